@@ -1,0 +1,188 @@
+#include "plan/vocabulary/json.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "plan/vocabulary/errors.h"
+
+namespace kiv {
+
+// Walks simdjson's DOM and the input text in step. The DOM gives each value's
+// kind and its unescaped strings in document order (duplicate members
+// included); the walk over the text, which simdjson has already checked,
+// finds where each value begins and ends.
+class JsonDocumentBuilder {
+ public:
+  explicit JsonDocumentBuilder(std::string_view text) : text_(text) {}
+
+  JsonValue Build(simdjson::dom::element element) {
+    SkipBlanks();
+    const std::size_t start = position_;
+    JsonValue value;
+    switch (element.type()) {
+      case simdjson::dom::element_type::ARRAY: {
+        value.kind_ = JsonKind::kArray;
+        ++position_;  // [
+        simdjson::dom::array array;
+        if (element.get_array().get(array)) break;  // the type was checked above
+        for (simdjson::dom::element item : array) {
+          SkipSeparator(',');
+          value.items_.push_back(Build(item));
+        }
+        SkipSeparator(']');
+        break;
+      }
+      case simdjson::dom::element_type::OBJECT: {
+        value.kind_ = JsonKind::kObject;
+        ++position_;  // {
+        simdjson::dom::object object;
+        if (element.get_object().get(object)) break;
+        for (simdjson::dom::key_value_pair field : object) {
+          SkipSeparator(',');
+          SkipBlanks();
+          SkipString();
+          SkipSeparator(':');
+          value.members_.push_back(JsonMember{std::string(field.key), Build(field.value)});
+        }
+        SkipSeparator('}');
+        break;
+      }
+      case simdjson::dom::element_type::STRING:
+        value.kind_ = JsonKind::kString;
+        value.string_ = std::string(element.get_string().value_unsafe());
+        SkipString();
+        break;
+      case simdjson::dom::element_type::INT64:
+      case simdjson::dom::element_type::UINT64:
+      case simdjson::dom::element_type::DOUBLE:
+        value.kind_ = JsonKind::kNumber;
+        while (position_ < text_.size() && IsNumberByte(text_[position_])) ++position_;
+        break;
+      case simdjson::dom::element_type::BOOL:
+        value.kind_ = JsonKind::kBoolean;
+        position_ += element.get_bool().value_unsafe() ? 4 : 5;
+        break;
+      case simdjson::dom::element_type::NULL_VALUE:
+        value.kind_ = JsonKind::kNull;
+        position_ += 4;
+        break;
+    }
+    value.raw_ = text_.substr(start, position_ - start);
+    return value;
+  }
+
+ private:
+  static bool IsNumberByte(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  }
+
+  void SkipBlanks() {
+    while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t' ||
+                                        text_[position_] == '\n' || text_[position_] == '\r'))
+      ++position_;
+  }
+
+  // Skips blanks and, when it is next, the given punctuation.
+  void SkipSeparator(char punctuation) {
+    SkipBlanks();
+    if (position_ < text_.size() && text_[position_] == punctuation) ++position_;
+  }
+
+  void SkipString() {
+    ++position_;  // opening quote
+    while (position_ < text_.size() && text_[position_] != '"')
+      position_ += text_[position_] == '\\' ? 2 : 1;
+    ++position_;  // closing quote
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+namespace {
+
+std::string ReadingMessage(simdjson::error_code error) {
+  switch (error) {
+    case simdjson::DEPTH_ERROR:
+      return "the text is not valid JSON: it nests arrays and objects more than " +
+             std::to_string(kMaxJsonDepth) + " deep";
+    case simdjson::EMPTY:
+      return "the text is not valid JSON: it is empty";
+    case simdjson::UTF8_ERROR:
+      return "the text is not valid JSON: it is not valid UTF-8";
+    default:
+      return std::string("the text is not valid JSON. ") + simdjson::error_message(error);
+  }
+}
+
+}  // namespace
+
+std::string_view NameOf(JsonKind kind) {
+  switch (kind) {
+    case JsonKind::kNull: return "null";
+    case JsonKind::kBoolean: return "boolean";
+    case JsonKind::kNumber: return "number";
+    case JsonKind::kString: return "string";
+    case JsonKind::kArray: return "array";
+    case JsonKind::kObject: return "object";
+  }
+  return "unknown";
+}
+
+double JsonValue::number() const {
+  if (kind_ != JsonKind::kNumber) return 0;
+  // strtod needs a terminated copy; the raw text is short.
+  const std::string copy(raw_);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+std::optional<std::int64_t> JsonValue::integer() const {
+  if (kind_ != JsonKind::kNumber || raw_.find_first_of(".eE") != std::string_view::npos)
+    return std::nullopt;
+  std::int64_t result = 0;
+  const auto [end, error] = std::from_chars(raw_.data(), raw_.data() + raw_.size(), result);
+  if (error != std::errc() || end != raw_.data() + raw_.size()) return std::nullopt;
+  return result;
+}
+
+const JsonValue* JsonValue::Find(std::string_view name) const {
+  for (auto member = members_.rbegin(); member != members_.rend(); ++member)
+    if (member->name == name) return &member->value;
+  return nullptr;
+}
+
+JsonDocument JsonDocument::Parse(std::string_view text) {
+  JsonDocument document;
+  auto owned = std::make_unique<std::string>(text);
+  simdjson::dom::parser parser;
+  if (simdjson::error_code error = parser.allocate(owned->size(), kMaxJsonDepth))
+    throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
+  simdjson::dom::element root;
+  if (simdjson::error_code error = parser.parse(*owned).get(root))
+    throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
+  document.root_ = JsonDocumentBuilder(*owned).Build(root);
+  document.text_ = std::move(owned);
+  return document;
+}
+
+std::string JsonPointerChild(std::string_view parent, std::string_view name) {
+  std::string pointer(parent);
+  pointer.push_back('/');
+  for (char c : name) {
+    if (c == '~')
+      pointer += "~0";
+    else if (c == '/')
+      pointer += "~1";
+    else
+      pointer.push_back(c);
+  }
+  return pointer;
+}
+
+std::string JsonPointerChild(std::string_view parent, std::size_t index) {
+  return std::string(parent) + "/" + std::to_string(index);
+}
+
+}  // namespace kiv

@@ -1,0 +1,156 @@
+#include "plan/vocabulary/json_writer.h"
+
+#include "plan/vocabulary/json.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+void AppendUnicodeEscape(std::string& out, char16_t unit) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "\\u";
+  out.push_back(kDigits[(unit >> 12) & 0xF]);
+  out.push_back(kDigits[(unit >> 8) & 0xF]);
+  out.push_back(kDigits[(unit >> 4) & 0xF]);
+  out.push_back(kDigits[unit & 0xF]);
+}
+
+void EscapeForReply(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      const char32_t cp = DecodeUtf8(text, i);
+      if (cp >= 0x10000) {
+        AppendUnicodeEscape(out, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        AppendUnicodeEscape(out, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else {
+        AppendUnicodeEscape(out, static_cast<char16_t>(cp));
+      }
+      continue;
+    }
+    ++i;
+    switch (byte) {
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      case '"':
+      case '&':
+      case '\'':
+      case '+':
+      case '<':
+      case '>':
+      case '`':
+      case 0x7F:
+        AppendUnicodeEscape(out, byte);
+        break;
+      default:
+        if (byte < 0x20)
+          AppendUnicodeEscape(out, byte);
+        else
+          out.push_back(static_cast<char>(byte));
+    }
+  }
+}
+
+void JsonWriter::Separate() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (!has_value_.empty()) {
+    if (has_value_.back()) text_.push_back(',');
+    has_value_.back() = true;
+  }
+}
+
+void JsonWriter::Quoted(std::string_view text) {
+  text_.push_back('"');
+  escaper_(text_, text);
+  text_.push_back('"');
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+  Separate();
+  text_.push_back('{');
+  has_value_.push_back(false);
+  return *this;
+}
+
+JsonWriter& JsonWriter::EndObject() {
+  text_.push_back('}');
+  has_value_.pop_back();
+  return *this;
+}
+
+JsonWriter& JsonWriter::BeginArray() {
+  Separate();
+  text_.push_back('[');
+  has_value_.push_back(false);
+  return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() {
+  text_.push_back(']');
+  has_value_.pop_back();
+  return *this;
+}
+
+JsonWriter& JsonWriter::Key(std::string_view name) {
+  Separate();
+  Quoted(name);
+  text_.push_back(':');
+  after_key_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::String(std::string_view text) {
+  Separate();
+  Quoted(text);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Bool(bool value) {
+  Separate();
+  text_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+  Separate();
+  text_ += "null";
+  return *this;
+}
+
+JsonWriter& JsonWriter::Int(std::int64_t value) {
+  Separate();
+  text_ += std::to_string(value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Raw(std::string_view json) {
+  Separate();
+  text_ += json;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Value(const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonKind::kNull: return Null();
+    case JsonKind::kBoolean: return Bool(value.boolean());
+    case JsonKind::kNumber: return Raw(value.raw());
+    case JsonKind::kString: return String(value.string());
+    case JsonKind::kArray:
+      BeginArray();
+      for (const JsonValue& item : value.items()) Value(item);
+      return EndArray();
+    case JsonKind::kObject:
+      BeginObject();
+      for (const JsonMember& member : value.members()) Key(member.name).Value(member.value);
+      return EndObject();
+  }
+  return *this;
+}
+
+}  // namespace kiv

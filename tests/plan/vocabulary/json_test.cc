@@ -1,0 +1,128 @@
+#include "plan/vocabulary/json.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "plan/vocabulary/errors.h"
+
+namespace kiv {
+namespace {
+
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonRead, KeepsMembersInOrderWithDuplicatesAndLastWins) {
+  const JsonDocument document = JsonDocument::Parse(R"( {"b": 1, "a": [true, null], "b": "two"} )");
+  const JsonValue& root = document.root();
+  ASSERT_TRUE(root.is_object());
+  ASSERT_EQ(root.members().size(), 3u);
+  EXPECT_EQ(root.members()[0].name, "b");
+  EXPECT_EQ(root.members()[1].name, "a");
+  EXPECT_EQ(root.members()[2].name, "b");
+  ASSERT_NE(root.Find("b"), nullptr);
+  EXPECT_EQ(root.Find("b")->string(), "two");
+  EXPECT_EQ(root.Find("missing"), nullptr);
+  EXPECT_EQ(root.Find("a")->items().size(), 2u);
+  EXPECT_TRUE(root.Find("a")->items()[0].boolean());
+  EXPECT_TRUE(root.Find("a")->items()[1].is_null());
+}
+
+TEST(JsonRead, RawTextIsExactlyTheInput) {
+  const std::string text =
+      "{ \"schema\" : { \"type\" : \"object\" , \"x\" : [ 1.50 , -0 , 2E+3 ] } ,"
+      " \"s\" : \"a\\u0041\\n\" , \"e\" : { } , \"n\":null}";
+  const JsonDocument document = JsonDocument::Parse(text);
+  const JsonValue& root = document.root();
+  EXPECT_EQ(root.raw(), text);
+  const JsonValue& schema = *root.Find("schema");
+  EXPECT_EQ(schema.raw(), R"({ "type" : "object" , "x" : [ 1.50 , -0 , 2E+3 ] })");
+  EXPECT_EQ(schema.Find("x")->raw(), "[ 1.50 , -0 , 2E+3 ]");
+  EXPECT_EQ(schema.Find("x")->items()[0].raw(), "1.50");
+  EXPECT_EQ(schema.Find("x")->items()[2].raw(), "2E+3");
+  EXPECT_DOUBLE_EQ(schema.Find("x")->items()[2].number(), 2000.0);
+  EXPECT_EQ(root.Find("s")->raw(), R"("a\u0041\n")");
+  EXPECT_EQ(root.Find("s")->string(), "aA\n");
+  EXPECT_EQ(root.Find("e")->raw(), "{ }");
+  EXPECT_EQ(root.Find("n")->raw(), "null");
+}
+
+TEST(JsonRead, EscapedKeysAndStringsAreUnescaped) {
+  const JsonDocument document =
+      JsonDocument::Parse(R"({"a\"b": "\ud83d\ude00\u00e9", "k\/": "x\u0000y"})");
+  EXPECT_EQ(document.root().members()[0].name, "a\"b");
+  EXPECT_EQ(document.root().members()[0].value.string(), "\xF0\x9F\x98\x80\xC3\xA9");
+  EXPECT_EQ(document.root().members()[1].name, "k/");
+  EXPECT_EQ(document.root().members()[1].value.string(), std::string("x\0y", 3));
+}
+
+TEST(JsonRead, IntegersAndScalarRoots) {
+  struct Row {
+    const char* text;
+    JsonKind kind;
+    std::optional<std::int64_t> integer;
+  };
+  const std::array<Row, 7> rows = {{
+      {"42", JsonKind::kNumber, 42},
+      {"-9223372036854775808", JsonKind::kNumber, INT64_MIN},
+      {"18446744073709551615", JsonKind::kNumber, std::nullopt},
+      {"1.0", JsonKind::kNumber, std::nullopt},
+      {"1e2", JsonKind::kNumber, std::nullopt},
+      {" \"s\" ", JsonKind::kString, std::nullopt},
+      {"false", JsonKind::kBoolean, std::nullopt},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const JsonDocument document = JsonDocument::Parse(row.text);
+    EXPECT_EQ(document.root().kind(), row.kind);
+    EXPECT_EQ(document.root().integer(), row.integer);
+  }
+}
+
+TEST(JsonRead, RefusesTextThatIsNotStrictJson) {
+  const std::array<std::string, 16> bad = {
+      "",         "  ",           "{",        "[1,]",          "{\"a\":1,}", "01",
+      "1.",       "tru",          "1 2",      "// c\n1",       "'a'",        "\"a\x01\"",
+      "\"\xFF\"", "\"\\ud800\"",  "NaN",      "{\"a\" 1}",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    try {
+      (void)JsonDocument::Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::kJsonReading);
+      EXPECT_TRUE(std::string_view(error.what()).starts_with("the text is not valid JSON"));
+    }
+  }
+}
+
+TEST(JsonRead, DepthLimitHoldsAtTheLimitAndRefusesOneMore) {
+  EXPECT_NO_THROW((void)JsonDocument::Parse(Nested(kMaxJsonDepth)));
+  try {
+    (void)JsonDocument::Parse(Nested(kMaxJsonDepth + 1));
+    ADD_FAILURE() << "accepted";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the text is not valid JSON: it nests arrays and objects more than 64 deep");
+  }
+  // Far too deep text is refused without deep recursion.
+  EXPECT_THROW((void)JsonDocument::Parse(Nested(100000)), Error);
+}
+
+TEST(JsonRead, ValuesStayValidWhenTheDocumentMoves) {
+  JsonDocument first = JsonDocument::Parse(R"({"keep": {"a": 1}})");
+  const JsonValue* kept = first.root().Find("keep");
+  const JsonDocument moved = std::move(first);
+  EXPECT_EQ(kept->raw(), R"({"a": 1})");
+  EXPECT_EQ(moved.root().Find("keep"), kept);
+}
+
+TEST(JsonPointer, EscapesTildeAndSlash) {
+  EXPECT_EQ(JsonPointerChild("", "terms"), "/terms");
+  EXPECT_EQ(JsonPointerChild("/terms", std::size_t{3}), "/terms/3");
+  EXPECT_EQ(JsonPointerChild("/a", "x/y~z"), "/a/x~1y~0z");
+  EXPECT_EQ(JsonPointerChild("", ""), "/");
+}
+
+}  // namespace
+}  // namespace kiv

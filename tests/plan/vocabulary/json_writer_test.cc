@@ -1,0 +1,78 @@
+#include "plan/vocabulary/json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "plan/vocabulary/json.h"
+
+namespace kiv {
+namespace {
+
+std::string Reply(std::string_view text) {
+  std::string out;
+  EscapeForReply(out, text);
+  return out;
+}
+
+TEST(ReplyEscaping, EscapesExactlyTheListedCharacters) {
+  struct Row {
+    const char* name;
+    std::string text, escaped;
+  };
+  const std::array<Row, 12> rows = {{
+      {"plain ascii kept", "Delete file 7? /ok", "Delete file 7? /ok"},
+      {"backslash", "a\\b", "a\\\\b"},
+      {"short escapes", "\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
+      {"other controls", std::string("\0\x01\x1F\x7F", 4), "\\u0000\\u0001\\u001F\\u007F"},
+      {"quotation mark", "\"", "\\u0022"},
+      {"html-sensitive", "&'+<>`", "\\u0026\\u0027\\u002B\\u003C\\u003E\\u0060"},
+      {"latin-1", "caf\xC3\xA9", "caf\\u00E9"},
+      {"upper-case hex digits", "\xE2\x80\x94", "\\u2014"},
+      {"U+FFFD", "\xEF\xBF\xBD", "\\uFFFD"},
+      {"above U+FFFF as surrogates", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
+      {"malformed byte", "a\xFF" "b", "a\\uFFFDb"},
+      {"empty", "", ""},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Reply(row.text), row.escaped);
+  }
+}
+
+TEST(JsonWriterTest, CompactWithMembersInWrittenOrder) {
+  JsonWriter writer;
+  writer.BeginObject()
+      .Key("ok").Bool(true)
+      .Key("z").Int(-3)
+      .Key("a").BeginArray().String("x").Null().BeginObject().EndObject().EndArray()
+      .Key("raw").Raw("1.50")
+      .EndObject();
+  EXPECT_EQ(writer.text(), R"({"ok":true,"z":-3,"a":["x",null,{}],"raw":1.50})");
+}
+
+TEST(JsonWriterTest, EscapesKeysToo) {
+  JsonWriter writer;
+  writer.BeginObject().Key("a<b").String("it's").EndObject();
+  EXPECT_EQ(writer.Take(), R"({"a\u003Cb":"it\u0027s"})");
+}
+
+TEST(JsonWriterTest, TakesOtherEscapingPolicies) {
+  JsonWriter writer([](std::string& out, std::string_view text) { out.append(text); });
+  writer.BeginArray().String("<\xC3\xA9>").EndArray();
+  EXPECT_EQ(writer.text(), "[\"<\xC3\xA9>\"]");
+}
+
+TEST(JsonWriterTest, RewritesReadValuesInTheirOwnOrder) {
+  const JsonDocument document =
+      JsonDocument::Parse(R"( {"b": [1.0, "\u00e9"], "a": {"x": null, "x": false}} )");
+  JsonWriter writer;
+  writer.Value(document.root());
+  EXPECT_EQ(writer.text(), R"({"b":[1.0,"\u00E9"],"a":{"x":null,"x":false}})");
+  // Writing and reading again gives the same strings.
+  const JsonDocument again = JsonDocument::Parse(writer.text());
+  EXPECT_EQ(again.root().Find("b")->items()[1].string(), "\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace kiv
