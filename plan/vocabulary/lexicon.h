@@ -1,0 +1,111 @@
+// The WordNet-derived lexicon: which words are derivationally related, which
+// verbs share a verb synset, the noun synsets, and the written forms of verbs,
+// with the word sets derived from them that the reader uses to tell English
+// words from typing slips. Rungs L0 and L1 of the vocabulary ladder work
+// without one; wherever no lexicon is given, the shared empty lexicon stands
+// in.
+//
+// A lexicon is filled once (read from its file or built) and only read
+// afterwards, so it has identity and is neither copied nor moved. Its derived
+// sets (Words, VerbLemmas, Lookup) are computed on first read, each under a
+// thread-safe once-only initialisation, and are not recomputed if a map is
+// set later. Any number of threads may read a lexicon at once; its near-slip
+// memo has its own lock (see near_slip_memo.h).
+//
+// Errors: reading raises kiv::Error (input/output for the file, JSON reading
+// for text that is not a lexicon, argument for a document that is null).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/vocabulary/near_slip_memo.h"
+#include "plan/vocabulary/text.h"
+#include "plan/vocabulary/word_lookup.h"
+
+namespace kiv {
+
+class Lexicon {
+ public:
+  // A word (or synset id) to a list of words (or synset ids); lists keep the
+  // order of the file.
+  using WordMap = OrdinalMap<std::vector<std::string>>;
+  using WordLookup = kiv::WordLookup;
+  using Deferred = DeferredWords;
+
+  // Six empty maps and an empty memo.
+  Lexicon() = default;
+  Lexicon(const Lexicon&) = delete;
+  Lexicon& operator=(const Lexicon&) = delete;
+
+  // The one empty lexicon shared by the whole process, read-only; its memo
+  // keeps nothing.
+  static const Lexicon& Empty();
+
+  // Reads the lexicon file at `path`. The six members "derivation",
+  // "verb_synsets", "synset_verbs", "noun_synsets", "synset_nouns" and
+  // "verb_forms" are each an object mapping a word to an array of strings;
+  // other members are ignored, a missing one (or null) leaves its map empty,
+  // a null list reads as empty, and of repeated names the last wins.
+  static std::unique_ptr<Lexicon> Read(const std::string& path);
+  // Reads lexicon JSON text already taken from the file at `path` (named in
+  // the message for a null document).
+  static std::unique_ptr<Lexicon> ReadText(std::string_view json, std::string_view path);
+
+  const WordMap& Derivation() const { return derivation_; }
+  const WordMap& VerbSynsets() const { return verb_synsets_; }
+  const WordMap& SynsetVerbs() const { return synset_verbs_; }
+  const WordMap& NounSynsets() const { return noun_synsets_; }
+  const WordMap& SynsetNouns() const { return synset_nouns_; }
+  const WordMap& VerbForms() const { return verb_forms_; }
+  void SetDerivation(WordMap value) { derivation_ = std::move(value); }
+  void SetVerbSynsets(WordMap value) { verb_synsets_ = std::move(value); }
+  void SetSynsetVerbs(WordMap value) { synset_verbs_ = std::move(value); }
+  void SetNounSynsets(WordMap value) { noun_synsets_ = std::move(value); }
+  void SetSynsetNouns(WordMap value) { synset_nouns_ = std::move(value); }
+  void SetVerbForms(WordMap value) { verb_forms_ = std::move(value); }
+
+  // Every word known as a verb or through derivation: the keys of
+  // Derivation and the words of its lists, the keys of VerbSynsets and the
+  // words of the lists of SynsetVerbs. Nouns and verb forms alone are not in.
+  const OrdinalSet& Words() const;
+  // The keys of VerbSynsets and the words of SynsetVerbs' lists that have at
+  // least two characters, all of them letters a to z.
+  const OrdinalSet& VerbLemmas() const;
+  // Words, with hashed membership; enumerates in the order of Words.
+  const WordLookup& Lookup() const;
+  // The memo of English words near a term by typing slips; writers hold its
+  // lock. The shared empty lexicon's memo keeps nothing.
+  NearSlipMemo& NearSlips() const { return near_slips_; }
+  // True when Derivation, VerbSynsets and SynsetVerbs hold no entry; the noun
+  // maps and VerbForms do not count.
+  bool IsEmpty() const;
+
+  // The derivation family of a word: the words of its list and of their
+  // lists (two steps), without the word itself.
+  OrdinalSet Family(std::string_view word) const;
+  // The one-word verbs that share a verb synset with the verb, without the
+  // verb itself.
+  OrdinalSet Synonyms(std::string_view verb) const;
+
+ private:
+  WordMap derivation_;
+  WordMap verb_synsets_;
+  WordMap synset_verbs_;
+  WordMap noun_synsets_;
+  WordMap synset_nouns_;
+  WordMap verb_forms_;
+
+  mutable std::once_flag words_once_;
+  mutable OrdinalSet words_;
+  mutable std::once_flag verb_lemmas_once_;
+  mutable OrdinalSet verb_lemmas_;
+  mutable std::once_flag lookup_once_;
+  mutable WordLookup lookup_;
+  mutable NearSlipMemo near_slips_;
+};
+
+}  // namespace kiv

@@ -1,0 +1,98 @@
+// Reading a lexicon from its JSON file.
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "plan/vocabulary/errors.h"
+#include "plan/vocabulary/json.h"
+#include "plan/vocabulary/lexicon.h"
+
+namespace kiv {
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw Error(ErrorKind::kInputOutput,
+                "could not read '" + path + "': " + std::strerror(errno));
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) {
+    throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
+  }
+  return std::move(bytes).str();
+}
+
+[[noreturn]] void Refuse(const std::string& pointer, std::string_view reason) {
+  if (pointer.empty()) throw Error(ErrorKind::kJsonReading, std::string(reason));
+  throw Error(ErrorKind::kJsonReading, pointer + ": " + std::string(reason));
+}
+
+// An object mapping a word to an array of strings. Null reads as an empty
+// map, a null list as an empty list; of repeated keys the last wins.
+Lexicon::WordMap ReadWordMap(const JsonValue& value, const std::string& pointer) {
+  Lexicon::WordMap map;
+  if (value.is_null()) return map;
+  if (!value.is_object()) Refuse(pointer, "expected an object of word lists");
+  for (const JsonMember& member : value.members()) {
+    const std::string at = JsonPointerChild(pointer, member.name);
+    std::vector<std::string> words;
+    if (!member.value.is_null()) {
+      if (!member.value.is_array()) Refuse(at, "expected an array of strings");
+      words.reserve(member.value.items().size());
+      for (std::size_t i = 0; i < member.value.items().size(); ++i) {
+        const JsonValue& item = member.value.items()[i];
+        if (!item.is_string()) Refuse(JsonPointerChild(at, i), "expected a string");
+        words.push_back(item.string());
+      }
+    }
+    map.insert_or_assign(member.name, std::move(words));
+  }
+  return map;
+}
+
+using Setter = void (Lexicon::*)(Lexicon::WordMap);
+
+struct MapMember {
+  std::string_view name;
+  Setter set;
+};
+
+constexpr std::array<MapMember, 6> kMapMembers{{
+    {"derivation", &Lexicon::SetDerivation},
+    {"verb_synsets", &Lexicon::SetVerbSynsets},
+    {"synset_verbs", &Lexicon::SetSynsetVerbs},
+    {"noun_synsets", &Lexicon::SetNounSynsets},
+    {"synset_nouns", &Lexicon::SetSynsetNouns},
+    {"verb_forms", &Lexicon::SetVerbForms},
+}};
+
+}  // namespace
+
+std::unique_ptr<Lexicon> Lexicon::Read(const std::string& path) {
+  return ReadText(ReadWholeFile(path), path);
+}
+
+std::unique_ptr<Lexicon> Lexicon::ReadText(std::string_view json, std::string_view path) {
+  const JsonDocument document = JsonDocument::Parse(json);
+  const JsonValue& root = document.root();
+  if (root.is_null()) {
+    throw Error(ErrorKind::kArgument,
+                "the lexicon at '" + std::string(path) + "' could not be read");
+  }
+  if (!root.is_object()) Refuse("", "the lexicon must be a JSON object");
+  auto lexicon = std::make_unique<Lexicon>();
+  for (const MapMember& map : kMapMembers) {
+    // Find gives the last of repeated members.
+    if (const JsonValue* value = root.Find(map.name)) {
+      (lexicon.get()->*map.set)(ReadWordMap(*value, JsonPointerChild("", map.name)));
+    }
+  }
+  return lexicon;
+}
+
+}  // namespace kiv
