@@ -155,7 +155,8 @@ class LexiconReadTest : public testing::Test {
   std::string Write(const std::string& text) {
     const std::filesystem::path path =
         std::filesystem::path(testing::TempDir()) /
-        ("lexicon_" + std::to_string(next_++) + ".json");
+        (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_lexicon_" + std::to_string(next_++) + ".json");
     std::ofstream(path, std::ios::binary) << text;
     written_.push_back(path);
     return path.string();
