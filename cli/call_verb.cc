@@ -1,0 +1,63 @@
+// `kiv call <operation> [request-file|-]`: sends the request (a file, "-" for
+// standard input, or nothing for the empty request, which the runtime reads
+// as {}) to kiv_call and prints the reply on one line. The exit status is 0
+// for an ok reply and 1 for an error reply, so scripts can test it.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "brenmoor_runtime.h"
+#include "cli/verbs.h"
+#include "runtime/json/json.h"
+
+namespace kiv_cli {
+namespace {
+
+std::optional<std::string> read_request(std::string_view source) {
+  if (source == "-") {
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  std::ifstream file{std::string(source), std::ios::binary};
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int run_call(std::span<char* const> arguments) {
+  if (arguments.empty() || arguments.size() > 2) {
+    std::fprintf(stderr, "usage: kiv call <operation> [request-file|-]\n");
+    return kExitUsage;
+  }
+  std::string request;
+  if (arguments.size() == 2) {
+    std::optional<std::string> text = read_request(arguments[1]);
+    if (!text) {
+      std::fprintf(stderr, "kiv call: cannot read '%s'\n", arguments[1]);
+      return kExitUsage;
+    }
+    request = std::move(*text);
+  }
+  if (request.find('\0') != std::string::npos) {
+    // kiv_call takes NUL-terminated text; a NUL would silently cut it short.
+    std::fprintf(stderr, "kiv call: the request holds a NUL byte\n");
+    return kExitUsage;
+  }
+  char* reply = kiv_call(arguments[0], request.c_str());
+  if (reply == nullptr) {
+    std::fprintf(stderr, "kiv call: the runtime could not allocate its reply\n");
+    return kExitRefused;
+  }
+  std::printf("%s\n", reply);
+  const bool ok = brenmoor::bool_member(brenmoor::parse_json(reply).value, "ok");
+  kiv_free(reply);
+  return ok ? kExitOk : kExitRefused;
+}
+
+}  // namespace kiv_cli

@@ -1,0 +1,37 @@
+// `kiv`: the command-line front of the planning library and the policy
+// runtime. The first argument names a verb; the rest belong to the verb.
+#include <cstdio>
+#include <string_view>
+
+#include "cli/verbs.h"
+
+namespace {
+
+void print_usage(std::FILE* stream) {
+  std::fprintf(stream, "usage: kiv <verb> [arguments]\n\nverbs:\n");
+  for (const kiv_cli::verb& verb : kiv_cli::all_verbs()) {
+    std::fprintf(stream, "  kiv %.*s %.*s\n      %.*s\n", static_cast<int>(verb.name.size()),
+                 verb.name.data(), static_cast<int>(verb.usage.size()), verb.usage.data(),
+                 static_cast<int>(verb.summary.size()), verb.summary.data());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    print_usage(stderr);
+    return kiv_cli::kExitUsage;
+  }
+  std::string_view name = argv[1];
+  if (name == "help" || name == "--help" || name == "-h") {
+    print_usage(stdout);
+    return kiv_cli::kExitOk;
+  }
+  for (const kiv_cli::verb& verb : kiv_cli::all_verbs()) {
+    if (verb.name == name) return verb.run({argv + 2, static_cast<std::size_t>(argc - 2)});
+  }
+  std::fprintf(stderr, "kiv: unknown verb '%s'\n", argv[1]);
+  print_usage(stderr);
+  return kiv_cli::kExitUsage;
+}

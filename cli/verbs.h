@@ -1,0 +1,33 @@
+// The verbs of the `kiv` command-line tool. Each verb lives in its own file
+// and is listed once in the table of verbs.cc.
+#ifndef KIV_CLI_VERBS_H
+#define KIV_CLI_VERBS_H
+
+#include <span>
+#include <string_view>
+
+namespace kiv_cli {
+
+// Exit statuses shared by every verb.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;  // the library answered with an error reply
+inline constexpr int kExitUsage = 2;    // bad command line or unreadable input file
+
+// A verb receives the arguments after its own name.
+using verb_runner = int (*)(std::span<char* const> arguments);
+
+struct verb {
+  std::string_view name;
+  std::string_view usage;  // the arguments, as shown by `kiv help`
+  std::string_view summary;
+  verb_runner run;
+};
+
+std::span<const verb> all_verbs();
+
+// `kiv call <operation> [request-file|-]`.
+int run_call(std::span<char* const> arguments);
+
+}  // namespace kiv_cli
+
+#endif  // KIV_CLI_VERBS_H

@@ -1,0 +1,18 @@
+// The digest of a call's arguments: SHA-256 over the canonical text, so it
+// depends only on the value (member order, white space and escape spelling of
+// the request make no difference; 1, 1.0 and 1e0 digest alike).
+#ifndef BRENMOOR_RUNTIME_CRYPTO_ARGUMENT_DIGEST_H
+#define BRENMOOR_RUNTIME_CRYPTO_ARGUMENT_DIGEST_H
+
+#include <string>
+
+#include "runtime/json/json.h"
+
+namespace brenmoor {
+
+// 64 lower-case hexadecimal digits.
+std::string argument_digest(const json_value& value);
+
+}  // namespace brenmoor
+
+#endif  // BRENMOOR_RUNTIME_CRYPTO_ARGUMENT_DIGEST_H

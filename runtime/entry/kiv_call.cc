@@ -1,0 +1,30 @@
+// The exported C functions: thin wrappers over run_request.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "brenmoor_runtime.h"
+#include "runtime/entry/pipeline.h"
+
+extern "C" {
+
+char* kiv_call(const char* operation, const char* request) {
+  try {
+    const std::string reply = brenmoor::run_request(operation != nullptr ? operation : "",
+                                                    request != nullptr ? request : "");
+    // malloc, not new: kiv_free releases with free, and a host may too.
+    char* buffer = static_cast<char*>(std::malloc(reply.size() + 1));
+    if (buffer == nullptr) return nullptr;
+    std::memcpy(buffer, reply.c_str(), reply.size() + 1);
+    return buffer;
+  } catch (...) {
+    // Only building the envelope itself can land here (out of memory).
+    return nullptr;
+  }
+}
+
+void kiv_free(char* reply) { std::free(reply); }
+
+const char* kiv_runtime_version(void) { return brenmoor::kRuntimeVersion; }
+
+}  // extern "C"

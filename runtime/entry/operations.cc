@@ -1,0 +1,33 @@
+// The table of operations, by exact name.
+#include "runtime/entry/operations.h"
+
+#include <array>
+
+namespace brenmoor {
+namespace {
+
+struct operation_row {
+  std::string_view name;
+  operation_runner run;
+};
+
+constexpr std::array kOperations = {
+    operation_row{"argument_digest", run_argument_digest},
+    operation_row{"tenant_key", run_tenant_key},
+    operation_row{"version", run_version},
+};
+
+}  // namespace
+
+void dispatch_operation(std::string_view name, const json_value& request, json_value& result,
+                        std::string& error) {
+  for (const operation_row& row : kOperations) {
+    if (row.name == name) {
+      row.run(request, result, error);
+      return;
+    }
+  }
+  error = "unknown operation '" + std::string(name) + "'";
+}
+
+}  // namespace brenmoor

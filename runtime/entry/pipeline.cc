@@ -1,0 +1,52 @@
+// Reads the request, dispatches the operation and writes one of the two
+// envelopes. Every failure, a standard exception included, becomes the
+// failure envelope.
+#include "runtime/entry/pipeline.h"
+
+#include <exception>
+
+#include "runtime/entry/operations.h"
+
+namespace brenmoor {
+
+std::string error_envelope(std::string_view message) {
+  std::string reply = "{\"error\":\"";
+  append_escaped(message, reply);
+  reply += "\",\"ok\":false}";
+  return reply;
+}
+
+std::string result_envelope(const json_value& result) {
+  std::string reply = "{\"ok\":true,\"result\":";
+  write_canonical(result, reply);
+  reply += '}';
+  return reply;
+}
+
+namespace {
+
+std::string run_unguarded(std::string_view operation, std::string_view request_text) {
+  // Only the empty text stands for {}; white space alone is not JSON.
+  if (request_text.empty()) request_text = "{}";
+  json_parse_result request = parse_json(request_text);
+  if (!request.ok()) return error_envelope("the request is not JSON: " + request.error);
+  json_value result;
+  std::string error;
+  dispatch_operation(operation, request.value, result, error);
+  if (!error.empty()) return error_envelope(error);
+  return result_envelope(result);
+}
+
+}  // namespace
+
+std::string run_request(std::string_view operation, std::string_view request_text) {
+  try {
+    return run_unguarded(operation, request_text);
+  } catch (const std::exception& failure) {
+    return error_envelope(std::string("the runtime failed: ") + failure.what());
+  } catch (...) {
+    return error_envelope("the runtime failed: an unknown exception");
+  }
+}
+
+}  // namespace brenmoor

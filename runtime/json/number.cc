@@ -1,0 +1,108 @@
+// Number text in both directions, without the C library's locale: the runtime
+// is loaded into hosts that may have called setlocale, and a comma decimal
+// separator must not change a digest. std::to_chars with a precision gives the
+// same text as printf's "%.*g" in the C locale; std::from_chars is correctly
+// rounded like strtod.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "runtime/json/json.h"
+#include "runtime/json/number.h"
+
+namespace brenmoor {
+namespace {
+
+// 2^53: beyond it not every integer is a double, so integral values above it
+// are written in exponent form like any other double.
+constexpr double kLargestExactInteger = 9007199254740992.0;
+
+// Decimal order of magnitude of a grammar-checked number text: the value lies
+// in [10^(order-1), 10^order). Only its sign matters, so the exponent's digits
+// saturate instead of overflowing.
+long long decimal_order(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && text[at] == '-') ++at;
+  long long order = 0;
+  bool seen_nonzero = false;
+  long long leading_fraction_zeros = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    if (text[at] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++order;
+  }
+  if (at < text.size() && text[at] == '.') {
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      if (!seen_nonzero && text[at] == '0') ++leading_fraction_zeros;
+      else seen_nonzero = true;
+    }
+  }
+  if (order == 0) order = -leading_fraction_zeros;
+  long long exponent = 0;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    for (; at < text.size(); ++at) {
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[at] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return order + exponent;
+}
+
+// Appends "%.<precision>g" of a finite value; true when it reads back exactly.
+bool append_at_precision(double value, int precision, std::string& out) {
+  std::array<char, 40> buffer;  // "%.17g" of a double needs at most 24 bytes
+  auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                               std::chars_format::general, precision);
+  double back = 0;
+  auto read = std::from_chars(buffer.data(), written.ptr, back);
+  if (precision < 17 && (read.ec != std::errc() || back != value)) return false;
+  out.append(buffer.data(), written.ptr);
+  return true;
+}
+
+}  // namespace
+
+std::optional<double> json_number_from_text(std::string_view text) {
+  double value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc()) return value;
+  if (result.ec != std::errc::result_out_of_range) return std::nullopt;
+  if (decimal_order(text) > 0) return std::nullopt;  // overflow: would be an infinity
+  return text.front() == '-' ? -0.0 : 0.0;           // underflow rounds to zero
+}
+
+std::optional<std::int64_t> int64_of(double value) {
+  // The int64 range is [-2^63, 2^63); both bounds are exact doubles.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!std::isfinite(value) || value < -kTwoTo63 || value >= kTwoTo63) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+void append_json_number(double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value >= -kLargestExactInteger && value <= kLargestExactInteger &&
+      std::trunc(value) == value) {
+    std::array<char, 24> buffer;
+    auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                 static_cast<std::int64_t>(value));
+    out.append(buffer.data(), written.ptr);
+    return;
+  }
+  if (append_at_precision(value, 15, out)) return;
+  if (append_at_precision(value, 16, out)) return;
+  append_at_precision(value, 17, out);
+}
+
+std::string format_json_number(double value) {
+  std::string text;
+  append_json_number(value, text);
+  return text;
+}
+
+}  // namespace brenmoor
