@@ -122,7 +122,10 @@ std::string wide_object(int members, bool repeat_first_at_end) {
   return text;
 }
 
-// Regression: the duplicate-name check scanned every earlier member.
+// Regression: the duplicate-name check scanned every earlier member, which
+// takes minutes here. Alone the read takes a few hundred milliseconds (see
+// bench/runtime_json_bench.cc); the limit is loose for sanitizers and a busy
+// machine.
 TEST(ReaderTest, WideObjectReadsInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   json_parse_result parsed = parse_json(wide_object(200000, false));
@@ -130,7 +133,7 @@ TEST(ReaderTest, WideObjectReadsInLinearTime) {
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value.members.size(), 200001u);
   EXPECT_EQ(parsed.value.members[150000].name, "m150000");
-  EXPECT_LT(elapsed, std::chrono::seconds(1));
+  EXPECT_LT(elapsed, std::chrono::seconds(8));
 }
 
 TEST(ReaderTest, WideObjectStillRefusesDuplicates) {
