@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,8 @@ class HostVocabulary : public EditCounted {
   // english true: the built-in English default, with Slips and
   // StructuralRules both switched on.
   explicit HostVocabulary(bool english);
+  // The English vocabulary, as HostVocabulary(true).
+  HostVocabulary() : HostVocabulary(true) {}
   ~HostVocabulary();
 
   HostVocabulary(const HostVocabulary&) = delete;
@@ -75,6 +78,30 @@ class HostVocabulary : public EditCounted {
   // Every word of every kin group: groups in order, words in order within a
   // group, duplicates kept. Computed on each call.
   std::vector<std::string> KinWords() const;
+
+  // ---- The built-in English default ----
+  // The text, its validated draft and the shared vocabulary are each made
+  // once per process on first use (thread-safe), then only read. A fault of
+  // the built-in text reaches every caller that needs them.
+
+  // The built-in English vocabulary's JSON text.
+  static const std::string& DefaultText();
+  // A new vocabulary built from the validated built-in text on every call,
+  // with that file's settings (slips on, structural rules off); callers may
+  // edit it.
+  static std::unique_ptr<HostVocabulary> Default();
+  // The one shared English vocabulary, meant wherever a caller passes none.
+  // Built like Default, once; never edited.
+  static const HostVocabulary& Shared();
+  // A client vocabulary's JSON text merged over the built-in default,
+  // validated and built. An absent text is an argument error naming "json";
+  // a fault of the text is a format error "<pointer>: <reason>".
+  static std::unique_ptr<HostVocabulary> Parse(std::optional<std::string_view> json);
+
+  // The canonical text of this vocabulary and its SHA-256 digest (lower-case
+  // hexadecimal), computed again on every call.
+  std::string Canonical() const;
+  std::string Digest() const;
 
   // The warnings that building the vocabulary reported. Setting them counts
   // no edit: they do not change how a turn is read.

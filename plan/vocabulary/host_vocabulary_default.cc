@@ -1,13 +1,50 @@
-#include <stdexcept>
-
+// The built-in English default that every vocabulary starts from: its text,
+// its validated draft and the shared vocabulary, each made once per process
+// under C++'s thread-safe initialisation of function-local statics (the first
+// caller makes it, concurrent callers wait, everyone then shares it).
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {
+namespace {
 
-// Replaced by the built-in vocabulary's loader once the vocabulary file
-// reader exists; until then only the empty vocabulary can be made.
-void HostVocabulary::UseEnglishDefault() {
-  throw std::logic_error("the built-in English vocabulary is not available yet");
+const VocabularyFile::Draft& DefaultDraft() {
+  static const VocabularyFile::Draft draft =
+      VocabularyFile::ReadDefaultDraft(HostVocabulary::DefaultText());
+  return draft;
 }
+
+}  // namespace
+
+void HostVocabulary::UseEnglishDefault() {
+  VocabularyFile::Fill(DefaultDraft(), *this);
+  // The English constructor reads with every rule on, whatever the built-in
+  // file's settings say.
+  SetSlips(true);
+  SetStructuralRules(true);
+}
+
+const std::string& HostVocabulary::DefaultText() {
+  static const std::string text = VocabularyFile::ReadDefault();
+  return text;
+}
+
+std::unique_ptr<HostVocabulary> HostVocabulary::Default() {
+  return VocabularyFile::Build(DefaultDraft());
+}
+
+const HostVocabulary& HostVocabulary::Shared() {
+  static const std::unique_ptr<const HostVocabulary> shared = VocabularyFile::Build(DefaultDraft());
+  return *shared;
+}
+
+std::unique_ptr<HostVocabulary> HostVocabulary::Parse(std::optional<std::string_view> json) {
+  if (!json) throw Error(ErrorKind::kArgument, "json: the client vocabulary text is missing");
+  return VocabularyFile::Load(DefaultText(), *json);
+}
+
+std::string HostVocabulary::Canonical() const { return VocabularyFile::Canonical(*this); }
+
+std::string HostVocabulary::Digest() const { return VocabularyFile::DigestOf(Canonical()); }
 
 }  // namespace kiv
