@@ -4,6 +4,12 @@
 #include <functional>
 #include <set>
 
+// GCC 12 reports std::variant's inactive members as maybe-uninitialized when
+// a Value is moved; the warning is a known false positive of that compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "plan/vocabulary/sha256.h"
 #include "plan/vocabulary/vocabulary_file.h"
 

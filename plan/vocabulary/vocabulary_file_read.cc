@@ -156,7 +156,7 @@ void Settings(const JsonValue& value, std::string_view at, Draft& draft) {
 // A group name, form or other member name that must be one word.
 void GroupName(const JsonMember& member, std::string_view pointer, std::string_view reason) {
   if (member.name == "agent") RefuseUnknown(pointer, member.name);
-  if (!VocabularyFile::IsWord(member.name, false)) Refuse(pointer, Quoted(member.name) + reason);
+  if (!VocabularyFile::IsWord(member.name, false)) Refuse(pointer, Quoted(member.name) + std::string(reason));
 }
 
 void Senses(const JsonValue& value, std::string_view at, Draft& draft) {
