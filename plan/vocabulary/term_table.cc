@@ -1,0 +1,104 @@
+#include "plan/vocabulary/term_table.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kiv {
+namespace {
+
+bool Holds(const std::vector<std::string>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+OrdinalSet SetOf(const std::vector<std::string>& words) {
+  return OrdinalSet(words.begin(), words.end());
+}
+
+// Case-free names compare equal when their UTF-16 units match after the
+// invariant upper-case mapping of each unit.
+std::set<std::u16string> CaseFreeSetOf(const std::vector<std::string>& names) {
+  std::set<std::u16string> set;
+  for (const std::string& name : names) {
+    std::u16string units = ToUtf16(name);
+    for (char16_t& unit : units) unit = ToUpperInvariant(unit);
+    set.insert(std::move(units));
+  }
+  return set;
+}
+
+}  // namespace
+
+int ToolTerms::PartsNamed(const std::vector<std::string>& spoken) const {
+  if (ToParts.empty() || spoken.empty()) return 0;
+  int named = 0;
+  for (const std::vector<std::string>& part : ToParts)
+    if (std::any_of(spoken.begin(), spoken.end(),
+                    [&](const std::string& word) { return Holds(part, word); }))
+      ++named;
+  return named;
+}
+
+double ToolTerms::ObjectCoverage(const std::vector<std::string>& spoken) const {
+  if (ToParts.empty()) return 0.0;
+  return static_cast<double>(PartsNamed(spoken)) / static_cast<double>(ToParts.size());
+}
+
+std::optional<Rung> ToolTerms::Closest(const OrdinalMap<Rung>* at,
+                                       const std::vector<std::string>& terms,
+                                       const std::vector<std::string>& spoken) {
+  std::optional<Rung> closest;
+  for (const std::string& word : spoken) {
+    if (!Holds(terms, word)) continue;
+    Rung rung = Rung::L0;
+    if (at != nullptr) {
+      const auto entry = at->find(word);
+      if (entry != at->end()) rung = entry->second;
+    }
+    if (!closest || rung < *closest) closest = rung;
+  }
+  return closest;
+}
+
+Rung ToolTerms::Reach(const std::vector<std::string>& spoken_actions,
+                      const std::vector<std::string>& spoken_objects) const {
+  const Rung action = Closest(&DoesAt, Does, spoken_actions).value_or(Rung::L0);
+  const Rung object = Closest(&ToAt, To, spoken_objects).value_or(Rung::L0);
+  return std::max(action, object);
+}
+
+bool ToolTerms::TiesWith(const ToolTerms& other) const {
+  return SetOf(Does) == SetOf(other.Does) && SetOf(To) == SetOf(other.To) &&
+         CaseFreeSetOf(Needs) == CaseFreeSetOf(other.Needs);
+}
+
+TermTable::TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
+                     const std::vector<std::string>& not_slip_verbs)
+    : TermTable(std::move(tools), verbs, not_slip_verbs, std::vector<std::string>{}) {}
+
+TermTable::TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
+                     const std::vector<std::string>& not_slip_verbs,
+                     const std::vector<std::string>& verb_lemmas)
+    : TermTable(std::move(tools), verbs, [words = not_slip_verbs] { return words; },
+                std::make_shared<const OrdinalSet>(SetOf(verb_lemmas))) {}
+
+TermTable::TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
+                     VerbsProducer not_slip_verbs, std::shared_ptr<const OrdinalSet> verb_lemmas)
+    : tools_(std::move(tools)),
+      guard_(std::make_shared<Guard>()),
+      verb_lemmas_(verb_lemmas ? std::move(verb_lemmas) : std::make_shared<const OrdinalSet>()) {
+  const OrdinalSet distinct = SetOf(verbs);
+  verbs_.assign(distinct.begin(), distinct.end());
+  guard_->produce = std::move(not_slip_verbs);
+}
+
+const OrdinalSet& TermTable::VerbNotSlips() const {
+  std::call_once(guard_->once, [this] {
+    if (guard_->produce) {
+      const std::vector<std::string> words = guard_->produce();
+      guard_->words.insert(words.begin(), words.end());
+    }
+  });
+  return guard_->words;
+}
+
+}  // namespace kiv

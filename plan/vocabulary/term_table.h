@@ -1,0 +1,108 @@
+// The term table: what the reader matches a user's turn against. One row
+// (ToolTerms) per declared tool holds the terms that name the tool's action
+// and its object, its required parameters, and for every term the lowest rung
+// of the ladder that admitted it; the table (TermTable) adds the verbs the
+// reader checks slips against, the lexicon's verb lemmas, and the English
+// words near those verbs that must not be read as slips.
+//
+// Rows are filled once by the ladder and only read afterwards. The only state
+// computed later (a row's NotSlips, the table's VerbNotSlips) is computed
+// once under std::call_once, so a table may be read from several threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/vocabulary/lazy_words.h"
+#include "plan/vocabulary/rung.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+struct ToolTerms {
+  std::string Name;
+  // The action terms, ordinal order, no repeats (the keys of DoesAt).
+  std::vector<std::string> Does;
+  // The object terms, ordinal order, no repeats (the keys of ToAt).
+  std::vector<std::string> To;
+  // The required parameters, ordinal order by a stable sort; a name declared
+  // twice stays twice.
+  std::vector<std::string> Needs;
+  // For each action / object term, the lowest rung that admitted it.
+  OrdinalMap<Rung> DoesAt;
+  OrdinalMap<Rung> ToAt;
+  // The description words admitted at L5, ordinal order; not in To.
+  std::vector<std::string> Describes;
+  // English words within slip distance of this tool's terms, which the reader
+  // reads as themselves; gathered on first use.
+  LazyWords NotSlips;
+  // One group per object word of the tool, in the order of the object words:
+  // the terms admitted for that word alone, ordinal order.
+  std::vector<std::vector<std::string>> ToParts;
+
+  // How many object parts the spoken object words name.
+  int PartsNamed(const std::vector<std::string>& spoken) const;
+  // The share of object parts named; 0 when the tool has no object parts.
+  double ObjectCoverage(const std::vector<std::string>& spoken) const;
+  // The rung needed to reach this tool from the spoken words: the higher of
+  // the closest action and object rungs, a side that met nothing counting L0.
+  Rung Reach(const std::vector<std::string>& spoken_actions,
+             const std::vector<std::string>& spoken_objects) const;
+  // The lowest rung at which a spoken word is among `terms` (a term without a
+  // rung in `at`, or with `at` null, counts L0); nullopt when none is.
+  static std::optional<Rung> Closest(const OrdinalMap<Rung>* at,
+                                     const std::vector<std::string>& terms,
+                                     const std::vector<std::string>& spoken);
+  // Whether the two rows cannot be told apart by their terms: the same Does
+  // and To as sets, and the same Needs as sets ignoring case.
+  bool TiesWith(const ToolTerms& other) const;
+};
+
+class TermTable {
+ public:
+  using VerbsProducer = std::function<std::vector<std::string>()>;
+
+  // For callers that hold a table's words as plain lists.
+  TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
+            const std::vector<std::string>& not_slip_verbs);
+  TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
+            const std::vector<std::string>& not_slip_verbs,
+            const std::vector<std::string>& verb_lemmas);
+  // The ladder's constructor: the not-slip verbs are produced only when first
+  // read, and the lexicon's lemma set is shared, not copied (null means none).
+  TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
+            VerbsProducer not_slip_verbs, std::shared_ptr<const OrdinalSet> verb_lemmas);
+
+  // The reader's verbs that slips are checked against: distinct, ordinal.
+  const std::vector<std::string>& Verbs() const { return verbs_; }
+  const OrdinalSet& VerbLemmas() const { return *verb_lemmas_; }
+  // The set behind VerbLemmas, to tell a shared set from a copy.
+  const std::shared_ptr<const OrdinalSet>& VerbLemmaSet() const { return verb_lemmas_; }
+  // The not-slip verbs; produced on the first read.
+  const OrdinalSet& VerbNotSlips() const;
+
+  std::size_t Count() const { return tools_.size(); }
+  const ToolTerms& operator[](std::size_t index) const { return tools_[index]; }
+  std::vector<ToolTerms>::const_iterator begin() const { return tools_.begin(); }
+  std::vector<ToolTerms>::const_iterator end() const { return tools_.end(); }
+
+ private:
+  struct Guard {
+    std::once_flag once;
+    VerbsProducer produce;
+    OrdinalSet words;
+  };
+
+  std::vector<ToolTerms> tools_;
+  std::vector<std::string> verbs_;
+  std::shared_ptr<Guard> guard_;
+  std::shared_ptr<const OrdinalSet> verb_lemmas_;
+};
+
+}  // namespace kiv
