@@ -2,7 +2,8 @@
 # kiv_target_defaults() instead of setting flags globally.
 function(kiv_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+                         $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>  # a GCC-only spelling
                          -Wno-missing-field-initializers)
   if(KIV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -7,7 +7,11 @@ seconds=${1:-60}
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIV_TESTS=OFF -DKIV_FUZZ=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Only the fuzz targets: the shared libraries and the kiv tool are not linked
+# against the sanitizer runtimes in this configuration.
+targets=()
+for source in fuzz/*_fuzz.cc; do targets+=("$(basename "$source" .cc)"); done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 for target in "$build"/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
