@@ -40,7 +40,15 @@ const HostVocabulary& HostVocabulary::Shared() {
 
 std::unique_ptr<HostVocabulary> HostVocabulary::Parse(std::optional<std::string_view> json) {
   if (!json) throw Error(ErrorKind::kArgument, "json: the client vocabulary text is missing");
-  return VocabularyFile::Load(DefaultText(), *json);
+  // The same as VocabularyFile::Load of DefaultText and the client text:
+  // validation leaves a draft as it was, so the validated default draft made
+  // once serves as the merge's default, and the plan road does not read the
+  // built-in text again on every request.
+  std::vector<VocabularyFile::Count> counts;
+  VocabularyFile::Draft merged =
+      VocabularyFile::Merge(DefaultDraft(), VocabularyFile::Read(*json, true), counts);
+  VocabularyFile::Validate(merged);
+  return VocabularyFile::Build(merged);
 }
 
 std::string HostVocabulary::Canonical() const { return VocabularyFile::Canonical(*this); }

@@ -2,6 +2,7 @@
 // the JSON pointer of the offending value, and the first fault ends the read.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "plan/resources/resources.h"
 #include "plan/vocabulary/json.h"
@@ -57,19 +58,44 @@ std::string Folded(std::string_view text) {
   return folded;
 }
 
+// Objects with more members than this look names up in a hash set; smaller
+// ones compare with the members before them, which allocates nothing.
+constexpr size_t kLinearDuplicateScan = 16;
+
+bool SeenBefore(const std::vector<JsonMember>& members, size_t index,
+                std::unordered_set<std::string_view>& seen) {
+  std::string_view name = members[index].name;
+  if (members.size() <= kLinearDuplicateScan) {
+    for (size_t i = 0; i < index; ++i)
+      if (members[i].name == name) return true;
+    return false;
+  }
+  return !seen.insert(name).second;
+}
+
 // Duplicate member names anywhere in the document, depth first in document
-// order; looked for before any member is read.
-void Unique(const JsonValue& value, const std::string& at) {
+// order; looked for before any member is read. `at` is the pointer of
+// `value`, grown and shrunk in place as the walk descends.
+void Unique(const JsonValue& value, std::string& at) {
+  size_t length = at.size();
   if (value.is_object()) {
-    OrdinalSet seen;
-    for (const JsonMember& member : value.members()) {
-      std::string pointer = Child(at, member.name);
-      if (!seen.insert(member.name).second)
-        Refuse("", "not JSON: duplicate member name " + Quoted(member.name) + " at " + pointer);
-      Unique(member.value, pointer);
+    std::unordered_set<std::string_view> seen;
+    const std::vector<JsonMember>& members = value.members();
+    for (size_t i = 0; i < members.size(); ++i) {
+      at += '/';
+      at += VocabularyFile::Token(members[i].name);
+      if (SeenBefore(members, i, seen))
+        Refuse("", "not JSON: duplicate member name " + Quoted(members[i].name) + " at " + at);
+      Unique(members[i].value, at);
+      at.resize(length);
     }
   } else if (value.is_array()) {
-    for (size_t i = 0; i < value.items().size(); ++i) Unique(value.items()[i], Child(at, i));
+    for (size_t i = 0; i < value.items().size(); ++i) {
+      at += '/';
+      at += std::to_string(i);
+      Unique(value.items()[i], at);
+      at.resize(length);
+    }
   }
 }
 
@@ -89,21 +115,26 @@ Words WordsOf(const JsonValue& value, std::string_view at, bool phrases, bool gr
   Words words;
   words.reserve(value.items().size());
   for (size_t i = 0; i < value.items().size(); ++i) {
-    std::string pointer = Child(at, i);
-    std::string word = WordOf(value.items()[i], pointer, phrases);
+    const JsonValue& element = value.items()[i];
+    // Most entries are good words: the pointer is made only for a refusal.
+    if (!element.is_string() || !VocabularyFile::IsWord(element.string(), phrases))
+      WordOf(element, Child(at, i), phrases);
+    const std::string& word = element.string();
     if (grammar_refused && VocabularyFile::IsGrammar(word))
-      Refuse(pointer, Quoted(word) + " is grammar, and a client file may not make it vocabulary");
-    words.push_back(std::move(word));
+      Refuse(Child(at, i), Quoted(word) + " is grammar, and a client file may not make it vocabulary");
+    words.push_back(word);
   }
   return words;
 }
 
+bool IsPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 std::string Text(const JsonValue& value, std::string_view at) {
   if (!value.is_string()) Refuse(at, "must be a string");
-  const std::string& text = value.string();
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
-    Refuse(at, "must be printable ASCII");
-  return text;
+  if (!IsPrintableAscii(value.string())) Refuse(at, "must be printable ASCII");
+  return value.string();
 }
 
 bool Boolean(const JsonValue& value, std::string_view at) {
@@ -264,11 +295,13 @@ RowFields Row(const JsonValue& row, std::string_view at,
   RowFields found;
   const auto& notes = VocabularyFile::RowNotes();
   for (const JsonMember& member : row.members()) {
-    std::string pointer = Child(at, member.name);
     bool known = std::find(fields.begin(), fields.end(), member.name) != fields.end() ||
                  std::find(notes.begin(), notes.end(), member.name) != notes.end();
-    if (!known) Refuse(pointer, "unknown key");
-    found[member.name] = Text(member.value, pointer);
+    if (!known) Refuse(Child(at, member.name), "unknown key");
+    // Rows are the bulk of a client file: the pointer is made only for a refusal.
+    if (!member.value.is_string() || !IsPrintableAscii(member.value.string()))
+      Text(member.value, Child(at, member.name));
+    found[member.name] = member.value.string();
   }
   return found;
 }
@@ -437,7 +470,8 @@ VocabularyFile::Draft VocabularyFile::Read(std::string_view json, bool client) {
   }
   const JsonValue& root = document->root();
   if (!root.is_object()) Refuse("", "the root is not an object");
-  Unique(root, "");
+  std::string at;
+  Unique(root, at);
   CheckVersion(root);
 
   Draft draft;
