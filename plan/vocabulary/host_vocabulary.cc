@@ -1,5 +1,9 @@
 #include "plan/vocabulary/host_vocabulary.h"
 
+#include <utility>
+
+#include "plan/selection/reader.h"
+
 namespace kiv {
 
 HostVocabulary::HostVocabulary(bool english) {
@@ -21,6 +25,18 @@ std::vector<std::string> HostVocabulary::KinWords() const {
 bool HostVocabulary::Unchanged(std::span<const std::int32_t> recorded) const {
   Comparing comparing{recorded};
   return Walk(comparing) && comparing.At == recorded.size();
+}
+
+std::shared_ptr<const Selector::Reader> HostVocabulary::Reader() const {
+  const std::shared_ptr<const Made> cached = made_.load();
+  if (cached && Unchanged(cached->Edits)) return cached->Reader;
+  // The counts are recorded before the reader is built. A failure while
+  // building leaves the earlier cache in place.
+  Recording recording;
+  Walk(recording);
+  auto reader = std::make_shared<const Selector::Reader>(*this);
+  made_.store(std::make_shared<const Made>(Made{reader, std::move(recording.Counts)}));
+  return reader;
 }
 
 }  // namespace kiv

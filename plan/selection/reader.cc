@@ -1,0 +1,117 @@
+#include "plan/selection/reader.h"
+
+#include <cstddef>
+
+#include "plan/selection/word_lists.h"
+
+namespace kiv::Selector {
+namespace {
+
+using Words = Reader::Words;
+
+// The words of `first` followed by those of `second`.
+template <typename First, typename Second>
+Words Joined(const First& first, const Second& second) {
+  Words words(std::begin(first), std::end(first));
+  words.insert(words.end(), std::begin(second), std::end(second));
+  return words;
+}
+
+// Splits at each single space, keeping empty pieces ("a  b" gives "a", "",
+// "b").
+Words SplitAtSpaces(std::string_view phrase) {
+  Words pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t space = phrase.find(' ', start);
+    if (space == std::string_view::npos) {
+      pieces.emplace_back(phrase.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(phrase.substr(start, space - start));
+    start = space + 1;
+  }
+}
+
+}  // namespace
+
+Reader::Reader(const HostVocabulary& vocabulary) : vocabulary_(&vocabulary) {
+  const auto& senses = vocabulary.Senses();
+  Senses.reserve(senses.size());
+  Reads.reserve(senses.size());
+  for (std::size_t i = 0; i < senses.size(); ++i) {
+    Senses.push_back(senses[i].Verbs());
+    Reads.push_back(senses[i].Reads());
+    if (senses[i].Plain()) PlainSense = static_cast<int>(i);
+  }
+  for (const VocabularyGroup& group : vocabulary.Kin()) Kin.push_back(group.Words());
+  for (const VocabularyPhrasal& row : vocabulary.Phrasal()) {
+    Phrasal.push_back({row.Verb(), row.Particle(), row.ReadsAs()});
+  }
+  for (const VocabularyIrregular& row : vocabulary.Irregular()) {
+    Irregular.insert_or_assign(row.Form(), row.Base());
+  }
+
+  VolitionalWords = Joined(Volitional, vocabulary.Wanting());
+  Demanding = vocabulary.Demanding();
+  Openers = vocabulary.Openers();
+  Light = vocabulary.Light();
+  Generic = vocabulary.Generic();
+  Attributes = vocabulary.Attributes();
+  Getting = vocabulary.Getting();
+  Enumerating = vocabulary.Enumerating();
+  Naming = vocabulary.Naming();
+  Containing = vocabulary.Containing();
+  Files = vocabulary.Files();
+  ReadingVerb = vocabulary.ReadingVerb();
+
+  const VocabularyIdioms& idioms = vocabulary.Idioms();
+  RelationVerbs = idioms.Relation().Verbs();
+  RelationNouns = idioms.Relation().Nouns();
+  ContainerNouns = idioms.Container().Nouns();
+  CurrencyUnits = vocabulary.CurrencyUnits();
+  HappenedVerbs = idioms.WhatHappened().Verbs();
+  HappenedNouns = idioms.WhatHappened().Nouns();
+  SummariseVerbs = idioms.Summarise().Verbs();
+  SummariseNouns = idioms.Summarise().Nouns();
+  DoingWords = idioms.HowDoing().Words();
+  DoingNouns = idioms.HowDoing().Nouns();
+  MarkingVerbs = idioms.MarkAs().Verbs();
+  for (const std::string& phrase : idioms.GoAhead().Phrases()) {
+    GoAhead.push_back(SplitAtSpaces(phrase));
+  }
+  JudgingAdjectives = idioms.IsRight().Adjectives();
+  JudgingFillers = idioms.IsRight().Fillers();
+  Judging = idioms.IsRight().Verbs();
+
+  const VocabularyParameterKinds& kinds = vocabulary.ParameterKinds();
+  Identities = kinds.Identity();
+  BareIdentities = kinds.BareIdentity();
+  LabelWords = kinds.Label();
+  NameKinds = kinds.NameLike();
+  NameWords = kinds.Name();
+  ScopeWords = kinds.Scope();
+  TypeWords = kinds.Type();
+  CurrencyWords = kinds.Currency();
+
+  const VocabularyDates& dates = vocabulary.Dates();
+  Months = dates.Months();
+  DateUnits = dates.Units();
+  Relative = dates.Relative();
+  Periods = Joined(PeriodDeterminers, dates.Periods());
+  DateSegments = Joined(dates.DateSegments(), DatePrepositions);
+  FromSegments = Joined(FromPrepositions, dates.FromSegments());
+  ToSegments = Joined(ToPrepositions, dates.ToSegments());
+  AsSegments = Joined(AsPrepositions, dates.AsSegments());
+
+  for (const Words& verbs : Senses) Known.insert(verbs.begin(), verbs.end());
+  for (const Words& words : Kin) Known.insert(words.begin(), words.end());
+  Known.insert(Light.begin(), Light.end());
+  Known.insert(Openers.begin(), Openers.end());
+  for (const PhrasalWords& row : Phrasal) {
+    Known.insert(row.Verb);
+    Known.insert(row.Particle);
+  }
+}
+
+}  // namespace kiv::Selector
