@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "plan/vocabulary/edit_counts.h"
+#include "plan/vocabulary/text.h"
 #include "plan/vocabulary/vocabulary_rows.h"
 
 namespace kiv {
@@ -128,6 +129,23 @@ class HostVocabulary : public EditCounted {
 
   // True when a walk over this vocabulary visits exactly the given counts.
   bool Unchanged(std::span<const std::int32_t> recorded) const;
+
+  // ---- The host's term and phrase tables (tab-separated text) ----
+
+  // One data row of a table: column name to value, only the columns with a
+  // value, in ordinal order of the names.
+  using TabRow = OrdinalMap<std::string>;
+
+  // The data rows of a tab-separated table, in line order. An absent or
+  // empty text gives none. A leading byte-order mark is dropped, every
+  // carriage return removed, and lines that hold only blanks are skipped. The
+  // first other line is the header: each column must be one of its cells
+  // (trimmed, exact); a missing one is a format error "<name>: the header has
+  // no '<column>' column". A row's value of a column is the cell at the
+  // column's header position, trimmed; empty values are left out.
+  static std::vector<TabRow> TabRows(std::optional<std::string_view> text,
+                                     std::string_view name,
+                                     std::span<const std::string_view> columns);
 
   // Members, in the order of the vocabulary file. Comments give file keys.
   KIV_COUNTED_ROWS(HostTerm, Terms);      // "terms"
