@@ -1,12 +1,20 @@
 // The host's term and phrase tables: tab-separated text read into rows.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "plan/vocabulary/errors.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/json_writer.h"
 
 namespace kiv {
 namespace {
+
+constexpr std::array<std::string_view, 4> kTermColumns{"kind", "from", "to", "agent"};
+constexpr std::array<std::string_view, 4> kPhraseColumns{"kind", "phrase", "canonical",
+                                                         "agent"};
+// The vocabulary file version that the vocabulary reader reads.
+constexpr int kVocabularyVersion = 1;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -28,6 +36,17 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     if (at == std::string_view::npos) return pieces;
     text.remove_prefix(at + 1);
   }
+}
+
+void WriteRows(JsonWriter& writer, std::string_view key,
+               const std::vector<HostVocabulary::TabRow>& rows) {
+  writer.Key(key).BeginArray();
+  for (const HostVocabulary::TabRow& row : rows) {
+    writer.BeginObject();
+    for (const auto& [column, value] : row) writer.Key(column).String(value);
+    writer.EndObject();
+  }
+  writer.EndArray();
 }
 
 }  // namespace
@@ -72,6 +91,19 @@ std::vector<HostVocabulary::TabRow> HostVocabulary::TabRows(
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::unique_ptr<HostVocabulary> HostVocabulary::Parse(std::optional<std::string_view> terms,
+                                                      std::optional<std::string_view> phrases) {
+  const std::vector<TabRow> term_rows = TabRows(terms, "lexicon", kTermColumns);
+  const std::vector<TabRow> phrase_rows = TabRows(phrases, "phrase table", kPhraseColumns);
+  JsonWriter writer;
+  writer.BeginObject();
+  WriteRows(writer, "phrases", phrase_rows);
+  WriteRows(writer, "terms", term_rows);
+  writer.Key("version").Int(kVocabularyVersion);
+  writer.EndObject();
+  return Parse(std::optional<std::string_view>(writer.text()));
 }
 
 }  // namespace kiv

@@ -147,6 +147,16 @@ class HostVocabulary : public EditCounted {
                                      std::string_view name,
                                      std::span<const std::string_view> columns);
 
+  // The host's term table (columns "kind", "from", "to", "agent"; named
+  // "lexicon" in messages) and phrase table (columns "kind", "phrase",
+  // "canonical", "agent"; named "phrase table"), either absent or empty,
+  // merged as a client vocabulary of "terms" and "phrases" rows over the
+  // built-in English default, validated and built. A refused row fails with
+  // the vocabulary file's message at "/terms/<n>" or "/phrases/<n>", n
+  // counting the table's data rows from 0.
+  static std::unique_ptr<HostVocabulary> Parse(std::optional<std::string_view> terms,
+                                               std::optional<std::string_view> phrases);
+
   // Members, in the order of the vocabulary file. Comments give file keys.
   KIV_COUNTED_ROWS(HostTerm, Terms);      // "terms"
   KIV_COUNTED_ROWS(HostPhrase, Phrases);  // "phrases"

@@ -91,5 +91,70 @@ TEST(TabRowsTest, RefusesAHeaderWithoutEveryColumn) {
   }
 }
 
+TEST(HostTablesParseTest, NoTablesGiveTheEnglishDefault) {
+  const auto vocabulary = HostVocabulary::Parse(std::nullopt, "");
+  EXPECT_TRUE(vocabulary->Terms().empty());
+  EXPECT_TRUE(vocabulary->Phrases().empty());
+  EXPECT_FALSE(vocabulary->Senses().empty());
+  // A client vocabulary without settings turns both switches on, as the
+  // English constructor does.
+  EXPECT_EQ(vocabulary->Canonical(), HostVocabulary(true).Canonical());
+}
+
+TEST(HostTablesParseTest, RowsBecomeTermsAndPhrases) {
+  const auto vocabulary = HostVocabulary::Parse(
+      "kind\tfrom\tto\tagent\naction\tfetch\tget\t\nterm\tbug\tissue\tops\n",
+      "kind\tphrase\tcanonical\tagent\nframing\twould you kindly\t\t\n");
+  ASSERT_EQ(vocabulary->Terms().size(), 2u);
+  EXPECT_EQ(vocabulary->Terms()[0].Kind(), "action");
+  EXPECT_EQ(vocabulary->Terms()[0].From(), "fetch");
+  EXPECT_EQ(vocabulary->Terms()[0].To(), "get");
+  EXPECT_EQ(vocabulary->Terms()[0].Agent(), "*");  // an empty agent cell: every agent
+  EXPECT_EQ(vocabulary->Terms()[1].Agent(), "ops");
+  ASSERT_EQ(vocabulary->Phrases().size(), 1u);
+  EXPECT_EQ(vocabulary->Phrases()[0].Phrase(), "would you kindly");
+}
+
+TEST(HostTablesParseTest, RefusedRowsAreNamedByTheirDataRowPosition) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> terms;
+    std::optional<std::string_view> phrases;
+    const char* message_start;
+  };
+  const std::array<Case, 5> cases{{
+      {"a term kind that is not allowed, after blank lines",
+       "\nkind\tfrom\tto\tagent\n\naction\ta\tb\t\n\nverb\tc\td\t\n", std::nullopt,
+       "/terms/1/kind: "},
+      {"a row with no named cell has no kind", "kind\tfrom\tto\tagent\textra\n\t\t\t\tx\n",
+       std::nullopt, "/terms/0/kind: "},
+      {"a term row without a to", "kind\tfrom\tto\tagent\nterm\tbug\n", std::nullopt,
+       "/terms/0: "},
+      {"a framing phrase with a canonical form", std::nullopt,
+       "kind\tphrase\tcanonical\tagent\nframing\tcan you\tplease\n", "/phrases/0: "},
+      {"a value that is not printable ASCII", "kind\tfrom\tto\tagent\nterm\tcaf\xC3\xA9\tcafe\n",
+       std::nullopt, "/terms/0/from: "},
+  }};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    try {
+      HostVocabulary::Parse(row.terms, row.phrases);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::kFormat);
+      EXPECT_TRUE(std::string_view(error.what()).starts_with(row.message_start)) << error.what();
+    }
+  }
+}
+
+TEST(HostTablesParseTest, AHeaderFaultComesBeforeAnyRow) {
+  try {
+    HostVocabulary::Parse("kind\tfrom\tto\tagent\nverb\ta\tb\n", "kind\tphrase\tagent\n");
+    FAIL() << "accepted";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "phrase table: the header has no 'canonical' column");
+  }
+}
+
 }  // namespace
 }  // namespace kiv
