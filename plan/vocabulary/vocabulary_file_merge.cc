@@ -237,7 +237,11 @@ void ApplyRemovals(const Draft& client, Draft& result, Tallies& tallies) {
       int at = VocabularyFile::Index(result.Senses, path.substr(7));
       if (at >= 0) target = &result.Senses[at].second.Verbs;
     }
-    for (const auto& [word, pointer] : entries) {
+    for (const auto& entry : entries) {
+      // Named copies: lambdas below may not capture structured bindings (C++20
+      // allows it, clang 14 does not).
+      const std::string& word = entry.first;
+      const std::string& pointer = entry.second;
       bool removed = false;
       if (target != nullptr) {
         auto found = std::find(target->begin(), target->end(), word);
