@@ -264,6 +264,34 @@ class json_reader {
     }
   }
 
+  // Elements and members are gathered in a scratch vector kept per depth and
+  // moved into the value at its final size: one allocation per container
+  // instead of one per doubling, which is most of the reader's time on
+  // typical documents of small objects.
+  template <typename T>
+  static std::vector<T>& scratch_at(std::vector<std::vector<T>>& stack, int depth) {
+    if (stack.size() <= static_cast<std::size_t>(depth)) stack.resize(static_cast<std::size_t>(depth) + 1);
+    std::vector<T>& scratch = stack[static_cast<std::size_t>(depth)];
+    scratch.clear();
+    return scratch;
+  }
+
+  // Large containers take the scratch buffer itself rather than a copy, so a
+  // 200,000-member object is not held twice.
+  static constexpr std::size_t kHandOverScratchAt = 64;
+
+  template <typename T>
+  static void move_into(std::vector<T>& scratch, std::vector<T>& target) {
+    if (scratch.size() >= kHandOverScratchAt) {
+      target.swap(scratch);
+      scratch.clear();
+      return;
+    }
+    target.reserve(scratch.size());
+    for (T& item : scratch) target.push_back(std::move(item));
+    scratch.clear();
+  }
+
   bool read_array(json_value& out, int depth) {
     out.kind = json_kind::array;
     ++pos_;
@@ -272,10 +300,14 @@ class json_reader {
       ++pos_;
       return true;
     }
+    scratch_at(element_scratch_, depth);
     while (true) {
       skip_white_space();
-      out.elements.emplace_back();
-      if (!read_value(out.elements.back(), depth + 1)) return false;
+      json_value element;
+      if (!read_value(element, depth + 1)) return false;
+      // Deeper levels may have grown element_scratch_, moving the inner
+      // vectors, so this level's vector is looked up afresh each time.
+      element_scratch_[static_cast<std::size_t>(depth)].push_back(std::move(element));
       skip_white_space();
       if (!at_end() && text_[pos_] == ',') {
         ++pos_;
@@ -283,6 +315,7 @@ class json_reader {
       }
       if (!at_end() && text_[pos_] == ']') {
         ++pos_;
+        move_into(element_scratch_[static_cast<std::size_t>(depth)], out.elements);
         return true;
       }
       return reader_error("expected ',' or ']' in an array");
@@ -297,21 +330,25 @@ class json_reader {
       ++pos_;
       return true;
     }
+    scratch_at(member_scratch_, depth);
+    const auto members = [this, depth]() -> std::vector<json_member>& {
+      return member_scratch_[static_cast<std::size_t>(depth)];
+    };
     member_name_index names;  // used once the object grows large
     while (true) {
       skip_white_space();
       if (at_end() || text_[pos_] != '"') return reader_error("expected a quoted member name");
       ++pos_;
-      std::string name;
-      if (!read_string(name)) return false;
-      if (is_duplicate(out.members, names, name))
-        return reader_error("duplicate member name '" + name + "'");
+      json_member member;
+      if (!read_string(member.name)) return false;
+      if (is_duplicate(members(), names, member.name))
+        return reader_error("duplicate member name '" + member.name + "'");
       skip_white_space();
       if (at_end() || text_[pos_] != ':') return reader_error("expected ':' after the member name");
       ++pos_;
       skip_white_space();
-      out.members.push_back(json_member{std::move(name), json_value{}});
-      if (!read_value(out.members.back().value, depth + 1)) return false;
+      if (!read_value(member.value, depth + 1)) return false;
+      members().push_back(std::move(member));
       skip_white_space();
       if (!at_end() && text_[pos_] == ',') {
         ++pos_;
@@ -319,6 +356,7 @@ class json_reader {
       }
       if (!at_end() && text_[pos_] == '}') {
         ++pos_;
+        move_into(members(), out.members);
         return true;
       }
       return reader_error("expected ',' or '}' in an object");
@@ -339,6 +377,8 @@ class json_reader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::string error_;
+  std::vector<std::vector<json_value>> element_scratch_;
+  std::vector<std::vector<json_member>> member_scratch_;
 };
 
 }  // namespace

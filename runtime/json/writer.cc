@@ -1,5 +1,7 @@
 // The canonical and the indenting writer, and the string escaping they share.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,14 +95,21 @@ void write_canonical(const json_value& value, std::string& out) {
   }
   if (value.kind == json_kind::object) {
     // Sort pointers, not the members: the value itself is left as it is.
-    std::vector<const json_member*> sorted;
-    sorted.reserve(value.members.size());
-    for (const json_member& member : value.members) sorted.push_back(&member);
-    if (!std::is_sorted(sorted.begin(), sorted.end(), name_less))
-      std::sort(sorted.begin(), sorted.end(), name_less);
+    // Small objects (nearly all) sort on the stack without an allocation.
+    constexpr std::size_t kStackMembers = 16;
+    std::array<const json_member*, kStackMembers> on_stack;
+    std::vector<const json_member*> on_heap;
+    const std::size_t count = value.members.size();
+    const json_member** sorted = on_stack.data();
+    if (count > kStackMembers) {
+      on_heap.resize(count);
+      sorted = on_heap.data();
+    }
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = &value.members[i];
+    if (!std::is_sorted(sorted, sorted + count, name_less)) std::sort(sorted, sorted + count, name_less);
     out += '{';
     bool first = true;
-    for (const json_member* member : sorted) {
+    for (const json_member* member : std::span(sorted, count)) {
       if (!first) out += ',';
       first = false;
       append_quoted(member->name, out);
