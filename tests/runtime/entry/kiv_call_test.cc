@@ -2,6 +2,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,38 @@ TEST(KivCallTest, TenantKeyDependsOnEveryField) {
   };
   for (std::size_t i = 0; i < replies.size(); ++i)
     for (std::size_t j = i + 1; j < replies.size(); ++j) EXPECT_NE(replies[i], replies[j]) << i << j;
+}
+
+TEST(KivCallTest, DigestDependsOnlyOnTheValue) {
+  const std::string one = call("argument_digest", R"({"value":1})");
+  for (const char* spelling : {R"({"value":1.0})", R"({"value":1e0})", R"({"value":10E-1})",
+                               " {\"value\" :\t1 }\n"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(call("argument_digest", spelling), one);
+  }
+  EXPECT_NE(call("argument_digest", R"({"value":"1"})"), one);
+  EXPECT_EQ(call("argument_digest", R"({"value":"\u00e9\/"})"),
+            call("argument_digest", "{\"value\":\"\xC3\xA9/\"}"));
+}
+
+// Calls share nothing but constants, so replies do not depend on other threads.
+TEST(KivCallTest, ConcurrentCallsGiveTheSameReplies) {
+  const std::string request = tenant_request(kMasterKey, R"(,"tenant":"acme","key_id":"k1")");
+  const std::string expected = call("tenant_key", request.c_str());
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        std::unique_ptr<char, reply_deleter> reply(kiv_call("tenant_key", request.c_str()));
+        if (!reply || expected != reply.get()) ++mismatches[t];
+        std::unique_ptr<char, reply_deleter> missing(kiv_call("argument_digest", "{}"));
+        if (!missing) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int count : mismatches) EXPECT_EQ(count, 0);
 }
 
 TEST(KivCallTest, FreeAcceptsNullAndVersionIsConstant) {
