@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/vocabulary/lazy_words.h"
 #include "plan/vocabulary/near_slip_memo.h"
 #include "plan/vocabulary/text.h"
 #include "plan/vocabulary/word_lookup.h"
@@ -34,7 +35,9 @@ class Lexicon {
   // order of the file.
   using WordMap = OrdinalMap<std::vector<std::string>>;
   using WordLookup = kiv::WordLookup;
-  using Deferred = DeferredWords;
+  // The read-only word list a term table gives each row as its not-slip
+  // words, gathered on first read.
+  using Deferred = LazyWords;
 
   // Six empty maps and an empty memo.
   Lexicon() = default;

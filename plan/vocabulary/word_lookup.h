@@ -1,15 +1,13 @@
-// Read-only word collections that the lexicon hands to the reader.
+// The read-only word collection that the lexicon hands to the reader.
 //
 // WordLookup keeps a sorted word list for enumeration and a hash set beside
 // it, because the reader's slip checks test many candidate words against a
-// lexicon's words. DeferredWords computes its list only when first read.
-// Neither offers a way to add, remove or clear words: they are read-only by
-// type. Both may be read from any number of threads.
+// lexicon's words. It offers no way to add, remove or clear words: it is
+// read-only by type, and may be read from any number of threads.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -45,31 +43,6 @@ class WordLookup {
  private:
   std::vector<std::string> ordered_;
   TextHashSet held_;
-};
-
-// A word list whose words a producer makes on first read, once, under a
-// thread-safe once-only initialisation: concurrent first readers wait for the
-// one producer run. An error raised by the producer reaches the reader that
-// triggered the run, and the next read runs the producer again.
-class DeferredWords {
- public:
-  using Producer = std::function<std::vector<std::string>()>;
-
-  // Refuses an empty producer with an argument error naming "producer".
-  explicit DeferredWords(Producer producer);
-
-  DeferredWords(const DeferredWords&) = delete;
-  DeferredWords& operator=(const DeferredWords&) = delete;
-
-  std::size_t size() const { return Words().size(); }
-  const std::vector<std::string>& Words() const;
-  std::vector<std::string>::const_iterator begin() const { return Words().begin(); }
-  std::vector<std::string>::const_iterator end() const { return Words().end(); }
-
- private:
-  Producer producer_;
-  mutable std::once_flag once_;
-  mutable std::vector<std::string> words_;
 };
 
 }  // namespace kiv

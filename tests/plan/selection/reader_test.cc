@@ -89,6 +89,16 @@ TEST(ReaderCacheTest, ConcurrentCallersOnAnUneditedVocabularyShareOneReader) {
   for (const auto& reader : seen) EXPECT_EQ(reader, first);
 }
 
+TEST(ReaderCacheTest, SharedVocabularyKeepsOneReaderForTheProcess) {
+  const HostVocabulary& shared = HostVocabulary::Shared();
+  const auto reader = shared.Reader();
+  EXPECT_EQ(HostVocabulary::Shared().Reader(), reader);
+  EXPECT_EQ(reader->ReadingVerb, "show");
+  ASSERT_GE(reader->PlainSense, 0);
+  EXPECT_EQ(shared.Senses()[static_cast<std::size_t>(reader->PlainSense)].Name(), "get");
+  EXPECT_TRUE(reader->Known.contains("fetch"));
+}
+
 TEST(ReaderTest, PlainSenseIsTheLastMarkedOrNone) {
   struct Case {
     const char* name;

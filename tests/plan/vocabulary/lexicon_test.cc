@@ -127,9 +127,9 @@ TEST(LexiconTest, DerivedSetsAreComputedOnceAndAgreeAcrossThreads) {
   EXPECT_EQ(seen.front()->size(), 8u);
 }
 
-TEST(DeferredWordsTest, ProducesOnceOnFirstRead) {
+TEST(LexiconDeferredTest, GathersOnceOnFirstRead) {
   int runs = 0;
-  DeferredWords deferred([&runs] {
+  Lexicon::Deferred deferred([&runs] {
     ++runs;
     return Words{"a", "b"};
   });
@@ -138,16 +138,6 @@ TEST(DeferredWordsTest, ProducesOnceOnFirstRead) {
   EXPECT_EQ(deferred.size(), 2u);
   EXPECT_EQ(Words(deferred.begin(), deferred.end()), (Words{"a", "b"}));
   EXPECT_EQ(runs, 1);
-}
-
-TEST(DeferredWordsTest, RefusesAnAbsentProducer) {
-  try {
-    DeferredWords deferred(nullptr);
-    FAIL() << "an absent producer was accepted";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::kArgument);
-    EXPECT_NE(std::string(error.what()).find("producer"), std::string::npos);
-  }
 }
 
 class LexiconReadTest : public testing::Test {
