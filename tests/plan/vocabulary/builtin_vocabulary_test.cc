@@ -168,6 +168,20 @@ TEST(BuiltInVocabularyTest, ParseRefusesAnAbsentText) {
             "add words to it and may not remove or replace any");
 }
 
+TEST(BuiltInVocabularyTest, ParseAgreesWithLoadOfTheBuiltInText) {
+  // Parse merges over the once-read default draft; Load reads the text again.
+  constexpr std::string_view kClient = R"({"version":1,"settings":{"structural_rules":false},
+      "replace":["senses.get","kin.none"],"senses":{"get":{"reads":true,"plain":true,"verbs":["grab"]}},
+      "remove":{"light":["stuff","nonsense"],"irregular":["ran"]},"wanting":["crave"],
+      "terms":[{"kind":"term","from":"ledger","to":"books","agent":"ops"}]})";
+  std::unique_ptr<HostVocabulary> parsed = HostVocabulary::Parse(kClient);
+  std::unique_ptr<HostVocabulary> loaded =
+      VocabularyFile::Load(HostVocabulary::DefaultText(), kClient);
+  EXPECT_EQ(parsed->Canonical(), loaded->Canonical());
+  EXPECT_EQ(parsed->Warnings(), loaded->Warnings());
+  EXPECT_EQ(parsed->Warnings().size(), 2u);
+}
+
 TEST(BuiltInVocabularyTest, ParsedWarningsReachTheVocabulary) {
   std::unique_ptr<HostVocabulary> v =
       HostVocabulary::Parse(R"({"version":1,"remove":{"wanting":["crave"]}})");
