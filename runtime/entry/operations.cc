@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "runtime/check/history_chain.h"
+
 namespace brenmoor {
 namespace {
 
@@ -13,6 +15,7 @@ struct operation_row {
 
 constexpr std::array kOperations = {
     operation_row{"argument_digest", run_argument_digest},
+    operation_row{"history_seed", run_history_seed},
     operation_row{"tenant_key", run_tenant_key},
     operation_row{"version", run_version},
 };

@@ -1,0 +1,43 @@
+#include "runtime/check/key_ring.h"
+
+namespace brenmoor {
+namespace {
+
+// Shorter keys would weaken every MAC made under them.
+constexpr std::size_t minimum_key_bytes = 32;
+
+}  // namespace
+
+const key_bytes* key_ring::find(std::string_view key_id) const {
+  const auto found = keys.find(key_id);
+  return found == keys.end() ? nullptr : &found->second;
+}
+
+bool read_keys(const json_value& keys, key_ring& ring, std::string& error) {
+  ring.current = string_member(keys, "current");
+  ring.keys.clear();
+  const json_value& tenant_keys = member_of(keys, "tenant_keys");
+  if (tenant_keys.is_object()) {
+    for (const json_member& member : tenant_keys.members) {
+      if (member.name.find('.') != std::string::npos) {
+        error = "tenant key id '" + member.name + "' must not contain a point";
+        return false;
+      }
+      byte_buffer bytes;
+      if (!member.value.is_string() || !hex_decode(member.value.string, bytes) ||
+          bytes.size() < minimum_key_bytes) {
+        wipe_bytes(bytes);
+        error = "tenant key '" + member.name + "' is not 32 bytes of hex";
+        return false;
+      }
+      ring.keys.insert_or_assign(member.name, key_bytes(std::move(bytes)));
+    }
+  }
+  if (ring.current.empty() || ring.find(ring.current) == nullptr) {
+    error = "the keys name no current tenant key";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brenmoor

@@ -1,0 +1,39 @@
+// The tenant keys a request carries under "keys": the id of the current key
+// and the keys by id, each at least 32 bytes, given as hexadecimal.
+//
+// Key ids end up in front of the first point of history tokens and between
+// points in confirmation tokens, so an id holding a point could never be
+// read back from its own tokens; such ids are refused here, before any token
+// is made under them. Decoded keys are wiped when the ring goes away. No
+// message names a key's bytes.
+//
+// Pure functions; a ring belongs to one request.
+#ifndef BRENMOOR_RUNTIME_CHECK_KEY_RING_H
+#define BRENMOOR_RUNTIME_CHECK_KEY_RING_H
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "runtime/crypto/crypto.h"
+#include "runtime/json/json.h"
+
+namespace brenmoor {
+
+struct key_ring {
+  std::string current;                                // the current key id
+  std::map<std::string, key_bytes, std::less<>> keys;  // key id to key
+
+  // The key under `key_id`, or nullptr.
+  const key_bytes* find(std::string_view key_id) const;
+};
+
+// Fills `ring` from the value of "keys". Fails with the first of:
+// "tenant key id '<id>' must not contain a point",
+// "tenant key '<id>' is not 32 bytes of hex" (in member order), then
+// "the keys name no current tenant key".
+[[nodiscard]] bool read_keys(const json_value& keys, key_ring& ring, std::string& error);
+
+}  // namespace brenmoor
+
+#endif  // BRENMOOR_RUNTIME_CHECK_KEY_RING_H

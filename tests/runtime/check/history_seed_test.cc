@@ -1,0 +1,68 @@
+// The history_seed operation through kiv_call: the first token of a
+// session's chain, and the errors of reading the tenant keys.
+#include <array>
+
+#include <gtest/gtest.h>
+
+#include "check_harness.h"
+
+namespace brenmoor::check_test {
+namespace {
+
+json_value seed_request(std::string_view keys, std::string_view session) {
+  json_value request = make_object();
+  set_member(request, "keys", parse(keys));
+  set_member(request, "session", parse(session));
+  return request;
+}
+
+TEST(HistorySeedTest, SeedsAndKeyErrors) {
+  const std::string keys = canonical_text(keys_value());
+  const std::string k0_keys = canonical_text(keys_value("k0"));
+  struct seed_case {
+    const char* name;
+    std::string keys;
+    const char* session;
+    std::string reply;
+  };
+  const std::string long_key = std::string(key_one) + "ab";
+  const std::array<seed_case, 9> cases = {{
+      {"the current key's seed of the session", keys, R"("s-1")",
+       R"({"ok":true,"result":")" + expected_seed(key_one, "k1", "s-1") + "\"}"},
+      {"another current key seeds under its own id", k0_keys, R"("s-1")",
+       R"({"ok":true,"result":")" + expected_seed(key_zero, "k0", "s-1") + "\"}"},
+      {"a session given as an object reads as the empty id", keys, R"({"id":"s-1"})",
+       R"({"ok":true,"result":")" + expected_seed(key_one, "k1", "") + "\"}"},
+      {"a key of 66 digits is accepted",
+       R"({"current":"k1","tenant_keys":{"k1":")" + long_key + "\"}}", R"("s-1")",
+       R"({"ok":true,"result":")" + expected_seed(long_key, "k1", "s-1") + "\"}"},
+      {"a key of 62 digits names its key id",
+       R"({"current":"k1","tenant_keys":{"k1":")" + std::string(key_one.substr(2)) + "\"}}",
+       R"("s-1")", R"({"error":"tenant key 'k1' is not 32 bytes of hex","ok":false})"},
+      {"a key that is not text", R"({"current":"k1","tenant_keys":{"k1":7}})", R"("s")",
+       R"({"error":"tenant key 'k1' is not 32 bytes of hex","ok":false})"},
+      {"no current key", R"({"tenant_keys":{"k1":")" + std::string(key_one) + "\"}}", R"("s")",
+       R"({"error":"the keys name no current tenant key","ok":false})"},
+      {"a current key the ring lacks", R"({"current":"k9","tenant_keys":{"k1":")" +
+                                           std::string(key_one) + "\"}}",
+       R"("s")", R"({"error":"the keys name no current tenant key","ok":false})"},
+      {"a key id with a point would give tokens that never read back",
+       R"({"current":"a.b","tenant_keys":{"a.b":")" + std::string(key_one) + "\"}}", R"("s")",
+       R"({"error":"tenant key id 'a.b' must not contain a point","ok":false})"},
+  }};
+  for (const seed_case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(call("history_seed", seed_request(row.keys, row.session)), row.reply);
+  }
+}
+
+TEST(HistorySeedTest, NoMessageNamesAKey) {
+  const std::string bad = std::string(key_one.substr(0, 60)) + "zz";
+  const std::string reply =
+      call("history_seed", seed_request(R"({"current":"k1","tenant_keys":{"k1":")" + bad + "\"}}",
+                                        R"("s")"));
+  EXPECT_EQ(reply.find(bad.substr(0, 16)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brenmoor::check_test
