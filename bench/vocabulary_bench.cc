@@ -2,6 +2,11 @@
 //  - a client vocabulary of 200 rows read, merged over the built-in English
 //    vocabulary, validated and built (target: 1 ms or less);
 //  - the canonical text and digest of the built-in vocabulary.
+// Most of the time goes to parsing JSON and allocating small strings. On a
+// virtual machine the first benchmark of a run can take several times longer
+// when glibc trims the heap between iterations and page faults regrow it; run
+// with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456 to see the cost of
+// a warm heap, as in a long-running host (about 0.6 ms for Parse here).
 #include <string>
 
 #include <benchmark/benchmark.h>
