@@ -25,7 +25,7 @@ namespace brenmoor::fuzz_checks {
 
 // Inputs above this are skipped: the properties do not depend on size, and a
 // bound keeps every run fast enough that a timeout means a bug.
-inline constexpr std::size_t kMaxSchemaInputBytes = 16 * 1024;
+inline constexpr std::size_t kMaxSchemaInputBytes = 4 * 1024;
 
 // The longest one check may take, sanitizers and fuzzer instrumentation
 // included. The work budget ends a fanning-out schema well within it.

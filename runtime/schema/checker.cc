@@ -1,5 +1,6 @@
 #include "runtime/schema/checker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/schema/formats.h"
@@ -46,9 +47,12 @@ bool spend(schema_check& check, std::size_t steps) {
   return true;
 }
 
+// A finding is always kept, even past the budget: dropping one could turn a
+// refusal into a pass. Its cost still counts against later work.
 void add_finding(schema_check& check, const std::string& pointer, std::string_view rule,
                  std::string_view message) {
   check.findings.push_back({pointer, std::string(rule), std::string(message)});
+  check.steps_left -= std::min(check.steps_left, scan_steps(pointer.size()));
 }
 
 // The size of the arguments in budget units: one per value, one per sixteen
@@ -175,8 +179,13 @@ void check_string(schema_keyword keyword, const json_value& w, const std::string
       return;
     }
     case schema_keyword::pattern: {
-      if (!w.is_string() || !spend(check, scan_steps(w.string.size() + text.size()))) return;
+      if (!w.is_string() || !spend(check, scan_steps(text.size()))) return;
+      const std::size_t compiled_before = check.patterns.size();
       const RE2* pattern = check.patterns.find(w.string);
+      // Compiling costs in proportion to the pattern, once per call.
+      if (check.patterns.size() != compiled_before && !spend(check, scan_steps(w.string.size()))) {
+        return;
+      }
       if (pattern == nullptr) {
         check.partial = true;
         return;

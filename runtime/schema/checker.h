@@ -32,12 +32,13 @@ namespace brenmoor {
 inline constexpr int kMaxSchemaDepth = 32;
 
 // Work budget of one check, in steps (a node, a keyword, a member, an element,
-// or sixteen bytes scanned). Legitimate schemas cost a few steps per argument
-// value; a schema whose references fan out can cost exponentially many, and
-// the budget cuts it off (setting partial) after a fraction of a second. The
+// a finding, or sixteen bytes scanned or compared). Legitimate schemas cost a
+// few steps per argument value; a schema whose references fan out can cost
+// exponentially many, and the budget cuts it off (setting partial) after some
+// 20 ms at -O2; findings made before then are kept. The
 // budget grows with the size of the arguments so that a large but plainly
 // checkable argument is always checked in full.
-inline constexpr std::size_t kCheckBaseSteps = std::size_t{1} << 20;
+inline constexpr std::size_t kCheckBaseSteps = std::size_t{1} << 18;
 inline constexpr std::size_t kCheckStepsPerArgumentUnit = 256;
 
 // One violation, three texts in this order.

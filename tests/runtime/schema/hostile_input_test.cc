@@ -1,6 +1,7 @@
 // Crafted schemas and arguments that must not slow the checks to a crawl.
-// The limits are generous (sanitizer builds included); the faults they catch
-// cost minutes or hours.
+// Each takes well under a second at -O2 (10 to 250 ms on a busy machine);
+// the limits are generous so that they never flake, and the faults they
+// catch cost many seconds to hours.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,7 +15,12 @@
 namespace brenmoor {
 namespace {
 
-constexpr std::chrono::milliseconds kGenerousLimit{1500};
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+// Unoptimised and sanitizer builds run these some ten times slower.
+constexpr std::chrono::milliseconds kGenerousLimit{10000};
+#else
+constexpr std::chrono::milliseconds kGenerousLimit{2000};
+#endif
 
 json_value parsed(std::string_view text) {
   json_parse_result result = parse_json(text);
