@@ -1,0 +1,39 @@
+#include "runtime/rulebook/rulebook_read.h"
+
+#include <utility>
+
+namespace brenmoor {
+
+bool load_rulebook(const json_value& rulebook, loaded_rulebook& out, std::string& message) {
+  std::string text;
+  write_indented(rulebook, text, 0, 0);
+  loaded_rulebook loaded;
+  if (!read_artefact(text, loaded.document, message)) return false;
+  std::string code;
+  if (!analyse_flows(loaded.document, loaded.flows, code, message)) {
+    message = code + ": " + message;
+    return false;
+  }
+  if (!governs_map(loaded.flows, loaded.governing, message)) return false;
+  out = std::move(loaded);
+  return true;
+}
+
+json_value rulebook_read(const json_value& request, std::string& error) {
+  loaded_rulebook loaded;
+  if (!load_rulebook(member_of(request, "rulebook"), loaded, error)) return json_value();
+  json_value governing = make_array();
+  for (const auto& [tool, flow] : loaded.governing) {
+    json_value entry = make_object();
+    set_member(entry, "tool", make_string(tool));
+    set_member(entry, "flow", make_string(flow));
+    governing.elements.push_back(std::move(entry));
+  }
+  json_value result = make_object();
+  set_member(result, "governs", std::move(governing));
+  set_member(result, "source_kind",
+             make_string(std::string(source_kind_name(loaded.document.source_kind))));
+  return result;
+}
+
+}  // namespace brenmoor
