@@ -80,10 +80,10 @@ class catalogue_linter {
   void add_finding(std::string_view lint, const std::string& tool, std::string detail,
                    std::string_view level) {
     json_value finding = make_object();
-    set_member(finding, "lint", make_string(std::string(lint)));
+    set_member(finding, "lint", make_string(lint));
     set_member(finding, "tool", make_string(tool));
     set_member(finding, "detail", make_string(std::move(detail)));
-    set_member(finding, "level", make_string(std::string(level)));
+    set_member(finding, "level", make_string(level));
     lints_.elements.push_back(std::move(finding));
   }
 
@@ -226,6 +226,10 @@ json_value catalogue_lint(const json_value& catalogue, std::string& error) {
     return json_value();
   }
   return catalogue_linter(catalogue).run();
+}
+
+void run_catalogue_lint(const json_value& request, json_value& result, std::string& error) {
+  result = catalogue_lint(member_of(request, "catalogue"), error);
 }
 
 }  // namespace brenmoor

@@ -20,4 +20,7 @@ namespace brenmoor {
 // null only when the catalogue's "tools" is not an array.
 json_value catalogue_lint(const json_value& catalogue, std::string& error);
 
+// The operation: lints the request's "catalogue".
+void run_catalogue_lint(const json_value& request, json_value& result, std::string& error);
+
 }  // namespace brenmoor

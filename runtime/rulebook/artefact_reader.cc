@@ -212,7 +212,7 @@ class artefact_reader {
           !get_.require_boolean(element, "protected", place, gate.is_protected)) {
         return false;
       }
-      if (static_cast<std::size_t>(gate.id) != j || gate.id < 0) {
+      if (gate.id < 0 || static_cast<std::size_t>(gate.id) != j) {
         return get_.fail(place + " declares id " + std::to_string(gate.id) +
                          ", which is not its position");
       }
@@ -429,13 +429,12 @@ bool read_artefact_value(const json_value& document, artefact& out, std::string&
 
 bool parse_artefact_text(std::string_view text, artefact& out, std::string& message) {
   message.clear();
-  json_value document;
-  std::string json_message;
-  if (!parse_json(text, document, json_message)) {
-    message = "the artefact is not readable JSON: " + json_message;
+  const json_parse_result parsed = parse_json(text);
+  if (!parsed.ok()) {
+    message = "the artefact is not readable JSON: " + parsed.error;
     return false;
   }
-  return read_artefact_value(document, out, message);
+  return read_artefact_value(parsed.value, out, message);
 }
 
 bool read_artefact(std::string_view text, artefact& out, std::string& message) {

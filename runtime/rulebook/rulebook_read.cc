@@ -19,9 +19,9 @@ bool load_rulebook(const json_value& rulebook, loaded_rulebook& out, std::string
   return true;
 }
 
-json_value rulebook_read(const json_value& request, std::string& error) {
+void run_rulebook_read(const json_value& request, json_value& result, std::string& error) {
   loaded_rulebook loaded;
-  if (!load_rulebook(member_of(request, "rulebook"), loaded, error)) return json_value();
+  if (!load_rulebook(member_of(request, "rulebook"), loaded, error)) return;
   json_value governing = make_array();
   for (const auto& [tool, flow] : loaded.governing) {
     json_value entry = make_object();
@@ -29,11 +29,10 @@ json_value rulebook_read(const json_value& request, std::string& error) {
     set_member(entry, "flow", make_string(flow));
     governing.elements.push_back(std::move(entry));
   }
-  json_value result = make_object();
-  set_member(result, "governs", std::move(governing));
-  set_member(result, "source_kind",
-             make_string(std::string(source_kind_name(loaded.document.source_kind))));
-  return result;
+  json_value answer = make_object();
+  set_member(answer, "governs", std::move(governing));
+  set_member(answer, "source_kind", make_string(source_kind_name(loaded.document.source_kind)));
+  result = std::move(answer);
 }
 
 }  // namespace brenmoor

@@ -29,7 +29,7 @@ struct loaded_rulebook {
 
 // The operation: reads the request's "rulebook" and answers
 // {"governs":[{"flow":...,"tool":...},...],"source_kind":...}, or sets
-// `error` and returns null.
-json_value rulebook_read(const json_value& request, std::string& error);
+// `error` and leaves the result null.
+void run_rulebook_read(const json_value& request, json_value& result, std::string& error);
 
 }  // namespace brenmoor

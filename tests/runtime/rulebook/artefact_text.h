@@ -125,7 +125,7 @@ struct artefact_members {
        "{\"gates\":[{\"id\":0,\"type\":\"INPUT\",\"in1\":0,\"in2\":0,\"protected\":false},"
        "{\"id\":1,\"type\":\"PROTECTED_INPUT\",\"in1\":0,\"in2\":0,\"protected\":true}]}"},
       {"symbols", "[]"},
-      {"sites", "[{\"wire\":1,\"file\":\"bank.co\",\"line\":3,\"flow\":\"greet\"}]"},
+      {"sites", "[{\"wire\":0,\"file\":\"bank.co\",\"line\":3,\"flow\":\"greet\"}]"},
       {"triggers", "[]"},
       {"inapplicable", ""},
       {"routes", "[]"},
