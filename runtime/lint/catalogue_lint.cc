@@ -2,11 +2,12 @@
 
 #include <array>
 #include <map>
-#include <set>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "runtime/lint/compensation_cycles.h"
 #include "runtime/schema/normalisation.h"
 #include "runtime/schema/lint.h"
 
@@ -69,7 +70,13 @@ class catalogue_linter {
     schemas_.reserve(tools_.size());
     for (const json_value& tool : tools_) schemas_.push_back(input_schema_of(tool));
     for (std::size_t i = 0; i < tools_.size(); ++i) first_pass(tools_[i], schemas_[i]);
-    for (std::size_t i = 0; i < tools_.size(); ++i) second_pass(tools_[i], schemas_[i]);
+    std::vector<std::string> names, undoers;
+    for (const json_value& tool : tools_) {
+      names.push_back(string_member(tool, "name", ""));
+      undoers.push_back(string_member(member_of(tool, "compensation"), "tool", ""));
+    }
+    cycles_ = compensation_cycles(names, undoers);
+    for (std::size_t i = 0; i < tools_.size(); ++i) second_pass(i);
     json_value document = make_object();
     set_member(document, "format", make_string("kiv-catalogue-lint/1"));
     set_member(document, "lints", std::move(lints_));
@@ -152,23 +159,9 @@ class catalogue_linter {
     return false;
   }
 
-  void check_cycle(const std::string& name, const std::string& start) {
-    std::set<std::string> visited{name};
-    std::string current = start;
-    while (!current.empty()) {
-      if (visited.count(current) != 0) {
-        add_warning("compensation_cycle", name,
-                    "its compensations return to '" + current + "'");
-        return;
-      }
-      visited.insert(current);
-      const auto found = by_name_.find(current);
-      if (found == by_name_.end()) return;
-      current = string_member(member_of(tools_[found->second], "compensation"), "tool", "");
-    }
-  }
-
-  void second_pass(const json_value& tool, const json_value& schema) {
+  void second_pass(std::size_t index) {
+    const json_value& tool = tools_[index];
+    const json_value& schema = schemas_[index];
     const std::string name = string_member(tool, "name", "");
     for (const auto& finding : schema_findings(schema)) {
       add_warning(finding.rule, name, finding.pointer);
@@ -207,7 +200,10 @@ class catalogue_linter {
         }
       }
     }
-    check_cycle(name, undoer);
+    if (cycles_[index]) {
+      add_warning("compensation_cycle", name,
+                  "its compensations return to '" + *cycles_[index] + "'");
+    }
   }
 
   const std::vector<json_value>& tools_;
@@ -215,6 +211,7 @@ class catalogue_linter {
   json_value lints_;
   std::map<std::string, std::size_t> by_name_;  // a later tool of one name wins
   std::vector<json_value> schemas_;
+  std::vector<std::optional<std::string>> cycles_;  // per tool: where its chain returns
 };
 
 }  // namespace

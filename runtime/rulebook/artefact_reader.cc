@@ -17,7 +17,14 @@ bool is_string(const json_value& value) { return value.kind == json_kind::string
 bool is_number(const json_value& value) { return value.kind == json_kind::number; }
 bool is_boolean(const json_value& value) { return value.kind == json_kind::boolean; }
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name) {
+  std::string text;
+  text.reserve(name.size() + 2);
+  text += '"';
+  text += name;
+  text += '"';
+  return text;
+}
 
 std::string positioned(std::string_view place, std::size_t index) {
   return std::string(place) + " " + std::to_string(index);

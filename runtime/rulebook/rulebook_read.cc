@@ -5,10 +5,13 @@
 namespace brenmoor {
 
 bool load_rulebook(const json_value& rulebook, loaded_rulebook& out, std::string& message) {
-  std::string text;
-  write_indented(rulebook, text, 0, 0);
+  // The value is read as it stands rather than written out with the indenting
+  // writer and parsed again: for any value the reader produced that round
+  // trip is the identity (numbers are written to read back exactly, strings
+  // escape every byte they need, and the value is one level shallower than the
+  // request that held it), and skipping it halves the cost of a large rulebook.
   loaded_rulebook loaded;
-  if (!read_artefact(text, loaded.document, message)) return false;
+  if (!read_artefact_value(rulebook, loaded.document, message)) return false;
   std::string code;
   if (!analyse_flows(loaded.document, loaded.flows, code, message)) {
     message = code + ": " + message;

@@ -20,8 +20,8 @@ struct loaded_rulebook {
   governs governing;
 };
 
-// Writes the value back to text with the indenting writer (indent 0), reads
-// it as an artefact, analyses its flows and builds the governs map. On
+// Reads the value as an artefact (exactly as its indented text would read),
+// analyses its flows and builds the governs map. On
 // failure `message` holds the reader's message, the analysis's as
 // "<code>: <message>", or the governs map's.
 [[nodiscard]] bool load_rulebook(const json_value& rulebook, loaded_rulebook& out,
