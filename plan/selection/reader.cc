@@ -11,7 +11,7 @@ using Words = Reader::Words;
 
 // The words of `first` followed by those of `second`.
 template <typename First, typename Second>
-Words Joined(const First& first, const Second& second) {
+Words Concatenated(const First& first, const Second& second) {
   Words words(std::begin(first), std::end(first));
   words.insert(words.end(), std::begin(second), std::end(second));
   return words;
@@ -52,7 +52,7 @@ Reader::Reader(const HostVocabulary& vocabulary) : vocabulary_(&vocabulary) {
     Irregular.insert_or_assign(row.Form(), row.Base());
   }
 
-  VolitionalWords = Joined(Volitional, vocabulary.Wanting());
+  VolitionalWords = Concatenated(Volitional, vocabulary.Wanting());
   Demanding = vocabulary.Demanding();
   Openers = vocabulary.Openers();
   Light = vocabulary.Light();
@@ -98,11 +98,11 @@ Reader::Reader(const HostVocabulary& vocabulary) : vocabulary_(&vocabulary) {
   Months = dates.Months();
   DateUnits = dates.Units();
   Relative = dates.Relative();
-  Periods = Joined(PeriodDeterminers, dates.Periods());
-  DateSegments = Joined(dates.DateSegments(), DatePrepositions);
-  FromSegments = Joined(FromPrepositions, dates.FromSegments());
-  ToSegments = Joined(ToPrepositions, dates.ToSegments());
-  AsSegments = Joined(AsPrepositions, dates.AsSegments());
+  Periods = Concatenated(PeriodDeterminers, dates.Periods());
+  DateSegments = Concatenated(dates.DateSegments(), DatePrepositions);
+  FromSegments = Concatenated(FromPrepositions, dates.FromSegments());
+  ToSegments = Concatenated(ToPrepositions, dates.ToSegments());
+  AsSegments = Concatenated(AsPrepositions, dates.AsSegments());
 
   for (const Words& verbs : Senses) Known.insert(verbs.begin(), verbs.end());
   for (const Words& words : Kin) Known.insert(words.begin(), words.end());

@@ -8,13 +8,21 @@
 // and read-only by convention: readers are only ever handed out as
 // std::shared_ptr<const Selector::Reader>. Every word list keeps the order of
 // its sources and is compared ordinally.
+//
+// Its reading operations follow the fields, grouped by purpose, each group
+// defined in the file its comment names. They keep no state between calls;
+// positions are indices into a token list, and a position outside the list
+// reads as the empty word wherever an operation looks ahead or behind.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plan/selection/word_lists.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/term_table.h"
 #include "plan/vocabulary/text.h"
 
 namespace kiv::Selector {
@@ -108,6 +116,153 @@ class Reader {
   // Every sense verb, every kin word, Light, Openers, and the verb and
   // particle of every phrasal row.
   OrdinalSet Known;
+
+  // ---- Word forms (reader_words.cc): the forms of a token as this
+  // reader's irregular verbs and volitional words give them (see WordForms).
+  std::string_view IrregularBase(std::string_view token) const;
+  std::vector<std::string> Forms(std::string_view token) const;
+  bool IsClosedClass(std::string_view word) const;
+  bool Verbal(std::string_view token) const;
+
+  // ---- Dates and numbers (dates.cc) ----
+  static bool IsNumber(std::string_view word);
+  static bool IsYear(std::string_view word);
+  static bool IsDay(std::string_view word);
+  static bool IsNumericDate(std::string_view word);
+  bool HasMonth(const std::vector<std::string>& words, int at, int length) const;
+  int SingleDate(const std::vector<std::string>& words, int at) const;
+  // The out-values are -1, -1 and false unless a range is found.
+  int DateAt(const std::vector<std::string>& words, const std::vector<std::string>& leads,
+             const std::vector<std::string>& trails, int at, int& firstEnd, int& secondStart,
+             bool& range) const;
+  static std::string RoleBefore(const std::vector<std::string>& words, int at);
+  bool IsDateParameter(std::string_view parameter) const;
+  bool DateParameter(std::string_view parameter) const { return IsDateParameter(parameter); }
+
+  // ---- References, literals and marks (marks.cc, mark_references.cc) ----
+  struct Typed;
+  class Marks;
+  static bool IsReference(std::string_view token);
+  static bool IsDate(std::string_view token);
+  static bool IsSpan(std::string_view token);
+  static bool IsLabel(std::string_view token);
+  static bool IsMarked(std::string_view token);
+  static int MarkIndex(std::string_view token);
+  static std::string_view Word(std::string_view token);
+  bool IsLabelWord(std::string_view word) const;
+  std::string Literal(std::string_view token, const Marks* marks) const;
+  static std::string Folded(std::string_view word);
+  static std::vector<std::string> Pieces(std::string_view word);
+  static bool Inner(std::string_view word, char mark);
+  static bool Ends(std::string_view trail);
+  static int QuotedEnd(const std::vector<std::string>& leads, const std::vector<std::string>& trails, int at);
+  std::vector<Typed> Shaped(std::string_view utterance, const OrdinalSet& parameterWords) const;
+  Marks MarkReferences(std::string_view utterance, const OrdinalSet& objectTerms, const OrdinalSet& declaredTerms,
+                       const OrdinalSet& catalogueNames, const OrdinalSet& parameterWords,
+                       const OrdinalSet& parameterHeads) const;
+
+  // ---- Heads, nouns and verb senses (heads.cc, senses.cc, writes.cc) ----
+  // How close a tool's verbs are to the turn's verb.
+  enum class Nearness { None = 0, Reading = 1, Group = 2, Exact = 3 };
+  static bool About(const std::vector<std::string>& tokens, int position);
+  static bool Determined(const std::vector<std::string>& tokens, int position);
+  bool Named(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms) const;
+  static bool Definite(std::string_view token);
+  static bool Joined(const ToolTerms& tool);
+  int ContainerAt(const std::vector<std::string>& tokens) const;
+  bool Gets(const ToolTerms& tool) const;
+  bool Enumerates(const ToolTerms& tool) const;
+  static std::string NameHead(const ToolTerms& tool);
+  static bool NamedPlural(const ToolTerms& tool);
+  static std::string NamedHead(const ToolTerms& tool);
+  int HeadNoun(const std::vector<std::string>& tokens, int verb, const OrdinalSet& objectTerms) const;
+  static bool Participle(std::string_view token, const OrdinalSet& objectTerms);
+  static bool IsParticiple(std::string_view token);
+  static bool EndsPhrase(std::string_view token);
+  bool UnknownHead(const std::vector<std::string>& tokens, int verb, const OrdinalSet& objectTerms,
+                   const OrdinalSet& actionTerms) const;
+  // lemmas may be null (no lexicon).
+  bool SpecificVerb(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms,
+                    const OrdinalSet* lemmas) const;
+  bool IdentifiedAt(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms) const;
+  std::set<int> VerbSenses(const Clause& clause, int firstObject, const OrdinalSet& actionTerms,
+                           const OrdinalSet& objectTerms, const OrdinalSet* lemmas, int& verb, bool& specific) const;
+  static bool DeclaresObject(const ToolTerms& tool, std::string_view word);
+  static std::vector<std::string> DeclaredVerbs(const ToolTerms& tool);
+  Nearness SenseOf(const ToolTerms& tool, const std::set<int>& senses) const;
+  bool WritesIn(const ToolTerms& tool, const std::set<int>& senses) const { return SharesWrite(tool, senses); }
+  int WriteCoverageOf(const ToolTerms& tool, const std::vector<std::string>& turn) const {
+    return WriteCoverage(tool, turn);
+  }
+  bool Adverb(std::string_view token) const;
+  bool NamesParameter(const ToolTerms& tool, const std::vector<std::string>& tokens, const OrdinalSet& spokenObjects,
+                      int firstObject) const;
+  static bool Destination(const std::vector<std::string>& turn, int position);
+  bool WritesByName(const ToolTerms& tool) const;
+  bool Writes(const ToolTerms& tool) const;
+  bool Changes(const ToolTerms& tool) const;
+  bool AskedToWrite(const ToolTerms& tool, const std::vector<Clause>& clauses,
+                    const std::vector<std::string>& turn, bool saidWrite) const;
+  bool SharesWrite(const ToolTerms& tool, const std::set<int>& senses) const;
+  int WriteCoverage(const ToolTerms& tool, const std::vector<std::string>& turn) const;
+  bool IsCurrencyUnit(const std::vector<std::string>& turn, int position, const std::set<int>& claimed,
+                      const OrdinalSet& actionTerms, const OrdinalSet& objectTerms) const;
+
+  // ---- Lexing, clauses and requests (lexing.cc, requests.cc, scopes.cc) ----
+  static std::string WithoutAsides(std::string_view utterance);
+  // Fills `conjoined` with one entry per clause returned: the conjunction
+  // that joined the clause to the text before it, or "".
+  static std::vector<Clause> Lexed(std::string_view utterance, std::vector<std::string>& conjoined);
+  std::vector<Clause> Clauses(std::string_view utterance, const OrdinalSet* actions,
+                                        const OrdinalSet* objects) const;
+  std::vector<Clause> Rejoin(std::vector<Clause> clauses, const std::vector<std::string>& conjoined,
+                                       const OrdinalSet* actions, const OrdinalSet* objects) const;
+  bool Opens(const std::vector<std::string>& tokens, const OrdinalSet& actions) const;
+  int Head(const std::vector<std::string>& tokens, const OrdinalSet* objects, const OrdinalSet* actions,
+           const OrdinalSet* joiners) const;
+  bool Continues(const std::vector<std::string>& tokens, int at, const OrdinalSet& objects,
+                 const OrdinalSet* joiners) const;
+  bool IsRequest(const Clause& clause, const OrdinalSet& declared, const OrdinalSet* actions,
+                 const OrdinalSet* lemmas) const;
+  bool AsksFor(const std::vector<std::string>& tokens) const;
+  std::set<int> WriteSenses(std::string_view utterance, const OrdinalSet& actionTerms,
+                            const OrdinalSet& objectTerms) const;
+  bool OnlyByItsScope(const ToolTerms& tool, const std::vector<std::string>& turn, int at) const;
+  bool PlacedInScope(const std::vector<std::string>& turn, int at) const;
+  bool Qualifies(const std::vector<std::string>& turn, int at) const;
+
+  // ---- Parameter and noun tests (parameters.cc) ----
+  OrdinalSet NounBefore(const std::vector<std::string>& turn, int position, const OrdinalSet& objectTerms) const;
+  bool Holds(const ToolTerms& tool, const OrdinalSet& nouns, std::string_view parameter) const;
+  static bool Abbreviates(std::string_view shortWord, std::string_view word);
+  bool CanTake(const ToolTerms& tool, std::string_view noun) const;
+  bool IsScope(std::string_view parameter) const;
+  bool ScopeParameter(std::string_view parameter) const { return IsScope(parameter); }
+  bool HasSegment(std::string_view parameter, const std::vector<std::string>& words) const;
+  // The byte offset of the "/" that splits a pair such as owner/repo, or -1.
+  static int PairAt(std::string_view literal);
+  static int PairIn(std::string_view literal) { return PairAt(literal); }
+  int References(const std::vector<std::string>& turn, const OrdinalSet& objectTerms) const;
+  static int Distinct(const std::vector<std::string>& turn, const std::vector<int>& positions);
+
+  // ---- Binding values and argument supply (binding.cc, supply.cc) ----
+  // Binds values of the turn to the tool's required parameters by the shape
+  // of the turn; returns the parameters bound. Adds the positions it uses to
+  // `claimed`; writes values only when `values` is given.
+  OrdinalSet Bind(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
+                  const OrdinalSet& objectTerms, std::set<int>& claimed, const Marks* marks,
+                  OrdinalMap<std::string>* values) const;
+  // Returns the required parameters the turn leaves missing, in order.
+  std::vector<std::string> Supply(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                  const OrdinalSet& actionTerms, const OrdinalSet& objectTerms, std::set<int>& claimed,
+                                  const Marks* marks, OrdinalMap<std::string>* values) const;
+  bool NamedWhole(const std::vector<std::string>& segments, const std::vector<std::string>& turn, int position) const;
+  std::vector<std::string> MissingFor(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                      const OrdinalSet& actionTerms, const OrdinalSet& objectTerms) const;
+  int Held(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
+           const OrdinalSet& objectTerms, const Marks* marks) const;
+  bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
+                    const OrdinalSet& objectTerms, const Marks* marks) const;
 
  private:
   const HostVocabulary* vocabulary_;

@@ -1,0 +1,140 @@
+// Marking and binding one turn: a 40-word turn holding five values, read
+// against a tool with ten required parameters. Target: at most 20 us per turn.
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "plan/selection/marks.h"
+#include "plan/selection/reader.h"
+#include "plan/selection/word_forms.h"
+#include "plan/vocabulary/host_vocabulary.h"
+
+namespace kiv {
+namespace {
+
+constexpr const char* kTurn =
+    "hi there, could you please update the ticket ABC-1234 for customer acme so that it shows "
+    "the new owner and the right priority, and set it in EUR since may 5 for the project called "
+    "Apollo Mission today please thanks";
+
+ToolTerms TenParameterTool() {
+  ToolTerms tool;
+  tool.Name = "update_ticket";
+  tool.Does = {"change", "set", "update"};
+  tool.To = {"customer", "project", "ticket", "tickets"};
+  tool.Needs = {"ticketId", "customerId", "startDate", "currency", "name",
+                "ownerName", "priorityCode", "scope", "dueDate", "pageSize"};
+  tool.ToParts = {{"ticket", "tickets"}, {"customer"}, {"project"}};
+  return tool;
+}
+
+const Selector::Reader& SharedReader() {
+  return *HostVocabulary::Shared().Reader();
+}
+
+struct Fixture {
+  const Selector::Reader& reader = SharedReader();
+  ToolTerms tool = TenParameterTool();
+  OrdinalSet actions, objects, declared, names, parameter_words, heads;
+
+  Fixture() {
+    actions.insert(tool.Does.begin(), tool.Does.end());
+    objects.insert(tool.To.begin(), tool.To.end());
+    declared = actions;
+    declared.insert(objects.begin(), objects.end());
+    names.insert(Selector::Reader::Folded(tool.Name));
+    for (const auto& need : tool.Needs) {
+      const std::string folded = Selector::Reader::Folded(need);
+      names.insert(folded);
+      parameter_words.insert(folded);
+      const auto segments = WordForms::Segments(need);
+      for (const auto& segment : segments) {
+        if (!reader.IsClosedClass(segment)) parameter_words.insert(segment);
+      }
+      if (!segments.empty() && !reader.IsClosedClass(segments.back())) heads.insert(segments.back());
+    }
+  }
+};
+
+void BM_MarkAndBind(benchmark::State& state) {
+  const Fixture fixture;
+  std::size_t bound = 0;
+  for (auto _ : state) {
+    const Selector::Reader::Marks marks =
+        fixture.reader.MarkReferences(kTurn, fixture.objects, fixture.declared, fixture.names,
+                                      fixture.parameter_words, fixture.heads);
+    std::vector<std::string> conjoined;
+    std::vector<std::string> turn;
+    for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
+      turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
+    }
+    std::set<int> claimed;
+    OrdinalMap<std::string> values;
+    const auto missing = fixture.reader.Supply(fixture.tool, turn, fixture.actions, fixture.objects, claimed,
+                                               &marks, &values);
+    bound = values.size();
+    benchmark::DoNotOptimize(missing);
+  }
+  // The five values of the turn must be bound, or the timing means nothing.
+  if (bound < 5) {
+    state.SkipWithError("the turn's five values were not bound");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MarkAndBind)->Unit(benchmark::kMicrosecond);
+
+// The two halves apart: marking and lexing, then supply alone.
+void BM_Mark(benchmark::State& state) {
+  const Fixture fixture;
+  for (auto _ : state) {
+    const Selector::Reader::Marks marks =
+        fixture.reader.MarkReferences(kTurn, fixture.objects, fixture.declared, fixture.names,
+                                      fixture.parameter_words, fixture.heads);
+    benchmark::DoNotOptimize(marks.Literals.data());
+  }
+}
+BENCHMARK(BM_Mark)->Unit(benchmark::kMicrosecond);
+
+void BM_Bind(benchmark::State& state) {
+  const Fixture fixture;
+  const Selector::Reader::Marks marks = fixture.reader.MarkReferences(
+      kTurn, fixture.objects, fixture.declared, fixture.names, fixture.parameter_words, fixture.heads);
+  std::vector<std::string> conjoined;
+  std::vector<std::string> turn;
+  for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
+    turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
+  }
+  for (auto _ : state) {
+    std::set<int> claimed;
+    OrdinalMap<std::string> values;
+    benchmark::DoNotOptimize(
+        fixture.reader.Bind(fixture.tool, turn, fixture.actions, fixture.objects, claimed, &marks, &values));
+  }
+}
+BENCHMARK(BM_Bind)->Unit(benchmark::kMicrosecond);
+
+void BM_Supply(benchmark::State& state) {
+  const Fixture fixture;
+  const Selector::Reader::Marks marks = fixture.reader.MarkReferences(
+      kTurn, fixture.objects, fixture.declared, fixture.names, fixture.parameter_words, fixture.heads);
+  std::vector<std::string> conjoined;
+  std::vector<std::string> turn;
+  for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
+    turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
+  }
+  for (auto _ : state) {
+    std::set<int> claimed;
+    OrdinalMap<std::string> values;
+    benchmark::DoNotOptimize(
+        fixture.reader.Supply(fixture.tool, turn, fixture.actions, fixture.objects, claimed, &marks, &values));
+  }
+}
+BENCHMARK(BM_Supply)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kiv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,367 @@
+// Binding values of a turn to a tool's required parameters by the shape of
+// the turn: a reference after or before its noun, a word after "for" and a
+// noun, dates by their role, scopes, names after "called", currencies. The
+// rules run in a fixed order and each sees what the earlier ones bound and
+// claimed, so the order is the tie-break.
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/selection/marks.h"
+#include "plan/selection/word_tests.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+using reading::At;
+using reading::EndsWith;
+using reading::In;
+using reading::NamesTerm;
+
+namespace {
+
+bool ThreeCapitals(std::string_view text) {
+  return text.size() == 3 && IsAsciiUpper(text[0]) && IsAsciiUpper(text[1]) && IsAsciiUpper(text[2]);
+}
+
+}  // namespace
+
+OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                  const OrdinalSet& actionTerms, const OrdinalSet& objectTerms, std::set<int>& claimed,
+                                  const Marks* marks, OrdinalMap<std::string>* values) const {
+  reading::FormsMemo memo(*this);
+  OrdinalSet taken;
+  const int count = static_cast<int>(turn.size());
+  auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
+  auto literal = [&](int at) { return Literal(token(at), marks); };
+  auto is_claimed = [&](int at) { return claimed.contains(at); };
+  auto take = [&](const std::string& parameter, int at, std::string value) {
+    taken.insert(parameter);
+    claimed.insert(at);
+    if (values != nullptr) (*values)[parameter] = std::move(value);
+  };
+  auto term_word = [&](std::string_view word) {
+    return NamesTerm(*this, word, actionTerms) || NamesTerm(*this, word, objectTerms);
+  };
+  auto plain = [&](std::string_view word) { return !IsMarked(word) && !IsLabel(word) && !IsClosedClass(word); };
+  auto nouns_at = [&](int at) {
+    OrdinalSet nouns;
+    for (const auto& form : memo.Of(Word(At(turn, at)))) {
+      if (In(objectTerms, form)) nouns.emplace(form);
+    }
+    return nouns;
+  };
+  // The unbound required parameters that pass a test, in declared order.
+  auto unbound = [&](auto&& test) {
+    std::vector<std::string> found;
+    for (const auto& need : tool.Needs) {
+      if (!taken.contains(need) && test(need)) found.push_back(need);
+    }
+    return found;
+  };
+  auto first_unbound = [&](auto&& test) -> std::optional<std::string> {
+    for (const auto& need : tool.Needs) {
+      if (!taken.contains(need) && test(need)) return need;
+    }
+    return std::nullopt;
+  };
+  auto last_segment_in = [&](const std::string& parameter, const std::vector<std::string>& words) {
+    const std::vector<std::string> segments = WordForms::Segments(parameter);
+    return !segments.empty() && In(words, segments.back());
+  };
+  auto turn_names_scope = [&]() {
+    for (const auto& word : turn) {
+      if (NamesTerm(*this, word, ScopeWords)) return true;
+    }
+    return false;
+  };
+
+  // The scope has been given by name elsewhere, as in "workspace §1".
+  auto scope_given = [&](const std::string& scope, int at) {
+    const std::vector<std::string> segments = WordForms::Segments(scope);
+    if (segments.empty()) return false;
+    const auto& head_forms = memo.Of(segments.back());
+    for (int i = 0; i + 1 < count; ++i) {
+      if (i + 1 == at || !IsMarked(token(i + 1))) continue;
+      for (const auto& form : memo.Of(Word(token(i)))) {
+        if (In(head_forms, form)) return true;
+      }
+    }
+    return false;
+  };
+
+  // Binds the reference at `at` to the first parameter holding the nouns; a
+  // pair such as owner/repo also fills the tool's one scope.
+  auto reference = [&](int at, const OrdinalSet& nouns) {
+    auto parameter = first_unbound([&](const std::string& need) { return Holds(tool, nouns, need); });
+    if (!parameter) return;
+    const std::string value = literal(at);
+    const int split = PairAt(value);
+    if (split >= 0 && !IsScope(*parameter)) {
+      auto partner = first_unbound(
+          [&](const std::string& need) { return need != *parameter && IsScope(need); });
+      if (partner) {
+        if (scope_given(*partner, at)) {
+          claimed.insert(at);
+          return;
+        }
+        const auto cut = static_cast<std::size_t>(split);
+        take(*partner, at, value.substr(0, cut));
+        take(*parameter, at, value.substr(cut + 1));
+        return;
+      }
+    }
+    take(*parameter, at, value);
+  };
+
+  // 1. A reference after its noun: ticket §0.
+  for (int l = 1; l < count; ++l) {
+    if (!IsReference(token(l))) continue;
+    const OrdinalSet nouns = NounBefore(turn, l, objectTerms);
+    if (!nouns.empty()) reference(l, nouns);
+  }
+
+  // 2. Every segment of every required parameter.
+  OrdinalSet own;
+  for (const auto& need : tool.Needs) {
+    for (auto& segment : WordForms::Segments(need)) own.insert(std::move(segment));
+  }
+
+  // 3. A reference before its noun: the §0 ticket.
+  for (int l = 0; l + 1 < count; ++l) {
+    if (!IsReference(token(l)) || is_claimed(l) || IsLabel(token(l + 1))) continue;
+    if (marks == nullptr || !marks->BeforeNoun.contains(MarkIndex(token(l)))) continue;
+    if (!NounBefore(turn, l, objectTerms).empty()) continue;
+    OrdinalSet nouns;
+    for (const auto& form : memo.Of(Word(token(l + 1)))) {
+      if (In(objectTerms, form) || In(own, form)) nouns.emplace(form);
+    }
+    if (!nouns.empty()) reference(l, nouns);
+  }
+
+  // 4. A word after "for" and a noun: for customer acme.
+  for (int k = 2; k < count; ++k) {
+    if (token(k - 2) != "for" || is_claimed(k) || !plain(token(k)) || term_word(token(k))) continue;
+    const OrdinalSet nouns = nouns_at(k - 1);
+    if (nouns.empty()) continue;
+    auto parameter = first_unbound([&](const std::string& need) { return Holds(tool, nouns, need); });
+    if (parameter) take(*parameter, k, literal(k));
+  }
+
+  // 5. Dates by their role; a range fills a start and an end.
+  for (int l = 0; l < count; ++l) {
+    if (!IsDate(token(l)) || is_claimed(l)) continue;
+    std::string role;
+    Marks::HalfPair halves;
+    const int index = MarkIndex(token(l));
+    if (marks != nullptr && index >= 0 && index < static_cast<int>(marks->Literals.size())) {
+      role = marks->Roles[static_cast<std::size_t>(index)];
+      halves = marks->Halves[static_cast<std::size_t>(index)];
+    }
+    const std::vector<std::string> dates = unbound([&](const std::string& need) { return IsDateParameter(need); });
+    if (dates.empty()) continue;
+    auto first_with = [&](const std::vector<std::string>& words, const std::string* other) -> const std::string* {
+      for (const auto& date : dates) {
+        if (other != nullptr && date == *other) continue;
+        if (HasSegment(date, words)) return &date;
+      }
+      return nullptr;
+    };
+    if (halves) {
+      const std::string* start = first_with(FromSegments, nullptr);
+      const std::string* end = start != nullptr ? first_with(ToSegments, start) : nullptr;
+      if (start != nullptr && end != nullptr) {
+        const std::string start_name = *start, end_name = *end;
+        take(start_name, l, halves->first);
+        take(end_name, l, halves->second);
+      }
+      continue;
+    }
+    const std::string* chosen = nullptr;
+    if (role == "from") chosen = first_with(FromSegments, nullptr);
+    if (role == "to") chosen = first_with(ToSegments, nullptr);
+    if (role == "as") chosen = first_with(AsSegments, nullptr);
+    if (chosen == nullptr && (role.empty() || role == "as") && dates.size() == 1) chosen = &dates.front();
+    if (chosen != nullptr) take(*chosen, l, literal(l));
+  }
+
+  // 6. A reference placed in the tool's single scope: files in §0.
+  {
+    const std::vector<std::string> placed = unbound([&](const std::string& need) { return IsScope(need); });
+    if (placed.size() == 1 && !turn_names_scope()) {
+      const std::string scope = placed.front();
+      for (int j = 1; j < count; ++j) {
+        if (!IsReference(token(j)) || is_claimed(j)) continue;
+        std::string_view w = token(j - 1);
+        if (In(Selector::Determiners, w) && j >= 2) w = token(j - 2);
+        if (!In(Selector::Placing, w)) continue;
+        const std::string value = literal(j);
+        const int split = PairAt(value);
+        const std::vector<std::string> others =
+            unbound([&](const std::string& need) { return need != scope; });
+        if ((w == "for" || w == "from") && (split == -1 || others.size() != 1)) {
+          bool only_dates = true;
+          for (const auto& other : others) only_dates = only_dates && IsDateParameter(other);
+          if (!only_dates) continue;
+        }
+        if (ThreeCapitals(value)) continue;  // a currency code such as EUR
+        if (split == -1) {
+          take(scope, j, value);
+          break;
+        }
+        if (others.size() != 1) continue;
+        const auto cut = static_cast<std::size_t>(split);
+        const std::string other = others.front();
+        take(scope, j, value.substr(0, cut));
+        take(other, j, value.substr(cut + 1));
+        break;
+      }
+    }
+  }
+
+  // 7. A word placed in the tool's single scope: list files in marketing.
+  {
+    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return IsScope(need); });
+    if (scopes.size() == 1 && !turn_names_scope()) {
+      for (int a = 1; a < count; ++a) {
+        const std::string& word = token(a);
+        const std::string& before = token(a - 1);
+        if (is_claimed(a) || !plain(word)) continue;
+        if (before != "in" && before != "within" && before != "under") continue;
+        if (In(Light, word) || In(Openers, word) || term_word(word) || Verbal(word)) continue;
+        take(scopes.front(), a, literal(a));
+        break;
+      }
+    }
+  }
+
+  // 8. An identity value right after its noun: open ticket foo.
+  for (int a = 1; a < count; ++a) {
+    const std::string& word = token(a);
+    if (is_claimed(a) || !plain(word)) continue;
+    if (a + 1 < count && !IsClosedClass(token(a + 1)) && !In(Openers, token(a + 1))) continue;
+    if (In(Light, word) || In(Openers, word)) continue;
+    if (Utf16Length(word) > 4 && (EndsWith(word, "ing") || EndsWith(word, "ed"))) continue;
+    if (term_word(word) || Verbal(word)) continue;
+    if (IsClosedClass(token(a - 1))) continue;
+    const OrdinalSet nouns = nouns_at(a - 1);
+    if (nouns.empty()) continue;
+    auto parameter = first_unbound([&](const std::string& need) {
+      if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
+      const std::vector<std::string> segments = WordForms::Segments(need);
+      return segments.size() == 1 && NamesTerm(*this, segments.front(), nouns);
+    });
+    if (parameter) take(*parameter, a, literal(a));
+  }
+
+  // 9. A word before a scope word: in the marketing workspace.
+  {
+    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return IsScope(need); });
+    if (scopes.size() == 1) {
+      for (int a = 1; a + 1 < count; ++a) {
+        const std::string& word = token(a);
+        const std::string& before = token(a - 1);
+        if (is_claimed(a) || !plain(word)) continue;
+        if (!NamesTerm(*this, Word(token(a + 1)), ScopeWords)) continue;
+        if (!In(Selector::Determiners, before) && !In(Selector::Placing, before) &&
+            !In(Selector::Demonstratives, before)) {
+          continue;
+        }
+        if (before == "a" || before == "an" || before == "every" || before == "each") continue;
+        if (In(Light, word) || term_word(word) || Verbal(word)) continue;
+        take(scopes.front(), a, literal(a));
+        break;
+      }
+    }
+  }
+
+  // 10. A type naming another object: list fields for ticket.
+  {
+    const std::vector<std::string> types =
+        unbound([&](const std::string& need) { return last_segment_in(need, TypeWords); });
+    if (types.size() == 1) {
+      std::vector<int> found;
+      for (int a = 0; a < count; ++a) {
+        const std::string& word = token(a);
+        if (is_claimed(a) || IsClosedClass(word) || IsMarked(word)) continue;
+        if (!NamesTerm(*this, word, objectTerms) || NamesTerm(*this, word, tool.To)) continue;
+        const std::string_view before = At(turn, a - 1);
+        if (before == "for" || before == "of" || (a + 1 < count && NamesTerm(*this, token(a + 1), tool.To))) {
+          found.push_back(a);
+        }
+      }
+      if (found.size() == 1) take(types.front(), found.front(), literal(found.front()));
+    }
+  }
+
+  // 11. A name after a naming word: a project called Apollo Mission.
+  {
+    const std::vector<std::string> names =
+        unbound([&](const std::string& need) { return last_segment_in(need, NameWords); });
+    if (names.size() == 1 && marks != nullptr) {
+      for (int l = 0; l + 1 < count; ++l) {
+        if (!In(Naming, token(l))) continue;
+        std::vector<int> positions;
+        std::string joined;
+        for (int p = l + 1; p < count && !is_claimed(p); ++p) {
+          const std::string value = literal(p);
+          if (value.empty()) break;
+          const bool first_reference = positions.empty() && p == l + 1 && IsReference(token(p));
+          if (!IsAsciiUpper(value.front()) && !first_reference) break;
+          if (!joined.empty()) joined += ' ';
+          joined += value;
+          positions.push_back(p);
+        }
+        if (positions.empty()) continue;
+        take(names.front(), l + 1, joined);
+        claimed.insert(positions.begin(), positions.end());
+        break;
+      }
+    }
+  }
+
+  // 12. A currency code, or a currency unit with the word before it.
+  auto currency = first_unbound([&](const std::string& need) { return HasSegment(need, CurrencyWords); });
+  if (currency && marks != nullptr) {
+    bool bound = false;
+    for (int l = 0; l < count && !bound; ++l) {
+      const std::string& word = token(l);
+      if (is_claimed(l) || IsDate(word) || IsSpan(word) || IsClosedClass(word)) continue;
+      // A plain token's literal is spelled with as many units as the token.
+      if (!IsMarked(word) && word.size() != 3) continue;
+      const std::string value = literal(l);
+      if (ThreeCapitals(value) && !term_word(word)) {
+        take(*currency, l, value);
+        bound = true;
+      }
+    }
+    if (!bound) {
+      int unit = -1;
+      for (int u = 0; u < count && unit < 0; ++u) {
+        if (IsCurrencyUnit(turn, u, claimed, actionTerms, objectTerms)) unit = u;
+      }
+      if (unit >= 0) {
+        int start = unit;
+        if (unit > 0 && !is_claimed(unit - 1)) {
+          const std::string& before = token(unit - 1);
+          // canadian dollars
+          if (plain(before) && IsLowerAsciiWord(before) && !term_word(before) && !Verbal(before)) start = unit - 1;
+        }
+        int end = unit;
+        while (IsCurrencyUnit(turn, end + 1, claimed, actionTerms, objectTerms)) ++end;
+        std::string value;
+        for (int p = start; p <= end; ++p) {
+          if (p > start) value += ' ';
+          value += literal(p);
+          claimed.insert(p);
+        }
+        take(*currency, unit, value);
+      }
+    }
+  }
+  return taken;
+}
+
+}  // namespace kiv

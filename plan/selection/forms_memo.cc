@@ -1,0 +1,50 @@
+#include "plan/selection/forms_memo.h"
+
+#include "plan/selection/word_forms.h"
+
+namespace kiv::reading {
+
+namespace {
+thread_local FormsMemo* current = nullptr;
+}  // namespace
+
+FormsMemo::FormsMemo(const Selector::Reader& reader)
+    : reader_(reader), outer_(For(reader)), previous_(current) {
+  if (outer_ == nullptr) current = this;
+}
+
+FormsMemo::~FormsMemo() {
+  if (outer_ == nullptr) current = previous_;
+}
+
+FormsMemo* FormsMemo::For(const Selector::Reader& reader) {
+  for (FormsMemo* memo = current; memo != nullptr; memo = memo->previous_) {
+    if (&memo->reader_ == &reader) return memo;
+  }
+  return nullptr;
+}
+
+FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
+  auto found = words_.find(word);
+  if (found == words_.end()) found = words_.emplace(std::string(word), Entry()).first;
+  return found->second;
+}
+
+const std::vector<std::string>& FormsMemo::Of(std::string_view word) {
+  if (outer_ != nullptr) return outer_->Of(word);
+  Entry& entry = EntryOf(word);
+  if (!entry.forms_made) {
+    entry.forms = WordForms::Forms(word, reader_.IrregularBase(word));
+    entry.forms_made = true;
+  }
+  return entry.forms;
+}
+
+bool FormsMemo::ClosedClass(std::string_view word) {
+  if (outer_ != nullptr) return outer_->ClosedClass(word);
+  Entry& entry = EntryOf(word);
+  if (entry.closed < 0) entry.closed = WordForms::IsClosedClass(word, reader_.VolitionalWords) ? 1 : 0;
+  return entry.closed == 1;
+}
+
+}  // namespace kiv::reading

@@ -1,0 +1,62 @@
+// The forms of the words met during one reading, each made once. Reading a
+// turn asks for the forms of the same few words hundreds of times (every
+// parameter is searched at every position), and each form list costs a
+// stemming; the memo makes that cost once per distinct word.
+//
+// A memo lives on the stack of one reader operation and is dropped when the
+// operation returns, so nothing outlives the call. While it lives it is the
+// memo in force on its thread for its reader: nested operations on the same
+// reader (Supply calling Bind, Bind calling Holds) find it and share it, and
+// NamesTerm uses it. A memo is never shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "plan/selection/reader.h"
+
+namespace kiv::reading {
+
+class FormsMemo {
+ public:
+  // Takes over as the memo in force for `reader` on this thread, unless one
+  // already is; this one then forwards to it.
+  explicit FormsMemo(const Selector::Reader& reader);
+  ~FormsMemo();
+  FormsMemo(const FormsMemo&) = delete;
+  FormsMemo& operator=(const FormsMemo&) = delete;
+
+  // The memo in force for `reader` on this thread, or null.
+  static FormsMemo* For(const Selector::Reader& reader);
+
+  // The reader's Forms of the word, in order. The reference stays valid for
+  // the life of the outermost memo.
+  const std::vector<std::string>& Of(std::string_view word);
+
+  // The reader's IsClosedClass of the word.
+  bool ClosedClass(std::string_view word);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
+  const Selector::Reader& reader_;
+  FormsMemo* outer_;
+  FormsMemo* previous_;  // the memo in force before this one (another reader's), restored at the end
+  struct Entry {
+    std::vector<std::string> forms;
+    bool forms_made = false;
+    signed char closed = -1;  // unknown until asked
+  };
+  Entry& EntryOf(std::string_view word);
+
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> words_;
+};
+
+}  // namespace kiv::reading

@@ -1,0 +1,149 @@
+// The one tokeniser of the planning library: a turn becomes clauses of
+// lower-cased tokens, split at terminators and conjunctions. Other
+// subsystems compare its tokens with their own lists, so which characters end
+// a token, which are lowered and how contractions read are fixed here.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/selection/reader.h"
+#include "plan/selection/word_tests.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+using reading::In;
+using reading::NamesTerm;
+
+std::string Selector::Reader::WithoutAsides(std::string_view utterance) {
+  if (utterance.find('(') == std::string_view::npos) return std::string(utterance);
+  std::string copy;
+  copy.reserve(utterance.size());
+  int depth = 0;
+  for (char c : utterance) {
+    if (c == '(') {
+      if (depth == 0) copy += ' ';
+      ++depth;
+    } else if (c == ')') {
+      // Unbalanced parentheses are read as ordinary text.
+      if (depth == 0) return std::string(utterance);
+      --depth;
+    } else if (depth == 0) {
+      copy += c;
+    }
+  }
+  return depth == 0 ? copy : std::string(utterance);
+}
+
+std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance, std::vector<std::string>& conjoined) {
+  const std::string text = WithoutAsides(utterance);
+  std::vector<Selector::Clause> clauses;
+  Selector::Clause current;
+  std::string joiner;
+  std::string word;
+
+  auto emit = [&]() {
+    if (!current.Tokens.empty()) {
+      clauses.push_back(std::move(current));
+      conjoined.push_back(joiner);
+    }
+    current = Selector::Clause();
+  };
+  auto add_token = [&]() {
+    std::vector<std::string>& tokens = current.Tokens;
+    // what's -> whats
+    if (word == "s" && !tokens.empty() && In(Selector::WhWords, tokens.back() + "s")) {
+      tokens.back() += "s";
+      return;
+    }
+    // I'm -> i am; they've -> they have
+    if (!tokens.empty() && In(Selector::Pronouns, tokens.back())) {
+      for (std::size_t k = 0; k < std::size(Selector::Clitics); ++k) {
+        if (std::string_view(Selector::Clitics[k]) == word) {
+          tokens.emplace_back(Selector::Contracted[k]);
+          return;
+        }
+      }
+    }
+    tokens.push_back(word);
+  };
+  auto end_word = [&]() {
+    if (word.empty()) return;
+    if (In(Selector::Conjunctions, word)) {
+      emit();
+      joiner = word;
+    } else {
+      add_token();
+    }
+    word.clear();
+  };
+
+  for (char c : text) {
+    const bool terminator = Selector::Terminators.find(c) != std::string_view::npos;
+    if (terminator || Selector::Separators.find(c) != std::string_view::npos) {
+      end_word();
+      if (terminator) {
+        if (c == '?') current.Interrogative = true;
+        emit();
+        joiner.clear();
+      }
+    } else {
+      word += AsciiLower(c);
+    }
+  }
+  end_word();
+  emit();
+  return clauses;
+}
+
+std::vector<Selector::Clause> Selector::Reader::Clauses(std::string_view utterance, const OrdinalSet* actions,
+                                                        const OrdinalSet* objects) const {
+  std::vector<std::string> conjoined;
+  std::vector<Selector::Clause> clauses = Lexed(utterance, conjoined);
+  if (actions == nullptr) return clauses;
+  return Rejoin(std::move(clauses), conjoined, actions, objects);
+}
+
+std::vector<Selector::Clause> Selector::Reader::Rejoin(std::vector<Selector::Clause> clauses,
+                                                       const std::vector<std::string>& conjoined,
+                                                       const OrdinalSet* actions, const OrdinalSet* objects) const {
+  static const OrdinalSet kNone;
+  std::vector<Selector::Clause> result;
+  result.reserve(clauses.size());
+  for (std::size_t i = 0; i < clauses.size(); ++i) {
+    Selector::Clause& clause = clauses[i];
+    const bool opens = Opens(clause.Tokens, actions != nullptr ? *actions : kNone);
+    const std::string joiner = i < conjoined.size() ? conjoined[i] : std::string();
+    if (i > 0 && !joiner.empty() && !result.empty()) {
+      Selector::Clause& last = result.back();
+      bool lacks_object = objects != nullptr;
+      if (lacks_object) {
+        for (const auto& token : last.Tokens) {
+          if (NamesTerm(*this, token, *objects)) {
+            lacks_object = false;
+            break;
+          }
+        }
+      }
+      if (lacks_object || !opens) {
+        // "delete the file and the folder" is one request.
+        last.Tokens.push_back(joiner);
+        last.Tokens.insert(last.Tokens.end(), clause.Tokens.begin(), clause.Tokens.end());
+        if (clause.Interrogative) last.Interrogative = true;
+        continue;
+      }
+    }
+    result.push_back(std::move(clause));
+  }
+  return result;
+}
+
+bool Selector::Reader::Opens(const std::vector<std::string>& tokens, const OrdinalSet& actions) const {
+  for (const auto& token : tokens) {
+    if (IsClosedClass(token)) continue;
+    return NamesTerm(*this, token, actions);
+  }
+  return false;
+}
+
+}  // namespace kiv

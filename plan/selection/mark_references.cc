@@ -1,0 +1,361 @@
+// Replacing the values of a turn by mark tokens. Each identifier, date,
+// quoted text or labelled span is recorded once as a literal, spelled as
+// typed, and the marked text carries one token for it, so the lexer reads
+// the value as one word whatever it contains.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/selection/marks.h"
+#include "plan/selection/word_tests.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+using reading::EndsWith;
+using reading::In;
+
+namespace {
+
+constexpr std::string_view kLeadCharacters = "([{\"'`";
+constexpr std::string_view kTrailCharacters = ".?!;,:)]}\"'`";
+constexpr std::string_view kClauseEnds = ".?!;,:";
+
+bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+bool HasAsciiDigit(std::string_view text) {
+  for (char c : text) {
+    if (IsAsciiDigit(c)) return true;
+  }
+  return false;
+}
+
+// An ASCII capital anywhere after the first character.
+bool HasInnerCapital(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (IsAsciiUpper(text[i])) return true;
+  }
+  return false;
+}
+
+std::size_t LeadLength(std::string_view word) {
+  std::size_t n = 0;
+  while (n < word.size() && Contains(kLeadCharacters, word[n])) ++n;
+  return n;
+}
+
+// Whitespace as the lexer of utterances sees it: one UTF-16 unit at a time.
+bool IsSpaceAt(std::string_view text, std::size_t position) {
+  return IsWhiteSpace(reading::UnitAt(text, position));
+}
+
+std::size_t NextCharacter(std::string_view text, std::size_t position) {
+  DecodeUtf8(text, position);
+  return position;
+}
+
+}  // namespace
+
+std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view utterance,
+                                                              const OrdinalSet& parameterWords) const {
+  reading::FormsMemo memo(*this);
+  // 1. Maximal runs of non-whitespace, each with the whitespace before it.
+  std::vector<Typed> words;
+  std::size_t position = 0;
+  while (position < utterance.size()) {
+    std::size_t space_start = position;
+    while (position < utterance.size() && IsSpaceAt(utterance, position)) {
+      position = NextCharacter(utterance, position);
+    }
+    if (position >= utterance.size()) break;
+    std::size_t word_start = position;
+    while (position < utterance.size() && !IsSpaceAt(utterance, position)) {
+      position = NextCharacter(utterance, position);
+    }
+    words.emplace_back(std::string(utterance.substr(space_start, word_start - space_start)),
+                       std::string(utterance.substr(word_start, position - word_start)));
+  }
+
+  auto labels = [&](std::string_view part) {
+    const std::string folded = Folded(part.substr(LeadLength(part)));
+    return !folded.empty() && !IsClosedClass(folded) &&
+           (reading::NamesTerm(*this, folded, parameterWords) || In(LabelWords, folded));
+  };
+
+  // 2. Split a word that holds a label: name=value, title:value.
+  std::vector<Typed> split;
+  split.reserve(words.size() + 2);
+  for (auto& word : words) {
+    const std::string& text = word.Text;
+    const std::size_t equals = text.find('=');
+    const std::size_t colon = text.find(':');
+    if (equals != std::string::npos && equals > 0 && IsLetterOrDigit(reading::UnitBefore(text, equals)) &&
+        labels(std::string_view(text).substr(0, equals))) {
+      std::string rest = text.substr(equals + 1);
+      split.emplace_back(word.Space, text.substr(0, equals));
+      split.emplace_back(" ", "=");
+      if (!rest.empty()) split.emplace_back(" ", std::move(rest));
+    } else if (colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+               IsLetter(reading::UnitBefore(text, colon)) && text[colon + 1] != '/' &&
+               labels(std::string_view(text).substr(0, colon))) {
+      std::string rest = text.substr(colon + 1);
+      split.emplace_back(word.Space, text.substr(0, colon + 1));
+      split.emplace_back(" ", std::move(rest));
+    } else {
+      split.push_back(std::move(word));
+    }
+  }
+
+  // 3. Join a lone "/" with its neighbours (A / B reads as A/B), unless the
+  // word before it ends a clause.
+  std::vector<Typed> joined;
+  joined.reserve(split.size());
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    const bool lone_slash = split[i].Text == "/" && i > 0 && i + 1 < split.size();
+    if (lone_slash && !joined.empty() && !joined.back().Text.empty() &&
+        !Contains(kClauseEnds, joined.back().Text.back())) {
+      joined.back().Text += "/" + split[i + 1].Text;
+      ++i;
+      continue;
+    }
+    joined.push_back(std::move(split[i]));
+  }
+  return joined;
+}
+
+Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view utterance, const OrdinalSet& objectTerms,
+                                                         const OrdinalSet& declaredTerms,
+                                                         const OrdinalSet& catalogueNames,
+                                                         const OrdinalSet& parameterWords,
+                                                         const OrdinalSet& parameterHeads) const {
+  Marks marks;
+  if (utterance.empty()) return marks;
+  reading::FormsMemo memo(*this);
+
+  // 1. Words and their parts: lead, core, trail and folded core.
+  const std::vector<Typed> words = Shaped(utterance, parameterWords);
+  const int count = static_cast<int>(words.size());
+  std::vector<std::string> leads, cores, trails, foldeds;
+  leads.reserve(words.size());
+  cores.reserve(words.size());
+  trails.reserve(words.size());
+  foldeds.reserve(words.size());
+  for (const auto& word : words) {
+    const std::string_view text = word.Text;
+    const std::size_t lead = LeadLength(text);
+    std::size_t trail = 0;
+    while (trail < text.size() - lead && Contains(kTrailCharacters, text[text.size() - 1 - trail])) ++trail;
+    leads.emplace_back(text.substr(0, lead));
+    cores.emplace_back(text.substr(lead, text.size() - lead - trail));
+    trails.emplace_back(text.substr(text.size() - trail));
+    foldeds.push_back(Folded(cores.back()));
+  }
+
+  auto names = [&](std::string_view word, const OrdinalSet& terms) {
+    return reading::NamesTerm(*this, word, terms);
+  };
+  auto labels = [&](std::string_view word) {
+    return !word.empty() && !IsClosedClass(word) && (names(word, parameterWords) || In(LabelWords, word));
+  };
+  // Cores of words [from, to] joined by the whitespace typed between them.
+  auto joined_cores = [&](int from, int to) {
+    std::string text;
+    for (int k = from; k <= to; ++k) {
+      if (k > from) text += words[static_cast<std::size_t>(k)].Space;
+      text += cores[static_cast<std::size_t>(k)];
+    }
+    return text;
+  };
+
+  // 2. Working state.
+  std::string out;
+  out.reserve(utterance.size() + 16);
+  // Each spelling keeps its own literal: identifiers may be case-sensitive.
+  std::map<std::string, int, std::less<>> seen;
+  std::optional<std::size_t> pending;  // where a label mark would go
+  std::string prev, prev2;
+
+  auto settle_label = [&]() {
+    if (pending) out.insert(*pending, LabelMark);
+    pending.reset();
+  };
+  auto after_value = [&]() {
+    prev2 = std::move(prev);
+    prev.clear();
+  };
+  auto after_word = [&](int j) {
+    prev2 = std::move(prev);
+    prev = foldeds[static_cast<std::size_t>(j)];
+  };
+
+  for (int j = 0; j < count;) {
+    const auto uj = static_cast<std::size_t>(j);
+    out += words[uj].Space;
+    const std::string& core = cores[uj];
+    const std::string& folded = foldeds[uj];
+
+    // 4. Date.
+    int first_end = -1, second_start = -1;
+    bool range = false;
+    const int length = DateAt(foldeds, leads, trails, j, first_end, second_start, range);
+    if (length > 0) {
+      bool refused = false;
+      if (length == 1 && IsNumericDate(folded) && !prev.empty() && !IsClosedClass(prev) &&
+          (names(prev, objectTerms) || names(prev, parameterWords))) {
+        // In "order 12/05" the number belongs to the order.
+        refused = !reading::NamesTerm(*this, prev, DateSegments);
+      }
+      for (int k = j; k < j + length && !refused; ++k) {
+        refused = names(foldeds[static_cast<std::size_t>(k)], declaredTerms);
+      }
+      if (!refused) {
+        const int last = j + length - 1;
+        Marks::HalfPair halves;
+        if (first_end >= 0) halves.emplace(joined_cores(j + 1, first_end - 1), joined_cores(second_start, last));
+        const std::string role = range ? "range" : RoleBefore(foldeds, j);
+        const int index = marks.Record(joined_cores(j, last), role, std::move(halves));
+        pending.reset();
+        out += leads[uj];
+        out += DateMark;
+        out += std::to_string(index);
+        out += trails[static_cast<std::size_t>(last)];
+        after_value();
+        j += length;
+        continue;
+      }
+    }
+
+    // 5. Label span: the value after "title:", or after "name is" / "name =".
+    const bool colon_label = j > 0 && Contains(trails[uj - 1], ':') && labels(foldeds[uj - 1]);
+    const bool is_label = (prev == "is" || prev == "=") && labels(prev2);
+    if ((colon_label || is_label) && !core.empty() && !In(catalogueNames, folded)) {
+      int last = j;
+      if (colon_label) {
+        while (last < count - 1 && !Ends(trails[static_cast<std::size_t>(last)])) ++last;
+      }
+      bool literal = true;
+      if (last == j) {
+        const bool plain_lower = !core.empty() && IsLowerAsciiWord(core);
+        if (!colon_label && names(folded, declaredTerms)) literal = false;
+        if (prev == "is" && plain_lower) literal = false;
+        if (HasAsciiDigit(core) || Inner(core, '.') || Inner(core, '-') || Inner(core, '_') || Inner(core, '/') ||
+            HasInnerCapital(core)) {
+          literal = false;
+        }
+      }
+      if (literal) {
+        const auto ulast = static_cast<std::size_t>(last);
+        std::string text = core;
+        for (int k = j + 1; k <= last; ++k) {
+          const auto uk = static_cast<std::size_t>(k);
+          text += words[uk].Space;
+          text += k == last ? leads[uk] + cores[uk] : words[uk].Text;
+        }
+        // Close a quote that the span opened and the last word's trail holds.
+        for (char quote : {'\'', '"', '`'}) {
+          const auto quotes = std::count(text.begin(), text.end(), quote);
+          if (quotes % 2 == 1 && Contains(trails[ulast], quote)) text += quote;
+        }
+        const int index = marks.Record(std::move(text), "", std::nullopt);
+        settle_label();
+        out += leads[uj];
+        out += SpanMark;
+        out += std::to_string(index);
+        out += trails[ulast];
+        after_value();
+        j = last + 1;
+        continue;
+      }
+    }
+
+    // 6. Quoted literal; a quoted declared term or tool name stays a word.
+    const int end = QuotedEnd(leads, trails, j);
+    if (end > j || (end == j && !names(folded, declaredTerms) && !In(catalogueNames, folded))) {
+      const auto uend = static_cast<std::size_t>(end);
+      std::string text = core;
+      for (int k = j + 1; k <= end; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        text += words[uk].Space;
+        text += k == end ? cores[uk] : words[uk].Text;
+      }
+      const int index = marks.Record(std::move(text), "", std::nullopt);
+      settle_label();
+      out += leads[uj];
+      out += SpanMark;
+      out += std::to_string(index);
+      out += trails[uend];
+      after_value();
+      j = end + 1;
+      continue;
+    }
+
+    // 7. Reference.
+    const std::string next = j + 1 < count ? foldeds[uj + 1] : std::string();
+    bool before_object = names(next, objectTerms);
+    for (const auto& piece : Pieces(next)) {
+      if (before_object) break;
+      before_object = names(piece, objectTerms);
+    }
+    bool all_known = true;
+    for (const auto& piece : Pieces(folded)) {
+      if (!IsClosedClass(piece) && !names(piece, declaredTerms)) {
+        all_known = false;
+        break;
+      }
+    }
+    const bool prev_closed = IsClosedClass(prev);
+    bool named = names(prev, objectTerms) && !prev_closed &&
+                 (Utf16Length(prev) == 1 || !(EndsWith(prev, "'s") || EndsWith(prev, "s'")));
+    named = named || In(Naming, prev);
+    named = named || (!before_object && In(Selector::Placing, prev)) ||
+            (!before_object && prev == "of" && !IsClosedClass(prev2) && names(prev2, objectTerms)) ||
+            (!prev_closed && names(prev, parameterWords)) ||
+            ((prev == "is" || prev == "=") && (In(LabelWords, prev2) || names(prev2, parameterWords)));
+    const bool inner_capital = HasInnerCapital(core);
+    const bool shaped = inner_capital || Inner(core, '-') || Inner(core, '_') || Inner(core, '/');
+    const bool tight = !next.empty() && trails[uj].empty() && leads[uj + 1].empty();
+    const bool open = prev.empty() || prev_closed;
+    const bool noun_follows = open && tight && prev != "a" && prev != "an" && prev != "any" && prev != "every" &&
+                              prev != "each" &&
+                              (names(next, parameterHeads) || (inner_capital && names(next, objectTerms)));
+    bool letters_and_hyphens = !core.empty();
+    for (char c : core) letters_and_hyphens = letters_and_hyphens && (IsAsciiLetter(c) || c == '-');
+    const bool of_object = before_object && letters_and_hyphens && !prev_closed && names(prev, objectTerms) &&
+                           !names(prev, parameterWords);
+    const bool reference = !core.empty() && !names(folded, declaredTerms) && !In(catalogueNames, folded) &&
+                           (HasAsciiDigit(core) || Inner(core, '.') ||
+                            ((named || noun_follows) && !(before_object && all_known) && !of_object && shaped));
+    if (reference) {
+      settle_label();
+      out += leads[uj];
+      int index;
+      if (auto found = seen.find(core); found != seen.end()) {
+        index = found->second;
+      } else {
+        index = marks.Record(core, "", std::nullopt);
+        seen.emplace(core, index);
+      }
+      if (open && tight && (names(next, parameterHeads) || names(next, objectTerms))) marks.BeforeNoun.insert(index);
+      out += ReferenceMark;
+      out += std::to_string(index);
+      out += trails[uj];
+      after_word(j);
+      ++j;
+      continue;
+    }
+
+    // 8. Plain word; a label word waits for the value that follows it.
+    if (pending && !(folded == "is" || folded == "=")) pending.reset();
+    if (In(LabelWords, folded)) pending = out.size() + leads[uj].size();
+    out += words[uj].Text;
+    after_word(j);
+    ++j;
+  }
+  marks.Text = std::move(out);
+  return marks;
+}
+
+}  // namespace kiv

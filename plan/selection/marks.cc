@@ -1,0 +1,169 @@
+// Mark tokens, the literals behind them, and the small word tests that the
+// marker and every later stage use to recognise them.
+#include "plan/selection/marks.h"
+
+#include <limits>
+
+#include "plan/selection/word_tests.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+using reading::In;
+
+namespace {
+
+bool StartsWithMark(std::string_view token, std::string_view mark) {
+  // At least one more unit after the mark character.
+  return token.size() > mark.size() && token.substr(0, mark.size()) == mark;
+}
+
+constexpr std::string_view kClauseEnds = ".?!;,:";
+constexpr std::string_view kJoiners = "-_/";
+
+}  // namespace
+
+bool Selector::Reader::IsReference(std::string_view token) { return StartsWithMark(token, ReferenceMark); }
+bool Selector::Reader::IsDate(std::string_view token) { return StartsWithMark(token, DateMark); }
+bool Selector::Reader::IsSpan(std::string_view token) { return StartsWithMark(token, SpanMark); }
+bool Selector::Reader::IsLabel(std::string_view token) { return StartsWithMark(token, LabelMark); }
+
+bool Selector::Reader::IsMarked(std::string_view token) {
+  return IsReference(token) || IsDate(token) || IsSpan(token);
+}
+
+int Selector::Reader::MarkIndex(std::string_view token) {
+  // Only a mark token carries an index (x12 does not).
+  if (!IsMarked(token)) return -1;
+  std::size_t position = 0;
+  DecodeUtf8(token, position);  // the first character, whatever it is
+  if (position >= token.size()) return -1;
+  long long value = 0;
+  for (char c : token.substr(position)) {
+    if (!IsAsciiDigit(c)) return -1;
+    value = value * 10 + (c - '0');
+    // No turn holds this many literals; a longer number names none.
+    if (value > std::numeric_limits<int>::max()) return -1;
+  }
+  return static_cast<int>(value);
+}
+
+std::string_view Selector::Reader::Word(std::string_view token) {
+  return IsLabel(token) ? token.substr(LabelMark.size()) : token;
+}
+
+bool Selector::Reader::IsLabelWord(std::string_view word) const { return In(LabelWords, word); }
+
+std::string Selector::Reader::Literal(std::string_view token, const Marks* marks) const {
+  if (marks == nullptr) return std::string(Word(token));
+  if (!IsMarked(token)) return marks->Recover(token);
+  int index = MarkIndex(token);
+  if (index < 0 || index >= static_cast<int>(marks->Literals.size())) return std::string(token);
+  return marks->Literals[static_cast<std::size_t>(index)];
+}
+
+std::string Selector::Reader::Folded(std::string_view word) { return AsciiLower(word); }
+
+std::vector<std::string> Selector::Reader::Pieces(std::string_view word) {
+  std::vector<std::string> pieces;
+  std::string current;
+  for (char c : word) {
+    if (kJoiners.find(c) != std::string_view::npos) {
+      if (!current.empty()) pieces.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) pieces.push_back(std::move(current));
+  return pieces;
+}
+
+bool Selector::Reader::Inner(std::string_view word, char mark) {
+  for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+    if (word[i] != mark) continue;
+    if (IsLetterOrDigit(reading::UnitBefore(word, i)) && IsLetterOrDigit(reading::UnitAt(word, i + 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Selector::Reader::Ends(std::string_view trail) {
+  return trail.find_first_of(kClauseEnds) != std::string_view::npos;
+}
+
+int Selector::Reader::QuotedEnd(const std::vector<std::string>& leads, const std::vector<std::string>& trails,
+                                int at) {
+  if (at < 0 || at >= static_cast<int>(leads.size())) return -1;
+  for (char quote : {'"', '\'', '`'}) {
+    if (leads[static_cast<std::size_t>(at)].find(quote) == std::string::npos) continue;
+    for (int j = at; j < static_cast<int>(leads.size()); ++j) {
+      if (j > at && leads[static_cast<std::size_t>(j)].find(quote) != std::string::npos) break;
+      if (j < static_cast<int>(trails.size()) && trails[static_cast<std::size_t>(j)].find(quote) != std::string::npos) {
+        return j;
+      }
+    }
+  }
+  return -1;
+}
+
+// ---- Marks ----
+
+int Selector::Reader::Marks::Record(std::string literal, std::string role, HalfPair halves) {
+  Literals.push_back(std::move(literal));
+  Roles.push_back(std::move(role));
+  Halves.push_back(std::move(halves));
+  return static_cast<int>(Literals.size()) - 1;
+}
+
+bool Selector::Reader::Marks::Bounds(char16_t unit) {
+  if (IsWhiteSpace(unit)) return true;
+  if (unit < 0x80) {
+    const char c = static_cast<char>(unit);
+    return Selector::Separators.find(c) != std::string_view::npos || kClauseEnds.find(c) != std::string_view::npos;
+  }
+  return false;
+}
+
+std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
+  const std::string_view text = Text;
+  for (std::size_t start = 0; start + token.size() <= text.size(); ++start) {
+    bool same = true;
+    for (std::size_t k = 0; k < token.size() && same; ++k) same = AsciiLower(text[start + k]) == token[k];
+    if (!same) continue;
+    // Only a match at a character boundary can be a word.
+    if (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
+    const std::size_t end = start + token.size();
+    const bool before_ok = start == 0 || Bounds(reading::UnitBefore(text, start));
+    const bool after_ok = end >= text.size() || Bounds(reading::UnitAt(text, end));
+    if (before_ok && after_ok) return start;
+  }
+  return std::string_view::npos;
+}
+
+std::string Selector::Reader::Marks::Recover(std::string_view token) const {
+  const std::size_t at = Find(token);
+  if (at == std::string_view::npos) return std::string(token);
+  return Text.substr(at, token.size());
+}
+
+bool Selector::Reader::Marks::IsFragment(std::string_view token) const {
+  const std::size_t at = Find(token);
+  if (at == std::string_view::npos) return false;
+  const std::string_view text = Text;
+  const std::size_t end = at + token.size();
+  // A joiner right before the word with a letter or digit before it, or one
+  // right after it with a letter or digit after it.
+  if (at >= 1 && kJoiners.find(text[at - 1]) != std::string_view::npos &&
+      IsLetterOrDigit(reading::UnitBefore(text, at - 1))) {
+    return true;
+  }
+  if (end < text.size() && kJoiners.find(text[end]) != std::string_view::npos &&
+      IsLetterOrDigit(reading::UnitAt(text, end + 1))) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kiv

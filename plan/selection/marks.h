@@ -1,0 +1,72 @@
+// The values of one turn behind its mark tokens. Before a turn is lexed, the
+// reader replaces each identifier, date, quoted text and labelled span by a
+// mark token: a mark character followed by the decimal index of the literal
+// it stands for. Later stages treat such tokens as values, never as words,
+// and read the value back as typed through `Selector::Reader::Literal`.
+//
+// A `Marks` record is built once per reading and only read afterwards; it is
+// not safe to edit from several threads.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "plan/selection/reader.h"
+
+namespace kiv {
+
+// One word of the utterance as `Shaped` splits it.
+struct Selector::Reader::Typed {
+  Typed(std::string space, std::string text) : Space(std::move(space)), Text(std::move(text)) {}
+  // The whitespace before the word; one blank for a piece split off a word,
+  // empty for a first word at the very start.
+  std::string Space;
+  // A maximal run of non-whitespace characters.
+  std::string Text;
+};
+
+class Selector::Reader::Marks {
+ public:
+  using HalfPair = std::optional<std::pair<std::string, std::string>>;
+
+  // The marked text.
+  std::string Text;
+  // The literals in the order recorded, each spelled as typed.
+  std::vector<std::string> Literals;
+  // Parallel to Literals: a date's role ("as", "from", "to", "range" or
+  // ""); "" for every other literal.
+  std::vector<std::string> Roles;
+  // Parallel to Literals: the texts of a date range's two halves; empty for
+  // every other literal.
+  std::vector<HalfPair> Halves;
+  // Indices of references standing directly before a parameter head or an
+  // object term.
+  std::set<int> BeforeNoun;
+
+  // Appends a literal and returns its index; an index stays valid for the
+  // life of the record.
+  int Record(std::string literal, std::string role, HalfPair halves);
+
+  // The first whole-word occurrence of a lower-case token in Text, as typed
+  // (ASCII capitals of Text match their lower-case letters). The token itself
+  // when it does not occur.
+  std::string Recover(std::string_view token) const;
+
+  // Whether the first whole-word occurrence of the token is joined to a
+  // neighbour by "-", "_" or "/" (user in user-id). False when absent.
+  bool IsFragment(std::string_view token) const;
+
+  // Whether a UTF-16 unit may stand next to a whole word: white space, a
+  // lexer separator or a clause end.
+  static bool Bounds(char16_t unit);
+
+ private:
+  // Byte offset of the first whole-word occurrence, or npos.
+  std::size_t Find(std::string_view token) const;
+};
+
+}  // namespace kiv

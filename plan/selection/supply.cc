@@ -1,0 +1,238 @@
+// Argument supply for one chosen tool: the pattern binder first, then a
+// search by each unbound parameter's own name (ticket id 4711), then two
+// fallbacks for a single missing parameter. Also the reader's checks of what
+// a tool would miss, which references it holds and which it cannot answer.
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/selection/marks.h"
+#include "plan/selection/word_tests.h"
+#include "plan/vocabulary/text.h"
+
+namespace kiv {
+
+using reading::In;
+using reading::NamesTerm;
+
+namespace {
+
+template <typename A, typename B>
+bool ShareForm(const A& forms_a, const B& forms_b) {
+  for (const auto& a : forms_a) {
+    if (In(forms_b, a)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Selector::Reader::NamedWhole(const std::vector<std::string>& segments, const std::vector<std::string>& turn,
+                                  int position) const {
+  reading::FormsMemo memo(*this);
+  const int n = static_cast<int>(segments.size());
+  if (n < 2 || position < n - 1 || position >= static_cast<int>(turn.size())) return false;
+  for (int k = 0; k < n; ++k) {
+    const std::string_view word = Word(turn[static_cast<std::size_t>(position - n + 1 + k)]);
+    if (!ShareForm(memo.Of(word), memo.Of(segments[static_cast<std::size_t>(k)]))) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                                  const OrdinalSet& actionTerms, const OrdinalSet& objectTerms,
+                                                  std::set<int>& claimed, const Marks* marks,
+                                                  OrdinalMap<std::string>* values) const {
+  reading::FormsMemo memo(*this);
+  const int count = static_cast<int>(turn.size());
+  auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
+  auto bind_value = [&](const std::string& parameter, int at) {
+    claimed.insert(at);
+    if (values != nullptr) (*values)[parameter] = Literal(token(at), marks);
+  };
+
+  // 1. The pattern binder.
+  const OrdinalSet bound = Bind(tool, turn, actionTerms, objectTerms, claimed, marks, values);
+
+  // 2. The need words: a word of a parameter's name is never its value.
+  OrdinalSet need_words;
+  for (const auto& need : tool.Needs) {
+    for (auto& segment : WordForms::Segments(need)) {
+      if (!IsClosedClass(segment)) need_words.insert(std::move(segment));
+    }
+    need_words.insert(Folded(need));
+  }
+
+  // Whether the word at a position is a fragment of a compound (user in
+  // user-id); asked once per position, as each parameter asks it again.
+  std::vector<signed char> fragments(turn.size(), -1);
+  auto fragment = [&](int at) {
+    if (marks == nullptr) return false;
+    signed char& known = fragments[static_cast<std::size_t>(at)];
+    if (known < 0) known = marks->IsFragment(Word(token(at))) ? 1 : 0;
+    return known == 1;
+  };
+
+  // 3. Search the turn for each unbound parameter's name and a value after it.
+  std::vector<std::string> missing;
+  OrdinalSet named;
+  for (const auto& parameter : tool.Needs) {
+    if (bound.contains(parameter)) continue;
+    // A name declared twice keeps the value found for it first.
+    if (named.contains(parameter)) continue;
+    const std::vector<std::string> segments = WordForms::Segments(parameter);
+    const std::string folded_name = Folded(parameter);
+    const bool date_parameter = IsDateParameter(parameter);
+    const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
+                                            In(NameKinds, segments.back()));
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+      const std::string_view word = Word(token(i));
+      if (fragment(i)) continue;
+      const auto& spoken = memo.Of(word);
+      bool whole = segments.size() > 1 && word == folded_name;
+      if (!whole) {
+        bool holds_segment = false;
+        for (const auto& segment : segments) {
+          if (ShareForm(memo.Of(segment), spoken)) {
+            holds_segment = true;
+            break;
+          }
+        }
+        if (!holds_segment) continue;
+        whole = NamedWhole(segments, turn, i);
+      }
+      const bool head = whole || (!segments.empty() && ShareForm(memo.Of(segments.back()), spoken));
+
+      int candidate = -1;
+      for (int j = i + 1; j < count; ++j) {
+        const std::string& t = token(j);
+        if (In(Selector::Prepositions, t) && t != "of") break;
+        if (IsClosedClass(t) || claimed.contains(j) || IsDate(t)) continue;
+        if (date_parameter) break;  // dates are bound only by their role
+        if (!IsReference(t)) {
+          candidate = j;
+          break;
+        }
+        const OrdinalSet noun = NounBefore(turn, j, objectTerms);
+        if (noun.empty() || Holds(tool, noun, parameter) ||
+            (segments.size() == 2 && NamesTerm(*this, segments.front(), noun))) {
+          candidate = j;
+          break;
+        }
+      }
+      if (candidate < 0) continue;
+      const std::string& value = token(candidate);
+      if (IsLabel(value)) continue;
+      const bool marked = IsMarked(value);
+      if (!marked && !bare) continue;
+      const bool next = candidate == i + 1;
+      const bool qualifies = marked || (whole && next) ||
+                             (head && next && !fragment(candidate));
+      if (!qualifies) continue;
+      const bool own_term = NamesTerm(*this, value, tool.Does) || NamesTerm(*this, value, tool.To);
+      const bool other_term_allowed = whole && next && !own_term;
+      if (!other_term_allowed && (NamesTerm(*this, value, actionTerms) || NamesTerm(*this, value, objectTerms))) {
+        continue;
+      }
+      if (NamesTerm(*this, Word(value), need_words)) continue;
+      bind_value(parameter, candidate);
+      named.insert(parameter);
+      found = true;
+    }
+    if (!found) missing.push_back(parameter);
+  }
+
+  // Reference positions with nothing before them that names a thing.
+  auto free_references = [&]() {
+    std::vector<int> free;
+    for (int p = 1; p < count; ++p) {
+      if (!IsReference(token(p)) || claimed.contains(p)) continue;
+      if (!NounBefore(turn, p, objectTerms).empty()) continue;
+      const std::string& before = token(p - 1);
+      if (IsClosedClass(before) && !In(Selector::Placing, before)) free.push_back(p);
+    }
+    return free;
+  };
+
+  // 4. One missing scope of a one-parameter tool takes the one free reference.
+  if (missing.size() == 1 && IsScope(missing.front()) && tool.Needs.size() == 1) {
+    const std::vector<int> free = free_references();
+    if (free.size() == 1) {
+      bind_value(missing.front(), free.front());
+      missing.clear();
+    }
+  }
+
+  // 5. One missing other parameter takes a reference of the tool's object,
+  // or the one free reference of the turn.
+  if (missing.size() == 1 && !IsScope(missing.front())) {
+    const std::vector<int> free = free_references();
+    for (int p = 1; p < count; ++p) {
+      if (!IsReference(token(p)) || claimed.contains(p)) continue;
+      OrdinalSet noun = NounBefore(turn, p, objectTerms);
+      const bool had_noun = !noun.empty();
+      if (noun.empty() && p > 1 && (token(p - 1) == "for" || token(p - 1) == "of")) {
+        // ticket of §0
+        for (const auto& form : memo.Of(Word(token(p - 2)))) {
+          if (In(objectTerms, form)) noun.emplace(form);
+        }
+      }
+      bool take = !had_noun && free.size() == 1 && free.front() == p;
+      if (!take) {
+        bool holds_object = false, scoped = false;
+        for (const auto& word : noun) {
+          holds_object = holds_object || In(tool.To, word);
+          scoped = scoped || IsScope(word);
+        }
+        take = holds_object && !scoped;
+      }
+      if (take) {
+        bind_value(missing.front(), p);
+        missing.clear();
+        break;
+      }
+    }
+  }
+  return missing;
+}
+
+std::vector<std::string> Selector::Reader::MissingFor(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                                      const OrdinalSet& actionTerms,
+                                                      const OrdinalSet& objectTerms) const {
+  std::set<int> claimed;
+  return Supply(tool, turn, actionTerms, objectTerms, claimed, nullptr, nullptr);
+}
+
+int Selector::Reader::Held(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
+                           const OrdinalSet& objectTerms, const Marks* marks) const {
+  std::set<int> claimed;
+  Supply(tool, turn, actionTerms, objectTerms, claimed, marks, nullptr);
+  std::vector<int> kept;
+  for (int p : claimed) {
+    if (p < 0 || p >= static_cast<int>(turn.size())) continue;
+    if (!IsReference(turn[static_cast<std::size_t>(p)])) continue;
+    if (NounBefore(turn, p, objectTerms).empty() || PlacedInScope(turn, p)) continue;
+    kept.push_back(p);
+  }
+  return Distinct(turn, kept);
+}
+
+bool Selector::Reader::Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                    const OrdinalSet& actionTerms, const OrdinalSet& objectTerms,
+                                    const Marks* marks) const {
+  std::set<int> claimed;
+  Supply(tool, turn, actionTerms, objectTerms, claimed, marks, nullptr);
+  for (int i = 1; i < static_cast<int>(turn.size()); ++i) {
+    if (!IsReference(turn[static_cast<std::size_t>(i)]) || claimed.contains(i)) continue;
+    if (PlacedInScope(turn, i) && OnlyByItsScope(tool, turn, i)) return true;
+    if (Qualifies(turn, i)) continue;
+    for (const auto& noun : NounBefore(turn, i, objectTerms)) {
+      if (In(tool.To, noun)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kiv

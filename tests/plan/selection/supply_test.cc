@@ -1,0 +1,128 @@
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "english_reader.h"
+#include "plan/selection/marks.h"
+
+namespace kiv {
+namespace {
+
+using testing_support::EnglishReader;
+using testing_support::Mark;
+using testing_support::Tool;
+
+using Values = std::map<std::string, std::string>;
+
+struct SupplyCase {
+  const char* name;
+  const char* utterance;
+  ToolTerms tool;
+  Values values;
+  std::vector<std::string> missing;
+};
+
+void CheckSupply(const SupplyCase& row) {
+  SCOPED_TRACE(row.name);
+  const auto marked = Mark(EnglishReader(), row.utterance, {row.tool});
+  std::set<int> claimed;
+  OrdinalMap<std::string> values;
+  const auto missing = EnglishReader().Supply(row.tool, marked.turn, marked.actions, marked.objects, claimed,
+                                              &marked.marks, &values);
+  EXPECT_EQ(Values(values.begin(), values.end()), row.values) << "marked: " << marked.marks.Text;
+  EXPECT_EQ(missing, row.missing);
+
+  // With no value map, the missing list and the claimed positions are the same.
+  std::set<int> claimed_again;
+  EXPECT_EQ(EnglishReader().Supply(row.tool, marked.turn, marked.actions, marked.objects, claimed_again,
+                                   &marked.marks, nullptr),
+            missing);
+  EXPECT_EQ(claimed_again, claimed);
+}
+
+TEST(SupplyTest, ByName) {
+  const ToolTerms profile = Tool("show_profile", {"show"}, {"profile"}, {"userName"}, {{"profile"}});
+  const ToolTerms contact = Tool("show_contact", {"show"}, {"contact"}, {"name"}, {{"contact"}});
+  const ToolTerms settings = Tool("set_settings", {"set"}, {"settings"}, {"pageSize"}, {{"settings"}});
+  const ToolTerms paged = Tool("set_settings", {"set"}, {"settings"}, {"pageSize", "theme"}, {{"settings"}});
+  const std::vector<SupplyCase> cases{
+      {"the whole name before a reference", "show user name ZX-9", profile, {{"userName", "ZX-9"}}, {}},
+      {"the name typed as one word", "show username ZX-9", profile, {{"userName", "ZX-9"}}, {}},
+      {"an identity word before a bare word", "show name Zephyr", contact, {{"name", "Zephyr"}}, {}},
+      {"a word of the name is never its value", "show user name user", profile, {}, {"userName"}},
+      {"a preposition stops the search; the one free reference fills in", "set the page size to 50", settings,
+       {{"pageSize", "50"}}, {}},
+      {"two missing parameters take no fallback", "set the page size to 50", paged, {},
+       {"pageSize", "theme"}},
+      {"a bare word needs a name that takes one", "set page size big", settings, {}, {"pageSize"}},
+      {"a reference after the name", "set page size 50", settings, {{"pageSize", "50"}}, {}},
+      {"nothing spoken", "show it", contact, {}, {"name"}},
+  };
+  for (const auto& row : cases) CheckSupply(row);
+}
+
+TEST(SupplyTest, BoundValuesAndFallbacks) {
+  const ToolTerms ticket = Tool("show_ticket", {"show"}, {"ticket", "tickets"}, {"ticketId"}, {{"ticket"}});
+  const ToolTerms files = Tool("list_files", {"list"}, {"file", "files"}, {"scope"}, {{"file"}});
+  const ToolTerms repo = Tool("get_repo", {"get"}, {"repo"}, {"repoName", "scope"}, {{"repo"}});
+  const ToolTerms two = Tool("link_ticket", {"link"}, {"ticket"}, {"ticketId", "parentId"}, {{"ticket"}});
+  const std::vector<SupplyCase> cases{
+      {"bound by the binder", "show ticket ABC-1", ticket, {{"ticketId", "ABC-1"}}, {}},
+      {"a reference of the tool's object after of", "show the ticket of ABC-1", ticket,
+       {{"ticketId", "ABC-1"}}, {}},
+      {"the one free reference", "show me ABC-1", ticket, {{"ticketId", "ABC-1"}}, {}},
+      {"a lone scope takes the one free reference", "list me ACME-1", files, {{"scope", "ACME-1"}}, {}},
+      {"a scope given by name", "get repo acme/api in scope X-1", repo, {{"scope", "X-1"}}, {"repoName"}},
+      {"the pair fills both", "get repo acme/api", repo, {{"repoName", "api"}, {"scope", "acme"}}, {}},
+      {"the one free reference fills the last missing parameter", "link ticket ABC-1 to ABC-2", two,
+       {{"parentId", "ABC-2"}, {"ticketId", "ABC-1"}}, {}},
+      {"a reference after a placing word is not free", "link ticket ABC-1 for ABC-2", two,
+       {{"ticketId", "ABC-1"}}, {"parentId"}},
+  };
+  for (const auto& row : cases) CheckSupply(row);
+}
+
+TEST(SupplyTest, HeldAndUnanswerable) {
+  const Selector::Reader& reader = EnglishReader();
+  const ToolTerms ticket = Tool("show_ticket", {"show"}, {"ticket", "tickets"}, {"ticketId"}, {{"ticket"}});
+  const ToolTerms list = Tool("list_tickets", {"show"}, {"ticket", "tickets"}, {}, {{"ticket"}});
+
+  auto marked = Mark(reader, "show ticket ABC-1 and ticket ABC-1", {ticket, list});
+  EXPECT_EQ(reader.Held(ticket, marked.turn, marked.actions, marked.objects, &marked.marks), 1);
+  EXPECT_EQ(reader.Held(list, marked.turn, marked.actions, marked.objects, &marked.marks), 0);
+  EXPECT_TRUE(reader.Unanswerable(list, marked.turn, marked.actions, marked.objects, &marked.marks));
+  // Each unclaimed position counts, even a repeat of a claimed reference.
+  EXPECT_TRUE(reader.Unanswerable(ticket, marked.turn, marked.actions, marked.objects, &marked.marks));
+  marked = Mark(reader, "show ticket ABC-1", {ticket, list});
+  EXPECT_FALSE(reader.Unanswerable(ticket, marked.turn, marked.actions, marked.objects, &marked.marks));
+  // A reference that qualifies an earlier noun through a preposition is passed over.
+  marked = Mark(reader, "show the tickets in ticket ABC-1", {list});
+  EXPECT_FALSE(reader.Unanswerable(list, marked.turn, marked.actions, marked.objects, &marked.marks));
+
+  // The first token is never examined.
+  marked = Mark(reader, "ABC-1 ticket", {ticket, list});
+  ASSERT_FALSE(marked.turn.empty());
+  EXPECT_TRUE(Selector::Reader::IsReference(marked.turn[0]));
+  EXPECT_FALSE(reader.Unanswerable(list, marked.turn, marked.actions, marked.objects, &marked.marks));
+
+  // MissingFor reads the bare tokens with no marks.
+  marked = Mark(reader, "show ticket ABC-1", {ticket});
+  EXPECT_EQ(reader.MissingFor(ticket, marked.turn, marked.actions, marked.objects), std::vector<std::string>{});
+  EXPECT_EQ(reader.MissingFor(ticket, {"show", "it"}, marked.actions, marked.objects),
+            std::vector<std::string>{"ticketId"});
+}
+
+TEST(SupplyTest, NamedWhole) {
+  const Selector::Reader& reader = EnglishReader();
+  const std::vector<std::string> segments{"page", "size"};
+  EXPECT_TRUE(reader.NamedWhole(segments, {"set", "pages", "size"}, 2));
+  EXPECT_FALSE(reader.NamedWhole(segments, {"size"}, 0));
+  EXPECT_FALSE(reader.NamedWhole({"size"}, {"size"}, 0));
+  EXPECT_FALSE(reader.NamedWhole(segments, {"page", "size"}, 5));
+}
+
+}  // namespace
+}  // namespace kiv
