@@ -4,6 +4,8 @@
 #include <array>
 
 #include "runtime/check/history_chain.h"
+#include "runtime/lint/catalogue_lint.h"
+#include "runtime/rulebook/rulebook_read.h"
 
 namespace brenmoor {
 namespace {
@@ -15,7 +17,9 @@ struct operation_row {
 
 constexpr std::array kOperations = {
     operation_row{"argument_digest", run_argument_digest},
+    operation_row{"catalogue_lint", run_catalogue_lint},
     operation_row{"history_seed", run_history_seed},
+    operation_row{"rulebook_read", run_rulebook_read},
     operation_row{"tenant_key", run_tenant_key},
     operation_row{"version", run_version},
 };

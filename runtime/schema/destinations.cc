@@ -272,6 +272,10 @@ bool host_name_shape(std::string_view token, std::size_t& labels, bool& has_rest
   return labels >= 2 && every_label_valid && is_top_level_label(last_label);
 }
 
+// Left unreported on purpose, as each would flag ordinary text: a bare
+// two-label host ("x.test" has the shape of "report.pdf" and "e.g"), a host
+// whose points are ideographic or full-width full stops (Japanese prose), and
+// an IPv4 address written as one decimal number (any long number).
 bool is_destination_token(std::string_view token) {
   if (looks_like_destination(token)) return true;
   std::size_t labels = 0;

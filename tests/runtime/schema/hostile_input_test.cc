@@ -55,6 +55,21 @@ TEST(HostileInput, SelfReferenceThatFansOutEndsQuickly) {
   EXPECT_TRUE(partial);
 }
 
+TEST(HostileInput, FindingsMadeBeforeTheBudgetRunsOutAreKept) {
+  // "type" comes before "$ref", so the root's finding is made before the
+  // references fan out; running out of budget must not lose it.
+  const json_value schema = parsed(
+      R"({"type": "object", "$ref": "#/$defs/fan", "$defs": {"fan": {"$ref": "#/$defs/fan", "items": {"$ref": "#/$defs/fan"}}}})");
+  const json_value arguments = parsed(nested_arrays(25, "1"));
+  std::vector<argument_finding> found;
+  bool partial = false;
+  const auto took = time_of([&] { EXPECT_FALSE(check_arguments(schema, arguments, found, partial)); });
+  EXPECT_LT(took, kGenerousLimit);
+  EXPECT_TRUE(partial);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.front(), (argument_finding{"", "type", "the value is not of the declared type"}));
+}
+
 TEST(HostileInput, AcyclicReferenceChainThatFansOutEndsQuickly) {
   std::string defs;
   for (int i = 0; i < 40; ++i) {
