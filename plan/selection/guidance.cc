@@ -175,8 +175,9 @@ std::string Guidance::AmbiguitySentence() const {
 
 std::string Guidance::FurtherRelated() const {
   if (RelatedMore == 0) return std::string();
-  return " " + std::to_string(RelatedMore) +
-         (RelatedMore == 1 ? " more related tool is" : " more related tools are") + " not listed.";
+  return Concat({" ", std::to_string(RelatedMore),
+                 RelatedMore == 1 ? " more related tool is" : " more related tools are",
+                 " not listed."});
 }
 
 std::string Guidance::UnmetObjectSentence() const {
@@ -238,7 +239,8 @@ std::string Guidance::Offer() const {
     if (!listed.empty()) listed += ", ";
     listed += name;
   }
-  return " I can " + listed + ", and " + std::to_string(offered_.size() - RelatedCap) + " more.";
+  return Concat({" I can ", listed, ", and ", std::to_string(offered_.size() - RelatedCap),
+                 " more."});
 }
 
 }  // namespace kiv

@@ -60,10 +60,12 @@ class Porter2 {
     return c < 0x80 && letters.find(static_cast<char>(c)) != std::string_view::npos;
   }
 
+  // Compares from the last letter back: most suffixes of a table already
+  // differ there, so a table scan costs about one comparison per entry.
   static bool EndsWith(const Text& word, std::string_view suffix) {
     if (word.size() < suffix.size()) return false;
     const std::size_t start = word.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i)
+    for (std::size_t i = suffix.size(); i-- > 0;)
       if (word[start + i] != static_cast<Unit>(suffix[i])) return false;
     return true;
   }
@@ -79,8 +81,11 @@ class Porter2 {
     return word.size() == other.size() && EndsWith(word, other);
   }
 
+  // Removes the last `count` units (count is never more than the length).
+  static void Drop(Text& word, std::size_t count) { word.erase(word.size() - count); }
+
   static void Replace(Text& word, std::size_t suffix_length, std::string_view replacement) {
-    word.resize(word.size() - suffix_length);
+    Drop(word, suffix_length);
     for (char c : replacement) word.push_back(static_cast<Unit>(c));
   }
 
@@ -130,7 +135,7 @@ class Porter2 {
     for (std::string_view suffix :
          {std::string_view("'s'"), std::string_view("'s"), std::string_view("'")}) {
       if (EndsWith(word, suffix)) {
-        word.resize(word.size() - suffix.size());
+        Drop(word, suffix.size());
         return;
       }
     }
@@ -159,7 +164,7 @@ class Porter2 {
                                     std::string_view("ing"), std::string_view("ed")}) {
       if (!EndsWith(word, suffix)) continue;
       if (!ContainsVowel(word, word.size() - suffix.size())) return;
-      word.resize(word.size() - suffix.size());
+      Drop(word, suffix.size());
       if (EndsWith(word, "at") || EndsWith(word, "bl") || EndsWith(word, "iz"))
         word.push_back('e');
       else if (EndsDoubleConsonant(word))
@@ -177,8 +182,10 @@ class Porter2 {
   }
 
   static void Step2(Text& word, std::size_t r1) {
+    if (word.empty()) return;
+    const Unit last = word.back();
     for (const auto& [suffix, replacement] : kStep2Suffixes) {
-      if (!EndsWith(word, suffix)) continue;
+      if (static_cast<Unit>(suffix.back()) != last || !EndsWith(word, suffix)) continue;
       if (!InRegion(word, suffix.size(), r1)) return;
       const std::size_t before = word.size() - suffix.size();
       if (suffix == "ogi") {
@@ -193,25 +200,29 @@ class Porter2 {
   }
 
   static void Step3(Text& word, std::size_t r1, std::size_t r2) {
+    if (word.empty()) return;
+    const Unit last = word.back();
     for (const auto& [suffix, replacement] : kStep3Suffixes) {
-      if (!EndsWith(word, suffix)) continue;
+      if (static_cast<Unit>(suffix.back()) != last || !EndsWith(word, suffix)) continue;
       if (InRegion(word, suffix.size(), r1)) Replace(word, suffix.size(), replacement);
       return;
     }
-    if (EndsWith(word, "ative") && InRegion(word, 5, r2)) word.resize(word.size() - 5);
+    if (EndsWith(word, "ative") && InRegion(word, 5, r2)) Drop(word, 5);
   }
 
   static void Step4(Text& word, std::size_t r2) {
     if (EndsWith(word, "ion") && InRegion(word, 3, r2) && word.size() > 3) {
       const Unit before = word[word.size() - 4];
       if (before == 's' || before == 't') {
-        word.resize(word.size() - 3);
+        Drop(word, 3);
         return;
       }
     }
+    if (word.empty()) return;
+    const Unit last = word.back();
     for (std::string_view suffix : kStep4Suffixes) {
-      if (!EndsWith(word, suffix)) continue;
-      if (InRegion(word, suffix.size(), r2)) word.resize(word.size() - suffix.size());
+      if (static_cast<Unit>(suffix.back()) != last || !EndsWith(word, suffix)) continue;
+      if (InRegion(word, suffix.size(), r2)) Drop(word, suffix.size());
       return;
     }
   }
@@ -232,15 +243,21 @@ class Porter2 {
       if (c == 'Y') c = 'y';
   }
 
-  // `lowered` is the lower-cased word of three or more units.
-  static Text Stem(const Text& lowered) {
-    for (const auto& [exception, stem] : kExceptions)
-      if (Equals(lowered, exception)) return Text(stem.begin(), stem.end());
+  // Stems `word`, the lower-cased word of three or more units, in place.
+  static void Stem(Text& word) {
+    if (word.size() <= 6) {  // the longest exception has six letters
+      for (const auto& [exception, stem] : kExceptions) {
+        if (Equals(word, exception)) {
+          word.assign(stem.begin(), stem.end());
+          return;
+        }
+      }
+    }
 
     std::size_t apostrophes = 0;
-    while (apostrophes < lowered.size() && lowered[apostrophes] == '\'') ++apostrophes;
-    if (apostrophes == lowered.size()) return lowered;
-    Text word = lowered.substr(apostrophes);
+    while (apostrophes < word.size() && word[apostrophes] == '\'') ++apostrophes;
+    if (apostrophes == word.size()) return;  // the lower-cased word unchanged
+    word.erase(0, apostrophes);
 
     // Consonantal y: first letter, and any y after a vowel (as marked so far).
     if (word[0] == 'y') word[0] = 'Y';
@@ -255,7 +272,7 @@ class Porter2 {
     for (std::string_view stop : kStopAfterStep1a) {
       if (Equals(word, stop)) {
         Restore(word);
-        return word;
+        return;
       }
     }
     Step1b(word, r1);
@@ -265,7 +282,6 @@ class Porter2 {
     Step4(word, r2);
     Step5(word, r1, r2);
     Restore(word);
-    return word;
   }
 };
 
@@ -277,14 +293,14 @@ std::string Stemmer::Stem(std::string_view word) {
   for (char c : word)
     if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
   if (ascii) {
-    std::string lowered = AsciiLower(word);
-    if (lowered.size() < 3) return lowered;
-    return Porter2<std::string>::Stem(lowered);
+    std::string stem = AsciiLower(word);
+    if (stem.size() >= 3) Porter2<std::string>::Stem(stem);
+    return stem;
   }
-  std::u16string lowered = ToUtf16(word);
-  for (char16_t& unit : lowered) unit = ToLowerInvariant(unit);
-  if (lowered.size() < 3) return FromUtf16(lowered);
-  return FromUtf16(Porter2<std::u16string>::Stem(lowered));
+  std::u16string stem = ToUtf16(word);
+  for (char16_t& unit : stem) unit = ToLowerInvariant(unit);
+  if (stem.size() >= 3) Porter2<std::u16string>::Stem(stem);
+  return FromUtf16(stem);
 }
 
 }  // namespace kiv

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -98,6 +99,9 @@ std::string ToUpperInvariant(std::string_view text);
 
 // White space (IsWhiteSpace) removed at both ends.
 std::string_view TrimWhiteSpace(std::string_view text);
+
+// The pieces joined into one string, sized once.
+std::string Concat(std::initializer_list<std::string_view> pieces);
 
 // ---- ASCII ----
 
