@@ -315,6 +315,12 @@ TEST(ArtefactReaderTest, RulebookMemberNotAnObject) {
   EXPECT_EQ(call("rulebook_read", R"({"rulebook":"{}"})"), not_object);
 }
 
+TEST(ArtefactReaderTest, OtherRequestMembersAreIgnored) {
+  EXPECT_EQ(call("rulebook_read", "{\"catalogue\":7,\"rulebook\":" + artefact_members().text() +
+                                      ",\"context\":{\"a\":true}}"),
+            kEmptyColang);
+}
+
 TEST(ArtefactReaderTest, TextThatIsNotJson) {
   artefact kept;
   kept.policy_file = "kept";
