@@ -1,4 +1,5 @@
 // The strict reader: accepted documents and every positioned message.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
@@ -122,18 +123,38 @@ std::string wide_object(int members, bool repeat_first_at_end) {
   return text;
 }
 
-// Regression: the duplicate-name check scanned every earlier member, which
-// takes minutes here. Alone the read takes a few hundred milliseconds (see
-// bench/runtime_json_bench.cc); the limit is loose for sanitizers and a busy
-// machine.
+// The fastest of a few reads, so a busy machine disturbs the comparison less.
+std::chrono::duration<double> fastest_read(const std::string& text) {
+  std::chrono::duration<double> fastest = std::chrono::hours(1);
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    json_parse_result parsed = parse_json(text);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    fastest = std::min<std::chrono::duration<double>>(fastest, elapsed);
+  }
+  return fastest;
+}
+
+// Regression: the duplicate-name check scanned every earlier member, so an
+// object of 100,000 members took thousands of times longer than an array of
+// the same names and values. Comparing with the array, rather than with a
+// fixed time, keeps the test steady under sanitizers and on a busy machine;
+// bench/runtime_json_bench.cc measures the absolute time.
 TEST(ReaderTest, WideObjectReadsInLinearTime) {
-  const auto start = std::chrono::steady_clock::now();
-  json_parse_result parsed = parse_json(wide_object(200000, false));
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const std::string object = wide_object(100000, false);
+  std::string array = object;
+  array.front() = '[';
+  array.back() = ']';
+  for (char& c : array)
+    if (c == ':') c = ',';
+  const double ratio = fastest_read(object) / fastest_read(array);
+  EXPECT_LT(ratio, 5.0);
+
+  json_parse_result parsed = parse_json(object);
   ASSERT_TRUE(parsed.ok()) << parsed.error;
-  EXPECT_EQ(parsed.value.members.size(), 200001u);
-  EXPECT_EQ(parsed.value.members[150000].name, "m150000");
-  EXPECT_LT(elapsed, std::chrono::seconds(8));
+  EXPECT_EQ(parsed.value.members.size(), 100001u);
+  EXPECT_EQ(parsed.value.members[75000].name, "m75000");
 }
 
 TEST(ReaderTest, WideObjectStillRefusesDuplicates) {
