@@ -4,6 +4,8 @@
 #include <array>
 
 #include "runtime/check/history_chain.h"
+#include "runtime/check/receipt.h"
+#include "runtime/check/tool_check.h"
 #include "runtime/lint/catalogue_lint.h"
 #include "runtime/rulebook/rulebook_read.h"
 
@@ -21,6 +23,8 @@ constexpr std::array kOperations = {
     operation_row{"history_seed", run_history_seed},
     operation_row{"rulebook_read", run_rulebook_read},
     operation_row{"tenant_key", run_tenant_key},
+    operation_row{"tool_check", run_tool_check},
+    operation_row{"tool_receipt", run_tool_receipt},
     operation_row{"version", run_version},
 };
 
