@@ -1,6 +1,7 @@
 #include "plan/vocabulary/stemmer.h"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "plan/vocabulary/text.h"
@@ -41,6 +42,34 @@ constexpr std::array<std::string_view, 17> kStep4Suffixes = {
     "ement", "ance", "ence", "able", "ible", "ment", "ant", "ent", "ism",
     "ate",   "iti",  "ous",  "ive",  "ize",  "al",   "er",  "ic"};
 
+constexpr std::string_view Key(const Pair& entry) { return entry.first; }
+constexpr std::string_view Key(std::string_view entry) { return entry; }
+
+// The entries of a table grouped by the last letter of their key, each group
+// in table order, so a word is compared only with the entries that end in its
+// own last letter (at most 5 of Step 2's 24). Built at compile time.
+template <std::size_t N>
+struct ByLastLetter {
+  std::array<std::array<std::uint8_t, N>, 26> entries{};
+  std::array<std::uint8_t, 26> count{};
+};
+
+template <typename Entry, std::size_t N>
+constexpr ByLastLetter<N> IndexByLastLetter(const std::array<Entry, N>& table) {
+  ByLastLetter<N> index;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::size_t letter = static_cast<std::size_t>(Key(table[i]).back() - 'a');
+    index.entries[letter][index.count[letter]++] = static_cast<std::uint8_t>(i);
+  }
+  return index;
+}
+
+constexpr auto kExceptionsByLast = IndexByLastLetter(kExceptions);
+constexpr auto kStopByLast = IndexByLastLetter(kStopAfterStep1a);
+constexpr auto kStep2ByLast = IndexByLastLetter(kStep2Suffixes);
+constexpr auto kStep3ByLast = IndexByLastLetter(kStep3Suffixes);
+constexpr auto kStep4ByLast = IndexByLastLetter(kStep4Suffixes);
+
 constexpr std::string_view kDoubles = "bdfgmnprt";
 constexpr std::string_view kLiEndings = "cdeghkmnrt";
 
@@ -75,6 +104,21 @@ class Porter2 {
     for (std::size_t i = 0; i < prefix.size(); ++i)
       if (word[i] != static_cast<Unit>(prefix[i])) return false;
     return true;
+  }
+
+  // The index in `table` of the first entry whose key the word ends with
+  // (equals, when `whole`), or -1.
+  template <typename Entry, std::size_t N>
+  static int Find(const Text& word, const std::array<Entry, N>& table,
+                  const ByLastLetter<N>& index, bool whole) {
+    if (word.empty() || word.back() < 'a' || word.back() > 'z') return -1;
+    const std::size_t letter = static_cast<std::size_t>(word.back() - 'a');
+    for (std::size_t k = 0; k < index.count[letter]; ++k) {
+      const std::size_t i = index.entries[letter][k];
+      const std::string_view key = Key(table[i]);
+      if (whole ? Equals(word, key) : EndsWith(word, key)) return static_cast<int>(i);
+    }
+    return -1;
   }
 
   static bool Equals(const Text& word, std::string_view other) {
@@ -131,7 +175,14 @@ class Porter2 {
     return word.size() >= suffix_length && word.size() - suffix_length >= region;
   }
 
+  // Each step first looks at the last letter, which rules out most words
+  // before any suffix is compared.
+  static bool LastIs(const Text& word, std::string_view letters) {
+    return !word.empty() && In(letters, word.back());
+  }
+
   static void Step0(Text& word) {
+    if (!LastIs(word, "'s")) return;
     for (std::string_view suffix :
          {std::string_view("'s'"), std::string_view("'s"), std::string_view("'")}) {
       if (EndsWith(word, suffix)) {
@@ -142,6 +193,7 @@ class Porter2 {
   }
 
   static void Step1a(Text& word) {
+    if (!LastIs(word, "sd")) return;
     if (EndsWith(word, "sses")) {
       Replace(word, 4, "ss");
     } else if (EndsWith(word, "ied") || EndsWith(word, "ies")) {
@@ -154,6 +206,7 @@ class Porter2 {
   }
 
   static void Step1b(Text& word, std::size_t r1) {
+    if (!LastIs(word, "dgy")) return;
     for (std::string_view suffix : {std::string_view("eedly"), std::string_view("eed")}) {
       if (EndsWith(word, suffix)) {
         if (InRegion(word, suffix.size(), r1)) Replace(word, suffix.size(), "ee");
@@ -182,28 +235,24 @@ class Porter2 {
   }
 
   static void Step2(Text& word, std::size_t r1) {
-    if (word.empty()) return;
-    const Unit last = word.back();
-    for (const auto& [suffix, replacement] : kStep2Suffixes) {
-      if (static_cast<Unit>(suffix.back()) != last || !EndsWith(word, suffix)) continue;
-      if (!InRegion(word, suffix.size(), r1)) return;
-      const std::size_t before = word.size() - suffix.size();
-      if (suffix == "ogi") {
-        if (before > 0 && word[before - 1] == 'l') Replace(word, suffix.size(), replacement);
-      } else if (suffix == "li") {
-        if (before > 0 && In(kLiEndings, word[before - 1])) Replace(word, suffix.size(), "");
-      } else {
-        Replace(word, suffix.size(), replacement);
-      }
-      return;
+    const int found = Find(word, kStep2Suffixes, kStep2ByLast, false);
+    if (found < 0) return;
+    const auto& [suffix, replacement] = kStep2Suffixes[static_cast<std::size_t>(found)];
+    if (!InRegion(word, suffix.size(), r1)) return;
+    const std::size_t before = word.size() - suffix.size();
+    if (suffix == "ogi") {
+      if (before > 0 && word[before - 1] == 'l') Replace(word, suffix.size(), replacement);
+    } else if (suffix == "li") {
+      if (before > 0 && In(kLiEndings, word[before - 1])) Replace(word, suffix.size(), "");
+    } else {
+      Replace(word, suffix.size(), replacement);
     }
   }
 
   static void Step3(Text& word, std::size_t r1, std::size_t r2) {
-    if (word.empty()) return;
-    const Unit last = word.back();
-    for (const auto& [suffix, replacement] : kStep3Suffixes) {
-      if (static_cast<Unit>(suffix.back()) != last || !EndsWith(word, suffix)) continue;
+    const int found = Find(word, kStep3Suffixes, kStep3ByLast, false);
+    if (found >= 0) {
+      const auto& [suffix, replacement] = kStep3Suffixes[static_cast<std::size_t>(found)];
       if (InRegion(word, suffix.size(), r1)) Replace(word, suffix.size(), replacement);
       return;
     }
@@ -218,13 +267,10 @@ class Porter2 {
         return;
       }
     }
-    if (word.empty()) return;
-    const Unit last = word.back();
-    for (std::string_view suffix : kStep4Suffixes) {
-      if (static_cast<Unit>(suffix.back()) != last || !EndsWith(word, suffix)) continue;
-      if (InRegion(word, suffix.size(), r2)) Drop(word, suffix.size());
-      return;
-    }
+    const int found = Find(word, kStep4Suffixes, kStep4ByLast, false);
+    if (found < 0) return;
+    const std::string_view suffix = kStep4Suffixes[static_cast<std::size_t>(found)];
+    if (InRegion(word, suffix.size(), r2)) Drop(word, suffix.size());
   }
 
   static void Step5(Text& word, std::size_t r1, std::size_t r2) {
@@ -246,11 +292,11 @@ class Porter2 {
   // Stems `word`, the lower-cased word of three or more units, in place.
   static void Stem(Text& word) {
     if (word.size() <= 6) {  // the longest exception has six letters
-      for (const auto& [exception, stem] : kExceptions) {
-        if (Equals(word, exception)) {
-          word.assign(stem.begin(), stem.end());
-          return;
-        }
+      const int found = Find(word, kExceptions, kExceptionsByLast, true);
+      if (found >= 0) {
+        const std::string_view stem = kExceptions[static_cast<std::size_t>(found)].second;
+        word.assign(stem.begin(), stem.end());
+        return;
       }
     }
 
@@ -269,11 +315,9 @@ class Porter2 {
 
     Step0(word);
     Step1a(word);
-    for (std::string_view stop : kStopAfterStep1a) {
-      if (Equals(word, stop)) {
-        Restore(word);
-        return;
-      }
+    if (Find(word, kStopAfterStep1a, kStopByLast, true) >= 0) {
+      Restore(word);
+      return;
     }
     Step1b(word, r1);
     Step1c(word);
@@ -288,14 +332,16 @@ class Porter2 {
 }  // namespace
 
 std::string Stemmer::Stem(std::string_view word) {
-  if (word.empty()) return std::string();
+  // ASCII words (nearly all) are lower-cased in one pass and stemmed as bytes.
+  std::string lowered(word.size(), '\0');
   bool ascii = true;
-  for (char c : word)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    ascii &= static_cast<unsigned char>(word[i]) < 0x80;
+    lowered[i] = AsciiLower(word[i]);
+  }
   if (ascii) {
-    std::string stem = AsciiLower(word);
-    if (stem.size() >= 3) Porter2<std::string>::Stem(stem);
-    return stem;
+    if (lowered.size() >= 3) Porter2<std::string>::Stem(lowered);
+    return lowered;
   }
   std::u16string stem = ToUtf16(word);
   for (char16_t& unit : stem) unit = ToLowerInvariant(unit);
