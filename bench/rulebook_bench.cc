@@ -99,6 +99,23 @@ void BM_RulebookRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RulebookRead)->Unit(benchmark::kMillisecond);
 
+// The same request under "version", which parses it and reads nothing: the
+// share of BM_RulebookRead that is reading and releasing the JSON itself.
+void BM_RulebookRequestParseOnly(benchmark::State& state) {
+  std::size_t flows = 0;
+  const std::string request = rulebook_request(1 << 20, flows);
+  std::string reply;
+  for (auto _ : state) {
+    if (!answers_ok("version", request, reply)) {
+      state.SkipWithError(reply.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
+}
+BENCHMARK(BM_RulebookRequestParseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_CatalogueLint(benchmark::State& state) {
   const int tools = static_cast<int>(state.range(0));
   const std::string request = catalogue_request(tools);

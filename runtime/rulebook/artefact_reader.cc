@@ -26,9 +26,28 @@ std::string quoted(std::string_view name) {
   return text;
 }
 
-std::string positioned(std::string_view place, std::size_t index) {
-  return std::string(place) + " " + std::to_string(index);
-}
+constexpr std::size_t no_index = static_cast<std::size_t>(-1);
+
+// Where a value sits in the document, as messages name it ("route 2, path 0,
+// escape 0"). The text is built only when a check fails, so reading a large
+// artefact cleanly spends nothing on message text.
+struct place {
+  const place* parent = nullptr;
+  std::string_view label;
+  std::size_t index = no_index;
+
+  std::string text() const {
+    std::string out = parent == nullptr ? std::string() : parent->text() + ", ";
+    out += label;
+    if (index != no_index) out += " " + std::to_string(index);
+    return out;
+  }
+};
+
+constexpr place top{nullptr, "the artefact"};
+constexpr place source_digest_place{nullptr, "a source digest"};
+constexpr place netlist_place{nullptr, "the netlist"};
+constexpr place inapplicable_place{nullptr, "an inapplicable entry"};
 
 // The typed member getters. Each reports a missing member as
 // `<place> has no "<member>"` and a mistyped one as `<place>: "<member>" is
@@ -43,52 +62,52 @@ class member_reader {
   }
 
   const json_value* require(const json_value& object, std::string_view member,
-                            std::string_view place, bool (*has_kind)(const json_value&),
+                            const place& at, bool (*has_kind)(const json_value&),
                             std::string_view kind_name) {
     const json_value* found = find_member(object, member);
     if (found == nullptr) {
-      fail(std::string(place) + " has no " + quoted(member));
+      fail(at.text() + " has no " + quoted(member));
       return nullptr;
     }
     if (!has_kind(*found)) {
-      fail(std::string(place) + ": " + quoted(member) + " is not " + std::string(kind_name));
+      fail(at.text() + ": " + quoted(member) + " is not " + std::string(kind_name));
       return nullptr;
     }
     return found;
   }
 
-  bool require_string(const json_value& object, std::string_view member, std::string_view place,
+  bool require_string(const json_value& object, std::string_view member, const place& at,
                       std::string& out) {
-    const json_value* found = require(object, member, place, is_string, "a string");
+    const json_value* found = require(object, member, at, is_string, "a string");
     if (found == nullptr) return false;
     out = found->string;
     return true;
   }
 
-  bool require_number(const json_value& object, std::string_view member, std::string_view place,
+  bool require_number(const json_value& object, std::string_view member, const place& at,
                       std::int32_t& out) {
-    const json_value* found = require(object, member, place, is_number, "a number");
+    const json_value* found = require(object, member, at, is_number, "a number");
     if (found == nullptr) return false;
     const auto rounded = rounded_int32(found->number);
     if (!rounded) {
-      return fail(std::string(place) + ": " + quoted(member) +
+      return fail(at.text() + ": " + quoted(member) +
                   " is outside the 32-bit integer range");
     }
     out = *rounded;
     return true;
   }
 
-  bool require_boolean(const json_value& object, std::string_view member, std::string_view place,
+  bool require_boolean(const json_value& object, std::string_view member, const place& at,
                        bool& out) {
-    const json_value* found = require(object, member, place, is_boolean, "a boolean");
+    const json_value* found = require(object, member, at, is_boolean, "a boolean");
     if (found == nullptr) return false;
     out = found->boolean;
     return true;
   }
 
   const json_value* require_array(const json_value& object, std::string_view member,
-                                  std::string_view place) {
-    return require(object, member, place, is_array, "an array");
+                                  const place& at) {
+    return require(object, member, at, is_array, "an array");
   }
 
  private:
@@ -107,8 +126,6 @@ class artefact_reader {
   }
 
  private:
-  static constexpr std::string_view top = "the artefact";
-
   bool read_header(const json_value& document) {
     if (!get_.require_string(document, "ir_version", top, out_.ir_version)) return false;
     const std::string& version = out_.ir_version;
@@ -152,8 +169,8 @@ class artefact_reader {
     if (!is_array(*digests)) return get_.fail("the artefact's source_digests is not a list");
     for (const json_value& element : digests->elements) {
       source_digest digest;
-      if (!get_.require_string(element, "name", "a source digest", digest.name) ||
-          !get_.require_string(element, "sha256", "a source digest", digest.sha256)) {
+      if (!get_.require_string(element, "name", source_digest_place, digest.name) ||
+          !get_.require_string(element, "sha256", source_digest_place, digest.sha256)) {
         return false;
       }
       out_.sources.push_back(std::move(digest));
@@ -177,10 +194,13 @@ class artefact_reader {
     if (depths == nullptr) return false;
     for (std::size_t j = 0; j < depths->elements.size(); ++j) {
       const json_value& depth = depths->elements[j];
-      if (!is_number(depth)) return get_.fail(positioned("unroll depth", j) + " is not a number");
+      if (!is_number(depth)) {
+        return get_.fail(place{nullptr, "unroll depth", j}.text() + " is not a number");
+      }
       const auto rounded = rounded_int32(depth.number);
       if (!rounded) {
-        return get_.fail(positioned("unroll depth", j) + " is outside the 32-bit integer range");
+        return get_.fail(place{nullptr, "unroll depth", j}.text() +
+                         " is outside the 32-bit integer range");
       }
       out_.unroll_depth.push_back(*rounded);
     }
@@ -204,27 +224,27 @@ class artefact_reader {
     if (netlist == nullptr || !is_object(*netlist)) {
       return get_.fail("the artefact has no \"netlist\" object");
     }
-    const json_value* gates = get_.require_array(*netlist, "gates", "the netlist");
+    const json_value* gates = get_.require_array(*netlist, "gates", netlist_place);
     if (gates == nullptr) return false;
     for (std::size_t j = 0; j < gates->elements.size(); ++j) {
       const json_value& element = gates->elements[j];
-      const std::string place = positioned("gate", j);
-      if (!is_object(element)) return get_.fail(place + " is not an object");
+      const place at{nullptr, "gate", j};
+      if (!is_object(element)) return get_.fail(at.text() + " is not an object");
       artefact_gate gate;
       std::string type;
-      if (!get_.require_number(element, "id", place, gate.id) ||
-          !get_.require_string(element, "type", place, type) ||
-          !get_.require_number(element, "in1", place, gate.in1) ||
-          !get_.require_number(element, "in2", place, gate.in2) ||
-          !get_.require_boolean(element, "protected", place, gate.is_protected)) {
+      if (!get_.require_number(element, "id", at, gate.id) ||
+          !get_.require_string(element, "type", at, type) ||
+          !get_.require_number(element, "in1", at, gate.in1) ||
+          !get_.require_number(element, "in2", at, gate.in2) ||
+          !get_.require_boolean(element, "protected", at, gate.is_protected)) {
         return false;
       }
       if (gate.id < 0 || static_cast<std::size_t>(gate.id) != j) {
-        return get_.fail(place + " declares id " + std::to_string(gate.id) +
+        return get_.fail(at.text() + " declares id " + std::to_string(gate.id) +
                          ", which is not its position");
       }
       if (!parse_gate_type(type, gate.type)) {
-        return get_.fail(place + " has unknown type \"" + type + "\"");
+        return get_.fail(at.text() + " has unknown type \"" + type + "\"");
       }
       out_.gates.push_back(gate);
     }
@@ -240,21 +260,21 @@ class artefact_reader {
     if (symbols == nullptr) return false;
     for (std::size_t k = 0; k < symbols->elements.size(); ++k) {
       const json_value& element = symbols->elements[k];
-      const std::string place = positioned("symbol", k);
-      if (!is_object(element)) return get_.fail(place + " is not an object");
+      const place at{nullptr, "symbol", k};
+      if (!is_object(element)) return get_.fail(at.text() + " is not an object");
       artefact_symbol symbol;
       std::string kind;
-      if (!get_.require_number(element, "wire", place, symbol.wire) ||
-          !get_.require_string(element, "kind", place, kind) ||
-          !get_.require_string(element, "name", place, symbol.name) ||
-          !get_.require_boolean(element, "executable", place, symbol.executable)) {
+      if (!get_.require_number(element, "wire", at, symbol.wire) ||
+          !get_.require_string(element, "kind", at, kind) ||
+          !get_.require_string(element, "name", at, symbol.name) ||
+          !get_.require_boolean(element, "executable", at, symbol.executable)) {
         return false;
       }
       if (!parse_symbol_kind(kind, symbol.kind)) {
-        return get_.fail(place + " has unknown kind \"" + kind + "\"");
+        return get_.fail(at.text() + " has unknown kind \"" + kind + "\"");
       }
       if (!wire_exists(symbol.wire)) {
-        return get_.fail(place + " names wire " + std::to_string(symbol.wire) +
+        return get_.fail(at.text() + " names wire " + std::to_string(symbol.wire) +
                          ", which the netlist does not have");
       }
       out_.symbols.push_back(std::move(symbol));
@@ -267,17 +287,17 @@ class artefact_reader {
     if (sites == nullptr) return false;
     for (std::size_t l = 0; l < sites->elements.size(); ++l) {
       const json_value& element = sites->elements[l];
-      const std::string place = positioned("site", l);
-      if (!is_object(element)) return get_.fail(place + " is not an object");
+      const place at{nullptr, "site", l};
+      if (!is_object(element)) return get_.fail(at.text() + " is not an object");
       artefact_site site;
-      if (!get_.require_number(element, "wire", place, site.wire) ||
-          !get_.require_string(element, "file", place, site.file) ||
-          !get_.require_number(element, "line", place, site.line) ||
-          !get_.require_string(element, "flow", place, site.flow)) {
+      if (!get_.require_number(element, "wire", at, site.wire) ||
+          !get_.require_string(element, "file", at, site.file) ||
+          !get_.require_number(element, "line", at, site.line) ||
+          !get_.require_string(element, "flow", at, site.flow)) {
         return false;
       }
       if (!wire_exists(site.wire)) {
-        return get_.fail(place + " names wire " + std::to_string(site.wire) +
+        return get_.fail(at.text() + " names wire " + std::to_string(site.wire) +
                          ", which the netlist does not have");
       }
       out_.sites.push_back(std::move(site));
@@ -290,11 +310,11 @@ class artefact_reader {
     if (triggers == nullptr) return false;
     for (std::size_t m = 0; m < triggers->elements.size(); ++m) {
       const json_value& element = triggers->elements[m];
-      const std::string place = positioned("trigger", m);
-      if (!is_object(element)) return get_.fail(place + " is not an object");
+      const place at{nullptr, "trigger", m};
+      if (!is_object(element)) return get_.fail(at.text() + " is not an object");
       artefact_trigger trigger;
-      if (!get_.require_string(element, "flow", place, trigger.flow) ||
-          !get_.require_string(element, "intent", place, trigger.intent)) {
+      if (!get_.require_string(element, "flow", at, trigger.flow) ||
+          !get_.require_string(element, "intent", at, trigger.intent)) {
         return false;
       }
       out_.triggers.push_back(std::move(trigger));
@@ -307,7 +327,7 @@ class artefact_reader {
     if (entries == nullptr || !is_array(*entries)) return true;
     for (const json_value& element : entries->elements) {
       inapplicable_entry entry;
-      if (!get_.require_string(element, "obligation", "an inapplicable entry", entry.obligation)) {
+      if (!get_.require_string(element, "obligation", inapplicable_place, entry.obligation)) {
         return false;
       }
       entry.over = string_member(element, "over", "");
@@ -317,17 +337,18 @@ class artefact_reader {
     return true;
   }
 
-  bool read_term(const json_value& value, const std::string& place, condition_term& out) {
-    if (!is_object(value)) return get_.fail(place + " is not an object");
-    const json_value* literals = get_.require_array(value, "literals", place);
+  bool read_term(const json_value& value, const place& at, condition_term& out) {
+    if (!is_object(value)) return get_.fail(at.text() + " is not an object");
+    const json_value* literals = get_.require_array(value, "literals", at);
     if (literals == nullptr) return false;
+    out.reserve(literals->elements.size());
     for (std::size_t k = 0; k < literals->elements.size(); ++k) {
       const json_value& element = literals->elements[k];
-      const std::string literal_place = place + ", " + positioned("literal", k);
-      if (!is_object(element)) return get_.fail(literal_place + " is not an object");
+      const place literal_at{&at, "literal", k};
+      if (!is_object(element)) return get_.fail(literal_at.text() + " is not an object");
       condition_literal literal;
-      if (!get_.require_string(element, "name", literal_place, literal.name) ||
-          !get_.require_boolean(element, "positive", literal_place, literal.positive)) {
+      if (!get_.require_string(element, "name", literal_at, literal.name) ||
+          !get_.require_boolean(element, "positive", literal_at, literal.positive)) {
         return false;
       }
       out.push_back(std::move(literal));
@@ -335,75 +356,72 @@ class artefact_reader {
     return true;
   }
 
-  bool read_condition(const json_value& value, const std::string& place, condition& out) {
-    if (!is_array(value)) return get_.fail(place + " is not an array");
+  bool read_condition(const json_value& value, const place& at, condition& out) {
+    if (!is_array(value)) return get_.fail(at.text() + " is not an array");
+    out.resize(value.elements.size());
     for (std::size_t t = 0; t < value.elements.size(); ++t) {
-      condition_term term;
-      if (!read_term(value.elements[t], place + ", " + positioned("term", t), term)) return false;
-      out.push_back(std::move(term));
+      if (!read_term(value.elements[t], place{&at, "term", t}, out[t])) return false;
     }
     return true;
   }
 
-  bool read_route_path(const json_value& element, const std::string& place, route_path& path) {
-    if (!is_object(element)) return get_.fail(place + " is not an object");
-    if (!get_.require_string(element, "flow", place, path.flow) ||
-        !get_.require_number(element, "line", place, path.line) ||
-        !get_.require_boolean(element, "exact", place, path.exact)) {
+  bool read_route_path(const json_value& element, const place& at, route_path& path) {
+    if (!is_object(element)) return get_.fail(at.text() + " is not an object");
+    if (!get_.require_string(element, "flow", at, path.flow) ||
+        !get_.require_number(element, "line", at, path.line) ||
+        !get_.require_boolean(element, "exact", at, path.exact)) {
       return false;
     }
     const json_value* enclosing = find_member(element, "enclosing");
-    if (enclosing == nullptr) return get_.fail(place + " has no \"enclosing\"");
-    if (!read_condition(*enclosing, place + ", enclosing", path.enclosing)) return false;
-    const json_value* escapes = get_.require_array(element, "escapes", place);
+    if (enclosing == nullptr) return get_.fail(at.text() + " has no \"enclosing\"");
+    if (!read_condition(*enclosing, place{&at, "enclosing"}, path.enclosing)) return false;
+    const json_value* escapes = get_.require_array(element, "escapes", at);
     if (escapes == nullptr) return false;
+    path.escapes.resize(escapes->elements.size());
     for (std::size_t q = 0; q < escapes->elements.size(); ++q) {
-      condition escape;
-      if (!read_condition(escapes->elements[q], place + ", " + positioned("escape", q), escape)) {
+      if (!read_condition(escapes->elements[q], place{&at, "escape", q}, path.escapes[q])) {
         return false;
       }
-      path.escapes.push_back(std::move(escape));
     }
     return true;
   }
 
-  bool read_route(const json_value& element, const std::string& place, artefact_route& route) {
-    if (!is_object(element)) return get_.fail(place + " is not an object");
-    if (!get_.require_string(element, "action", place, route.action)) return false;
-    const json_value* flows = get_.require_array(element, "flows", place);
+  bool read_route(const json_value& element, const place& at, artefact_route& route) {
+    if (!is_object(element)) return get_.fail(at.text() + " is not an object");
+    if (!get_.require_string(element, "action", at, route.action)) return false;
+    const json_value* flows = get_.require_array(element, "flows", at);
     if (flows == nullptr) return false;
     for (std::size_t i = 0; i < flows->elements.size(); ++i) {
       if (!is_string(flows->elements[i])) {
-        return get_.fail(place + ", " + positioned("flow", i) + " is not a string");
+        return get_.fail(place{&at, "flow", i}.text() + " is not a string");
       }
       route.flows.push_back(flows->elements[i].string);
     }
-    const json_value* sites = get_.require_array(element, "sites", place);
+    const json_value* sites = get_.require_array(element, "sites", at);
     if (sites == nullptr) return false;
+    route.sites.resize(sites->elements.size());
     for (std::size_t i = 0; i < sites->elements.size(); ++i) {
       const json_value& site_value = sites->elements[i];
-      const std::string site_place = place + ", " + positioned("site", i);
-      if (!is_object(site_value)) return get_.fail(site_place + " is not an object");
-      route_site site;
-      if (!get_.require_string(site_value, "flow", site_place, site.flow) ||
-          !get_.require_number(site_value, "line", site_place, site.line) ||
-          !get_.require_number(site_value, "indent", site_place, site.indent)) {
+      const place site_at{&at, "site", i};
+      if (!is_object(site_value)) return get_.fail(site_at.text() + " is not an object");
+      route_site& site = route.sites[i];
+      if (!get_.require_string(site_value, "flow", site_at, site.flow) ||
+          !get_.require_number(site_value, "line", site_at, site.line) ||
+          !get_.require_number(site_value, "indent", site_at, site.indent)) {
         return false;
       }
-      route.sites.push_back(std::move(site));
     }
-    const json_value* paths = get_.require_array(element, "paths", place);
+    const json_value* paths = get_.require_array(element, "paths", at);
     if (paths == nullptr) return false;
+    route.paths.resize(paths->elements.size());
     for (std::size_t i = 0; i < paths->elements.size(); ++i) {
-      route_path path;
-      if (!read_route_path(paths->elements[i], place + ", " + positioned("path", i), path)) {
+      if (!read_route_path(paths->elements[i], place{&at, "path", i}, route.paths[i])) {
         return false;
       }
-      route.paths.push_back(std::move(path));
     }
     if (route.sites.size() != route.paths.size()) {
-      return get_.fail(place + " has " + std::to_string(route.sites.size()) + " site(s) and " +
-                       std::to_string(route.paths.size()) +
+      return get_.fail(at.text() + " has " + std::to_string(route.sites.size()) +
+                       " site(s) and " + std::to_string(route.paths.size()) +
                        " path(s); one route is one of each");
     }
     return true;
@@ -412,10 +430,11 @@ class artefact_reader {
   bool read_routes(const json_value& document) {
     const json_value* routes = get_.require_array(document, "routes", top);
     if (routes == nullptr) return false;
+    out_.routes.resize(routes->elements.size());
     for (std::size_t n = 0; n < routes->elements.size(); ++n) {
-      artefact_route route;
-      if (!read_route(routes->elements[n], positioned("route", n), route)) return false;
-      out_.routes.push_back(std::move(route));
+      if (!read_route(routes->elements[n], place{nullptr, "route", n}, out_.routes[n])) {
+        return false;
+      }
     }
     return true;
   }

@@ -31,12 +31,13 @@ std::string at_line(const artefact& rulebook, std::int32_t line) {
 }
 
 // Entries grouped per flow (flow-name byte order), each group in route order.
-std::map<std::string, std::vector<dispatch_entry>> dispatch_entries(const artefact& rulebook) {
-  std::map<std::string, bool> executable;
+std::map<std::string_view, std::vector<dispatch_entry>> dispatch_entries(
+    const artefact& rulebook) {
+  std::map<std::string_view, bool> executable;
   for (const artefact_symbol& symbol : rulebook.symbols) {
     if (symbol.kind == symbol_kind::action) executable[symbol.name] = symbol.executable;
   }
-  std::map<std::string, std::vector<dispatch_entry>> per_flow;
+  std::map<std::string_view, std::vector<dispatch_entry>> per_flow;
   for (const artefact_route& route : rulebook.routes) {
     const auto found = executable.find(route.action);
     const bool is_executable = found != executable.end() && found->second;
@@ -54,7 +55,7 @@ std::map<std::string, std::vector<dispatch_entry>> dispatch_entries(const artefa
   return per_flow;
 }
 
-bool check_entries(const artefact& rulebook, const std::string& flow,
+bool check_entries(const artefact& rulebook, std::string_view flow,
                    const std::vector<dispatch_entry>& entries, std::string& code,
                    std::string& message) {
   for (const dispatch_entry& entry : entries) {
@@ -68,7 +69,8 @@ bool check_entries(const artefact& rulebook, const std::string& flow,
   if (is_colang_family(rulebook.source_kind) && !entries.empty() && entries.back().executable) {
     const dispatch_entry& last = entries.back();
     code = flow_ends_on_execute;
-    message = at_line(rulebook, last.line) + "flow '" + flow + "' ends on '" + *last.action +
+    message = at_line(rulebook, last.line) + "flow '" + std::string(flow) + "' ends on '" +
+              *last.action +
               "', so every context matching no earlier branch reaches a tool call";
     return false;
   }
@@ -76,7 +78,8 @@ bool check_entries(const artefact& rulebook, const std::string& flow,
     for (const dispatch_entry& entry : entries) {
       if (entry.executable && !establishes_a_condition(entry.path->enclosing)) {
         code = execute_not_positively_established;
-        message = at_line(rulebook, entry.line) + "'" + *entry.action + "' in flow '" + flow +
+        message = at_line(rulebook, entry.line) + "'" + *entry.action + "' in flow '" +
+                  std::string(flow) +
                   "' is not inside a branch that establishes a condition, so the contexts it "
                   "dispatches under are the ones no rule names";
         return false;
@@ -157,13 +160,13 @@ bool analyse_flows(const artefact& rulebook, std::vector<flow_gate>& out, std::s
                         [](const branch_action& action) { return action.executable; });
       if (executables > 1) {
         code = unsupported_construct;
-        message = at_line(rulebook, branch.line) + "flow '" + flow +
+        message = at_line(rulebook, branch.line) + "flow '" + std::string(flow) +
                   "' dispatches more than one tool under one condition, and an allow names "
                   "one tool";
         return false;
       }
     }
-    out.push_back({flow, std::move(branches)});
+    out.push_back({std::string(flow), std::move(branches)});
   }
   std::map<std::string, const std::string*> flow_of_method;
   for (const flow_gate& gate : out) {
