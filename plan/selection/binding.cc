@@ -68,7 +68,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     return std::nullopt;
   };
   auto last_segment_in = [&](const std::string& parameter, const std::vector<std::string>& words) {
-    const std::vector<std::string> segments = WordForms::Segments(parameter);
+    const std::vector<std::string>& segments = memo.Segments(parameter);
     return !segments.empty() && In(words, segments.back());
   };
   auto turn_names_scope = [&]() {
@@ -250,7 +250,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (nouns.empty()) continue;
     auto parameter = first_unbound([&](const std::string& need) {
       if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
-      const std::vector<std::string> segments = WordForms::Segments(need);
+      const std::vector<std::string>& segments = memo.Segments(need);
       return segments.size() == 1 && NamesTerm(*this, segments.front(), nouns);
     });
     if (parameter) take(*parameter, a, literal(a));

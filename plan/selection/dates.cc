@@ -156,7 +156,8 @@ std::string Selector::Reader::RoleBefore(const std::vector<std::string>& words, 
 }
 
 bool Selector::Reader::IsDateParameter(std::string_view parameter) const {
-  const std::vector<std::string> segments = WordForms::Segments(parameter);
+  std::vector<std::string> scratch;
+  const std::vector<std::string>& segments = reading::SegmentsOf(*this, parameter, scratch);
   for (const auto& segment : segments) {
     if (In(DateSegments, segment)) return true;
   }

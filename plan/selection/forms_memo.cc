@@ -47,4 +47,18 @@ bool FormsMemo::ClosedClass(std::string_view word) {
   return entry.closed == 1;
 }
 
+const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {
+  if (outer_ != nullptr) return outer_->Segments(name);
+  auto found = segments_.find(name);
+  if (found == segments_.end()) found = segments_.emplace(std::string(name), WordForms::Segments(name)).first;
+  return found->second;
+}
+
+const std::vector<std::string>& SegmentsOf(const Selector::Reader& reader, std::string_view name,
+                                           std::vector<std::string>& scratch) {
+  if (FormsMemo* memo = FormsMemo::For(reader)) return memo->Segments(name);
+  scratch = WordForms::Segments(name);
+  return scratch;
+}
+
 }  // namespace kiv::reading

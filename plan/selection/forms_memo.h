@@ -40,6 +40,9 @@ class FormsMemo {
   // The reader's IsClosedClass of the word.
   bool ClosedClass(std::string_view word);
 
+  // The Segments of a parameter or tool name.
+  const std::vector<std::string>& Segments(std::string_view name);
+
  private:
   struct Hash {
     using is_transparent = void;
@@ -57,6 +60,12 @@ class FormsMemo {
   Entry& EntryOf(std::string_view word);
 
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> words_;
+  std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> segments_;
 };
+
+// The Segments of a name, from the memo in force for the reader when there
+// is one, else made into `scratch`.
+const std::vector<std::string>& SegmentsOf(const Selector::Reader& reader, std::string_view name,
+                                           std::vector<std::string>& scratch);
 
 }  // namespace kiv::reading

@@ -292,42 +292,45 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
       continue;
     }
 
-    // 7. Reference.
-    const std::string next = j + 1 < count ? foldeds[uj + 1] : std::string();
-    bool before_object = names(next, objectTerms);
-    for (const auto& piece : Pieces(next)) {
-      if (before_object) break;
-      before_object = names(piece, objectTerms);
-    }
-    bool all_known = true;
-    for (const auto& piece : Pieces(folded)) {
-      if (!IsClosedClass(piece) && !names(piece, declaredTerms)) {
-        all_known = false;
-        break;
-      }
-    }
-    const bool prev_closed = IsClosedClass(prev);
-    bool named = names(prev, objectTerms) && !prev_closed &&
-                 (Utf16Length(prev) == 1 || !(EndsWith(prev, "'s") || EndsWith(prev, "s'")));
-    named = named || In(Naming, prev);
-    named = named || (!before_object && In(Selector::Placing, prev)) ||
-            (!before_object && prev == "of" && !IsClosedClass(prev2) && names(prev2, objectTerms)) ||
-            (!prev_closed && names(prev, parameterWords)) ||
-            ((prev == "is" || prev == "=") && (In(LabelWords, prev2) || names(prev2, parameterWords)));
+    // 7. Reference. Only a word with a digit, an inner point or an inner
+    // capital or joiner can be one, so a plain word skips the tests.
     const bool inner_capital = HasInnerCapital(core);
     const bool shaped = inner_capital || Inner(core, '-') || Inner(core, '_') || Inner(core, '/');
+    const bool valued = HasAsciiDigit(core) || Inner(core, '.');
+    const std::string next = j + 1 < count ? foldeds[uj + 1] : std::string();
+    const bool prev_closed = IsClosedClass(prev);
     const bool tight = !next.empty() && trails[uj].empty() && leads[uj + 1].empty();
     const bool open = prev.empty() || prev_closed;
-    const bool noun_follows = open && tight && prev != "a" && prev != "an" && prev != "any" && prev != "every" &&
-                              prev != "each" &&
-                              (names(next, parameterHeads) || (inner_capital && names(next, objectTerms)));
-    bool letters_and_hyphens = !core.empty();
-    for (char c : core) letters_and_hyphens = letters_and_hyphens && (IsAsciiLetter(c) || c == '-');
-    const bool of_object = before_object && letters_and_hyphens && !prev_closed && names(prev, objectTerms) &&
-                           !names(prev, parameterWords);
-    const bool reference = !core.empty() && !names(folded, declaredTerms) && !In(catalogueNames, folded) &&
-                           (HasAsciiDigit(core) || Inner(core, '.') ||
-                            ((named || noun_follows) && !(before_object && all_known) && !of_object && shaped));
+    bool reference = false;
+    if (!core.empty() && (valued || shaped) && !names(folded, declaredTerms) && !In(catalogueNames, folded)) {
+      bool before_object = names(next, objectTerms);
+      for (const auto& piece : Pieces(next)) {
+        if (before_object) break;
+        before_object = names(piece, objectTerms);
+      }
+      bool all_known = true;
+      for (const auto& piece : Pieces(folded)) {
+        if (!IsClosedClass(piece) && !names(piece, declaredTerms)) {
+          all_known = false;
+          break;
+        }
+      }
+      bool named = names(prev, objectTerms) && !prev_closed &&
+                   (Utf16Length(prev) == 1 || !(EndsWith(prev, "'s") || EndsWith(prev, "s'")));
+      named = named || In(Naming, prev);
+      named = named || (!before_object && In(Selector::Placing, prev)) ||
+              (!before_object && prev == "of" && !IsClosedClass(prev2) && names(prev2, objectTerms)) ||
+              (!prev_closed && names(prev, parameterWords)) ||
+              ((prev == "is" || prev == "=") && (In(LabelWords, prev2) || names(prev2, parameterWords)));
+      const bool noun_follows = open && tight && prev != "a" && prev != "an" && prev != "any" &&
+                                prev != "every" && prev != "each" &&
+                                (names(next, parameterHeads) || (inner_capital && names(next, objectTerms)));
+      bool letters_and_hyphens = true;
+      for (char c : core) letters_and_hyphens = letters_and_hyphens && (IsAsciiLetter(c) || c == '-');
+      const bool of_object = before_object && letters_and_hyphens && !prev_closed && names(prev, objectTerms) &&
+                             !names(prev, parameterWords);
+      reference = valued || ((named || noun_follows) && !(before_object && all_known) && !of_object && shaped);
+    }
     if (reference) {
       settle_label();
       out += leads[uj];

@@ -127,11 +127,11 @@ bool Selector::Reader::Marks::Bounds(char16_t unit) {
 }
 
 std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
-  const std::string_view text = Text;
-  for (std::size_t start = 0; start + token.size() <= text.size(); ++start) {
-    bool same = true;
-    for (std::size_t k = 0; k < token.size() && same; ++k) same = AsciiLower(text[start + k]) == token[k];
-    if (!same) continue;
+  // Matching the lower-case token against the text with A to Z lowered is
+  // matching it against a lowered copy, which the library search does fast.
+  const std::string lowered = AsciiLower(Text);
+  const std::string_view text = lowered;
+  for (std::size_t start = text.find(token); start != std::string_view::npos; start = text.find(token, start + 1)) {
     // Only a match at a character boundary can be a word.
     if (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
     const std::size_t end = start + token.size();

@@ -58,7 +58,8 @@ bool Selector::Reader::Abbreviates(std::string_view shortWord, std::string_view 
 }
 
 bool Selector::Reader::Holds(const ToolTerms& tool, const OrdinalSet& nouns, std::string_view parameter) const {
-  const std::vector<std::string> segments = WordForms::Segments(parameter);
+  std::vector<std::string> scratch;
+  const std::vector<std::string>& segments = reading::SegmentsOf(*this, parameter, scratch);
   auto names_noun = [&](std::string_view segment) { return reading::NamesTerm(*this, segment, nouns); };
   auto parts_hold = [&](std::string_view noun) {
     for (const auto& group : tool.ToParts) {
@@ -108,12 +109,14 @@ bool Selector::Reader::CanTake(const ToolTerms& tool, std::string_view noun) con
 }
 
 bool Selector::Reader::IsScope(std::string_view parameter) const {
-  const std::vector<std::string> segments = WordForms::Segments(parameter);
+  std::vector<std::string> scratch;
+  const std::vector<std::string>& segments = reading::SegmentsOf(*this, parameter, scratch);
   return !segments.empty() && In(ScopeWords, segments.back());
 }
 
 bool Selector::Reader::HasSegment(std::string_view parameter, const std::vector<std::string>& words) const {
-  for (const auto& segment : WordForms::Segments(parameter)) {
+  std::vector<std::string> scratch;
+  for (const auto& segment : reading::SegmentsOf(*this, parameter, scratch)) {
     if (In(words, segment)) return true;
   }
   return false;

@@ -81,7 +81,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     if (bound.contains(parameter)) continue;
     // A name declared twice keeps the value found for it first.
     if (named.contains(parameter)) continue;
-    const std::vector<std::string> segments = WordForms::Segments(parameter);
+    const std::vector<std::string>& segments = memo.Segments(parameter);
     const std::string folded_name = Folded(parameter);
     const bool date_parameter = IsDateParameter(parameter);
     const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
