@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
@@ -63,6 +64,8 @@ void BM_MarkAndBind(benchmark::State& state) {
   const Fixture fixture;
   std::size_t bound = 0;
   for (auto _ : state) {
+    // One reading of the turn: its word forms are made once for all steps.
+    reading::FormsMemo memo(fixture.reader);
     const Selector::Reader::Marks marks =
         fixture.reader.MarkReferences(kTurn, fixture.objects, fixture.declared, fixture.names,
                                       fixture.parameter_words, fixture.heads);

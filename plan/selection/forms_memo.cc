@@ -1,6 +1,7 @@
 #include "plan/selection/forms_memo.h"
 
 #include "plan/selection/word_forms.h"
+#include "plan/selection/word_tests.h"
 
 namespace kiv::reading {
 
@@ -43,8 +44,23 @@ const std::vector<std::string>& FormsMemo::Of(std::string_view word) {
 bool FormsMemo::ClosedClass(std::string_view word) {
   if (outer_ != nullptr) return outer_->ClosedClass(word);
   Entry& entry = EntryOf(word);
-  if (entry.closed < 0) entry.closed = WordForms::IsClosedClass(word, reader_.VolitionalWords) ? 1 : 0;
+  if (entry.closed < 0) entry.closed = reader_.ClosedClassWord(word) ? 1 : 0;
   return entry.closed == 1;
+}
+
+bool FormsMemo::Verbal(std::string_view word) {
+  if (outer_ != nullptr) return outer_->Verbal(word);
+  Entry& entry = EntryOf(word);
+  if (entry.verbal < 0) {
+    entry.verbal = 0;
+    for (const auto& form : Of(word)) {
+      for (const auto& verbs : reader_.Senses) {
+        if (In(verbs, form)) entry.verbal = 1;
+      }
+      if (entry.verbal == 1) break;
+    }
+  }
+  return entry.verbal == 1;
 }
 
 const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {

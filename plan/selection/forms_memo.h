@@ -40,6 +40,9 @@ class FormsMemo {
   // The reader's IsClosedClass of the word.
   bool ClosedClass(std::string_view word);
 
+  // The reader's Verbal of the word.
+  bool Verbal(std::string_view word);
+
   // The Segments of a parameter or tool name.
   const std::vector<std::string>& Segments(std::string_view name);
 
@@ -56,6 +59,7 @@ class FormsMemo {
     std::vector<std::string> forms;
     bool forms_made = false;
     signed char closed = -1;  // unknown until asked
+    signed char verbal = -1;  // unknown until asked
   };
   Entry& EntryOf(std::string_view word);
 

@@ -123,6 +123,8 @@ class Reader {
   std::vector<std::string> Forms(std::string_view token) const;
   bool IsClosedClass(std::string_view word) const;
   bool Verbal(std::string_view token) const;
+  // IsClosedClass without the reading memo.
+  bool ClosedClassWord(std::string_view word) const;
 
   // ---- Dates and numbers (dates.cc) ----
   static bool IsNumber(std::string_view word);

@@ -2,11 +2,13 @@
 // the verb test, each reading the tables the reader built from its
 // vocabulary (irregular verbs, volitional words, senses).
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
+#include "plan/selection/word_lists.h"
 #include "plan/selection/word_tests.h"
 
 namespace kiv::Selector {
@@ -20,12 +22,41 @@ std::vector<std::string> Reader::Forms(std::string_view token) const {
   return WordForms::Forms(token, IrregularBase(token));
 }
 
+namespace {
+
+// The fixed closed-class lists in one hashed set, made once: the function-
+// word test is asked of nearly every token, and walking nine lists each time
+// costs more than the rest of the test.
+const std::unordered_set<std::string_view>& FixedClosedClass() {
+  static const std::unordered_set<std::string_view> words = [] {
+    std::unordered_set<std::string_view> all;
+    auto add = [&all](const auto& list) { all.insert(std::begin(list), std::end(list)); };
+    add(Pronouns);
+    add(Determiners);
+    add(Auxiliaries);
+    add(Subordinators);
+    add(Conjunctions);
+    add(WhWords);
+    add(RequestFrame);
+    add(Prepositions);
+    return all;
+  }();
+  return words;
+}
+
+}  // namespace
+
+bool Reader::ClosedClassWord(std::string_view word) const {
+  return FixedClosedClass().contains(word) || reading::In(VolitionalWords, word);
+}
+
 bool Reader::IsClosedClass(std::string_view word) const {
   if (reading::FormsMemo* memo = reading::FormsMemo::For(*this)) return memo->ClosedClass(word);
-  return WordForms::IsClosedClass(word, VolitionalWords);
+  return ClosedClassWord(word);
 }
 
 bool Reader::Verbal(std::string_view token) const {
+  if (reading::FormsMemo* memo = reading::FormsMemo::For(*this)) return memo->Verbal(token);
   for (const auto& verbs : Senses) {
     if (reading::NamesTerm(*this, token, verbs)) return true;
   }
