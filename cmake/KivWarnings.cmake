@@ -5,6 +5,10 @@ function(kiv_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
                          $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>  # a GCC-only spelling
                          -Wno-missing-field-initializers)
+  # GCC 12 at -O3 reports -Wrestrict on plain std::string concatenation (a
+  # known false positive in libstdc++'s inlined copies); keep Release builds
+  # of the benchmarks buildable with -Werror.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   if(KIV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
