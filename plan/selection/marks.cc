@@ -127,17 +127,31 @@ bool Selector::Reader::Marks::Bounds(char16_t unit) {
 }
 
 std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
-  // Matching the lower-case token against the text with A to Z lowered is
-  // matching it against a lowered copy, which the library search does fast.
-  const std::string lowered = AsciiLower(Text);
-  const std::string_view text = lowered;
-  for (std::size_t start = text.find(token); start != std::string_view::npos; start = text.find(token, start + 1)) {
+  const std::string_view text = Text;
+  auto whole_word_at = [&](std::size_t start) {
+    if (start + token.size() > text.size()) return false;
+    for (std::size_t k = 0; k < token.size(); ++k) {
+      if (AsciiLower(text[start + k]) != token[k]) return false;
+    }
     // Only a match at a character boundary can be a word.
-    if (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
+    if (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) return false;
     const std::size_t end = start + token.size();
     const bool before_ok = start == 0 || Bounds(reading::UnitBefore(text, start));
     const bool after_ok = end >= text.size() || Bounds(reading::UnitAt(text, end));
-    if (before_ok && after_ok) return start;
+    return before_ok && after_ok;
+  };
+  if (token.empty()) {
+    for (std::size_t start = 0; start <= text.size(); ++start) {
+      if (whole_word_at(start)) return start;
+    }
+    return std::string_view::npos;
+  }
+  // Candidates start with the token's first unit, or its capital.
+  const char first[2] = {token[0], AsciiUpper(token[0])};
+  const std::string_view starts(first, IsAsciiLower(token[0]) ? 2 : 1);
+  for (std::size_t start = text.find_first_of(starts); start != std::string_view::npos;
+       start = text.find_first_of(starts, start + 1)) {
+    if (whole_word_at(start)) return start;
   }
   return std::string_view::npos;
 }

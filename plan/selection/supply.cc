@@ -74,6 +74,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return known == 1;
   };
 
+  // The forms of each token's word, looked up once per position.
+  std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
+  auto spoken_at = [&](int at) -> const std::vector<std::string>& {
+    const std::vector<std::string>*& forms = forms_at[static_cast<std::size_t>(at)];
+    if (forms == nullptr) forms = &memo.Of(Word(token(at)));
+    return *forms;
+  };
+
   // 3. Search the turn for each unbound parameter's name and a value after it.
   std::vector<std::string> missing;
   OrdinalSet named;
@@ -86,16 +94,19 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     const bool date_parameter = IsDateParameter(parameter);
     const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
                                             In(NameKinds, segments.back()));
+    std::vector<const std::vector<std::string>*> segment_forms;
+    segment_forms.reserve(segments.size());
+    for (const auto& segment : segments) segment_forms.push_back(&memo.Of(segment));
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
       const std::string_view word = Word(token(i));
       if (fragment(i)) continue;
-      const auto& spoken = memo.Of(word);
+      const auto& spoken = spoken_at(i);
       bool whole = segments.size() > 1 && word == folded_name;
       if (!whole) {
         bool holds_segment = false;
-        for (const auto& segment : segments) {
-          if (ShareForm(memo.Of(segment), spoken)) {
+        for (const auto* forms : segment_forms) {
+          if (ShareForm(*forms, spoken)) {
             holds_segment = true;
             break;
           }
@@ -103,7 +114,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
         if (!holds_segment) continue;
         whole = NamedWhole(segments, turn, i);
       }
-      const bool head = whole || (!segments.empty() && ShareForm(memo.Of(segments.back()), spoken));
+      const bool head = whole || (!segments.empty() && ShareForm(*segment_forms.back(), spoken));
 
       int candidate = -1;
       for (int j = i + 1; j < count; ++j) {
