@@ -1,0 +1,98 @@
+// tool_check through the exported entry, over session histories of 0, 10,
+// 100 and 1,000 entries and catalogues of 10 and 100 tools. Each history is
+// built honestly, call by call, before timing; each timed call replays the
+// whole history, so its cost should grow linearly with the history.
+// Targets at -O2: a 10-tool check with no history <= 20 us; each history
+// entry adds <= 2 us; 1,000 entries within 12x of 100.
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "brenmoor_runtime.h"
+
+namespace {
+
+constexpr const char* kKeys =
+    "{\"current\":\"k1\",\"tenant_keys\":{\"k1\":"
+    "\"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\"}}";
+
+// Read tools with a one-property schema and an output schema, two agents.
+std::string catalogue(int tools) {
+  std::string list;
+  std::string allowed;
+  for (int i = 0; i < tools; ++i) {
+    const std::string name = "\"tool_" + std::to_string(i) + "\"";
+    list += std::string(i ? "," : "") + "{\"name\":" + name +
+            ",\"read_only\":true,\"input_schema\":{\"type\":\"object\",\"properties\":"
+            "{\"q\":{\"type\":\"string\",\"maxLength\":64}},\"required\":[\"q\"]},"
+            "\"output_schema\":{\"properties\":{\"id\":{}}}}";
+    allowed += std::string(i ? "," : "") + name;
+  }
+  return "{\"tools\":[" + list + "],\"agents\":[{\"name\":\"assistant\",\"allowed_tools\":[" +
+         allowed + "]},{\"name\":\"other\",\"allowed_tools\":[]}]}";
+}
+
+std::string request(const std::string& catalogue_text, const std::string& history,
+                    const std::string& token) {
+  return "{\"catalogue\":" + catalogue_text + ",\"keys\":" + kKeys +
+         ",\"now\":1767225600,\"tenant\":\"acme\",\"agent\":\"assistant\","
+         "\"session\":{\"id\":\"bench\",\"history\":[" + history + "],\"history_token\":\"" +
+         token + "\"},\"tool\":\"tool_1\",\"arguments\":{\"q\":\"quarterly figures\"}}";
+}
+
+// Cuts the text of member `name` (an object or string value) out of a reply.
+std::string member_text(const std::string& reply, const std::string& name) {
+  const std::size_t at = reply.find("\"" + name + "\":");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + name.size() + 3;
+  if (reply[start] == '"') return reply.substr(start + 1, reply.find('"', start + 1) - start - 1);
+  int depth = 0;
+  for (std::size_t i = start; i < reply.size(); ++i) {
+    if (reply[i] == '{') ++depth;
+    if (reply[i] == '}' && --depth == 0) return reply.substr(start, i - start + 1);
+  }
+  return {};
+}
+
+std::string checked(const std::string& text) {
+  char* reply = kiv_call("tool_check", text.c_str());
+  std::string out = reply == nullptr ? std::string() : std::string(reply);
+  kiv_free(reply);
+  return out;
+}
+
+void BM_ToolCheck(benchmark::State& state) {
+  const std::string catalogue_text = catalogue(static_cast<int>(state.range(0)));
+  const int entries = static_cast<int>(state.range(1));
+  std::string history;
+  std::string token;
+  for (int i = 0; i < entries; ++i) {
+    const std::string reply = checked(request(catalogue_text, history, token));
+    std::string entry = member_text(reply, "entry");
+    entry.insert(entry.size() - 1, ",\"outcome\":\"ran\"");
+    history += (i ? "," : "") + entry;
+    token = member_text(reply, "history_token");
+  }
+  const std::string text = request(catalogue_text, history, token);
+  if (checked(text).find("\"reason\":\"allow\"") == std::string::npos) {
+    state.SkipWithError("the honest history was not allowed");
+    return;
+  }
+  for (auto _ : state) {
+    char* reply = kiv_call("tool_check", text.c_str());
+    benchmark::DoNotOptimize(reply);
+    kiv_free(reply);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_ToolCheck)
+    ->ArgNames({"tools", "history"})
+    ->ArgsProduct({{10, 100}, {0, 10, 100, 1000}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
