@@ -127,21 +127,32 @@ class Reader {
   bool ClosedClassWord(std::string_view word) const;
 
   // ---- Dates and numbers (dates.cc) ----
+  // Words here are folded (A to Z lowered). A number is ASCII digits only; a
+  // year 1900 to 2099; a day 1 to 31 with at most one ordinal suffix cut; a
+  // numeric date three digit groups split by one of "-", "." or "/".
   static bool IsNumber(std::string_view word);
   static bool IsYear(std::string_view word);
   static bool IsDay(std::string_view word);
   static bool IsNumericDate(std::string_view word);
   bool HasMonth(const std::vector<std::string>& words, int at, int length) const;
+  // The length in words of the single date starting at `at`, 0 for none.
   int SingleDate(const std::vector<std::string>& words, int at) const;
+  // The length in words of the date or range starting at `at`, 0 for none;
+  // a date never spans punctuation (a lead inside it or a trail before its
+  // end). For a range of two full dates, firstEnd is the joiner's position
+  // and secondStart the second date's.
   // The out-values are -1, -1 and false unless a range is found.
   int DateAt(const std::vector<std::string>& words, const std::vector<std::string>& leads,
              const std::vector<std::string>& trails, int at, int& firstEnd, int& secondStart,
              bool& range) const;
+  // "as", "from", "to" or "" as the preposition before `at` gives it.
   static std::string RoleBefore(const std::vector<std::string>& words, int at);
   bool IsDateParameter(std::string_view parameter) const;
   bool DateParameter(std::string_view parameter) const { return IsDateParameter(parameter); }
 
   // ---- References, literals and marks (marks.cc, mark_references.cc) ----
+  // A mark token is a mark character and the decimal index of its literal
+  // (marks.h); a label mark stands in front of a label word.
   struct Typed;
   class Marks;
   static bool IsReference(std::string_view token);
@@ -149,16 +160,29 @@ class Reader {
   static bool IsSpan(std::string_view token);
   static bool IsLabel(std::string_view token);
   static bool IsMarked(std::string_view token);
+  // The index after the mark of a marked token; -1 for any other token.
   static int MarkIndex(std::string_view token);
+  // The token without its label mark.
   static std::string_view Word(std::string_view token);
   bool IsLabelWord(std::string_view word) const;
+  // The value a token stands for, as typed; with no marks, Word(token).
   std::string Literal(std::string_view token, const Marks* marks) const;
+  // A to Z lowered, nothing else changed.
   static std::string Folded(std::string_view word);
+  // The word split at "-", "_" and "/", empty pieces dropped.
   static std::vector<std::string> Pieces(std::string_view word);
+  // Whether `mark` stands inside the word between two letters or digits.
   static bool Inner(std::string_view word, char mark);
+  // Whether a trail holds a clause end.
   static bool Ends(std::string_view trail);
+  // The word whose trail closes the quote opened in the lead of `at`, or -1.
   static int QuotedEnd(const std::vector<std::string>& leads, const std::vector<std::string>& trails, int at);
+  // The utterance cut at white space, with name=value and title:value split
+  // and "A / B" joined.
   std::vector<Typed> Shaped(std::string_view utterance, const OrdinalSet& parameterWords) const;
+  // Replaces every date, labelled span, quoted text and reference of the
+  // utterance by a mark token and records its literal. Each spelling of a
+  // reference keeps its own literal: ABC-1 and abc-1 are two values.
   Marks MarkReferences(std::string_view utterance, const OrdinalSet& objectTerms, const OrdinalSet& declaredTerms,
                        const OrdinalSet& catalogueNames, const OrdinalSet& parameterWords,
                        const OrdinalSet& parameterHeads) const;
@@ -178,6 +202,8 @@ class Reader {
   static bool NamedPlural(const ToolTerms& tool);
   static std::string NamedHead(const ToolTerms& tool);
   int HeadNoun(const std::vector<std::string>& tokens, int verb, const OrdinalSet& objectTerms) const;
+  // Five units or more ending in "ed", and no object term as written or
+  // singular.
   static bool Participle(std::string_view token, const OrdinalSet& objectTerms);
   static bool IsParticiple(std::string_view token);
   static bool EndsPhrase(std::string_view token);
@@ -187,6 +213,8 @@ class Reader {
   bool SpecificVerb(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms,
                     const OrdinalSet* lemmas) const;
   bool IdentifiedAt(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms) const;
+  // The sense groups of a request clause's verb; sets `verb` to its position
+  // (-1 for none) and `specific` for a lexicon verb that no group knows.
   std::set<int> VerbSenses(const Clause& clause, int firstObject, const OrdinalSet& actionTerms,
                            const OrdinalSet& objectTerms, const OrdinalSet* lemmas, int& verb, bool& specific) const;
   static bool DeclaresObject(const ToolTerms& tool, std::string_view word);
@@ -214,16 +242,23 @@ class Reader {
   static std::string WithoutAsides(std::string_view utterance);
   // Fills `conjoined` with one entry per clause returned: the conjunction
   // that joined the clause to the text before it, or "".
+  // Asides are blanked first; ASCII capitals are lowered; conjunctions split
+  // clauses and are not tokens; terminators end a clause.
   static std::vector<Clause> Lexed(std::string_view utterance, std::vector<std::string>& conjoined);
+  // Lexed clauses; with actions, rejoined where a conjunction split one
+  // request.
   std::vector<Clause> Clauses(std::string_view utterance, const OrdinalSet* actions,
-                                        const OrdinalSet* objects) const;
+                              const OrdinalSet* objects) const;
   std::vector<Clause> Rejoin(std::vector<Clause> clauses, const std::vector<std::string>& conjoined,
-                                       const OrdinalSet* actions, const OrdinalSet* objects) const;
+                             const OrdinalSet* actions, const OrdinalSet* objects) const;
   bool Opens(const std::vector<std::string>& tokens, const OrdinalSet& actions) const;
+  // The index where the head of a clause ends.
   int Head(const std::vector<std::string>& tokens, const OrdinalSet* objects, const OrdinalSet* actions,
            const OrdinalSet* joiners) const;
   bool Continues(const std::vector<std::string>& tokens, int at, const OrdinalSet& objects,
                  const OrdinalSet* joiners) const;
+  // Whether a clause asks the tools for something (by the fixed order of
+  // request rules); AsksFor is false for denials and how-do-I questions.
   bool IsRequest(const Clause& clause, const OrdinalSet& declared, const OrdinalSet* actions,
                  const OrdinalSet* lemmas) const;
   bool AsksFor(const std::vector<std::string>& tokens) const;
@@ -234,7 +269,9 @@ class Reader {
   bool Qualifies(const std::vector<std::string>& turn, int at) const;
 
   // ---- Parameter and noun tests (parameters.cc) ----
+  // The object terms that the word before `position` names (past a label).
   OrdinalSet NounBefore(const std::vector<std::string>& turn, int position, const OrdinalSet& objectTerms) const;
+  // Whether the parameter takes values of those nouns (ticketId, ticket).
   bool Holds(const ToolTerms& tool, const OrdinalSet& nouns, std::string_view parameter) const;
   static bool Abbreviates(std::string_view shortWord, std::string_view word);
   bool CanTake(const ToolTerms& tool, std::string_view noun) const;
@@ -244,7 +281,9 @@ class Reader {
   // The byte offset of the "/" that splits a pair such as owner/repo, or -1.
   static int PairAt(std::string_view literal);
   static int PairIn(std::string_view literal) { return PairAt(literal); }
+  // The distinct references that follow a noun and stand in no scope.
   int References(const std::vector<std::string>& turn, const OrdinalSet& objectTerms) const;
+  // The number of different tokens at the positions.
   static int Distinct(const std::vector<std::string>& turn, const std::vector<int>& positions);
 
   // ---- Binding values and argument supply (binding.cc, supply.cc) ----
@@ -258,11 +297,15 @@ class Reader {
   std::vector<std::string> Supply(const ToolTerms& tool, const std::vector<std::string>& turn,
                                   const OrdinalSet& actionTerms, const OrdinalSet& objectTerms, std::set<int>& claimed,
                                   const Marks* marks, OrdinalMap<std::string>* values) const;
+  // Whether the multi-word name is spoken ending at `position`.
   bool NamedWhole(const std::vector<std::string>& segments, const std::vector<std::string>& turn, int position) const;
   std::vector<std::string> MissingFor(const ToolTerms& tool, const std::vector<std::string>& turn,
                                       const OrdinalSet& actionTerms, const OrdinalSet& objectTerms) const;
+  // The distinct references the tool takes that follow a noun.
   int Held(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
            const OrdinalSet& objectTerms, const Marks* marks) const;
+  // Whether a reference of the turn names the tool's object but the tool
+  // cannot take it.
   bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
                     const OrdinalSet& objectTerms, const Marks* marks) const;
 

@@ -115,6 +115,11 @@ TEST(DatesTest, DatesAndRanges) {
       {"a range whose end is cut falls back", Tokens("from may 1 to may 5"), {"", "", "", "", "", ""},
        {"", "", ";", "", "", ""}, 0, 0, -1, -1, false},
       {"a single date after a failed range", Tokens("may 1 to june"), {}, {}, 0, 2, -1, -1, false},
+      // Reading ahead never passes the end of the turn.
+      {"an opener ends the turn", Tokens("from"), {}, {}, 0, 0, -1, -1, false},
+      {"a range cut after its joiner", Tokens("between 3 and"), {}, {}, 0, 0, -1, -1, false},
+      {"a day whose month is cut off", Tokens("5th of"), {}, {}, 0, 0, -1, -1, false},
+      {"a position past the end", Tokens("may 5"), {}, {}, 4, 0, -1, -1, false},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
