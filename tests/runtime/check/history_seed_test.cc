@@ -25,7 +25,9 @@ TEST(HistorySeedTest, SeedsAndKeyErrors) {
     const char* session;
     std::string reply;
   };
-  const std::string long_key = std::string(key_one) + "ab";
+  // 33 bytes: key_one and one more byte.
+  const std::string long_key =
+      "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1fab";
   const std::array<seed_case, 9> cases = {{
       {"the current key's seed of the session", keys, R"("s-1")",
        R"({"ok":true,"result":")" + expected_seed(key_one, "k1", "s-1") + "\"}"},
@@ -57,7 +59,8 @@ TEST(HistorySeedTest, SeedsAndKeyErrors) {
 }
 
 TEST(HistorySeedTest, NoMessageNamesAKey) {
-  const std::string bad = std::string(key_one.substr(0, 60)) + "zz";
+  // key_one with its last two digits not hexadecimal.
+  const std::string bad = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1dzz";
   const std::string reply =
       call("history_seed", seed_request(R"({"current":"k1","tenant_keys":{"k1":")" + bad + "\"}}",
                                         R"("s")"));
