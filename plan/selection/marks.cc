@@ -147,11 +147,10 @@ std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
     return std::string_view::npos;
   }
   // Candidates start with the token's first unit, or its capital.
-  const char first[2] = {token[0], AsciiUpper(token[0])};
-  const std::string_view starts(first, IsAsciiLower(token[0]) ? 2 : 1);
-  for (std::size_t start = text.find_first_of(starts); start != std::string_view::npos;
-       start = text.find_first_of(starts, start + 1)) {
-    if (whole_word_at(start)) return start;
+  const char first = token[0];
+  const char capital = AsciiUpper(first);
+  for (std::size_t start = 0; start + token.size() <= text.size(); ++start) {
+    if ((text[start] == first || text[start] == capital) && whole_word_at(start)) return start;
   }
   return std::string_view::npos;
 }
