@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "runtime/json/json.h"
@@ -63,9 +64,36 @@ bool append_at_precision(double value, int precision, std::string& out) {
   return true;
 }
 
+// The value of a grammar-checked text without an exponent whose digits, all
+// together, number at most 15: the digits form an integer below 2^53 and the
+// fraction a power of ten up to 10^15, both exact doubles, so one division
+// gives the correctly rounded value, the same double from_chars returns.
+std::optional<double> short_decimal_value(std::string_view text) {
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t at = text.front() == '-' ? 1 : 0;
+  std::uint64_t digits = 0;
+  int digit_count = 0;
+  int fraction_digits = 0;
+  bool in_fraction = false;
+  for (; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '.') {
+      in_fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++digit_count > 15) return std::nullopt;  // an exponent, or long
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (in_fraction) ++fraction_digits;
+  }
+  double value = static_cast<double>(digits) / kPowersOfTen[fraction_digits];
+  return text.front() == '-' ? -value : value;
+}
+
 }  // namespace
 
 std::optional<double> json_number_from_text(std::string_view text) {
+  if (std::optional<double> value = short_decimal_value(text)) return value;
   double value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec == std::errc()) return value;

@@ -1,5 +1,7 @@
 // The strict reader: one pass over the text, first error wins.
+#include <array>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,14 +22,15 @@ constexpr std::size_t kLinearDuplicateScanLimit = 16;
 // the members vector may reallocate freely.
 class member_name_index {
  public:
-  // True when `name` is already among `members`; otherwise remembers that it
-  // will be appended as members[members.size()].
-  bool contains_or_add(const std::vector<json_member>& members, std::string_view name) {
-    if (2 * (members.size() + 1) > slots_.size()) rebuild(members, 4 * (members.size() + 1));
+  // True when `name` is among the first `count` members; otherwise
+  // remembers that it is the name of members[count].
+  bool contains_or_add(const std::vector<json_member>& members, std::size_t count,
+                       std::string_view name) {
+    if (2 * (count + 1) > slots_.size()) rebuild(members, count, 4 * (count + 1));
     std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
       if (slots_[slot] == 0) {
-        slots_[slot] = members.size() + 1;
+        slots_[slot] = count + 1;
         return false;
       }
       if (members[slots_[slot] - 1].name == name) return true;
@@ -37,11 +40,11 @@ class member_name_index {
  private:
   static std::size_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
-  void rebuild(const std::vector<json_member>& members, std::size_t at_least) {
+  void rebuild(const std::vector<json_member>& members, std::size_t count, std::size_t at_least) {
     std::size_t size = 64;
     while (size < at_least) size *= 2;
     slots_.assign(size, 0);
-    for (std::size_t i = 0; i < members.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       std::size_t slot = hash(members[i].name) & (size - 1);
       while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
       slots_[slot] = i + 1;
@@ -225,15 +228,21 @@ class json_reader {
     return true;
   }
 
+  // Bytes that end a plain run inside a string: the quotation mark, the
+  // backslash and the control bytes. One table lookup per byte.
+  static constexpr std::array<bool, 256> kStringRunEnds = [] {
+    std::array<bool, 256> ends{};
+    for (int c = 0; c < 0x20; ++c) ends[static_cast<std::size_t>(c)] = true;
+    ends['"'] = true;
+    ends['\\'] = true;
+    return ends;
+  }();
+
   // pos_ stands on the byte after the opening quotation mark.
   bool read_string(std::string& out) {
     while (true) {
       std::size_t run = pos_;
-      while (run < text_.size()) {
-        unsigned char c = static_cast<unsigned char>(text_[run]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        ++run;
-      }
+      while (run < text_.size() && !kStringRunEnds[static_cast<unsigned char>(text_[run])]) ++run;
       out.append(text_.data() + pos_, run - pos_);
       pos_ = run;
       if (at_end()) return reader_error("unterminated string");
@@ -287,8 +296,7 @@ class json_reader {
       scratch.clear();
       return;
     }
-    target.reserve(scratch.size());
-    for (T& item : scratch) target.push_back(std::move(item));
+    target.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
     scratch.clear();
   }
 
@@ -303,11 +311,11 @@ class json_reader {
     scratch_at(element_scratch_, depth);
     while (true) {
       skip_white_space();
-      json_value element;
+      // The element is read in place. Deeper levels may grow element_scratch_,
+      // but that moves the inner vectors without moving their elements, so
+      // the reference stays valid; the vector itself is looked up afresh.
+      json_value& element = element_scratch_[static_cast<std::size_t>(depth)].emplace_back();
       if (!read_value(element, depth + 1)) return false;
-      // Deeper levels may have grown element_scratch_, moving the inner
-      // vectors, so this level's vector is looked up afresh each time.
-      element_scratch_[static_cast<std::size_t>(depth)].push_back(std::move(element));
       skip_white_space();
       if (!at_end() && text_[pos_] == ',') {
         ++pos_;
@@ -339,7 +347,9 @@ class json_reader {
       skip_white_space();
       if (at_end() || text_[pos_] != '"') return reader_error("expected a quoted member name");
       ++pos_;
-      json_member member;
+      // Read in place, like array elements; on failure the scratch entry is
+      // simply discarded with the document.
+      json_member& member = members().emplace_back();
       if (!read_string(member.name)) return false;
       if (is_duplicate(members(), names, member.name))
         return reader_error("duplicate member name '" + member.name + "'");
@@ -348,7 +358,6 @@ class json_reader {
       ++pos_;
       skip_white_space();
       if (!read_value(member.value, depth + 1)) return false;
-      members().push_back(std::move(member));
       skip_white_space();
       if (!at_end() && text_[pos_] == ',') {
         ++pos_;
@@ -363,15 +372,17 @@ class json_reader {
     }
   }
 
-  // True when `name` is already a member; remembers it otherwise.
+  // True when `name`, held by the last of `members`, is already the name of
+  // an earlier member; remembers it otherwise.
   static bool is_duplicate(const std::vector<json_member>& members, member_name_index& names,
                            const std::string& name) {
-    if (members.size() < kLinearDuplicateScanLimit) {
-      for (const json_member& member : members)
-        if (member.name == name) return true;
+    const std::size_t earlier = members.size() - 1;
+    if (earlier < kLinearDuplicateScanLimit) {
+      for (std::size_t i = 0; i < earlier; ++i)
+        if (members[i].name == name) return true;
       return false;
     }
-    return names.contains_or_add(members, name);
+    return names.contains_or_add(members, earlier, name);
   }
 
   std::string_view text_;

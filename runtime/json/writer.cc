@@ -55,10 +55,19 @@ void write_indentation(std::string& out, int indent, int level) {
 }  // namespace
 
 void append_escaped(std::string_view bytes, std::string& out) {
+  // Bytes written as an escape: the control bytes, '"' and '\\'. One table
+  // lookup per byte; runs between escapes are appended whole.
+  static constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int c = 0; c < 0x20; ++c) escaped[static_cast<std::size_t>(c)] = true;
+    escaped['"'] = true;
+    escaped['\\'] = true;
+    return escaped;
+  }();
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (!kEscaped[c]) continue;
     out.append(bytes.data() + run_start, i - run_start);
     run_start = i + 1;
     out += '\\';
