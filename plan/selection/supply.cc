@@ -15,18 +15,7 @@ namespace kiv {
 
 using reading::In;
 using reading::NamesTerm;
-
-namespace {
-
-template <typename A, typename B>
-bool ShareForm(const A& forms_a, const B& forms_b) {
-  for (const auto& a : forms_a) {
-    if (In(forms_b, a)) return true;
-  }
-  return false;
-}
-
-}  // namespace
+using reading::ShareForm;
 
 bool Selector::Reader::NamedWhole(const std::vector<std::string>& segments, const std::vector<std::string>& turn,
                                   int position) const {

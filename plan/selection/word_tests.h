@@ -30,6 +30,15 @@ bool In(const Range& list, std::string_view word) {
   }
 }
 
+// Whether the two lists of word forms have a form in common.
+template <typename A, typename B>
+bool ShareForm(const A& forms_a, const B& forms_b) {
+  for (const auto& a : forms_a) {
+    if (In(forms_b, a)) return true;
+  }
+  return false;
+}
+
 // The token at `at`, or the empty word when `at` lies outside the list.
 inline std::string_view At(const std::vector<std::string>& words, long at) {
   if (at < 0 || at >= static_cast<long>(words.size())) return {};

@@ -16,20 +16,7 @@ using reading::At;
 using reading::EndsWith;
 using reading::In;
 using reading::NamesTerm;
-
-namespace {
-
-template <typename A, typename B>
-bool ShareForm(const A& forms_a, const B& forms_b) {
-  for (const auto& a : forms_a) {
-    for (const auto& b : forms_b) {
-      if (std::string_view(a) == std::string_view(b)) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
+using reading::ShareForm;
 
 bool Selector::Reader::WritesByName(const ToolTerms& tool) const {
   for (const auto& declared : DeclaredVerbs(tool)) {
