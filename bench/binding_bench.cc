@@ -101,15 +101,27 @@ void BM_Mark(benchmark::State& state) {
 }
 BENCHMARK(BM_Mark)->Unit(benchmark::kMicrosecond);
 
+// The turn marked once and lexed into one token list, as binding and supply
+// receive it.
+struct MarkedTurn {
+  Selector::Reader::Marks marks;
+  std::vector<std::string> turn;
+};
+
+MarkedTurn MarkAndLex(const Fixture& fixture) {
+  MarkedTurn marked{fixture.reader.MarkReferences(kTurn, fixture.objects, fixture.declared, fixture.names,
+                                                  fixture.parameter_words, fixture.heads),
+                    {}};
+  std::vector<std::string> conjoined;
+  for (auto& clause : Selector::Reader::Lexed(marked.marks.Text, conjoined)) {
+    marked.turn.insert(marked.turn.end(), clause.Tokens.begin(), clause.Tokens.end());
+  }
+  return marked;
+}
+
 void BM_Bind(benchmark::State& state) {
   const Fixture fixture;
-  const Selector::Reader::Marks marks = fixture.reader.MarkReferences(
-      kTurn, fixture.objects, fixture.declared, fixture.names, fixture.parameter_words, fixture.heads);
-  std::vector<std::string> conjoined;
-  std::vector<std::string> turn;
-  for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
-    turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
-  }
+  const auto [marks, turn] = MarkAndLex(fixture);
   for (auto _ : state) {
     std::set<int> claimed;
     OrdinalMap<std::string> values;
@@ -121,13 +133,7 @@ BENCHMARK(BM_Bind)->Unit(benchmark::kMicrosecond);
 
 void BM_Supply(benchmark::State& state) {
   const Fixture fixture;
-  const Selector::Reader::Marks marks = fixture.reader.MarkReferences(
-      kTurn, fixture.objects, fixture.declared, fixture.names, fixture.parameter_words, fixture.heads);
-  std::vector<std::string> conjoined;
-  std::vector<std::string> turn;
-  for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
-    turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
-  }
+  const auto [marks, turn] = MarkAndLex(fixture);
   for (auto _ : state) {
     std::set<int> claimed;
     OrdinalMap<std::string> values;
