@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 #include "plan/vocabulary/host_vocabulary.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 #include "plan/vocabulary/lexicon.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plan/vocabulary/errors.h"
-#include "plan/vocabulary/json.h"
-#include "plan/vocabulary/json_writer.h"
+#include "plan/support/errors.h"
+#include "plan/support/json.h"
+#include "plan/support/json_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plan/vocabulary/json.h"
+#include "plan/support/json.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "plan/selection/marks.h"
 #include "plan/selection/word_tests.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "plan/selection/word_forms.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "plan/selection/word_tests.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

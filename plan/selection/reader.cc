@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 
 namespace kiv::Selector {
 namespace {

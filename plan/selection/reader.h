@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/term_table.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv::Selector {
 

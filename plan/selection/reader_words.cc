@@ -8,7 +8,7 @@
 
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 #include "plan/selection/word_tests.h"
 
 namespace kiv::Selector {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "plan/vocabulary/rung.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

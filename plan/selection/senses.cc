@@ -7,7 +7,7 @@
 
 #include "plan/selection/reader.h"
 #include "plan/selection/word_tests.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

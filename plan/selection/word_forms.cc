@@ -1,6 +1,6 @@
 #include "plan/selection/word_forms.h"
 
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 
 namespace kiv {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "plan/vocabulary/stemmer.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

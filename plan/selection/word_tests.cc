@@ -1,6 +1,6 @@
 #include "plan/selection/word_tests.h"
 
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv::reading {
 

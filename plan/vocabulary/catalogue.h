@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 #include "plan/vocabulary/host_vocabulary.h"
-#include "plan/vocabulary/json_writer.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv {
 namespace {

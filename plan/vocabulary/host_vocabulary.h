@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "plan/vocabulary/edit_counts.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 #include "plan/vocabulary/vocabulary_rows.h"
 
 namespace kiv {

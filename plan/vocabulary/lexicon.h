@@ -24,7 +24,7 @@
 
 #include "plan/vocabulary/lazy_words.h"
 #include "plan/vocabulary/near_slip_memo.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 #include "plan/vocabulary/word_lookup.h"
 
 namespace kiv {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "plan/vocabulary/errors.h"
-#include "plan/vocabulary/json.h"
+#include "plan/support/errors.h"
+#include "plan/support/json.h"
 #include "plan/vocabulary/lexicon.h"
 
 namespace kiv {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 namespace {

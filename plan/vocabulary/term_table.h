@@ -21,7 +21,7 @@
 
 #include "plan/vocabulary/lazy_words.h"
 #include "plan/vocabulary/rung.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

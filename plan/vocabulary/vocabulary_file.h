@@ -28,9 +28,9 @@
 #include <variant>
 #include <vector>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 #include "plan/vocabulary/host_vocabulary.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 

@@ -10,7 +10,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "plan/vocabulary/sha256.h"
+#include "plan/support/sha256.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {

@@ -1,6 +1,6 @@
 // The grammar-word test of the vocabulary file: a client file may not turn a
 // closed-class English word into vocabulary of an ungrammatical class.
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "plan/resources/resources.h"
-#include "plan/vocabulary/json.h"
+#include "plan/support/json.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plan/selection/reader.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv::testing_support {
 

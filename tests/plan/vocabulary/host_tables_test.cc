@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 #include "plan/vocabulary/host_vocabulary.h"
 
 namespace kiv {

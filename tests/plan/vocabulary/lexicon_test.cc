@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 namespace {

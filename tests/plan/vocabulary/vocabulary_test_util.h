@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv::testing {
 

@@ -1,8 +1,8 @@
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 
 #include <algorithm>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 namespace Selector {

@@ -1,10 +1,10 @@
-#include "plan/vocabulary/json.h"
+#include "plan/support/json.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 namespace {

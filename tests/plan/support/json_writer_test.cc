@@ -1,10 +1,10 @@
-#include "plan/vocabulary/json_writer.h"
+#include "plan/support/json_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "plan/vocabulary/json.h"
+#include "plan/support/json.h"
 
 namespace kiv {
 namespace {

@@ -1,4 +1,4 @@
-#include "plan/selection/word_lists.h"
+#include "plan/vocabulary/word_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 namespace {

@@ -1,10 +1,10 @@
-#include "plan/vocabulary/sha256.h"
+#include "plan/support/sha256.h"
 
 #include <openssl/evp.h>
 
 #include <memory>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 namespace Selector {

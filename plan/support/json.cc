@@ -1,11 +1,11 @@
-#include "plan/vocabulary/json.h"
+#include "plan/support/json.h"
 
 #include <simdjson.h>
 
 #include <charconv>
 #include <cstdlib>
 
-#include "plan/vocabulary/errors.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "plan/vocabulary/sha256.h"
+#include "plan/support/sha256.h"
 
 #include <gtest/gtest.h>
 

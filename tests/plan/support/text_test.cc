@@ -1,4 +1,4 @@
-#include "plan/vocabulary/text.h"
+#include "plan/support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "plan/vocabulary/json_writer.h"
+#include "plan/support/json_writer.h"
 
-#include "plan/vocabulary/json.h"
-#include "plan/vocabulary/text.h"
+#include "plan/support/json.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 
