@@ -1,0 +1,39 @@
+# The installable CMake package "kiv". Each part a host can use is a
+# component with its own exported targets file (kiv-<component>-targets.cmake,
+# targets named kiv::<EXPORT_NAME>); one config file, generated from
+# cmake/kivConfig.cmake.in, loads the components a host names:
+#   find_package(kiv CONFIG REQUIRED COMPONENTS gate_conformance)
+# Every component installs the config and version files too, so
+# `cmake --install <build> --component <component>` gives a usable package.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(KIV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kiv)
+
+# kiv_package_component(<component> TARGETS <target>...): installs the targets
+# (libraries and their HEADERS file sets) and their export set as <component>.
+function(kiv_package_component component)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "TARGETS")
+  install(TARGETS ${arg_TARGETS} EXPORT kiv-${component}-targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ${component})
+  install(EXPORT kiv-${component}-targets NAMESPACE kiv:: DESTINATION ${KIV_PACKAGE_DIR}
+          COMPONENT ${component})
+  set_property(GLOBAL APPEND PROPERTY KIV_PACKAGE_COMPONENTS ${component})
+endfunction()
+
+# Writes the config and version files; called once, after every component.
+function(kiv_package_finish)
+  get_property(components GLOBAL PROPERTY KIV_PACKAGE_COMPONENTS)
+  set(dir ${PROJECT_BINARY_DIR}/package)
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kivConfig.cmake.in
+                                ${dir}/kivConfig.cmake INSTALL_DESTINATION ${KIV_PACKAGE_DIR})
+  write_basic_package_version_file(${dir}/kivConfigVersion.cmake
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  foreach(component IN LISTS components)
+    install(FILES ${dir}/kivConfig.cmake ${dir}/kivConfigVersion.cmake
+            DESTINATION ${KIV_PACKAGE_DIR} COMPONENT ${component})
+  endforeach()
+endfunction()

@@ -1,0 +1,34 @@
+// The kit as a host uses it: both typed suites instantiated over the fake
+// gate. The strict host's gate refuses every dispatch made before the first
+// Reset and every second dispatch between two Resets, so its tests pass only
+// if the suite resets where it should.
+#include <string>
+
+#include "gate_conformance/fake_gate.h"
+#include "kiv/gate/conformance.h"
+
+namespace kiv::gate::conformance {
+namespace {
+
+template <bool kStrict>
+class FakeHost {
+ public:
+  IGateHarness& Harness() { return gate_; }
+  std::string PermittedTool() const { return fakes::kPermittedTool; }
+  std::string RefusedTool() const { return fakes::kRefusedTool; }
+  std::string GatedTool() const { return fakes::kGatedTool; }
+  std::string DeclaredVariable() const { return fakes::kDeclaredVariable; }
+  std::string UndeclaredKey() const { return fakes::kUndeclaredKey; }
+
+ private:
+  fakes::MovableFakeGate gate_{fakes::Faults{.one_dispatch_per_reset = kStrict, .requires_reset_before_use = kStrict}};
+};
+
+using Hosts = ::testing::Types<FakeHost<false>, FakeHost<true>>;
+
+}  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeGate, DispatchRailTests, Hosts);
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeGate, ProvenanceRuleTests, Hosts);
+
+}  // namespace kiv::gate::conformance
