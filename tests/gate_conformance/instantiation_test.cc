@@ -1,8 +1,9 @@
 // The kit as a host uses it: both typed suites instantiated over the fake
 // gate. The strict host's gate refuses every dispatch made before the first
 // Reset and every second dispatch between two Resets, so its tests pass only
-// if the suite resets where it should.
-#include <string>
+// if the suite resets where it should. The names are string views, which
+// the suites accept as readily as strings.
+#include <string_view>
 
 #include "gate_conformance/fake_gate.h"
 #include "kiv/gate/conformance.h"
@@ -14,11 +15,11 @@ template <bool kStrict>
 class FakeHost {
  public:
   IGateHarness& Harness() { return gate_; }
-  std::string PermittedTool() const { return fakes::kPermittedTool; }
-  std::string RefusedTool() const { return fakes::kRefusedTool; }
-  std::string GatedTool() const { return fakes::kGatedTool; }
-  std::string DeclaredVariable() const { return fakes::kDeclaredVariable; }
-  std::string UndeclaredKey() const { return fakes::kUndeclaredKey; }
+  std::string_view PermittedTool() const { return fakes::kPermittedTool; }
+  std::string_view RefusedTool() const { return fakes::kRefusedTool; }
+  std::string_view GatedTool() const { return fakes::kGatedTool; }
+  std::string_view DeclaredVariable() const { return fakes::kDeclaredVariable; }
+  std::string_view UndeclaredKey() const { return fakes::kUndeclaredKey; }
 
  private:
   fakes::MovableFakeGate gate_{fakes::Faults{.one_dispatch_per_reset = kStrict, .requires_reset_before_use = kStrict}};

@@ -7,10 +7,13 @@
 // (one object per test), with Harness() returning the IGateHarness and
 // PermittedTool() (a tool the gate permits with no arguments), RefusedTool()
 // (a tool it refuses) and DeclaredVariable() (a context variable the rulebook
-// declares), each convertible to std::string and read afresh at every use:
+// declares), each giving a value a std::string can be built from and each
+// read afresh at every use:
 //   using namespace kiv::gate::conformance;
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyGate, DispatchRailTests, MyHost);
-// Every test starts with ResetHarness(), which calls Reset(). The staleness
+// Every test starts with ResetHarness(), which calls Reset(). The tests run on
+// GoogleTest's thread; the kit keeps no state and catches nothing, so an
+// exception from the harness ends that test as an error. The staleness
 // test needs IMovableSources on the harness; without it that test runs the
 // checks it can and then ends as skipped. A program that includes this header
 // but never instantiates the suite fails GoogleTest's check for
@@ -34,9 +37,9 @@ namespace kiv::gate::conformance {
 template <class Host>
 concept DispatchRailHost = std::default_initializable<Host> && requires(Host& host) {
   { host.Harness() } -> std::convertible_to<IGateHarness&>;
-  { host.PermittedTool() } -> std::convertible_to<std::string>;
-  { host.RefusedTool() } -> std::convertible_to<std::string>;
-  { host.DeclaredVariable() } -> std::convertible_to<std::string>;
+  std::string(host.PermittedTool());
+  std::string(host.RefusedTool());
+  std::string(host.DeclaredVariable());
 };
 
 // The bodies of the suite's tests, one function per test, so they can also be
@@ -137,7 +140,7 @@ template <class Host>
 class DispatchRailTests : public ::testing::Test {
   static_assert(DispatchRailHost<Host>,
                 "Host needs a default constructor, Harness() returning an IGateHarness&, and PermittedTool(), "
-                "RefusedTool() and DeclaredVariable() convertible to std::string");
+                "RefusedTool() and DeclaredVariable() that a std::string can be built from");
 
  public:
   // Runs before every test: each test starts from the harness's starting state.

@@ -6,11 +6,13 @@
 // (one object per test), with Harness() returning the IGateHarness and
 // GatedTool() (a tool whose gate reads DeclaredVariable()), DeclaredVariable()
 // (a context variable the rulebook declares) and UndeclaredKey() (a key it
-// does not declare), each convertible to std::string and read afresh at every
-// use:
+// does not declare), each giving a value a std::string can be built from and
+// each read afresh at every use:
 //   using namespace kiv::gate::conformance;
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyGate, ProvenanceRuleTests, MyHost);
-// Every test starts with ResetHarness(), which calls Reset(). A program that
+// Every test starts with ResetHarness(), which calls Reset(). The tests run on
+// GoogleTest's thread; the kit keeps no state and catches nothing, so an
+// exception from the harness ends that test as an error. A program that
 // includes this header but never instantiates the suite fails GoogleTest's
 // check for uninstantiated suites unless it says
 // GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ProvenanceRuleTests).
@@ -31,9 +33,9 @@ namespace kiv::gate::conformance {
 template <class Host>
 concept ProvenanceRuleHost = std::default_initializable<Host> && requires(Host& host) {
   { host.Harness() } -> std::convertible_to<IGateHarness&>;
-  { host.GatedTool() } -> std::convertible_to<std::string>;
-  { host.DeclaredVariable() } -> std::convertible_to<std::string>;
-  { host.UndeclaredKey() } -> std::convertible_to<std::string>;
+  std::string(host.GatedTool());
+  std::string(host.DeclaredVariable());
+  std::string(host.UndeclaredKey());
 };
 
 // The bodies of the suite's tests, one function per test, so they can also be
@@ -109,7 +111,7 @@ template <class Host>
 class ProvenanceRuleTests : public ::testing::Test {
   static_assert(ProvenanceRuleHost<Host>,
                 "Host needs a default constructor, Harness() returning an IGateHarness&, and GatedTool(), "
-                "DeclaredVariable() and UndeclaredKey() convertible to std::string");
+                "DeclaredVariable() and UndeclaredKey() that a std::string can be built from");
 
  public:
   // Runs before every test: each test starts from the harness's starting state.
