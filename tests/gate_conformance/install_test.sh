@@ -17,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 
 compiler=()
 if command -v clang++-14 >/dev/null; then compiler=(-DCMAKE_CXX_COMPILER=clang++-14); fi
-# The host must find the package through the prefix alone.
+# Built without the calling environment's compiler flags (a sanitizer build
+# may export some); the package is found through the prefix.
 env -u CXXFLAGS -u LDFLAGS "$cmake" -S "$host" -B "$work/build" -G "$generator" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$work/prefix" "${compiler[@]}" >"$work/configure.log" ||
   { cat "$work/configure.log"; exit 1; }
