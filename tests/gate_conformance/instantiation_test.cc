@@ -25,9 +25,12 @@ class FakeHost {
   fakes::MovableFakeGate gate_{fakes::Faults{.one_dispatch_per_reset = kStrict, .requires_reset_before_use = kStrict}};
 };
 
-using Hosts = ::testing::Types<FakeHost<false>, FakeHost<true>>;
-
 }  // namespace
+
+// Named outside the anonymous namespace so that test names stay readable.
+struct ConformingHost : FakeHost<false> {};
+struct StrictResetHost : FakeHost<true> {};
+using Hosts = ::testing::Types<ConformingHost, StrictResetHost>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(FakeGate, DispatchRailTests, Hosts);
 INSTANTIATE_TYPED_TEST_SUITE_P(FakeGate, ProvenanceRuleTests, Hosts);
