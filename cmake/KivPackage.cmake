@@ -1,4 +1,4 @@
-# The installable CMake package "kiv". Each part a host can use is a
+# The installable CMake package "kiv". Each thing a host can use is a
 # component with its own exported targets file (kiv-<component>-targets.cmake,
 # targets named kiv::<EXPORT_NAME>); one config file, generated from
 # cmake/kivConfig.cmake.in, loads the components a host names:
