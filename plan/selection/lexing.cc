@@ -78,7 +78,22 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
     word.clear();
   };
 
-  for (char c : text) {
+  for (std::size_t position = 0; position < text.size();) {
+    const char c = text[position];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // White space beyond ASCII (no-break, thin, ideographic space, line
+      // and paragraph separators) parts words as the marker parts them, so a
+      // value typed after it stays a token of its own.
+      const std::size_t start = position;
+      const char32_t character = DecodeUtf8(text, position);
+      if (character < 0x10000 && IsWhiteSpace(static_cast<char16_t>(character))) {
+        end_word();
+      } else {
+        word.append(text, start, position - start);
+      }
+      continue;
+    }
+    ++position;
     const bool terminator = Selector::Terminators.find(c) != std::string_view::npos;
     if (terminator || Selector::Separators.find(c) != std::string_view::npos) {
       end_word();

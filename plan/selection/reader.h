@@ -242,8 +242,9 @@ class Reader {
   static std::string WithoutAsides(std::string_view utterance);
   // Fills `conjoined` with one entry per clause returned: the conjunction
   // that joined the clause to the text before it, or "".
-  // Asides are blanked first; ASCII capitals are lowered; conjunctions split
-  // clauses and are not tokens; terminators end a clause.
+  // Asides are blanked first; ASCII capitals are lowered; ASCII separators
+  // and any Unicode white space end a word; conjunctions split clauses and
+  // are not tokens; terminators end a clause.
   static std::vector<Clause> Lexed(std::string_view utterance, std::vector<std::string>& conjoined);
   // Lexed clauses; with actions, rejoined where a conjunction split one
   // request.

@@ -59,6 +59,13 @@ TEST(LexingTest, Clauses) {
       {"list files (all of them) now", {{"list", "files", "now"}}, {false}, {""}},
       {"a (b", {{"a", "b"}}, {false}, {""}},
       {"a) b", {{"a", "b"}}, {false}, {""}},
+      // White space beyond ASCII parts words as the marker parts them.
+      {"show order\u00A04711", {{"show", "order", "4711"}}, {false}, {""}},
+      {"show\u2009order\u30004711", {{"show", "order", "4711"}}, {false}, {""}},
+      {"list files\u2028and\u2029archive them", {{"list", "files"}, {"archive", "them"}}, {false, false},
+       {"", "and"}},
+      {"show order\u00854711", {{"show", "order", "4711"}}, {false}, {""}},
+      {"caf\u00E9\u00A0\u00A71", {{"caf\u00E9", "\u00A71"}}, {false}, {""}},
       {"close \u00A70 and \u00B6name \u20211", {{"close", "\u00A70"}, {"\u00B6name", "\u20211"}}, {false, false},
        {"", "and"}},
   };
