@@ -156,8 +156,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return free;
   };
 
+  // Dates are bound only by their role: no fallback fills a date parameter
+  // ("since May 5, 2024" must not give the date "5").
+  const bool one_missing = missing.size() == 1 && !IsDateParameter(missing.front());
+
   // 4. One missing scope of a one-parameter tool takes the one free reference.
-  if (missing.size() == 1 && IsScope(missing.front()) && tool.Needs.size() == 1) {
+  if (one_missing && IsScope(missing.front()) && tool.Needs.size() == 1) {
     const std::vector<int> free = free_references();
     if (free.size() == 1) {
       bind_value(missing.front(), free.front());
@@ -167,7 +171,18 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
 
   // 5. One missing other parameter takes a reference of the tool's object,
   // or the one free reference of the turn.
-  if (missing.size() == 1 && !IsScope(missing.front())) {
+  if (one_missing && !IsScope(missing.front())) {
+    const std::string& parameter = missing.front();
+    // A reference of an object that another required parameter takes
+    // (ticketId for a ticket) is that parameter's value, never this one's:
+    // "assign ticket 311 and ticket 312" gives no assignee.
+    auto owned_by_another = [&](const OrdinalSet& noun) {
+      if (Holds(tool, noun, parameter)) return false;
+      for (const auto& need : tool.Needs) {
+        if (need != parameter && Holds(tool, noun, need)) return true;
+      }
+      return false;
+    };
     const std::vector<int> free = free_references();
     for (int p = 1; p < count; ++p) {
       if (!IsReference(token(p)) || claimed.contains(p)) continue;
@@ -186,10 +201,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
           holds_object = holds_object || In(tool.To, word);
           scoped = scoped || IsScope(word);
         }
-        take = holds_object && !scoped;
+        take = holds_object && !scoped && !owned_by_another(noun);
       }
       if (take) {
-        bind_value(missing.front(), p);
+        bind_value(parameter, p);
         missing.clear();
         break;
       }

@@ -85,6 +85,28 @@ TEST(SupplyTest, BoundValuesAndFallbacks) {
   for (const auto& row : cases) CheckSupply(row);
 }
 
+// Regressions: turns as people type them that once bound a wrong value or
+// none at all.
+TEST(SupplyTest, ValuesOfOrdinaryTurns) {
+  const ToolTerms order = Tool("show_order", {"show"}, {"order", "orders"}, {"orderId"}, {{"order"}});
+  const ToolTerms sales = Tool("list_sales", {"list"}, {"sale", "sales"}, {"startDate"}, {{"sale"}});
+  const ToolTerms assign =
+      Tool("assign_ticket", {"assign"}, {"ticket", "tickets"}, {"assignee", "ticketId"}, {{"ticket"}});
+  const ToolTerms numbered = Tool("show_ticket", {"show"}, {"ticket", "tickets"}, {"number"}, {{"ticket"}});
+  const std::vector<SupplyCase> cases{
+      {"a value after a no-break space", "show order\u00A04711", order, {{"orderId", "4711"}}, {}},
+      {"a value after a thin space", "show order\u20094711", order, {{"orderId", "4711"}}, {}},
+      {"a value after an ideographic space", "show order\u30004711", order, {{"orderId", "4711"}}, {}},
+      {"a date parameter takes no fallback value", "list sales since May 5, 2024", sales, {}, {"startDate"}},
+      {"a date parameter takes no free reference", "list sales 2024", sales, {}, {"startDate"}},
+      {"a reference of another parameter's object is not the missing one's", "assign ticket 311 and ticket 312",
+       assign, {{"ticketId", "311"}}, {"assignee"}},
+      {"a reference of the tool's object fills a parameter no other one claims", "show ticket 311 and ticket 312",
+       numbered, {{"number", "311"}}, {}},
+  };
+  for (const auto& row : cases) CheckSupply(row);
+}
+
 TEST(SupplyTest, HeldAndUnanswerable) {
   const Selector::Reader& reader = EnglishReader();
   const ToolTerms ticket = Tool("show_ticket", {"show"}, {"ticket", "tickets"}, {"ticketId"}, {{"ticket"}});
