@@ -98,8 +98,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     auto parameter = first_unbound([&](const std::string& need) { return Holds(tool, nouns, need); });
     if (!parameter) return;
     const std::string value = literal(at);
-    const int split = PairAt(value);
-    if (split >= 0 && !IsScope(*parameter)) {
+    const std::size_t split = reading::PairCut(value);
+    if (split != std::string::npos && !IsScope(*parameter)) {
       auto partner = first_unbound(
           [&](const std::string& need) { return need != *parameter && IsScope(need); });
       if (partner) {
@@ -107,9 +107,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           claimed.insert(at);
           return;
         }
-        const auto cut = static_cast<std::size_t>(split);
-        take(*partner, at, value.substr(0, cut));
-        take(*parameter, at, value.substr(cut + 1));
+        take(*partner, at, value.substr(0, split));
+        take(*parameter, at, value.substr(split + 1));
         return;
       }
     }
@@ -198,24 +197,23 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         if (In(Selector::Determiners, w) && j >= 2) w = token(j - 2);
         if (!In(Selector::Placing, w)) continue;
         const std::string value = literal(j);
-        const int split = PairAt(value);
+        const std::size_t split = reading::PairCut(value);
         const std::vector<std::string> others =
             unbound([&](const std::string& need) { return need != scope; });
-        if ((w == "for" || w == "from") && (split == -1 || others.size() != 1)) {
+        if ((w == "for" || w == "from") && (split == std::string::npos || others.size() != 1)) {
           bool only_dates = true;
           for (const auto& other : others) only_dates = only_dates && IsDateParameter(other);
           if (!only_dates) continue;
         }
         if (ThreeCapitals(value)) continue;  // a currency code such as EUR
-        if (split == -1) {
+        if (split == std::string::npos) {
           take(scope, j, value);
           break;
         }
         if (others.size() != 1) continue;
-        const auto cut = static_cast<std::size_t>(split);
         const std::string other = others.front();
-        take(scope, j, value.substr(0, cut));
-        take(other, j, value.substr(cut + 1));
+        take(scope, j, value.substr(0, split));
+        take(other, j, value.substr(split + 1));
         break;
       }
     }

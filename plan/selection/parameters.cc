@@ -123,14 +123,22 @@ bool Selector::Reader::HasSegment(std::string_view parameter, const std::vector<
 }
 
 int Selector::Reader::PairAt(std::string_view literal) {
-  const std::size_t slash = literal.find('/');
-  if (slash == std::string_view::npos || slash == 0) return -1;
-  if (slash + 1 >= literal.size() || literal.find('/', slash + 1) != std::string_view::npos) return -1;
-  if (!IsLetterOrDigit(reading::UnitBefore(literal, slash)) || !IsLetterOrDigit(reading::UnitAt(literal, slash + 1))) {
-    return -1;
-  }
-  return static_cast<int>(slash);
+  const std::size_t slash = reading::PairCut(literal);
+  return slash == std::string_view::npos ? -1 : static_cast<int>(Utf16Length(literal.substr(0, slash)));
 }
+
+namespace reading {
+
+std::size_t PairCut(std::string_view literal) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  const std::size_t slash = literal.find('/');
+  if (slash == kNone || slash == 0) return kNone;
+  if (slash + 1 >= literal.size() || literal.find('/', slash + 1) != kNone) return kNone;
+  if (!IsLetterOrDigit(UnitBefore(literal, slash)) || !IsLetterOrDigit(UnitAt(literal, slash + 1))) return kNone;
+  return slash;
+}
+
+}  // namespace reading
 
 int Selector::Reader::Distinct(const std::vector<std::string>& turn, const std::vector<int>& positions) {
   OrdinalSet tokens;

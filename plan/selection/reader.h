@@ -279,7 +279,8 @@ class Reader {
   bool IsScope(std::string_view parameter) const;
   bool ScopeParameter(std::string_view parameter) const { return IsScope(parameter); }
   bool HasSegment(std::string_view parameter, const std::vector<std::string>& words) const;
-  // The byte offset of the "/" that splits a pair such as owner/repo, or -1.
+  // Where the "/" that splits a pair such as owner/repo stands, counted in
+  // UTF-16 units (of "équipe/repo" 6), or -1.
   static int PairAt(std::string_view literal);
   static int PairIn(std::string_view literal) { return PairAt(literal); }
   // The distinct references that follow a noun and stand in no scope.

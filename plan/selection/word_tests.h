@@ -56,6 +56,10 @@ char16_t UnitBefore(std::string_view text, std::size_t position);
 // character above U+FFFF); 0 at or past the end.
 char16_t UnitAt(std::string_view text, std::size_t position);
 
+// The byte offset of the "/" that splits a pair such as owner/repo, or npos;
+// Reader::PairAt gives the same place in UTF-16 units.
+std::size_t PairCut(std::string_view literal);
+
 }  // namespace kiv::reading
 
 namespace kiv::reading {

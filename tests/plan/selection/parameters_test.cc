@@ -71,8 +71,10 @@ TEST(ParametersTest, PairsScopesAndSegments) {
   EXPECT_EQ(Reader::PairAt("x/"), -1);
   EXPECT_EQ(Reader::PairAt("a1/b2"), 2);
   EXPECT_EQ(Reader::PairAt("x-/y"), -1);
-  // Offsets are in bytes of the UTF-8 text, ready to cut it.
-  EXPECT_EQ(Reader::PairIn("\u00E9/x"), 2);
+  // Places are counted in UTF-16 units, not in bytes of the UTF-8 text.
+  EXPECT_EQ(Reader::PairIn("\u00E9/x"), 1);
+  EXPECT_EQ(Reader::PairAt("\u00E9quipe/repo"), 6);
+  EXPECT_EQ(Reader::PairAt("a\U0001F600b/c"), 4);  // the emoji is two units
   EXPECT_TRUE(reader.IsScope("projectScope"));
   EXPECT_TRUE(reader.ScopeParameter("scope"));
   EXPECT_FALSE(reader.IsScope("scopeId"));
