@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plan/selection/marks.h"
+#include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
 
@@ -35,7 +36,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   OrdinalSet taken;
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
-  auto literal = [&](int at) { return Literal(token(at), marks); };
+  reading::TypedWords typed(*this, marks);
+  auto literal = [&](int at) { return typed.Literal(token(at)); };
   auto is_claimed = [&](int at) { return claimed.contains(at); };
   auto take = [&](const std::string& parameter, int at, std::string value) {
     taken.insert(parameter);

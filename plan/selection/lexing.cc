@@ -123,32 +123,38 @@ std::vector<Selector::Clause> Selector::Reader::Rejoin(std::vector<Selector::Cla
                                                        const std::vector<std::string>& conjoined,
                                                        const OrdinalSet* actions, const OrdinalSet* objects) const {
   static const OrdinalSet kNone;
+  reading::FormsMemo memo(*this);
+  auto names_object = [&](const std::vector<std::string>& tokens, std::size_t from) {
+    for (std::size_t k = from; k < tokens.size(); ++k) {
+      if (NamesTerm(*this, tokens[k], *objects)) return true;
+    }
+    return false;
+  };
   std::vector<Selector::Clause> result;
   result.reserve(clauses.size());
+  // Whether the last clause of the result holds an object, kept up to date
+  // as clauses merge into it: scanning the merged clause again at each merge
+  // would cost the square of a long turn.
+  bool last_has_object = false;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     Selector::Clause& clause = clauses[i];
     const bool opens = Opens(clause.Tokens, actions != nullptr ? *actions : kNone);
     const std::string joiner = i < conjoined.size() ? conjoined[i] : std::string();
     if (i > 0 && !joiner.empty() && !result.empty()) {
       Selector::Clause& last = result.back();
-      bool lacks_object = objects != nullptr;
-      if (lacks_object) {
-        for (const auto& token : last.Tokens) {
-          if (NamesTerm(*this, token, *objects)) {
-            lacks_object = false;
-            break;
-          }
-        }
-      }
+      const bool lacks_object = objects != nullptr && !last_has_object;
       if (lacks_object || !opens) {
         // "delete the file and the folder" is one request.
+        const std::size_t from = last.Tokens.size();
         last.Tokens.push_back(joiner);
         last.Tokens.insert(last.Tokens.end(), clause.Tokens.begin(), clause.Tokens.end());
         if (clause.Interrogative) last.Interrogative = true;
+        if (objects != nullptr && !last_has_object) last_has_object = names_object(last.Tokens, from);
         continue;
       }
     }
     result.push_back(std::move(clause));
+    last_has_object = objects != nullptr && names_object(result.back().Tokens, 0);
   }
   return result;
 }

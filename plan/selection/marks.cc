@@ -163,9 +163,13 @@ std::string Selector::Reader::Marks::Recover(std::string_view token) const {
 
 bool Selector::Reader::Marks::IsFragment(std::string_view token) const {
   const std::size_t at = Find(token);
-  if (at == std::string_view::npos) return false;
+  return at != std::string_view::npos && Joins(at, token.size());
+}
+
+bool Selector::Reader::Marks::Joins(std::size_t at, std::size_t length) const {
   const std::string_view text = Text;
-  const std::size_t end = at + token.size();
+  if (at > text.size() || length > text.size() - at) return false;
+  const std::size_t end = at + length;
   // A joiner right before the word with a letter or digit before it, or one
   // right after it with a letter or digit after it.
   if (at >= 1 && kJoiners.find(text[at - 1]) != std::string_view::npos &&

@@ -64,9 +64,14 @@ class Selector::Reader::Marks {
   // lexer separator or a clause end.
   static bool Bounds(char16_t unit);
 
- private:
-  // Byte offset of the first whole-word occurrence, or npos.
+  // Byte offset in Text of the first whole-word occurrence of a lower-case
+  // token (what Recover and IsFragment look for), or npos. A search of the
+  // whole text: a reading that asks for many words uses reading::TypedWords.
   std::size_t Find(std::string_view token) const;
+
+  // Whether the word at byte `at` of Text, `length` bytes long, is joined to
+  // a neighbour by "-", "_" or "/" (the test IsFragment makes).
+  bool Joins(std::size_t at, std::size_t length) const;
 };
 
 }  // namespace kiv

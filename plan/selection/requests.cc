@@ -21,9 +21,15 @@ int Selector::Reader::Head(const std::vector<std::string>& tokens, const Ordinal
   if (tokens.empty()) return 0;
   const int count = static_cast<int>(tokens.size());
   if (objects == nullptr) return count;
+  reading::FormsMemo memo(*this);
   bool object_seen = false;
+  // The last function word at an index from 1 up to the one before i, or 0:
+  // where the walk back from a new action stops, kept as the scan goes so a
+  // turn of many actions is not walked back once per action.
+  int last_closed = 0;
   for (int i = 0; i < count; ++i) {
     const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (i >= 2 && IsClosedClass(tokens[static_cast<std::size_t>(i) - 1])) last_closed = i - 1;
     if (In(Selector::Relatives, token)) return i;
     if (object_seen) {
       if ((In(Selector::Prepositions, token) || In(Selector::Subordinators, token)) &&
@@ -33,8 +39,7 @@ int Selector::Reader::Head(const std::vector<std::string>& tokens, const Ordinal
       if (In(Selector::Determiners, token)) return i;
       if (actions != nullptr && i > 0 && NamesTerm(*this, token, *actions)) {
         // A new action preceded by its own determined phrase starts there.
-        int j = i - 1;
-        while (j > 0 && !IsClosedClass(tokens[static_cast<std::size_t>(j)])) --j;
+        const int j = last_closed;
         if (In(Selector::Determiners, tokens[static_cast<std::size_t>(j)])) return j;
       }
     }

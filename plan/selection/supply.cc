@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plan/selection/marks.h"
+#include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
 
@@ -34,11 +35,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
                                                   std::set<int>& claimed, const Marks* marks,
                                                   OrdinalMap<std::string>* values) const {
   reading::FormsMemo memo(*this);
+  reading::TypedWords typed(*this, marks);
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
   auto bind_value = [&](const std::string& parameter, int at) {
     claimed.insert(at);
-    if (values != nullptr) (*values)[parameter] = Literal(token(at), marks);
+    if (values != nullptr) (*values)[parameter] = typed.Literal(token(at));
   };
 
   // 1. The pattern binder.
@@ -59,7 +61,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   auto fragment = [&](int at) {
     if (marks == nullptr) return false;
     signed char& known = fragments[static_cast<std::size_t>(at)];
-    if (known < 0) known = marks->IsFragment(Word(token(at))) ? 1 : 0;
+    if (known < 0) known = typed.IsFragment(Word(token(at))) ? 1 : 0;
     return known == 1;
   };
 
@@ -72,6 +74,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   };
 
   // 3. Search the turn for each unbound parameter's name and a value after it.
+  std::vector<int> ends;
   std::vector<std::string> missing;
   OrdinalSet named;
   for (const auto& parameter : tool.Needs) {
@@ -86,10 +89,33 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     std::vector<const std::vector<std::string>*> segment_forms;
     segment_forms.reserve(segments.size());
     for (const auto& segment : segments) segment_forms.push_back(&memo.Of(segment));
+    // Where the scan for a value that starts at a position ends: the first
+    // position from there that is a candidate or stops the scan (count for
+    // the end of the turn). Claimed positions do not change while one
+    // parameter is searched, so each answer holds for every later start and
+    // is kept: each position is scanned once per parameter, not once per
+    // word of the name before it.
+    const std::string* parameter_name = &parameter;
+    ends.assign(turn.size(), -1);
+    auto decisive = [&](int j) {
+      const std::string& t = token(j);
+      if (In(Selector::Prepositions, t) && t != "of") return true;
+      if (IsClosedClass(t) || claimed.contains(j) || IsDate(t)) return false;
+      if (date_parameter || !IsReference(t)) return true;
+      const OrdinalSet noun = NounBefore(turn, j, objectTerms);
+      return noun.empty() || Holds(tool, noun, *parameter_name) ||
+             (segments.size() == 2 && NamesTerm(*this, segments.front(), noun));
+    };
+    auto scan_end = [&](int from) {
+      int j = from;
+      while (j < count && ends[static_cast<std::size_t>(j)] < 0 && !decisive(j)) ++j;
+      const int end = j >= count ? count : (ends[static_cast<std::size_t>(j)] >= 0 ? ends[static_cast<std::size_t>(j)] : j);
+      for (int k = from; k <= j && k < count; ++k) ends[static_cast<std::size_t>(k)] = end;
+      return end;
+    };
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
       const std::string_view word = Word(token(i));
-      if (fragment(i)) continue;
       const auto& spoken = spoken_at(i);
       bool whole = segments.size() > 1 && word == folded_name;
       if (!whole) {
@@ -103,26 +129,19 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
         if (!holds_segment) continue;
         whole = NamedWhole(segments, turn, i);
       }
+      // A fragment of a compound (user in user-id) names nothing; asked only
+      // where a word of the name stands, as the search is the costlier test.
+      if (fragment(i)) continue;
       const bool head = whole || (!segments.empty() && ShareForm(*segment_forms.back(), spoken));
 
-      int candidate = -1;
-      for (int j = i + 1; j < count; ++j) {
-        const std::string& t = token(j);
-        if (In(Selector::Prepositions, t) && t != "of") break;
-        if (IsClosedClass(t) || claimed.contains(j) || IsDate(t)) continue;
-        if (date_parameter) break;  // dates are bound only by their role
-        if (!IsReference(t)) {
-          candidate = j;
-          break;
-        }
-        const OrdinalSet noun = NounBefore(turn, j, objectTerms);
-        if (noun.empty() || Holds(tool, noun, parameter) ||
-            (segments.size() == 2 && NamesTerm(*this, segments.front(), noun))) {
-          candidate = j;
-          break;
-        }
-      }
-      if (candidate < 0) continue;
+      // The value: the first position after i that is not a function word,
+      // claimed or a date, and not a reference of a noun the parameter does
+      // not take; a preposition other than "of" ends the search, and dates
+      // are bound only by their role.
+      const int candidate = scan_end(i + 1);
+      if (candidate >= count) continue;
+      if (In(Selector::Prepositions, token(candidate)) && token(candidate) != "of") continue;
+      if (date_parameter) continue;
       const std::string& value = token(candidate);
       if (IsLabel(value)) continue;
       const bool marked = IsMarked(value);

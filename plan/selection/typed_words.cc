@@ -1,0 +1,74 @@
+#include "plan/selection/typed_words.h"
+
+#include "plan/selection/word_tests.h"
+#include "plan/support/text.h"
+
+namespace kiv::reading {
+
+namespace {
+
+// A text this short is searched directly: building the index costs more
+// than the few searches a short turn asks for.
+constexpr std::size_t kDirectSearchBytes = 512;
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Whether the token holds a unit that may bound a word; such a token is
+// never one whole word of the index, so it is searched directly.
+bool HoldsBound(std::string_view token) {
+  for (std::size_t position = 0; position < token.size();) {
+    const char16_t unit = UnitAt(token, position);
+    DecodeUtf8(token, position);
+    if (Selector::Reader::Marks::Bounds(unit)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TypedWords::TypedWords(const Selector::Reader& reader, const Selector::Reader::Marks* marks)
+    : reader_(reader), marks_(marks) {
+  if (marks_ != nullptr) joined_ = marks_->Text.find_first_of("-_/") != std::string::npos;
+}
+
+void TypedWords::Index() {
+  indexed_ = true;
+  const std::string_view text = marks_->Text;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    // Skip the units that bound words, then take the run up to the next one.
+    while (position < text.size() && Selector::Reader::Marks::Bounds(UnitAt(text, position))) {
+      DecodeUtf8(text, position);
+    }
+    const std::size_t start = position;
+    while (position < text.size() && !Selector::Reader::Marks::Bounds(UnitAt(text, position))) {
+      DecodeUtf8(text, position);
+    }
+    // A match never starts inside a character.
+    if (position > start && !IsContinuationByte(text[start])) {
+      first_.emplace(AsciiLower(text.substr(start, position - start)), start);
+    }
+  }
+}
+
+std::size_t TypedWords::Find(std::string_view token) {
+  if (marks_->Text.size() <= kDirectSearchBytes || token.empty() || HoldsBound(token)) return marks_->Find(token);
+  if (!indexed_) Index();
+  const auto found = first_.find(token);
+  return found == first_.end() ? std::string_view::npos : found->second;
+}
+
+std::string TypedWords::Literal(std::string_view token) {
+  if (marks_ == nullptr || Selector::Reader::IsMarked(token)) return reader_.Literal(token, marks_);
+  const std::size_t at = Find(token);
+  if (at == std::string_view::npos) return std::string(token);
+  return marks_->Text.substr(at, token.size());
+}
+
+bool TypedWords::IsFragment(std::string_view token) {
+  if (marks_ == nullptr || !joined_) return false;
+  const std::size_t at = Find(token);
+  return at != std::string_view::npos && marks_->Joins(at, token.size());
+}
+
+}  // namespace kiv::reading

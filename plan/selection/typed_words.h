@@ -1,0 +1,54 @@
+// The words of a marked turn as typed, found by whole-word search of the
+// marked text once per reading rather than once per question. Binding and
+// argument supply ask for the typed spelling or the fragment test of many
+// tokens; searching the text from its start for each would cost the square
+// of a long turn.
+//
+// A TypedWords lives on the stack of one reader operation, over a Marks
+// record (or none) that must outlive it and stay unedited while it lives.
+// Answers are those of Marks::Recover, Marks::IsFragment and
+// Reader::Literal. Not thread-safe: the index is built on first use.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "plan/selection/marks.h"
+
+namespace kiv::reading {
+
+class TypedWords {
+ public:
+  TypedWords(const Selector::Reader& reader, const Selector::Reader::Marks* marks);
+
+  // Reader::Literal of the token with these marks.
+  std::string Literal(std::string_view token);
+
+  // Marks::IsFragment of the token; false without marks.
+  bool IsFragment(std::string_view token);
+
+ private:
+  // Marks::Find of the token.
+  std::size_t Find(std::string_view token);
+  void Index();
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
+  const Selector::Reader& reader_;
+  const Selector::Reader::Marks* marks_;
+  // Whether the text holds a joiner at all; without one no word is a
+  // fragment.
+  bool joined_ = false;
+  bool indexed_ = false;
+  // Each whole word of the text, A to Z lowered, to the byte offset of its
+  // first occurrence.
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> first_;
+};
+
+}  // namespace kiv::reading
