@@ -15,14 +15,21 @@
 // reads as the empty word wherever an operation looks ahead or behind.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plan/selection/slip_sequences.h"
+#include "plan/selection/word_set.h"
 #include "plan/vocabulary/word_lists.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/near_slip_memo.h"
 #include "plan/vocabulary/term_table.h"
+#include "plan/vocabulary/word_lookup.h"
 #include "plan/support/text.h"
 
 namespace kiv::Selector {
@@ -310,6 +317,59 @@ class Reader {
   // cannot take it.
   bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
                     const OrdinalSet& objectTerms, const Marks* marks) const;
+
+  // ---- Slips (slips.cc, near_words.cc; sequences in slip_sequences.h) ----
+  // One slip is one UTF-16 unit left out, one added, or two adjacent
+  // different units swapped; a replaced unit counts as two slips. Words are
+  // compared ordinally and case-sensitively; a letter is a to z. None of
+  // these takes a lock (see WarmEnglishNear for the memo).
+  using LetterCounts = std::array<int, 26>;
+  // A lexicon word to those of its inflections that are two slips from a term.
+  using TwoSlipMap = OrdinalMap<std::vector<std::string>>;
+
+  // Whether typed is exactly one slip from word; equal words are not.
+  static bool OneSlip(std::string_view typed, std::string_view word);
+  static bool IsOneSlip(std::string_view typed, std::string_view word) { return OneSlip(typed, word); }
+  // Whether typed is exactly two slips from word (restricted edit distance 2
+  // with a replacement costing 2); false for one slip or none.
+  static bool TwoSlips(std::string_view typed, std::string_view word);
+  // The strings one slip from word, made one at a time.
+  static SlipSequence Slips(std::string_view word) { return SlipSequence(word); }
+  // The lemma's regular inflections, made one at a time.
+  static InflectedSequence Inflected(std::string_view lemma) { return InflectedSequence(lemma); }
+  // The plural spellings whose singular is word, made one at a time.
+  static UnsingularSequence Unsingular(std::string_view word) { return UnsingularSequence(word); }
+  // The word itself, then the candidate lemmas of at least three units not
+  // yet listed: its singular; without "es"; without "ed" and without "d";
+  // without "ing" and that + "e" (deleted: deleted, delet, delete).
+  static std::vector<std::string> Lemmas(std::string_view word);
+  // The number of bits set.
+  static int Bits(std::uint32_t set);
+  // Whether the word's units that are not letters, plus the letter-by-letter
+  // difference between its letter counts and `letters`, come to at most
+  // `most`.
+  static bool CountsWithin(std::string_view word, const LetterCounts& letters, int most);
+  // The lexicon words some regular inflection of which is two slips from the
+  // term (TwoSlipsEnglishAll for one term; empty when there are none).
+  static TwoSlipMap TwoSlipsEnglish(std::string_view term, const WordLookup& lexicon);
+  // For each term with at least one such word, its TwoSlipMap. Cheap letter
+  // tests (lengths, letter sets, letter counts) rule out nearly every pair
+  // before an edit distance is computed.
+  static OrdinalMap<TwoSlipMap> TwoSlipsEnglishAll(std::span<const std::string> terms, const WordLookup& lexicon);
+  // The verbs of every sense, then the openers, of at least four units and
+  // all letters: the verbs a term table reads slips against.
+  OrdinalSet SlipVerbs() const;
+  // Stores in the memo, for each term of at least four units, all letters,
+  // that it does not hold yet, the lexicon words one slip (then de-pluralised
+  // and de-inflected) from it and, for terms over seven units, those two
+  // slips from it through their inflections. Does nothing when the lexicon
+  // or the memo is null or the lexicon is empty. Takes no lock: the caller
+  // holds memo->Lock() across this call and the EnglishNear that follows.
+  void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo) const;
+  // The lexicon words near the terms (as warmed into the memo) none of whose
+  // forms is a term; empty when the lexicon is null or empty. With a null
+  // memo a memo of this call alone is used. Takes no lock (see above).
+  OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo) const;
 
  private:
   const HostVocabulary* vocabulary_;

@@ -1,0 +1,164 @@
+// English words near a table's terms: the lexicon words one or two slips
+// from a term, which the reader must read as themselves rather than as
+// misspelt terms, and the memo that keeps them per term and lexicon.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plan/selection/reader.h"
+#include "plan/selection/word_tests.h"
+
+namespace kiv::Selector {
+namespace {
+
+// Two-slip neighbours are searched only for terms longer than this: the
+// search walks the whole lexicon, and a short term is two slips from a great
+// many words.
+constexpr std::size_t kTwoSlipTermsOver = 7;
+// Near words are looked for only around terms of at least this many units.
+constexpr std::size_t kNearTermsFrom = 4;
+// The cheap filters of the two-slip search, applied before any edit
+// distance: a lexicon word at most two units longer or five shorter than the
+// term (its inflections add up to three units), at most six letters apart in
+// letter set and in letter counts, and an inflected form at most two letters
+// apart from the term (two slips change at most two letter counts).
+constexpr std::size_t kLongerBy = 2;
+constexpr std::size_t kShorterBy = 5;
+constexpr int kMostLetterDifference = 6;
+constexpr int kMostFormDifference = 2;
+
+// What the filters of the two-slip search need of a word.
+struct Profile {
+  Reader::LetterCounts counts{};
+  std::uint32_t letters = 0;  // bit k: letter k occurs
+  int others = 0;             // units that are not letters
+  std::size_t length = 0;     // in UTF-16 units
+};
+
+Profile ProfileOf(std::string_view word) {
+  Profile profile;
+  const auto count = [&profile](auto unit) {
+    ++profile.length;
+    if (unit >= 'a' && unit <= 'z') {
+      const auto k = static_cast<std::size_t>(unit - 'a');
+      ++profile.counts[k];
+      profile.letters |= 1U << k;
+    } else {
+      ++profile.others;
+    }
+  };
+  if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (const char unit : word) count(unit);
+  } else {
+    for (const char16_t unit : ToUtf16(word)) count(unit);
+  }
+  return profile;
+}
+
+int CountDifference(const Reader::LetterCounts& a, const Reader::LetterCounts& b, int most) {
+  int sum = 0;
+  for (std::size_t k = 0; k < a.size() && sum <= most; ++k) sum += std::abs(a[k] - b[k]);
+  return sum;
+}
+
+bool AllLetters(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace
+
+OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::string> terms,
+                                                          const WordLookup& lexicon) {
+  OrdinalMap<TwoSlipMap> found;
+  if (terms.empty()) return found;
+  std::vector<Profile> profiles;
+  profiles.reserve(terms.size());
+  for (const std::string& term : terms) profiles.push_back(ProfileOf(term));
+  for (const std::string& word : lexicon) {
+    const Profile own = ProfileOf(word);
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      const Profile& term = profiles[t];
+      if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
+      if (own.others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
+      if (own.others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) {
+        continue;
+      }
+      std::vector<std::string> forms;
+      for (const std::string& form : Inflected(word)) {
+        if (CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, terms[t])) forms.push_back(form);
+      }
+      if (!forms.empty()) found[terms[t]][word] = std::move(forms);
+    }
+  }
+  return found;
+}
+
+Reader::TwoSlipMap Reader::TwoSlipsEnglish(std::string_view term, const WordLookup& lexicon) {
+  const std::string terms[] = {std::string(term)};
+  OrdinalMap<TwoSlipMap> all = TwoSlipsEnglishAll(terms, lexicon);
+  const auto entry = all.find(term);
+  return entry == all.end() ? TwoSlipMap() : std::move(entry->second);
+}
+
+OrdinalSet Reader::SlipVerbs() const {
+  OrdinalSet verbs;
+  const auto keep = [&verbs](const std::string& word) {
+    if (word.size() >= kNearTermsFrom && AllLetters(word)) verbs.insert(word);
+  };
+  for (const Words& sense : Senses) std::for_each(sense.begin(), sense.end(), keep);
+  std::for_each(Openers.begin(), Openers.end(), keep);
+  return verbs;
+}
+
+void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
+                             NearSlipMemo* memo) const {
+  if (lexicon == nullptr || lexicon->empty() || memo == nullptr) return;
+  OrdinalSet warm;
+  for (const std::string& term : terms) {
+    if (term.size() >= kNearTermsFrom && AllLetters(term) && memo->Find(term) == nullptr) warm.insert(term);
+  }
+  if (warm.empty()) return;
+  std::vector<std::string> long_terms;
+  for (const std::string& term : warm) {
+    if (term.size() > kTwoSlipTermsOver) long_terms.push_back(term);
+  }
+  const OrdinalMap<TwoSlipMap> two_slips = TwoSlipsEnglishAll(long_terms, *lexicon);
+  for (const std::string& term : warm) {
+    OrdinalSet near;
+    const auto add_lemmas = [&](std::string_view spelling) {
+      for (std::string& lemma : Lemmas(spelling)) {
+        if (lexicon->Contains(lemma)) near.insert(std::move(lemma));
+      }
+    };
+    for (const std::string& slip : Slips(term)) {
+      add_lemmas(slip);
+      for (const std::string& plural : Unsingular(slip)) add_lemmas(plural);
+    }
+    if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
+      for (const auto& [word, forms] : entry->second) near.insert(word);
+    }
+    memo->Keep(term, std::move(near));
+  }
+}
+
+OrdinalSet Reader::EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
+                               NearSlipMemo* memo) const {
+  OrdinalSet near;
+  if (lexicon == nullptr || lexicon->empty()) return near;
+  const OrdinalSet term_set(terms.begin(), terms.end());
+  NearSlipMemo own;
+  if (memo == nullptr) memo = &own;
+  const std::vector<std::string> sorted(term_set.begin(), term_set.end());
+  WarmEnglishNear(sorted, lexicon, memo);
+  for (const std::string& term : term_set) {
+    const OrdinalSet* words = memo->Find(term);
+    if (words == nullptr) continue;
+    for (const std::string& word : *words) {
+      if (!reading::NamesTerm(*this, word, term_set)) near.insert(word);
+    }
+  }
+  return near;
+}
+
+}  // namespace kiv::Selector
