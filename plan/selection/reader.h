@@ -371,6 +371,48 @@ class Reader {
   // memo a memo of this call alone is used. Takes no lock (see above).
   OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo) const;
 
+  // ---- Respellings, compounds and run-together words (respellings.cc,
+  // run_together.cc) ----
+  // A compound is two words of adjacent object parts of a tool joined by one
+  // blank ("file share"). A word is all letters when every unit is a to z;
+  // it has a form in a set when one of its Forms is a member.
+
+  // Whether the token is a function word or has a form among Known or
+  // declared.
+  bool IsKnown(std::string_view token, const OrdinalSet& declared) const;
+  // The one term (declared, or a verb of `verbs` with the token's first
+  // unit) that the token slips from: one slip from the token or its
+  // singular, or, for tokens over seven units with no one-slip term, two
+  // slips from a declared term over seven units. Empty for tokens of three
+  // units or fewer, not all letters or known; when a lemma of the token is
+  // in notSlips (an English word); and when the terms found have different
+  // stems (several of one stem give the shortest).
+  OrdinalSet Respelt(std::string_view token, const OrdinalSet& declared, WordSet notSlips,
+                     std::span<const std::string> verbs) const;
+  // Every compound of the tools' adjacent object parts.
+  static OrdinalSet Compounds(std::span<const ToolTerms> tools);
+  // The readings of a token of over five units, all letters, as a compound
+  // typed without its blank: "left right" for each cut leaving at least
+  // three units on each side where a form of each half makes a compound.
+  std::vector<std::string> RunTogether(std::string_view token, WordSet compounds) const;
+  // RunTogether, except for no verbs, a known token, or a token with a lemma
+  // in notSlips, which give nothing.
+  std::vector<std::string> Unjoined(std::string_view token, WordSet compounds, const OrdinalSet& declared,
+                                    WordSet notSlips, std::span<const std::string> verbs) const;
+  // The lexicon words (six units or more, all letters) that split into the
+  // two halves of a compound of the tools. A null lexicon has no words.
+  OrdinalSet RunTogetherEnglish(std::span<const ToolTerms> tools, const WordLookup* lexicon) const;
+  // Whether the tokens at `at` and `at` + 1 are one declared term typed with
+  // a blank inside: both parts (two units or more, all letters, no function
+  // word, no opener), the first with no form in valueHeads, and joined over
+  // five units with a form in declared.
+  bool Apart(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
+             const OrdinalSet& valueHeads) const;
+  // The two tokens joined when Apart holds at `at` but at neither neighbour;
+  // otherwise empty.
+  std::string Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
+                       const OrdinalSet& valueHeads) const;
+
  private:
   const HostVocabulary* vocabulary_;
 };

@@ -1,0 +1,154 @@
+// Reading a mistyped word as the term it slips from, and a term typed with a
+// blank inside as the term. English words are left alone: a known word, or
+// one whose lemma the table lists as not a slip, is never respelt, and a
+// reading is offered only when it is unambiguous.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plan/selection/reader.h"
+#include "plan/selection/word_forms.h"
+#include "plan/selection/word_tests.h"
+#include "plan/vocabulary/stemmer.h"
+
+namespace kiv::Selector {
+namespace {
+
+// Tokens and terms shorter than this are never read as slips: too many
+// short words are one slip from each other.
+constexpr std::size_t kSlipFrom = 4;
+// Two-slip readings need a token, and a term, longer than this.
+constexpr std::size_t kTwoSlipsOver = 7;
+// A word split apart must join into more than this many units.
+constexpr std::size_t kJoinedOver = 5;
+// Each part of a word split apart has at least this many units.
+constexpr std::size_t kPartFrom = 2;
+
+bool AllLetters(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool AnyLemmaIn(std::string_view token, const WordSet& words) {
+  for (const std::string& lemma : Reader::Lemmas(token)) {
+    if (words.Contains(lemma)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Reader::IsKnown(std::string_view token, const OrdinalSet& declared) const {
+  return IsClosedClass(token) || reading::NamesTerm(*this, token, Known) ||
+         reading::NamesTerm(*this, token, declared);
+}
+
+OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, WordSet notSlips,
+                           std::span<const std::string> verbs) const {
+  OrdinalSet none;
+  const std::size_t n = token.size();  // all letters below, so bytes are units
+  if (n < kSlipFrom || !AllLetters(token) || IsKnown(token, declared)) return none;
+  const std::string singular = WordForms::Singular(token);
+  const std::size_t shortest = singular.size() - 1;
+  const auto one_slip = [&](std::string_view term) {
+    const std::size_t length = Utf16Length(term);
+    return length >= kSlipFrom && length >= shortest && length <= n + 1 &&
+           (OneSlip(token, term) || OneSlip(singular, term));
+  };
+
+  OrdinalSet candidates;
+  for (const std::string& term : declared) {
+    if (one_slip(term)) candidates.insert(term);
+  }
+  for (const std::string& verb : verbs) {
+    if (!verb.empty() && verb[0] == token[0] && one_slip(verb)) candidates.insert(verb);
+  }
+  if (candidates.empty() && n > kTwoSlipsOver) {
+    for (const std::string& term : declared) {
+      const std::size_t length = Utf16Length(term);
+      if (length > kTwoSlipsOver && length + 2 >= singular.size() && length <= n + 2 &&
+          (TwoSlips(token, term) || TwoSlips(singular, term))) {
+        candidates.insert(term);
+      }
+    }
+  }
+  if (candidates.empty() || AnyLemmaIn(token, notSlips)) return none;
+  if (candidates.size() == 1) return candidates;
+
+  const std::string stem = Stemmer::Stem(*candidates.begin());
+  for (const std::string& candidate : candidates) {
+    if (Stemmer::Stem(candidate) != stem) return none;
+  }
+  // The shortest; the ordinal order of the set settles ties.
+  const auto shortest_candidate = std::min_element(
+      candidates.begin(), candidates.end(),
+      [](const std::string& a, const std::string& b) { return Utf16Length(a) < Utf16Length(b); });
+  return OrdinalSet{*shortest_candidate};
+}
+
+OrdinalSet Reader::Compounds(std::span<const ToolTerms> tools) {
+  OrdinalSet compounds;
+  for (const ToolTerms& tool : tools) {
+    const auto& parts = tool.ToParts;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      for (const std::string& left : parts[i]) {
+        for (const std::string& right : parts[i + 1]) compounds.insert(Concat({left, " ", right}));
+      }
+    }
+  }
+  return compounds;
+}
+
+std::vector<std::string> Reader::RunTogether(std::string_view token, WordSet compounds) const {
+  std::vector<std::string> readings;
+  if (token.size() <= kJoinedOver || !AllLetters(token) || compounds.Empty()) return readings;
+  constexpr std::size_t kHalfFrom = 3;
+  for (std::size_t cut = kHalfFrom; token.size() - cut >= kHalfFrom; ++cut) {
+    const std::string_view left = token.substr(0, cut);
+    const std::string_view right = token.substr(cut);
+    const std::vector<std::string> right_forms = Forms(right);
+    bool found = false;
+    for (const std::string& left_form : Forms(left)) {
+      for (const std::string& right_form : right_forms) {
+        if (compounds.Contains(Concat({left_form, " ", right_form}))) {
+          found = true;
+          break;
+        }
+      }
+      if (found) break;
+    }
+    if (found) readings.push_back(Concat({left, " ", right}));
+  }
+  return readings;
+}
+
+std::vector<std::string> Reader::Unjoined(std::string_view token, WordSet compounds, const OrdinalSet& declared,
+                                          WordSet notSlips, std::span<const std::string> verbs) const {
+  if (verbs.empty() || IsKnown(token, declared) || AnyLemmaIn(token, notSlips)) return {};
+  return RunTogether(token, compounds);
+}
+
+bool Reader::Apart(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
+                   const OrdinalSet& valueHeads) const {
+  if (at < 0 || static_cast<std::size_t>(at) + 1 >= tokens.size()) return false;
+  const auto part = [this](const std::string& token) {
+    return token.size() >= kPartFrom && AllLetters(token) && !IsClosedClass(token) &&
+           !reading::In(Openers, token);
+  };
+  const std::string& first = tokens[static_cast<std::size_t>(at)];
+  const std::string& second = tokens[static_cast<std::size_t>(at) + 1];
+  if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
+  const std::string joined = first + second;
+  return joined.size() > kJoinedOver && reading::NamesTerm(*this, joined, declared);
+}
+
+std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
+                             const OrdinalSet& valueHeads) const {
+  if (!Apart(tokens, at, declared, valueHeads) || Apart(tokens, at - 1, declared, valueHeads) ||
+      Apart(tokens, at + 1, declared, valueHeads)) {
+    return {};
+  }
+  const auto index = static_cast<std::size_t>(at);
+  return tokens[index] + tokens[index + 1];
+}
+
+}  // namespace kiv::Selector
