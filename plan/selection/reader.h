@@ -413,6 +413,53 @@ class Reader {
   std::string Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
                        const OrdinalSet& valueHeads) const;
 
+  // ---- English rewrites (kindred.cc, english_idioms.cc, filed.cc) ----
+  // Each rewrite works in place on a clause's tokens and appends one line
+  // beginning "english:" to `applied`, reported as the selection's
+  // Rewrites. A word has a form in a set when one of its Forms is a member.
+
+  // What the kinship reading found besides its rewrites.
+  struct Kinship {
+    // A slip or split word was seen that would have been read with slips on.
+    bool UnreadSlip = false;
+    // The subject of a relation question no relation noun could carry.
+    std::string Relating;
+    // Each slip reading applied: the typed text, " -> " and the reading.
+    std::vector<std::string> Slips;
+  };
+  // Rewrites each clause in turn: the summarise, what-happened and
+  // how-doing idioms, possessives, correctness questions, relation
+  // questions, passive requests, "mark ... as", initials, and word by word
+  // split terms, kin words and (with readSlips) slips and run-together words.
+  Kinship Kindred(std::vector<Clause>& clauses, const OrdinalSet& declared, const OrdinalSet& actions,
+                  std::vector<std::string>& applied, const OrdinalSet& valueHeads, WordSet notSlips, bool readSlips,
+                  std::span<const std::string> verbs, WordSet compounds) const;
+  // Puts the file noun (and a declared extension) before each value whose
+  // literal looks like a file name.
+  void Filed(std::vector<Clause>& clauses, const Marks& marks, const OrdinalSet& declared,
+             std::vector<std::string>& applied) const;
+  // Drops "and its/their ..." after an object.
+  void Possessed(std::vector<std::string>& tokens, std::vector<std::string>& applied) const;
+  // The clause with an obligation in the passive ("X should be deleted")
+  // recast as a request ("delete X"), or empty.
+  std::vector<std::string> Passive(const std::vector<std::string>& tokens, const OrdinalSet& actions) const;
+  // "is/does/are X right" becomes the first judging verb among the actions.
+  void Judged(std::vector<std::string>& tokens, const OrdinalSet& actions, std::vector<std::string>& applied) const;
+  // Drops a go-ahead phrase; "mark X as resolved" becomes "resolve X".
+  void Marked(std::vector<std::string>& tokens, const OrdinalSet& actions, std::vector<std::string>& applied) const;
+  // "which X does Y use": the relation verb becomes a declared relation
+  // noun, or, with none, the subject Y is returned to ask about.
+  std::string Related(std::vector<std::string>& tokens, const OrdinalSet& declared,
+                      std::vector<std::string>& applied) const;
+  // The declared words of the kin groups holding the token, reduced to the
+  // shortest when all share one stem.
+  OrdinalSet KinTargets(std::string_view token, const OrdinalSet& declared) const;
+  // Whether some token shares a form with the first of the nouns.
+  bool Says(const std::vector<std::string>& tokens, std::span<const std::string> nouns) const;
+  // The target in the token's number: the plural of the target for a
+  // plural token.
+  static std::string KinWritten(std::string_view token, std::string_view target);
+
  private:
   const HostVocabulary* vocabulary_;
 };
