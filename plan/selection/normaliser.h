@@ -13,8 +13,9 @@
 //
 // All functions are static, pure apart from appending to the `applied` list
 // they are given, and safe to call from several threads on a vocabulary that
-// nobody edits. Cost is linear in the turn's words times the longest reading
-// and the readings sharing a first word. Nothing here raises an error.
+// nobody edits. Rewrite costs the turn's words times the square of the
+// longest reading's length, plus the readings themselves, whatever the
+// number of rows. Nothing here raises an error.
 #pragma once
 
 #include <array>

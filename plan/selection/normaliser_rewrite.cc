@@ -196,12 +196,17 @@ std::string Normaliser::Rewrite(std::string_view utterance, const HostVocabulary
 
   const std::vector<Reading> readings = ReadingsFor(host, agent);
   std::size_t longest = 0;
-  // The readings by first word, in reading order: only those can match at a
-  // position.
-  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> by_first;
+  // The readings by their words joined with blanks, each list in reading
+  // order, so that a span finds its readings in one lookup whatever the
+  // number of rows. A span's words are never empty, so a reading with an
+  // empty word (a doubled space in its row) never matches.
+  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> by_words;
   for (std::size_t r = 0; r < readings.size(); ++r) {
     longest = std::max(longest, readings[r].Words.size());
-    by_first[readings[r].Words.front()].push_back(r);
+    const std::vector<std::string>& reading_words = readings[r].Words;
+    std::string key = reading_words.front();
+    for (std::size_t k = 1; k < reading_words.size(); ++k) key += " " + reading_words[k];
+    by_words[key].push_back(r);
   }
   std::vector<signed char> applies(readings.size(), -1);  // Applies, once per reading
   const auto reading_applies = [&](std::size_t r) {
@@ -225,8 +230,7 @@ std::string Normaliser::Rewrite(std::string_view utterance, const HostVocabulary
   std::size_t i = 0;
   while (i < words.size()) {
     const Word& word = words[i];
-    const auto first = by_first.find(word.Folded);
-    if (word.Written || values[i] || first == by_first.end()) {
+    if (word.Written || values[i]) {
       out.push_back(word);
       ++i;
       continue;
@@ -239,13 +243,14 @@ std::string Normaliser::Rewrite(std::string_view utterance, const HostVocabulary
                       [](bool value) { return value; })) {
         continue;
       }
+      std::string key = words[i].Folded;
+      for (std::size_t k = 1; k < length; ++k) key += " " + words[i + k].Folded;
+      const auto matching = by_words.find(key);
+      if (matching == by_words.end()) continue;
       std::vector<std::size_t> candidates;
-      for (const std::size_t r : first->second) {
+      for (const std::size_t r : matching->second) {
         const Reading& reading = readings[r];
-        if (reading.Words.size() != length) continue;
-        bool equal = true;
-        for (std::size_t k = 0; equal && k < length; ++k) equal = reading.Words[k] == words[i + k].Folded;
-        if (!equal || !reading_applies(r)) continue;
+        if (!reading_applies(r)) continue;
         if (reading.Source == "structural" && negatives[clause_of[i]] > 0) continue;
         candidates.push_back(r);
       }
