@@ -145,7 +145,12 @@ class Writer {
     else
       out_.Null();
   }
-  void Write(const RawJson& field) { out_.Json(field.text()); }
+  void Write(const RawJson& field) {
+    if (field.given())
+      out_.Json(field.text());
+    else
+      out_.Null();
+  }
   void Write(const std::string& field) { out_.String(field); }
   void Write(const std::vector<std::string>& field) {
     out_.BeginArray();
