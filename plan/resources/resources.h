@@ -1,6 +1,7 @@
 // Resources compiled into the planning library (the built-in vocabulary text,
-// the compute prompt pack, the lexicon notice). The build embeds every .json
-// and .txt file of this folder under its file name; nothing is read from disk.
+// the compute prompt pack, the lexicon notice). The build embeds every .json,
+// .txt and .NOTICE file of this folder under its file name; nothing is read
+// from disk.
 #pragma once
 
 #include <optional>
