@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <simdjson.h>
+
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/vocabulary/lexicon.h"
@@ -71,6 +73,57 @@ constexpr std::array<MapMember, 6> kMapMembers{{
     {"verb_forms", &Lexicon::SetVerbForms},
 }};
 
+// The common case, a well-formed lexicon file, read straight from simdjson's
+// DOM into the maps: no document model, and keys that arrive in order are
+// appended at the end of each map. Anything else (bad JSON, a null or
+// non-object document, a member of the wrong shape) returns null, and the
+// caller reads the text again the careful way for its exact error.
+std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
+  simdjson::dom::parser parser;
+  if (parser.allocate(json.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
+  simdjson::dom::object root;
+  if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) return nullptr;
+  // Of repeated member names the last counts.
+  std::array<simdjson::dom::element, kMapMembers.size()> found{};
+  std::array<bool, kMapMembers.size()> present{};
+  for (simdjson::dom::key_value_pair field : root) {
+    for (std::size_t i = 0; i < kMapMembers.size(); ++i) {
+      if (field.key == kMapMembers[i].name) {
+        found[i] = field.value;
+        present[i] = true;
+      }
+    }
+  }
+  auto lexicon = std::make_unique<Lexicon>();
+  for (std::size_t i = 0; i < kMapMembers.size(); ++i) {
+    if (!present[i] || found[i].is_null()) continue;
+    simdjson::dom::object object;
+    if (found[i].get(object) != simdjson::SUCCESS) return nullptr;
+    Lexicon::WordMap map;
+    for (simdjson::dom::key_value_pair entry : object) {
+      std::vector<std::string> words;
+      if (!entry.value.is_null()) {
+        simdjson::dom::array array;
+        if (entry.value.get(array) != simdjson::SUCCESS) return nullptr;
+        words.reserve(array.size());
+        for (simdjson::dom::element item : array) {
+          std::string_view word;
+          if (item.get(word) != simdjson::SUCCESS) return nullptr;
+          words.emplace_back(word);
+        }
+      }
+      // A key after the last one goes at the end; a repeated key replaces.
+      if (map.empty() || OrdinalLess{}(map.rbegin()->first, entry.key)) {
+        map.emplace_hint(map.end(), std::string(entry.key), std::move(words));
+      } else {
+        map.insert_or_assign(std::string(entry.key), std::move(words));
+      }
+    }
+    (lexicon.get()->*kMapMembers[i].set)(std::move(map));
+  }
+  return lexicon;
+}
+
 }  // namespace
 
 std::unique_ptr<Lexicon> Lexicon::Read(const std::string& path) {
@@ -78,6 +131,7 @@ std::unique_ptr<Lexicon> Lexicon::Read(const std::string& path) {
 }
 
 std::unique_ptr<Lexicon> Lexicon::ReadText(std::string_view json, std::string_view path) {
+  if (std::unique_ptr<Lexicon> lexicon = ReadWellFormed(json)) return lexicon;
   const JsonDocument document = JsonDocument::Parse(json);
   const JsonValue& root = document.root();
   if (root.is_null()) {

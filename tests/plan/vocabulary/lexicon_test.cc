@@ -179,6 +179,15 @@ TEST_F(LexiconReadTest, ReadsTheSixMapsAndIgnoresOtherMembers) {
   EXPECT_FALSE(lexicon->IsEmpty());
 }
 
+TEST_F(LexiconReadTest, KeysOutOfOrderAndRepeatedKeysAndMembersReadAsTheLastSays) {
+  const auto lexicon = Lexicon::Read(Write(
+      R"({"verb_forms": {"b": ["x"]}, "verb_forms": {"c": ["1"], "a": ["y"], "c": ["2"], "b": []}})"));
+  EXPECT_EQ(lexicon->VerbForms().size(), 3u);
+  EXPECT_EQ(lexicon->VerbForms().begin()->first, "a");
+  EXPECT_EQ(lexicon->VerbForms().at("c"), Words{"2"});
+  EXPECT_TRUE(lexicon->VerbForms().at("b").empty());
+}
+
 TEST_F(LexiconReadTest, AnEmptyObjectOrNullMembersGiveAnEmptyLexicon) {
   EXPECT_TRUE(Lexicon::Read(Write("{}"))->IsEmpty());
   const auto lexicon = Lexicon::Read(Write(R"({"derivation": null, "verb_synsets": {"a": null}})"));

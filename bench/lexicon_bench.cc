@@ -1,0 +1,71 @@
+// Lexicon costs:
+//  - building the lexicon from Open English WordNet 2024 (the build step
+//    and the toolkit's lexicon verb; target: 10 s or less), with the peak
+//    resident memory of the process as the counter "peak_MiB";
+//  - reading the shipped lexicon.json into a Lexicon, which every plan call
+//    that names a lexicon pays (target: 50 ms or less), and freeing it.
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "plan/vocabulary/lexicon.h"
+#include "plan/vocabulary/lexicon_builder.h"
+
+namespace {
+
+const std::string kWordNet =
+    std::string(KIV_SOURCE_DIR) + "/data/wordnet/english-wordnet-2024.xml.gz";
+const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_BuildFromWordNet2024(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto lexicon = kiv::LexiconBuilder::Build(kWordNet);
+    const std::string text = kiv::LexiconBuilder::Serialise(lexicon.get());
+    if (lexicon->IsEmpty() || text.size() < 1000000) state.SkipWithError("no lexicon");
+    benchmark::DoNotOptimize(text.data());
+  }
+  // Run first, so the peak is the build's own.
+  state.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_BuildFromWordNet2024)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The lexicon of the previous iteration is freed outside the timing; freeing
+// is measured on its own below.
+void BM_ReadShippedLexicon(benchmark::State& state) {
+  std::unique_ptr<kiv::Lexicon> previous;
+  for (auto _ : state) {
+    std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::Read(kShipped);
+    if (lexicon->IsEmpty()) state.SkipWithError("empty lexicon");
+    benchmark::DoNotOptimize(lexicon.get());
+    state.PauseTiming();
+    previous = std::move(lexicon);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ReadShippedLexicon)->Unit(benchmark::kMillisecond);
+
+// Freeing a read lexicon, which a plan call pays once it has answered.
+void BM_FreeShippedLexicon(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::Read(kShipped);
+    state.ResumeTiming();
+    lexicon.reset();
+  }
+}
+BENCHMARK(BM_FreeShippedLexicon)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
