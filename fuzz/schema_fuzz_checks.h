@@ -102,6 +102,7 @@ inline std::string check_rule_and_message(const argument_finding& finding) {
       {"maxItems", "too many items"},
       {"required", "a required argument is missing"},
       {"additionalProperties", "the schema does not declare this argument"},
+      {kBudgetRule, kBudgetMessage},
   };
   if (finding.rule == "format") {
     constexpr std::string_view kPrefix = "the value is not a ";

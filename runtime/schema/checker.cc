@@ -35,11 +35,12 @@ constexpr std::string_view kUndeclared = "the schema does not declare this argum
 
 std::size_t scan_steps(std::size_t bytes) { return 1 + bytes / kBytesPerStep; }
 
-// Takes `steps` from the budget; once it runs dry the check is partial and
+// Takes `steps` from the budget; once it runs dry the check is exhausted and
 // every later request fails, so the recursion unwinds without more work.
 bool spend(schema_check& check, std::size_t steps) {
   if (check.steps_left < steps) {
     check.steps_left = 0;
+    check.exhausted = true;
     check.partial = true;
     return false;
   }
@@ -55,10 +56,10 @@ void add_finding(schema_check& check, const std::string& pointer, std::string_vi
   check.steps_left -= std::min(check.steps_left, scan_steps(pointer.size()));
 }
 
-// The size of the arguments in budget units: one per value, one per sixteen
-// bytes of strings and member names. Iterative, as the arguments may nest
-// deeper than the checker descends.
-std::size_t argument_units(const json_value& arguments) {
+// The size of a value in budget units: one per value, one per sixteen bytes
+// of strings and member names. Iterative, as the value may nest deeper than
+// the checker descends.
+std::size_t value_units(const json_value& arguments) {
   std::size_t units = 0;
   std::vector<const json_value*> pending{&arguments};
   while (!pending.empty()) {
@@ -180,12 +181,10 @@ void check_string(schema_keyword keyword, const json_value& w, const std::string
     }
     case schema_keyword::pattern: {
       if (!w.is_string() || !spend(check, scan_steps(text.size()))) return;
-      const std::size_t compiled_before = check.patterns.size();
-      const RE2* pattern = check.patterns.find(w.string);
-      // Compiling costs in proportion to the pattern, once per call.
-      if (check.patterns.size() != compiled_before && !spend(check, scan_steps(w.string.size()))) {
-        return;
-      }
+      // Compiling costs what RE2 builds for the pattern, once per call.
+      const pattern_cache::lookup found = check.patterns.find_charged(w.string);
+      if (found.new_cost != 0 && !spend(check, found.new_cost)) return;
+      const RE2* pattern = found.pattern;
       if (pattern == nullptr) {
         check.partial = true;
         return;
@@ -397,11 +396,16 @@ bool check_arguments(const json_value& schema, const json_value& arguments,
                      std::vector<argument_finding>& findings, bool& partial) {
   findings.clear();
   partial = false;
-  const std::size_t budget =
-      kCheckBaseSteps + kCheckStepsPerArgumentUnit * argument_units(arguments);
+  const std::size_t budget = kCheckBaseSteps +
+                             kCheckStepsPerArgumentUnit * value_units(arguments) +
+                             kCheckStepsPerSchemaUnit * value_units(schema);
   schema_check check(schema, findings, partial, budget);
   std::string pointer;
   check_schema_node(schema, arguments, pointer, check);
+  // Unfinished work must never read as a pass, for a read as for a write.
+  if (check.exhausted) {
+    findings.push_back({std::string(), std::string(kBudgetRule), std::string(kBudgetMessage)});
+  }
   return findings.empty();
 }
 

@@ -5,9 +5,14 @@
 // JSON Pointer of the offending value, the keyword that failed and a fixed
 // message), in the order of the schema's keywords, and raises `partial`
 // whenever the schema asks for something it does not check: an unknown
-// keyword or format, an unresolvable "$ref", a pattern RE2 refuses, nesting
-// beyond kMaxSchemaDepth, or a check that would exceed its work budget. A
-// partly checked schema therefore never reads as a clean pass.
+// keyword or format, an unresolvable "$ref", a pattern RE2 refuses (or that
+// would cost more to compile than the call's allowance, see patterns.h), or
+// nesting beyond kMaxSchemaDepth. A partly checked schema therefore never
+// reads as a clean pass.
+//
+// A check that runs out of its work budget could not finish at all; it fails
+// closed: it ends with the finding kBudgetRule at the empty pointer (after
+// any findings made before), so the arguments are refused whatever the tool.
 //
 // The checker never rejects a schema and never throws except on exhaustion
 // of memory. It is re-entrant: each call compiles its own patterns (each
@@ -32,14 +37,21 @@ namespace brenmoor {
 inline constexpr int kMaxSchemaDepth = 32;
 
 // Work budget of one check, in steps (a node, a keyword, a member, an element,
-// a finding, or sixteen bytes scanned or compared). Legitimate schemas cost a
-// few steps per argument value; a schema whose references fan out can cost
-// exponentially many, and the budget cuts it off (setting partial) after some
-// 20 ms at -O2; findings made before then are kept. The
-// budget grows with the size of the arguments so that a large but plainly
-// checkable argument is always checked in full.
+// a finding, sixteen bytes scanned or compared, or a unit of pattern compile
+// cost). Legitimate schemas cost a few steps per argument value; a schema
+// whose references fan out can cost exponentially many, and the budget cuts
+// it off after some 20 ms at -O2; findings made before then are kept. The
+// budget grows with the size of the arguments and of the schema (a long
+// "enum" costs a step per element to index), so that a large but plainly
+// checkable call is always checked in full.
 inline constexpr std::size_t kCheckBaseSteps = std::size_t{1} << 18;
 inline constexpr std::size_t kCheckStepsPerArgumentUnit = 256;
+inline constexpr std::size_t kCheckStepsPerSchemaUnit = 4;
+
+// The finding that ends a check which ran out of its work budget.
+inline constexpr std::string_view kBudgetRule = "budget";
+inline constexpr std::string_view kBudgetMessage =
+    "the arguments could not be checked within the work limit";
 
 // One violation, three texts in this order.
 struct argument_finding {
@@ -52,7 +64,8 @@ struct argument_finding {
 
 // Empties `findings`, clears `partial`, checks `arguments` against `schema`
 // and returns whether no finding was added. `partial` may be true while the
-// result is true; callers read both.
+// result is true; callers read both. A check that ran out of budget is
+// partial and ends with the kBudgetRule finding, so it never passes.
 bool check_arguments(const json_value& schema, const json_value& arguments,
                      std::vector<argument_finding>& findings, bool& partial);
 
@@ -65,6 +78,7 @@ struct schema_check {
   const json_value& root;                   // every "$ref" resolves against it
   std::vector<argument_finding>& findings;  // appended in the order checks run
   bool& partial;                            // set, never cleared, during a check
+  bool exhausted = false;                   // the work budget ran out
   int depth = 0;
   std::size_t steps_left;
   pattern_cache patterns;

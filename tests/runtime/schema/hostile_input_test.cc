@@ -66,8 +66,10 @@ TEST(HostileInput, FindingsMadeBeforeTheBudgetRunsOutAreKept) {
   const auto took = time_of([&] { EXPECT_FALSE(check_arguments(schema, arguments, found, partial)); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_TRUE(partial);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found.front(), (argument_finding{"", "type", "the value is not of the declared type"}));
+  // The budget's own finding follows, so the check fails closed.
+  EXPECT_EQ(found, (std::vector<argument_finding>{
+                       {"", "type", "the value is not of the declared type"},
+                       {"", "budget", "the arguments could not be checked within the work limit"}}));
 }
 
 TEST(HostileInput, AcyclicReferenceChainThatFansOutEndsQuickly) {
