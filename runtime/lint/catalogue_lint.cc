@@ -163,7 +163,7 @@ class catalogue_linter {
     const json_value& tool = tools_[index];
     const json_value& schema = schemas_[index];
     const std::string name = string_member(tool, "name", "");
-    for (const auto& finding : schema_findings(schema)) {
+    for (const auto& finding : schema_findings(schema, patterns_)) {
       add_warning(finding.rule, name, finding.pointer);
     }
     const json_value& compensation = member_of(tool, "compensation");
@@ -211,6 +211,8 @@ class catalogue_linter {
   json_value lints_;
   std::map<std::string, std::size_t> by_name_;  // a later tool of one name wins
   std::vector<json_value> schemas_;
+  // One compile allowance for every schema of the catalogue.
+  pattern_cache patterns_;
   std::vector<std::optional<std::string>> cycles_;  // per tool: where its chain returns
 };
 

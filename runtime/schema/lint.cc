@@ -51,12 +51,17 @@ void lint_schema_node(const json_value& node, std::string& pointer,
   }
 }
 
-std::vector<schema_lint_finding> schema_findings(const json_value& schema) {
+std::vector<schema_lint_finding> schema_findings(const json_value& schema,
+                                                 pattern_cache& patterns) {
   std::vector<schema_lint_finding> findings;
-  pattern_cache patterns;
   std::string pointer;
   lint_schema_node(schema, pointer, findings, patterns);
   return findings;
+}
+
+std::vector<schema_lint_finding> schema_findings(const json_value& schema) {
+  pattern_cache patterns;
+  return schema_findings(schema, patterns);
 }
 
 }  // namespace brenmoor

@@ -4,7 +4,8 @@
 // `schema_findings` walks the schema's keywords in member order, descending
 // into each member of "properties", "$defs" and "definitions" and into
 // "items" and "additionalProperties". It never fails on content, compiles each
-// distinct pattern once per call, keeps nothing afterwards and is re-entrant.
+// distinct pattern once per call within the call's compile allowance, keeps
+// nothing afterwards and is re-entrant.
 #pragma once
 
 #include <string>
@@ -25,6 +26,11 @@ struct schema_lint_finding {
 };
 
 // The findings of `schema`, in the order found; none for a non-object schema.
+// Patterns are compiled through `patterns`, so a caller that lints many
+// schemas in one call shares one allowance among them (see patterns.h); a
+// pattern refused for its cost is reported like one RE2 does not accept.
+std::vector<schema_lint_finding> schema_findings(const json_value& schema,
+                                                 pattern_cache& patterns);
 std::vector<schema_lint_finding> schema_findings(const json_value& schema);
 
 // Lints one node found at `pointer`, appending to `findings`.

@@ -30,12 +30,21 @@ std::unique_ptr<RE2> compile_pattern(std::string_view pattern) {
   return compiled;
 }
 
-const RE2* pattern_cache::find(std::string_view pattern) {
-  auto it = compiled_.find(pattern);
-  if (it == compiled_.end()) {
-    it = compiled_.emplace(std::string(pattern), compile_pattern(pattern)).first;
+pattern_cache::lookup pattern_cache::find_charged(std::string_view text) {
+  if (const auto it = compiled_.find(text); it != compiled_.end()) return {it->second.get(), 0};
+  // Past the allowance the text is refused without compiling; it is kept as
+  // refused so that the call answers it the same way every time.
+  if (compiled_.size() >= kPatternsPerCall || cost_spent_ >= kPatternCostPerCall) {
+    compiled_.emplace(std::string(text), nullptr);
+    return {};
   }
-  return it->second.get();
+  std::unique_ptr<RE2> pattern = compile_pattern(text);
+  const std::size_t cost =
+      pattern != nullptr ? kPatternBaseCost + static_cast<std::size_t>(pattern->ProgramSize())
+                         : kRefusedPatternCost;
+  cost_spent_ += cost;
+  const RE2* found = compiled_.emplace(std::string(text), std::move(pattern)).first->second.get();
+  return {found, cost};
 }
 
 bool pattern_cache::matches_anywhere(const RE2& pattern, std::string_view text) {

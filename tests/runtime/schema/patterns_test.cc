@@ -7,10 +7,10 @@
 namespace brenmoor {
 namespace {
 
-TEST(SchemaPatterns, OptionsAreRe2QuietOptionsWithAnEightMebibyteBudget) {
+TEST(SchemaPatterns, OptionsAreRe2QuietOptionsWithAOneMebibyteBudget) {
   const RE2::Options& options = pattern_options();
   EXPECT_EQ(options.encoding(), RE2::Options::EncodingUTF8);
-  EXPECT_EQ(options.max_mem(), 8LL << 20);
+  EXPECT_EQ(options.max_mem(), 1LL << 20);
   EXPECT_FALSE(options.log_errors());
   EXPECT_TRUE(options.case_sensitive());
   EXPECT_FALSE(options.posix_syntax());
