@@ -1,6 +1,8 @@
 #include "runtime/schema/destinations.h"
 
 #include <array>
+#include <deque>
+#include <optional>
 #include <unordered_set>
 
 namespace brenmoor {
@@ -138,8 +140,51 @@ bool is_quad(std::string_view text) {
   return parts == 4;
 }
 
-void scan_text(std::string_view text, std::vector<std::string>& found,
-               std::unordered_set<std::string_view>& seen) {
+// Whether `token` has "scheme:" followed by two slashes where a backslash
+// stands for one or both ("https:/\\evil.example"): browsers read it as a
+// slash, so the text names the same place as "https://evil.example".
+bool has_backslashed_authority(std::string_view token) {
+  const auto is_slash = [](char c) { return c == '/' || c == '\\'; };
+  for (std::size_t colon = token.find(':', 1); colon != std::string_view::npos && colon + 2 < token.size();
+       colon = token.find(':', colon + 1)) {
+    const char first = token[colon + 1];
+    const char second = token[colon + 2];
+    if (is_slash(first) && is_slash(second) && (first == '\\' || second == '\\')) return true;
+  }
+  return false;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The text with every "%" and two hex digits replaced by that byte (other
+// "%" signs kept), or nothing when it holds no such escape.
+std::optional<std::string> percent_decoded(std::string_view text) {
+  std::string decoded;
+  bool any = false;
+  std::size_t from = 0;
+  for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 2 < text.size();
+       at = text.find('%', at + 1)) {
+    const int high = hex_value(text[at + 1]);
+    const int low = hex_value(text[at + 2]);
+    if (high < 0 || low < 0) continue;
+    any = true;
+    decoded.append(text.substr(from, at - from));
+    decoded.push_back(static_cast<char>(high * 16 + low));
+    from = at + 3;
+    at += 2;
+  }
+  if (!any) return std::nullopt;
+  decoded.append(text.substr(from));
+  return decoded;
+}
+
+void scan_tokens(std::string_view text, std::vector<std::string>& found,
+                 std::unordered_set<std::string_view>& seen) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find_first_of(std::string_view(" \t\n\r", 4), start);
@@ -150,6 +195,18 @@ void scan_text(std::string_view text, std::vector<std::string>& found,
     }
     if (end == std::string_view::npos) break;
     start = end + 1;
+  }
+}
+
+// One text of the arguments, a string value or a member name: its tokens,
+// then those of its percent-decoded form, whose bytes `decoded` keeps alive
+// for the de-duplicating views.
+void scan_text(std::string_view text, std::vector<std::string>& found,
+               std::unordered_set<std::string_view>& seen, std::deque<std::string>& decoded) {
+  scan_tokens(text, found, seen);
+  if (std::optional<std::string> plain = percent_decoded(text)) {
+    decoded.push_back(std::move(*plain));
+    scan_tokens(decoded.back(), found, seen);
   }
 }
 
@@ -240,6 +297,7 @@ bool looks_like_path(std::string_view token) {
 bool looks_like_destination(std::string_view token) {
   if (utf16_length(token) < kShortestDestination) return false;
   if (token.find("://", 1) != std::string_view::npos) return true;
+  if (has_backslashed_authority(token)) return true;
   if (starts_with_lowercased(token, "www.")) return true;
   if (looks_like_email(token)) return true;
   if (is_dotted_quad(token)) return true;
@@ -285,27 +343,39 @@ bool is_destination_token(std::string_view token) {
 
 std::vector<std::string> destinations_in(const json_value& arguments) {
   std::vector<std::string> found;
-  // Views into the argument strings, which outlive this call: de-duplication
-  // stays linear however many tokens the arguments hold.
+  // Views into the argument texts and the decoded copies, which outlive this
+  // call's de-duplication: it stays linear however many tokens there are.
   std::unordered_set<std::string_view> seen;
+  std::deque<std::string> decoded;
   // Depth-first with an explicit stack, so that nesting cannot exhaust the
-  // call stack; children are pushed in reverse to be visited in order.
-  std::vector<const json_value*> pending{&arguments};
+  // call stack; children are pushed in reverse to be visited in order, and
+  // a member's name before its value.
+  struct pending_text {
+    const json_value* value;  // null for a member name
+    std::string_view name;
+  };
+  std::vector<pending_text> pending{{&arguments, {}}};
   while (!pending.empty()) {
-    const json_value& value = *pending.back();
+    const pending_text next = pending.back();
     pending.pop_back();
+    if (next.value == nullptr) {
+      scan_text(next.name, found, seen, decoded);
+      continue;
+    }
+    const json_value& value = *next.value;
     switch (value.kind) {
       case json_kind::string:
-        scan_text(value.string, found, seen);
+        scan_text(value.string, found, seen, decoded);
         break;
       case json_kind::array:
         for (auto it = value.elements.rbegin(); it != value.elements.rend(); ++it) {
-          pending.push_back(&*it);
+          pending.push_back({&*it, {}});
         }
         break;
       case json_kind::object:
         for (auto it = value.members.rbegin(); it != value.members.rend(); ++it) {
-          pending.push_back(&it->value);
+          pending.push_back({&it->value, {}});
+          pending.push_back({nullptr, it->name});
         }
         break;
       default:

@@ -17,9 +17,11 @@
 
 namespace brenmoor {
 
-// The destinations in the string values of `arguments` (member names are
-// never scanned), each a trimmed token byte for byte as written, without
-// duplicates (byte-wise), in the order first met.
+// The destinations in the string values and member names of `arguments`
+// (a member's name before its value), each a trimmed token byte for byte as
+// written, without duplicates (byte-wise), in the order first met. A text
+// holding percent escapes is also scanned in its decoded form, so
+// "http%3A%2F%2Fevil.example%2Fx" is found as "http://evil.example/x".
 std::vector<std::string> destinations_in(const json_value& arguments);
 
 // Whether a trimmed token is a destination: a URL, a "www." name, an e-mail
@@ -32,7 +34,8 @@ bool is_destination_token(std::string_view token);
 // back. A token of delimiters alone becomes empty.
 std::string_view trim_token(std::string_view token);
 
-// The first shape tests: URL, "www." prefix, e-mail, dotted quad, IPv6, path.
+// The first shape tests: URL (a backslash after "scheme:" read as a slash),
+// "www." prefix, e-mail, dotted quad, IPv6, path.
 // Tokens shorter than three UTF-16 units never pass.
 bool looks_like_destination(std::string_view token);
 
