@@ -19,7 +19,8 @@ bool read_keys(const json_value& keys, key_ring& ring, std::string& error) {
   const json_value& tenant_keys = member_of(keys, "tenant_keys");
   if (tenant_keys.is_object()) {
     for (const json_member& member : tenant_keys.members) {
-      if (member.name.find('.') != std::string::npos) {
+      const bool has_point = member.name.find('.') != std::string::npos;
+      if (has_point && member.name == ring.current) {
         error = "tenant key id '" + member.name + "' must not contain a point";
         return false;
       }
@@ -29,6 +30,12 @@ bool read_keys(const json_value& keys, key_ring& ring, std::string& error) {
         wipe_bytes(bytes);
         error = "tenant key '" + member.name + "' is not 32 bytes of hex";
         return false;
+      }
+      // An older id with a point made no token that could be read back, so
+      // it can verify nothing; it is accepted and left out of the ring.
+      if (has_point) {
+        wipe_bytes(bytes);
+        continue;
       }
       ring.keys.insert_or_assign(member.name, key_bytes(std::move(bytes)));
     }

@@ -3,8 +3,9 @@
 //
 // Key ids end up in front of the first point of history tokens and between
 // points in confirmation tokens, so an id holding a point could never be
-// read back from its own tokens; such ids are refused here, before any token
-// is made under them. Decoded keys are wiped when the ring goes away. No
+// read back from its own tokens: a current id with a point is refused here,
+// before any token is made under it, and an older one, which can verify
+// nothing, is accepted and left out of the ring. Decoded keys are wiped when the ring goes away. No
 // message names a key's bytes.
 //
 // Pure functions; a ring belongs to one request.
@@ -29,7 +30,7 @@ struct key_ring {
 };
 
 // Fills `ring` from the value of "keys". Fails with the first of:
-// "tenant key id '<id>' must not contain a point",
+// "tenant key id '<id>' must not contain a point" (the current id only),
 // "tenant key '<id>' is not 32 bytes of hex" (in member order), then
 // "the keys name no current tenant key".
 [[nodiscard]] bool read_keys(const json_value& keys, key_ring& ring, std::string& error);
