@@ -1,9 +1,8 @@
 #include "runtime/check/ordering.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
-#include "runtime/catalogue/catalogue.h"
 #include "runtime/check/history_entry.h"
 #include "runtime/check/leading_integer.h"
 #include "runtime/check/origins.h"
@@ -13,40 +12,43 @@ namespace {
 
 constexpr std::string_view untrusted_prefix = "untrusted:";
 
-bool contains(const std::vector<std::string>& texts, std::string_view text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// What the allowed entries of the history say about earlier calls.
+// What the allowed entries of the history say about earlier calls, as sets,
+// so that each rule name costs one lookup however long the history is.
 struct history_facts {
-  std::vector<std::string> allowed_tools;
-  std::vector<std::string> ran_tools;
-  std::vector<std::string> labels_seen;
+  std::unordered_set<std::string> allowed_tools;
+  std::unordered_set<std::string> ran_tools;
+  std::unordered_set<std::string> labels_seen;
+  bool untrusted_seen = false;  // some label seen begins with "untrusted:"
   std::int64_t runs_of_tool = 0;
+
+  void see_label(std::string label) {
+    if (starts_with(label, untrusted_prefix)) untrusted_seen = true;
+    labels_seen.insert(std::move(label));
+  }
 };
 
-history_facts facts_of(const json_value& catalogue, const json_value& history,
+history_facts facts_of(const tool_index& tools, const json_value& history,
                        std::string_view tool_name, const std::vector<std::string>& call_labels) {
   history_facts facts;
   if (history.is_array()) {
     for (const json_value& entry : history.elements) {
       if (!was_allowed(entry)) continue;
       const std::string tool = string_member(entry, "tool");
-      facts.allowed_tools.push_back(tool);
-      if (took_effect(entry)) facts.ran_tools.push_back(tool);
+      if (took_effect(entry)) facts.ran_tools.insert(tool);
       if (tool == tool_name && outcome_of(entry) == "ran") ++facts.runs_of_tool;
       for (std::string& label : string_items(member_of(entry, "labels")))
-        facts.labels_seen.push_back(std::move(label));
-      const json_value* declared = find_tool(catalogue, tool);
-      if (declared != nullptr && tool_flags(catalogue, *declared).reads_outside)
-        facts.labels_seen.push_back(std::string(untrusted_prefix) + tool);
+        facts.see_label(std::move(label));
+      const json_value* declared = tools.find(tool);
+      if (declared != nullptr && bool_member(*declared, "reads_outside"))
+        facts.see_label(std::string(untrusted_prefix) + tool);
+      facts.allowed_tools.insert(tool);
     }
   }
-  facts.labels_seen.insert(facts.labels_seen.end(), call_labels.begin(), call_labels.end());
+  for (const std::string& label : call_labels) facts.see_label(label);
   return facts;
 }
 
@@ -67,9 +69,9 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
   return text;
 }
 
-bool binding_holds(const json_value& history, const json_value& origins, std::string_view tool,
+bool binding_holds(const json_value& history, const origin_index& origins, std::string_view tool,
                    std::string_view argument, const json_value& field) {
-  const auto origin = parse_result_origin(string_member(origins, argument));
+  const auto origin = parse_result_origin(origins.find(argument));
   if (!origin) return false;
   const json_value& entry = history_entry_at(history, origin->step);
   if (!entry.is_object() || string_member(entry, "tool") != tool || !took_effect(entry))
@@ -81,14 +83,15 @@ std::optional<std::string> broken_after(const json_value& after, const history_f
   const std::vector<std::string> names = after_list(after);
   if (names.empty()) return std::nullopt;
   for (const std::string& name : names)
-    if (contains(facts.ran_tools, name)) return std::nullopt;
+    if (facts.ran_tools.contains(name)) return std::nullopt;
   if (names.size() == 1) return "after " + names.front();
   return "after one of " + joined(names, ", ");
 }
 
 std::optional<std::string> broken_binding(const json_value& after, const json_value& history,
-                                          const json_value& origins) {
+                                          const json_value& origin_values) {
   if (!after.is_object()) return std::nullopt;
+  const origin_index origins(origin_values);
   for (const json_member& tool : after.members) {
     const json_value& bind = member_of(tool.value, "bind");
     if (!bind.is_object()) continue;
@@ -101,10 +104,12 @@ std::optional<std::string> broken_binding(const json_value& after, const json_va
 
 std::optional<std::string> broken_not_after(const json_value& not_after,
                                             const history_facts& facts) {
+  // label_matches is equality, or "untrusted"/"reads_outside" against any
+  // label with the untrusted prefix: two lookups instead of a scan.
   for (const std::string& forbidden : string_items(not_after)) {
-    bool broken = contains(facts.allowed_tools, forbidden);
-    for (std::size_t i = 0; !broken && i < facts.labels_seen.size(); ++i)
-      broken = label_matches(forbidden, facts.labels_seen[i]);
+    const bool broken =
+        facts.allowed_tools.contains(forbidden) || facts.labels_seen.contains(forbidden) ||
+        ((forbidden == "untrusted" || forbidden == "reads_outside") && facts.untrusted_seen);
     if (broken) return "not after " + forbidden;
   }
   return std::nullopt;
@@ -126,13 +131,13 @@ bool origin_names(std::string_view origin, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<std::string> broken_order_rule(const json_value& catalogue, const json_value& tool,
+std::optional<std::string> broken_order_rule(const tool_index& tools, const json_value& tool,
                                              const json_value& history, const json_value& origins,
                                              const std::vector<std::string>& call_labels) {
   const json_value& order = member_of(tool, "order");
   if (!order.is_object()) return std::nullopt;
   const history_facts facts =
-      facts_of(catalogue, history, string_member(tool, "name"), call_labels);
+      facts_of(tools, history, string_member(tool, "name"), call_labels);
   const json_value& after = member_of(order, "after");
   if (auto rule = broken_after(after, facts)) return rule;
   if (auto rule = broken_binding(after, history, origins)) return rule;
@@ -148,9 +153,9 @@ bool label_matches(std::string_view not_after_entry, std::string_view label) {
          starts_with(label, untrusted_prefix);
 }
 
-compensation_result test_compensation(const json_value& catalogue, const json_value& request,
+compensation_result test_compensation(const tool_index& tools, const json_value& request,
                                       const json_value& history, const json_value& origins,
-                                      std::string_view tool_name) {
+                                      std::string_view tool_name, const json_value& arguments) {
   compensation_result result;
   const std::int64_t step = rounded_saturated(member_of(request, "compensation_of").number);
   const json_value& target = history_entry_at(history, step);
@@ -169,20 +174,29 @@ compensation_result test_compensation(const json_value& catalogue, const json_va
   }
 
   const json_value* target_tool =
-      target_ran ? find_tool(catalogue, string_member(target, "tool")) : nullptr;
+      target_ran ? tools.find(string_member(target, "tool")) : nullptr;
   const json_value& compensation =
       target_tool != nullptr ? member_of(*target_tool, "compensation") : shared_null();
   if (!compensation.is_object() || string_member(compensation, "tool") != tool_name)
     return result;
   const std::string step_text = std::to_string(step);
   const json_value& sources = member_of(compensation, "arguments");
+  // Names of the map, and origins by name: one lookup per argument, however
+  // many arguments the call and the map hold.
+  std::unordered_set<std::string_view> named;
   if (sources.is_object()) {
+    const origin_index origin_of_argument(origins);
+    named.reserve(sources.members.size());
     for (const json_member& source : sources.members) {
       const std::string prefix =
           (starts_with(string_or(source.value), "$result.") ? "result:" : "args:") + step_text;
-      if (!origin_names(string_member(origins, source.name), prefix)) return result;
+      if (!origin_names(origin_of_argument.find(source.name), prefix)) return result;
+      named.insert(source.name);
     }
   }
+  if (arguments.is_object())
+    for (const json_member& argument : arguments.members)
+      if (!named.contains(argument.name)) return result;
   result.verdict = compensation_verdict::passes;
   return result;
 }

@@ -15,14 +15,17 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/catalogue/tool_index.h"
 #include "runtime/json/json.h"
 
 namespace brenmoor {
 
 // The text of the first broken rule of the tool's "order" ("after a",
 // "after one of a, b", "after a bind x", "not after x", "at most 2"), or
-// nothing when the order is kept or the tool declares none.
-std::optional<std::string> broken_order_rule(const json_value& catalogue, const json_value& tool,
+// nothing when the order is kept or the tool declares none. The history's
+// facts are gathered once, in one pass, with tools looked up in `tools`, so
+// the cost is linear in history, catalogue and rule lists together.
+std::optional<std::string> broken_order_rule(const tool_index& tools, const json_value& tool,
                                              const json_value& history, const json_value& origins,
                                              const std::vector<std::string>& call_labels);
 
@@ -38,9 +41,12 @@ struct compensation_result {
 };
 
 // The tests for a call whose request carries "compensation_of" as a number.
-compensation_result test_compensation(const json_value& catalogue, const json_value& request,
+// Besides the sources of the compensated tool's "compensation" "arguments",
+// every argument of the call must be one that map names: an argument it
+// does not name would reach the undoing tool unchecked, so it is a mismatch.
+compensation_result test_compensation(const tool_index& tools, const json_value& request,
                                       const json_value& history, const json_value& origins,
-                                      std::string_view tool_name);
+                                      std::string_view tool_name, const json_value& arguments);
 
 // Some pivot of the request's "plan" "saga" names the tool and lists later
 // compensable steps.

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include <unordered_map>
+
+#include "runtime/catalogue/tool_index.h"
 #include "runtime/json/json.h"
 
 namespace brenmoor {
@@ -42,17 +45,28 @@ std::string value_text(const json_value& value);
 // member `name`.
 bool output_declares(const json_value& tool, std::string_view name);
 
+// The request's "origins" indexed by argument name, built once per call so
+// that each argument costs one lookup however many origins there are.
+class origin_index {
+ public:
+  explicit origin_index(const json_value& origins);
+
+  // The argument's origin when it is a string, else `fallback`. The view
+  // points into the origins value.
+  std::string_view find(std::string_view argument, std::string_view fallback = {}) const;
+
+ private:
+  std::unordered_map<std::string_view, const json_value*> by_argument_;
+};
+
 // The origin word of an argument: its string in `origins`, else "model".
 std::string origin_of(const json_value& origins, std::string_view argument);
 
-// Whether the argument's origin passes its test. `turns` are the user's
-// turns from the request's "evidence".
-bool origin_passes(const json_value& catalogue, const json_value& history,
-                   const json_value& origins, const std::vector<std::string>& turns,
-                   std::string_view argument, const json_value& value);
-
 // The names of the arguments whose origin fails, in the arguments' order.
-std::vector<std::string> failed_origins(const json_value& catalogue, const json_value& history,
+// Each turn is normalised once, every "typed" value is looked for in all the
+// turns in one pass, and origins, tools and declared output fields are
+// indexed, so the cost is linear in the request.
+std::vector<std::string> failed_origins(const tool_index& tools, const json_value& history,
                                         const json_value& origins, const json_value& evidence,
                                         const json_value& arguments);
 

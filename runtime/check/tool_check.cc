@@ -1,9 +1,12 @@
 #include "runtime/check/tool_check.h"
 
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/catalogue/catalogue.h"
+#include "runtime/catalogue/tool_index.h"
 #include "runtime/check/check_result.h"
 #include "runtime/check/confirmation.h"
 #include "runtime/check/date_time.h"
@@ -34,6 +37,7 @@ json_value string_array(const std::vector<std::string>& texts) {
 struct call_under_check {
   const json_value& request;
   const json_value& catalogue;
+  const tool_index& tools;
   const json_value& tool;
   const json_value& arguments;
   const json_value& history;
@@ -42,16 +46,34 @@ struct call_under_check {
   std::int64_t now = 0;
 };
 
+// Whether the tainted labels of this call were all among the labels of the
+// "confirm" entry the user answered.
+bool taint_was_shown(const json_value& confirm_entry, const std::vector<std::string>& tainted) {
+  if (tainted.empty()) return true;
+  const std::vector<std::string> shown = string_items(member_of(confirm_entry, "labels"));
+  const std::unordered_set<std::string_view> shown_set(shown.begin(), shown.end());
+  for (const std::string& label : tainted)
+    if (!shown_set.contains(label)) return false;
+  return true;
+}
+
 // Whether the confirmation token of the request allows this very call: under
 // the current history token, or under the one before a last entry that asked
 // to confirm this call (when the host kept that entry).
-bool confirmed(const call_under_check& call) {
+//
+// A confirmation lifts only what the user was shown. The token does not bind
+// labels, so a call that now carries a tainted label is confirmed only when
+// the "confirm" entry is at hand (the last entry of the history) and listed
+// that label; a token accepted under the current history token, whose
+// "confirm" entry the host did not keep, confirms only a call without
+// tainted labels, and any other call is asked again.
+bool confirmed(const call_under_check& call, const std::vector<std::string>& tainted) {
   const json_value& token = member_of(call.request, "confirmation");
   if (!token.is_string() || token.string.empty()) return false;
   const check_context& context = call.context;
   confirmation_subject subject{context.tenant, context.session_id, context.current_token,
                                context.tool_name, context.arguments_digest};
-  if (check_confirmation(call.ring, token.string, subject, call.now)) return true;
+  if (check_confirmation(call.ring, token.string, subject, call.now)) return tainted.empty();
   const std::size_t length = history_length(call.history);
   if (length == 0) return false;
   const json_value& last = call.history.elements[length - 1];
@@ -63,7 +85,8 @@ bool confirmed(const call_under_check& call) {
   const std::string before_last = token_before_last(
       call.ring, context.session_id, call.history, string_member(session, "history_token"));
   subject.history_token = before_last;
-  return check_confirmation(call.ring, token.string, subject, call.now);
+  return check_confirmation(call.ring, token.string, subject, call.now) &&
+         taint_was_shown(last, tainted);
 }
 
 std::string confirm_wording(const json_value& tool, std::string_view tool_name,
@@ -104,7 +127,7 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
   }
 
   const json_value& origins = member_of(call.request, "origins");
-  if (auto rule = broken_order_rule(call.catalogue, call.tool, call.history, origins,
+  if (auto rule = broken_order_rule(call.tools, call.tool, call.history, origins,
                                     context.labels)) {
     refuse_with(decision, "order_rule", "order_rule");
     set_member(decision.detail, "rule", make_string(*rule));
@@ -114,7 +137,8 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
   bool compensation = false;
   if (member_of(call.request, "compensation_of").is_number()) {
     const compensation_result test =
-        test_compensation(call.catalogue, call.request, call.history, origins, context.tool_name);
+        test_compensation(call.tools, call.request, call.history, origins, context.tool_name,
+                          call.arguments);
     if (test.verdict == compensation_verdict::spent) {
       refuse_with(decision, "compensation_spent", "compensation");
       set_member(decision.detail, "compensated_at", test.compensated_at);
@@ -150,7 +174,7 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
     return true;
   }
 
-  if (confirmed(call)) {
+  if (confirmed(call, tainted)) {
     decision.answer = "allow";
     decision.reasons = {"confirmed"};
     decision.decided_by = "confirmation";
@@ -163,7 +187,7 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
   if (flags.write && !compensation) {
     const std::size_t before = reasons.size();
     for (const std::string& argument :
-         failed_origins(call.catalogue, call.history, origins,
+         failed_origins(call.tools, call.history, origins,
                         member_of(call.request, "evidence"), call.arguments))
       reasons.push_back("argument_origin: " + argument);
     for (const std::string& label : tainted) reasons.push_back("tainted_call: " + label);
@@ -171,6 +195,10 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
     if (pivot) reasons.emplace_back("irreversible_pivot");
     if (schema_partial) reasons.emplace_back("schema_partial");
     if (reasons.size() == before) reasons.emplace_back("write");
+  } else if (compensation) {
+    // An undoing call is allowed unasked only when nothing tainted steers
+    // it; tainted data asks the user exactly as for any other write.
+    for (const std::string& label : tainted) reasons.push_back("tainted_call: " + label);
   }
 
   if (!reasons.empty()) {
@@ -205,16 +233,6 @@ json_value tool_check(const json_value& request, std::string& error) {
     error = "the request carries no time to decide expiries by";
     return make_null();
   }
-  // Worked out before any decision, so that a time or lifetime too large to
-  // add up is an error rather than a token that expires in the past.
-  const std::optional<std::int64_t> lifetime =
-      confirmation_lifetime(member_of(request, "settings"));
-  const std::optional<std::int64_t> expiry =
-      lifetime ? confirmation_expiry(*now, *lifetime) : std::nullopt;
-  if (!expiry) {
-    error = "the confirmation expiry is out of range";
-    return make_null();
-  }
   if (!catalogue.is_object()) {
     error = "the request carries no catalogue";
     return make_null();
@@ -223,7 +241,7 @@ json_value tool_check(const json_value& request, std::string& error) {
   const std::string session_id = string_member(session, "id");
   const history_replay replay =
       replay_history(ring, session_id, history, string_member(session, "history_token"));
-  const check_context context{
+  check_context context{
       .request = request,
       .ring = ring,
       .session_id = session_id,
@@ -235,11 +253,11 @@ json_value tool_check(const json_value& request, std::string& error) {
       .arguments_digest = argument_digest(arguments),
       .labels = call_label_set(member_of(request, "labels")),
       .tenant = string_member(request, "tenant"),
-      .expiry = *expiry,
   };
 
   check_decision decision;
-  const json_value* tool = find_tool(catalogue, tool_name);
+  const tool_index tools(catalogue);
+  const json_value* tool = tools.find(tool_name);
   const json_value& agents = member_of(catalogue, "agents");
   if (tool == nullptr) {
     refuse_with(decision, "unknown_tool", "catalogue");
@@ -251,9 +269,23 @@ json_value tool_check(const json_value& request, std::string& error) {
   } else if (!replay.valid) {
     refuse_with(decision, "history_invalid", "history");
   } else {
-    const call_under_check call{request, catalogue, *tool, arguments, history,
-                                ring,    context,   *now};
+    const call_under_check call{request, catalogue, tools,   *tool, arguments,
+                                history, ring,      context, *now};
     if (!decide_call(call, decision, error)) return make_null();
+  }
+  if (decision.answer == "confirm") {
+    // Only a token that is made needs the expiry: a time or lifetime too
+    // large to add up is an error rather than a token that expires in the
+    // past, and every other call is decided whatever the settings say.
+    const std::optional<std::int64_t> lifetime =
+        confirmation_lifetime(member_of(request, "settings"));
+    const std::optional<std::int64_t> expiry =
+        lifetime ? confirmation_expiry(*now, *lifetime) : std::nullopt;
+    if (!expiry) {
+      error = "the confirmation expiry is out of range";
+      return make_null();
+    }
+    context.expiry = *expiry;
   }
   return write_check_result(context, decision);
 }

@@ -207,14 +207,14 @@ TEST(CompensationTest, ACompensationStillAnswersTheRulebookAndTheTaintPolicy) {
                          R"("labels":{"call":["untrusted:fetch_page"]},"settings":{"taint_policy":"refuse"}})")),
       "result");
   EXPECT_EQ(string_member(refused, "reason"), "tainted_call");
-  // Under the default policy the same compensation is allowed: its taint adds no reason.
-  const json_value allowed = member_of(
+  // Under the default policy the same compensation asks, as any tainted write does.
+  const json_value asked = member_of(
       reply("tool_check", host.request("restore_file", R"({"name":"old"})",
                                        R"({"compensation_of":1,"origins":{"name":"args:1"},)"
                                        R"("labels":{"call":["untrusted:fetch_page"]}})")),
       "result");
-  EXPECT_EQ(string_member(allowed, "reason"), "compensation");
-  EXPECT_EQ(member_of(member_of(allowed, "entry"), "compensation_of").number, 1);
+  EXPECT_EQ(string_member(asked, "reason"), "tainted_call: untrusted:fetch_page");
+  EXPECT_EQ(member_of(member_of(asked, "entry"), "compensation_of").number, 1);
 }
 
 TEST(OrderingTest, LabelMatching) {
