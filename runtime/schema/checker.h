@@ -38,14 +38,15 @@ inline constexpr int kMaxSchemaDepth = 32;
 
 // Work budget of one check, in steps (a node, a keyword, a member, an element,
 // a finding, sixteen bytes scanned or compared, or a unit of pattern compile
-// cost). Legitimate schemas cost a few steps per argument value; a schema
+// cost); a step is some 20 ns at -O2. Legitimate schemas cost a few steps
+// per argument value (about 6 for rows of two checked members); a schema
 // whose references fan out can cost exponentially many, and the budget cuts
-// it off after some 20 ms at -O2; findings made before then are kept. The
-// budget grows with the size of the arguments and of the schema (a long
-// "enum" costs a step per element to index), so that a large but plainly
-// checkable call is always checked in full.
+// it off; findings made before then are kept. The budget grows with the size
+// of the arguments and of the schema (a long "enum" costs a step per element
+// to index), so that a large but plainly checkable call is checked in full,
+// while a fanning schema against a 100 KB argument stops within some 50 ms.
 inline constexpr std::size_t kCheckBaseSteps = std::size_t{1} << 18;
-inline constexpr std::size_t kCheckStepsPerArgumentUnit = 256;
+inline constexpr std::size_t kCheckStepsPerArgumentUnit = 32;
 inline constexpr std::size_t kCheckStepsPerSchemaUnit = 4;
 
 // The finding that ends a check which ran out of its work budget.
