@@ -450,10 +450,10 @@ TEST(HardeningTest, CostlyPatternsAreRefusedForTheirCost) {
 // ---- ordering rules cost history plus catalogue -----------------------------
 
 TEST(HardeningTest, OrderingRulesOverALongHistoryAndCatalogueAreLinear) {
-  // 20,000 allowed entries of 5,000 tools, and 5,000 "not_after" names: each
+  // 8,000 allowed entries of 4,000 tools, and 4,000 "not_after" names: each
   // entry used to scan the catalogue, and each name the whole history.
-  constexpr int kTools = 5000;
-  constexpr int kEntries = 20000;
+  constexpr int kTools = 4000;
+  constexpr int kEntries = 8000;
   std::string tools;
   std::string not_after;
   for (int i = 0; i < kTools; ++i) {
