@@ -20,15 +20,15 @@ bool read_keys(const json_value& keys, key_ring& ring, std::string& error) {
   if (tenant_keys.is_object()) {
     for (const json_member& member : tenant_keys.members) {
       const bool has_point = member.name.find('.') != std::string::npos;
-      if (has_point && member.name == ring.current) {
-        error = "tenant key id '" + member.name + "' must not contain a point";
+      if (has_point && std::string_view(member.name) == ring.current) {
+        error = "tenant key id '" + std::string(member.name) + "' must not contain a point";
         return false;
       }
       byte_buffer bytes;
       if (!member.value.is_string() || !hex_decode(member.value.string, bytes) ||
           bytes.size() < minimum_key_bytes) {
         wipe_bytes(bytes);
-        error = "tenant key '" + member.name + "' is not 32 bytes of hex";
+        error = "tenant key '" + std::string(member.name) + "' is not 32 bytes of hex";
         return false;
       }
       // An older id with a point made no token that could be read back, so
@@ -37,7 +37,7 @@ bool read_keys(const json_value& keys, key_ring& ring, std::string& error) {
         wipe_bytes(bytes);
         continue;
       }
-      ring.keys.insert_or_assign(member.name, key_bytes(std::move(bytes)));
+      ring.keys.insert_or_assign(std::string(member.name), key_bytes(std::move(bytes)));
     }
   }
   if (ring.current.empty() || ring.find(ring.current) == nullptr) {

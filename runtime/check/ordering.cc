@@ -56,7 +56,7 @@ std::vector<std::string> after_list(const json_value& after) {
   if (after.is_array()) return string_items(after);
   std::vector<std::string> names;
   if (after.is_object())
-    for (const json_member& member : after.members) names.push_back(member.name);
+    for (const json_member& member : after.members) names.emplace_back(member.name);
   return names;
 }
 
@@ -97,7 +97,7 @@ std::optional<std::string> broken_binding(const json_value& after, const json_va
     if (!bind.is_object()) continue;
     for (const json_member& binding : bind.members)
       if (!binding_holds(history, origins, tool.name, binding.name, binding.value))
-        return "after " + tool.name + " bind " + binding.name;
+        return "after " + std::string(tool.name) + " bind " + std::string(binding.name);
   }
   return std::nullopt;
 }

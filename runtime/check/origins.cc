@@ -83,7 +83,7 @@ std::string normalise_text(std::string_view text) {
 }
 
 std::string value_text(const json_value& value) {
-  return value.is_string() ? value.string : canonical_text(value);
+  return value.is_string() ? std::string(value.string) : canonical_text(value);
 }
 
 bool output_declares(const json_value& tool, std::string_view name) {
@@ -149,7 +149,7 @@ std::vector<std::string> failed_origins(const tool_index& tools, const json_valu
   }
   for (std::size_t i = 0; i < arguments.members.size(); ++i) {
     if (needle_of[i] != no_needle) passes[i] = typed_values.found(needle_of[i]);
-    if (!passes[i]) failed.push_back(arguments.members[i].name);
+    if (!passes[i]) failed.emplace_back(arguments.members[i].name);
   }
   return failed;
 }

@@ -11,7 +11,7 @@ truth_map truths_of(const json_value& context) {
     bool truth = false;
     if (member.value.is_bool()) truth = member.value.boolean;
     if (member.value.is_number()) truth = member.value.number != 0;
-    truths.insert_or_assign(member.name, truth);
+    truths.insert_or_assign(std::string(member.name), truth);
   }
   return truths;
 }

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "runtime/entry/operations.h"
+#include "runtime/json/call_arena.h"
 
 namespace brenmoor {
 
@@ -28,7 +29,9 @@ namespace {
 std::string run_unguarded(std::string_view operation, std::string_view request_text) {
   // Only the empty text stands for {}; white space alone is not JSON.
   if (request_text.empty()) request_text = "{}";
-  json_parse_result request = parse_json(request_text);
+  // Declared first, so that everything built from the request goes before it.
+  call_arena arena;
+  json_parse_result request = parse_json(request_text, arena.resource());
   if (!request.ok()) return error_envelope("the request is not JSON: " + request.error);
   json_value result;
   std::string error;

@@ -4,6 +4,12 @@
 //
 // - `json_value` owns its contents; copying copies deeply. Object members keep
 //   insertion order (document order for a parsed object) and names are unique.
+// - Strings and containers draw on a `std::pmr` memory resource: the default
+//   heap unless the value was built with an allocator. The entry reads each
+//   request into a per-call arena (call_arena.h), so a large request is not
+//   made of one heap allocation per value. A copy always goes to the default
+//   heap; a value moved out of an arena still lives in it and must not
+//   outlive it.
 // - The accessors (`member_of`, `string_member`, `bool_member`, `string_or`,
 //   `string_items`, `find_member`) never fail: an absent or mistyped member
 //   yields the default, so operations treat a wrong type as an absent member.
@@ -21,7 +27,9 @@
 #ifndef BRENMOOR_RUNTIME_JSON_JSON_H
 #define BRENMOOR_RUNTIME_JSON_JSON_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,14 +49,30 @@ enum class json_kind : std::uint8_t {
 struct json_member;
 
 // Every field exists in every value; only the fields of its kind have meaning.
-// A default-constructed value is null.
+// A default-constructed value is null. The allocator-extended constructors
+// let pmr containers of values build each element in their own resource.
 struct json_value {
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+
   json_kind kind = json_kind::null;
   bool boolean = false;
-  double number = 0;                 // always finite when read by parse_json
-  std::string string;                // UTF-8 after escapes; may hold NUL bytes
-  std::vector<json_value> elements;  // array elements, in order
-  std::vector<json_member> members;  // object members, in insertion order
+  double number = 0;                       // always finite when read by parse_json
+  std::pmr::string string;                 // UTF-8 after escapes; may hold NUL bytes
+  std::pmr::vector<json_value> elements;   // array elements, in order
+  std::pmr::vector<json_member> members;   // object members, in insertion order
+
+  json_value() = default;
+  explicit json_value(const allocator_type& allocator)
+      : string(allocator), elements(allocator), members(allocator) {}
+  json_value(const json_value& other) = default;
+  json_value(const json_value& other, const allocator_type& allocator);
+  json_value(json_value&& other) noexcept = default;
+  json_value(json_value&& other, const allocator_type& allocator);
+  json_value& operator=(const json_value& other) = default;
+  json_value& operator=(json_value&& other) = default;
+  ~json_value() = default;
+
+  allocator_type get_allocator() const { return string.get_allocator(); }
 
   bool is_null() const { return kind == json_kind::null; }
   bool is_bool() const { return kind == json_kind::boolean; }
@@ -59,9 +83,40 @@ struct json_value {
 };
 
 struct json_member {
-  std::string name;
+  using allocator_type = json_value::allocator_type;
+
+  std::pmr::string name;
   json_value value;
+
+  json_member() = default;
+  explicit json_member(const allocator_type& allocator) : name(allocator), value(allocator) {}
+  json_member(std::string_view member_name, json_value member_value)
+      : name(member_name), value(std::move(member_value)) {}
+  json_member(const json_member& other) = default;
+  json_member(const json_member& other, const allocator_type& allocator)
+      : name(other.name, allocator), value(other.value, allocator) {}
+  json_member(json_member&& other) noexcept = default;
+  json_member(json_member&& other, const allocator_type& allocator)
+      : name(std::move(other.name), allocator), value(std::move(other.value), allocator) {}
+  json_member& operator=(const json_member& other) = default;
+  json_member& operator=(json_member&& other) = default;
 };
+
+inline json_value::json_value(const json_value& other, const allocator_type& allocator)
+    : kind(other.kind),
+      boolean(other.boolean),
+      number(other.number),
+      string(other.string, allocator),
+      elements(other.elements, allocator),
+      members(other.members, allocator) {}
+
+inline json_value::json_value(json_value&& other, const allocator_type& allocator)
+    : kind(other.kind),
+      boolean(other.boolean),
+      number(other.number),
+      string(std::move(other.string), allocator),
+      elements(std::move(other.elements), allocator),
+      members(std::move(other.members), allocator) {}
 
 // Nesting depth the reader accepts: 200 containers may surround a scalar, and
 // 201 empty arrays may nest. Bounds the reader's recursion (about 200 frames).
@@ -123,8 +178,10 @@ struct [[nodiscard]] json_parse_result {
 // Reads one JSON document. Refuses duplicate member names, raw control bytes
 // in strings, nesting beyond kMaxJsonDepth and numbers whose magnitude is
 // beyond the double range (which would otherwise become infinities).
-// Raw UTF-8 is copied, not validated.
-[[nodiscard]] json_parse_result parse_json(std::string_view text);
+// Raw UTF-8 is copied, not validated. The value's strings and containers are
+// drawn from `resource`, which must outlive the value.
+[[nodiscard]] json_parse_result parse_json(
+    std::string_view text, std::pmr::memory_resource* resource = std::pmr::get_default_resource());
 
 // ---- writing --------------------------------------------------------------
 

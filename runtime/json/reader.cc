@@ -24,7 +24,7 @@ class member_name_index {
  public:
   // True when `name` is among the first `count` members; otherwise
   // remembers that it is the name of members[count].
-  bool contains_or_add(const std::vector<json_member>& members, std::size_t count,
+  bool contains_or_add(const std::pmr::vector<json_member>& members, std::size_t count,
                        std::string_view name) {
     if (2 * (count + 1) > slots_.size()) rebuild(members, count, 4 * (count + 1));
     std::size_t mask = slots_.size() - 1;
@@ -40,7 +40,8 @@ class member_name_index {
  private:
   static std::size_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
-  void rebuild(const std::vector<json_member>& members, std::size_t count, std::size_t at_least) {
+  void rebuild(const std::pmr::vector<json_member>& members, std::size_t count,
+               std::size_t at_least) {
     std::size_t size = 64;
     while (size < at_least) size *= 2;
     slots_.assign(size, 0);
@@ -56,17 +57,18 @@ class member_name_index {
 
 class json_reader {
  public:
-  explicit json_reader(std::string_view text) : text_(text) {}
+  json_reader(std::string_view text, std::pmr::memory_resource* resource)
+      : text_(text), allocator_(resource) {}
 
   json_parse_result read_document() {
-    json_parse_result result;
+    json_parse_result result{json_value(allocator_), {}};
     skip_white_space();
     if (read_value(result.value, 0)) {
       skip_white_space();
       if (pos_ < text_.size()) reader_error("trailing content after the top-level value");
     }
     if (!error_.empty()) {
-      result.value = json_value{};
+      result.value = json_value(allocator_);
       result.error = std::move(error_);
     }
     return result;
@@ -189,7 +191,7 @@ class json_reader {
     return true;
   }
 
-  static void append_utf8(unsigned code_point, std::string& out) {
+  static void append_utf8(unsigned code_point, std::pmr::string& out) {
     if (code_point < 0x80) {
       out += static_cast<char>(code_point);
     } else if (code_point < 0x800) {
@@ -208,7 +210,7 @@ class json_reader {
   }
 
   // pos_ stands on the byte after "u".
-  bool read_unicode_escape(std::string& out) {
+  bool read_unicode_escape(std::pmr::string& out) {
     unsigned unit = 0;
     if (!read_hex4(unit)) return false;
     if (unit >= 0xDC00 && unit <= 0xDFFF)
@@ -239,7 +241,7 @@ class json_reader {
   }();
 
   // pos_ stands on the byte after the opening quotation mark.
-  bool read_string(std::string& out) {
+  bool read_string(std::pmr::string& out) {
     while (true) {
       std::size_t run = pos_;
       while (run < text_.size() && !kStringRunEnds[static_cast<unsigned char>(text_[run])]) ++run;
@@ -277,10 +279,12 @@ class json_reader {
   // moved into the value at its final size: one allocation per container
   // instead of one per doubling, which is most of the reader's time on
   // typical documents of small objects.
+  // The scratch vectors draw on the document's resource too, so that a
+  // large container can take a scratch buffer over by swapping.
   template <typename T>
-  static std::vector<T>& scratch_at(std::vector<std::vector<T>>& stack, int depth) {
-    if (stack.size() <= static_cast<std::size_t>(depth)) stack.resize(static_cast<std::size_t>(depth) + 1);
-    std::vector<T>& scratch = stack[static_cast<std::size_t>(depth)];
+  std::pmr::vector<T>& scratch_at(std::vector<std::pmr::vector<T>>& stack, int depth) {
+    while (stack.size() <= static_cast<std::size_t>(depth)) stack.emplace_back(allocator_);
+    std::pmr::vector<T>& scratch = stack[static_cast<std::size_t>(depth)];
     scratch.clear();
     return scratch;
   }
@@ -290,7 +294,7 @@ class json_reader {
   static constexpr std::size_t kHandOverScratchAt = 64;
 
   template <typename T>
-  static void move_into(std::vector<T>& scratch, std::vector<T>& target) {
+  static void move_into(std::pmr::vector<T>& scratch, std::pmr::vector<T>& target) {
     if (scratch.size() >= kHandOverScratchAt) {
       target.swap(scratch);
       scratch.clear();
@@ -339,7 +343,7 @@ class json_reader {
       return true;
     }
     scratch_at(member_scratch_, depth);
-    const auto members = [this, depth]() -> std::vector<json_member>& {
+    const auto members = [this, depth]() -> std::pmr::vector<json_member>& {
       return member_scratch_[static_cast<std::size_t>(depth)];
     };
     member_name_index names;  // used once the object grows large
@@ -352,7 +356,7 @@ class json_reader {
       json_member& member = members().emplace_back();
       if (!read_string(member.name)) return false;
       if (is_duplicate(members(), names, member.name))
-        return reader_error("duplicate member name '" + member.name + "'");
+        return reader_error("duplicate member name '" + std::string(member.name) + "'");
       skip_white_space();
       if (at_end() || text_[pos_] != ':') return reader_error("expected ':' after the member name");
       ++pos_;
@@ -374,8 +378,8 @@ class json_reader {
 
   // True when `name`, held by the last of `members`, is already the name of
   // an earlier member; remembers it otherwise.
-  static bool is_duplicate(const std::vector<json_member>& members, member_name_index& names,
-                           const std::string& name) {
+  static bool is_duplicate(const std::pmr::vector<json_member>& members, member_name_index& names,
+                           std::string_view name) {
     const std::size_t earlier = members.size() - 1;
     if (earlier < kLinearDuplicateScanLimit) {
       for (std::size_t i = 0; i < earlier; ++i)
@@ -388,12 +392,15 @@ class json_reader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::string error_;
-  std::vector<std::vector<json_value>> element_scratch_;
-  std::vector<std::vector<json_member>> member_scratch_;
+  json_value::allocator_type allocator_;
+  std::vector<std::pmr::vector<json_value>> element_scratch_;
+  std::vector<std::pmr::vector<json_member>> member_scratch_;
 };
 
 }  // namespace
 
-json_parse_result parse_json(std::string_view text) { return json_reader(text).read_document(); }
+json_parse_result parse_json(std::string_view text, std::pmr::memory_resource* resource) {
+  return json_reader(text, resource).read_document();
+}
 
 }  // namespace brenmoor

@@ -70,7 +70,7 @@ const json_value& member_of(const json_value& value, std::string_view name) {
 std::string string_member(const json_value& value, std::string_view name,
                           std::string_view fallback) {
   const json_value* found = find_member(value, name);
-  if (found != nullptr && found->kind == json_kind::string) return found->string;
+  if (found != nullptr && found->kind == json_kind::string) return std::string(found->string);
   return std::string(fallback);
 }
 
@@ -81,7 +81,7 @@ bool bool_member(const json_value& value, std::string_view name, bool fallback) 
 }
 
 std::string string_or(const json_value& value, std::string_view fallback) {
-  if (value.kind == json_kind::string) return value.string;
+  if (value.kind == json_kind::string) return std::string(value.string);
   return std::string(fallback);
 }
 
@@ -89,7 +89,7 @@ std::vector<std::string> string_items(const json_value& value) {
   std::vector<std::string> items;
   if (value.kind != json_kind::array) return items;
   for (const json_value& element : value.elements)
-    if (element.kind == json_kind::string) items.push_back(element.string);
+    if (element.kind == json_kind::string) items.emplace_back(element.string);
   return items;
 }
 
@@ -99,7 +99,7 @@ void set_member(json_value& object, std::string_view name, json_value member_val
     *existing = std::move(member_value);
     return;
   }
-  object.members.push_back(json_member{std::string(name), std::move(member_value)});
+  object.members.push_back(json_member(name, std::move(member_value)));
 }
 
 }  // namespace brenmoor

@@ -120,14 +120,14 @@ class catalogue_linter {
     if (is_object(kinds)) {
       for (const json_member& member : kinds.members) {
         const std::string kind =
-            member.value.kind == json_kind::string ? member.value.string : std::string();
+            member.value.kind == json_kind::string ? std::string(member.value.string) : std::string();
         if (member.value.kind != json_kind::string || !contains(known_argument_kinds, kind)) {
           add_warning("argument_kind_unknown", name,
-                      member.name + ": '" + kind +
+                      std::string(member.name) + ": '" + kind +
                           "' is not code, shell, sql, query, path, url or template");
         } else if (!declares_property(schema, member.name)) {
           add_warning("argument_kind_unknown", name,
-                      member.name + ": the tool's schema has no such argument");
+                      std::string(member.name) + ": the tool's schema has no such argument");
         }
       }
     }
@@ -138,7 +138,7 @@ class catalogue_linter {
         if (!contains(suggestive_argument_names, ascii_lower(property.name))) continue;
         if (member_of(kinds, property.name).kind == json_kind::string) continue;
         add_finding("argument_kind_suggested", name,
-                    property.name +
+                    std::string(property.name) +
                         ": the name suggests an argument the tool interprets; declare its kind "
                         "in argument_kinds if it is one",
                     "info");
@@ -194,9 +194,9 @@ class catalogue_linter {
       const json_value& undoing_schema = schemas_[found->second];
       for (const json_member& argument : arguments.members) {
         const std::string source =
-            argument.value.kind == json_kind::string ? argument.value.string : std::string();
+            argument.value.kind == json_kind::string ? std::string(argument.value.string) : std::string();
         if (!declares_property(undoing_schema, argument.name) || !binds(tool, schema, source)) {
-          add_warning("compensation_unbound", name, argument.name + " <- " + source);
+          add_warning("compensation_unbound", name, std::string(argument.name) + " <- " + source);
         }
       }
     }
@@ -206,7 +206,7 @@ class catalogue_linter {
     }
   }
 
-  const std::vector<json_value>& tools_;
+  const std::pmr::vector<json_value>& tools_;
   const json_value& stores_;
   json_value lints_;
   std::map<std::string, std::size_t> by_name_;  // a later tool of one name wins

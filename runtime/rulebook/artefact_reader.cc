@@ -154,7 +154,7 @@ class artefact_reader {
       }
       if (!parse_source_kind(kind->string, out_.source_kind)) {
         return get_.fail("the artefact declares a source_kind this reader does not know: '" +
-                         kind->string + "'");
+                         std::string(kind->string) + "'");
       }
     }
     return true;
@@ -395,7 +395,7 @@ class artefact_reader {
       if (!is_string(flows->elements[i])) {
         return get_.fail(place{&at, "flow", i}.text() + " is not a string");
       }
-      route.flows.push_back(flows->elements[i].string);
+      route.flows.emplace_back(flows->elements[i].string);
     }
     const json_value* sites = get_.require_array(element, "sites", at);
     if (sites == nullptr) return false;

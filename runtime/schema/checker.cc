@@ -165,7 +165,7 @@ void check_number(schema_keyword keyword, double bound, double number, const std
   }
 }
 
-void check_string(schema_keyword keyword, const json_value& w, const std::string& text,
+void check_string(schema_keyword keyword, const json_value& w, std::string_view text,
                   const std::string& pointer, schema_check& check) {
   switch (keyword) {
     case schema_keyword::min_length:
@@ -201,7 +201,7 @@ void check_string(schema_keyword keyword, const json_value& w, const std::string
       if (!known) {
         check.partial = true;
       } else if (!holds) {
-        add_finding(check, pointer, "format", std::string(kNotFormat) + w.string);
+        add_finding(check, pointer, "format", std::string(kNotFormat) + std::string(w.string));
       }
       return;
     }

@@ -26,14 +26,14 @@ void lint_schema_node(const json_value& node, std::string& pointer,
     append_pointer_token(pointer, keyword);
     if (!is_checked_keyword(keyword) && !is_annotation_keyword(keyword)) {
       // An unsupported keyword's value is not entered: its meaning is unknown.
-      findings.push_back({std::string(kUnsupported), pointer, member.name});
+      findings.push_back({std::string(kUnsupported), pointer, std::string(member.name)});
     } else if (keyword == "pattern") {
       if (w.is_string() && patterns.find(w.string) == nullptr) {
-        findings.push_back({std::string(kPatternRejected), pointer, member.name});
+        findings.push_back({std::string(kPatternRejected), pointer, std::string(member.name)});
       }
     } else if (keyword == "format") {
-      if (w.is_string() && !known_formats().contains(w.string)) {
-        findings.push_back({std::string(kUnsupported), pointer, member.name});
+      if (w.is_string() && !known_formats().contains(std::string_view(w.string))) {
+        findings.push_back({std::string(kUnsupported), pointer, std::string(member.name)});
       }
     } else if (is_schema_map(keyword)) {
       if (w.is_object()) {

@@ -203,7 +203,7 @@ TEST(ToolCheckTest, RefusalsCarryExactlyOneReason) {
     SCOPED_TRACE(row.name);
     const json_value result = member_of(reply("tool_check", host.request(row.tool, row.arguments, row.extra)), "result");
     ASSERT_EQ(member_of(result, "reasons").elements.size(), 1u);
-    EXPECT_EQ(member_of(result, "reasons").elements[0].string, string_member(result, "reason"));
+    EXPECT_EQ(std::string(member_of(result, "reasons").elements[0].string), string_member(result, "reason"));
     EXPECT_EQ(find_member(result, "confirmation"), nullptr);
   }
 }

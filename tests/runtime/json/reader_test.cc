@@ -113,7 +113,7 @@ TEST(ReaderTest, KeepsDocumentOrderOfMembers) {
 TEST(ReaderTest, StringMayHoldNul) {
   json_parse_result parsed = parse_json("\"a\\u0000b\"");
   ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(parsed.value.string, std::string("a\0b", 3));
+  EXPECT_EQ(std::string_view(parsed.value.string), std::string_view("a\0b", 3));
 }
 
 std::string wide_object(int members, bool repeat_first_at_end) {
