@@ -16,6 +16,20 @@ namespace {
 
 using model_members::Describe;
 
+// Where a value stands: its parent's pointer and its member name or index.
+// The pointer text is built only for a message or to descend into a
+// container, so reading a scalar member allocates nothing for it.
+struct Place {
+  const std::string& parent;
+  std::string_view name;
+  std::size_t index = 0;
+  bool is_index = false;
+
+  std::string Pointer() const {
+    return is_index ? JsonPointerChild(parent, index) : JsonPointerChild(parent, name);
+  }
+};
+
 [[noreturn]] void Refuse(const std::string& pointer, std::string_view expected,
                          const JsonValue& value) {
   std::string message = pointer.empty() ? std::string() : pointer + ": ";
@@ -26,7 +40,11 @@ using model_members::Describe;
   throw Error(ErrorKind::kJsonReading, message);
 }
 
-// Reads one member's value into its field; `at` is the value's pointer.
+[[noreturn]] void Refuse(const Place& at, std::string_view expected, const JsonValue& value) {
+  Refuse(at.Pointer(), expected, value);
+}
+
+// Reads the members of one object into a record.
 class Reader {
  public:
   Reader(const JsonValue& object, const std::string& pointer)
@@ -35,8 +53,7 @@ class Reader {
   template <typename Field>
   void operator()(std::string_view name, Field& field) {
     // Find gives the last of repeated members.
-    if (const JsonValue* value = object_.Find(name))
-      Read(*value, JsonPointerChild(pointer_, name), field);
+    if (const JsonValue* value = object_.Find(name)) Read(*value, Place{pointer_, name}, field);
   }
 
   template <typename Record>
@@ -47,7 +64,7 @@ class Reader {
   }
 
  private:
-  static void Read(const JsonValue& value, const std::string& at, OptionalText& field) {
+  static void Read(const JsonValue& value, const Place& at, OptionalText& field) {
     if (value.is_null())
       field.reset();
     else if (value.is_string())
@@ -56,12 +73,12 @@ class Reader {
       Refuse(at, "a string or null", value);
   }
 
-  static void Read(const JsonValue& value, const std::string& at, bool& field) {
+  static void Read(const JsonValue& value, const Place& at, bool& field) {
     if (!value.is_boolean()) Refuse(at, "true or false", value);
     field = value.boolean();
   }
 
-  static void Read(const JsonValue& value, const std::string& at, OptionalBool& field) {
+  static void Read(const JsonValue& value, const Place& at, OptionalBool& field) {
     if (value.is_null())
       field.reset();
     else if (value.is_boolean())
@@ -70,44 +87,43 @@ class Reader {
       Refuse(at, "true, false or null", value);
   }
 
-  static void Read(const JsonValue& value, const std::string&, RawJson& field) {
+  static void Read(const JsonValue& value, const Place&, RawJson& field) {
     field = RawJson(value);
   }
 
   // An element of a list of strings.
-  static void Read(const JsonValue& value, const std::string& at, std::string& field) {
+  static void Read(const JsonValue& value, const Place& at, std::string& field) {
     if (!value.is_string()) Refuse(at, "a string", value);
     field = value.string();
   }
 
   // An element of a list of lists of strings.
-  static void Read(const JsonValue& value, const std::string& at,
-                   std::vector<std::string>& field) {
+  static void Read(const JsonValue& value, const Place& at, std::vector<std::string>& field) {
     if (!value.is_array()) Refuse(at, "an array of strings", value);
-    ReadItems(value, at, field);
+    ReadItems(value, at.Pointer(), field);
   }
 
   template <typename Record>
-  static void Read(const JsonValue& value, const std::string& at, Record& record) {
-    ReadRecord(value, at, record);
+  static void Read(const JsonValue& value, const Place& at, Record& record) {
+    ReadRecord(value, at.Pointer(), record);
   }
 
   template <typename Item>
-  static void Read(const JsonValue& value, const std::string& at, OptionalList<Item>& field) {
+  static void Read(const JsonValue& value, const Place& at, OptionalList<Item>& field) {
     if (value.is_null()) {
       field.reset();
       return;
     }
     if (!value.is_array()) Refuse(at, "an array or null", value);
     field.emplace();
-    ReadItems(value, at, *field);
+    ReadItems(value, at.Pointer(), *field);
   }
 
   template <typename Item>
   static void ReadItems(const JsonValue& value, const std::string& at, std::vector<Item>& items) {
     items.resize(value.items().size());
     for (std::size_t i = 0; i < items.size(); ++i)
-      Read(value.items()[i], JsonPointerChild(at, i), items[i]);
+      Read(value.items()[i], Place{at, {}, i, true}, items[i]);
   }
 
   const JsonValue& object_;

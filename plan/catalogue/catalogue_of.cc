@@ -18,20 +18,21 @@ ToolDeclaration DeclarationOf(const ToolRecord& record, const std::string& at,
                               OrdinalSet& axes_derived_for) {
   ToolDeclaration declaration;
   declaration.Name = *record.Name;
+  const std::vector<std::string> words = Segments(declaration.Name);
   if (record.Action && !record.Action->empty()) {
     declaration.Action = *record.Action;
     declaration.Object = OrEmpty(record.Object);
   } else {
     axes_derived_for.insert(declaration.Name);
-    auto [action, object] = Axes(declaration.Name);
+    auto [action, object] = AxesOfWords(words);
     declaration.Action = std::move(action);
     declaration.Object = std::move(object);
   }
   if (record.ObjectSegments && !record.ObjectSegments->empty())
     declaration.ObjectSegments = *record.ObjectSegments;
   else
-    declaration.ObjectSegments = ObjectSegmentsOf(declaration.Name);
-  declaration.Spelled = SpellingsOf(declaration.Name);
+    declaration.ObjectSegments = ObjectSegmentsOfWords(words);
+  declaration.Spelled = SpellingsOfWords(words);
   declaration.Title = OrEmpty(record.Title);
   declaration.Description = OrEmpty(record.Description);
   if (!record.RequiredParams) Missing(JsonPointerChild(at, "required_params"), "an array");

@@ -43,5 +43,11 @@ std::vector<std::string> ObjectSegmentsOf(std::string_view name);
 // fold to a form keeps it.
 OrdinalMap<std::string> SpellingsOf(std::string_view name);
 
+// The same three, from the name's words (Segments) already split; the
+// catalogue splits each tool's name once for all of them.
+std::pair<std::string, std::string> AxesOfWords(const std::vector<std::string>& words);
+std::vector<std::string> ObjectSegmentsOfWords(const std::vector<std::string>& words);
+OrdinalMap<std::string> SpellingsOfWords(const std::vector<std::string>& words);
+
 }  // namespace Extractor
 }  // namespace kiv
