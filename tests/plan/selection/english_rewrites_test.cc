@@ -180,6 +180,10 @@ TEST_F(EnglishRewritesTest, SlipsAndSplits) {
        "open fileshare", {}, true},
       {"after a value head", "show customer fiel", Words({"file", "customer"}), true, {}, Words({"customer"}),
        "show customer fiel", {}, false},
+      {"no kin word after a value head", "show customer invoices", Words({"bill", "customer"}), true, {},
+       Words({"customer"}), "show customer invoices", {}, false},
+      {"no split after a value head", "show customer fileshare", Words({"file", "share", "customer"}), true,
+       Words({"file share"}), Words({"customer"}), "show customer fileshare", {}, false},
       {"kin still read without slips", "list invoices", Words({"bill"}), false, {}, {}, "list bills",
        {"english:kin invoices -> bills"}, false},
   };
