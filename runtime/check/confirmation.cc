@@ -27,28 +27,28 @@ std::optional<std::int64_t> confirmation_expiry(std::int64_t now, std::int64_t l
   return expiry;
 }
 
-std::string confirmation_mac(const key_bytes& key, const confirmation_subject& subject,
+std::string confirmation_mac(const hmac_key& key, const confirmation_subject& subject,
                              std::int64_t expiry) {
-  byte_buffer input;
-  append_field(input, "kiv-confirm/1");
-  append_field(input, subject.tenant);
-  append_field(input, subject.session_id);
-  append_field(input, subject.history_token);
-  append_field(input, subject.tool);
-  append_field(input, subject.arguments_digest);
-  append_field(input, std::to_string(expiry));
-  return hex_encode(hmac_sha256(key.bytes(), input));
+  hmac_sha256_stream mac(key);
+  mac.update_field("kiv-confirm/1");
+  mac.update_field(subject.tenant);
+  mac.update_field(subject.session_id);
+  mac.update_field(subject.history_token);
+  mac.update_field(subject.tool);
+  mac.update_field(subject.arguments_digest);
+  mac.update_field(std::to_string(expiry));
+  return hex_encode(mac.finish());
 }
 
 json_value issue_confirmation(const key_ring& ring, const confirmation_subject& subject,
                               std::int64_t expiry, std::string_view wording) {
   json_value confirmation = make_object();
-  const key_bytes* key = ring.find(ring.current);
+  const tenant_key* key = ring.find(ring.current);
   // read_keys guarantees the current key; a ring without it issues nothing.
   if (key == nullptr) return confirmation;
   const std::string token = std::string(token_prefix) + "." + ring.current + "." +
                             std::to_string(expiry) + "." +
-                            confirmation_mac(*key, subject, expiry);
+                            confirmation_mac(key->mac, subject, expiry);
   set_member(confirmation, "token", make_string(token));
   set_member(confirmation, "expires", make_number(static_cast<double>(expiry)));
   set_member(confirmation, "wording", make_string(wording));
@@ -59,11 +59,11 @@ bool check_confirmation(const key_ring& ring, std::string_view token,
                         const confirmation_subject& subject, std::int64_t now) {
   const std::vector<std::string_view> parts = split_on_points(token);
   if (parts.size() != 4 || parts[0] != token_prefix) return false;
-  const key_bytes* key = ring.find(parts[1]);
+  const tenant_key* key = ring.find(parts[1]);
   if (key == nullptr) return false;
   const auto expiry = leading_int64(parts[2]);
   if (!expiry || now >= *expiry) return false;
-  const std::string expected = confirmation_mac(*key, subject, *expiry);
+  const std::string expected = confirmation_mac(key->mac, subject, *expiry);
   return equal_constant_time(bytes_of(parts[3]), bytes_of(expected));
 }
 

@@ -46,7 +46,7 @@ inline constexpr std::int64_t default_confirmation_ttl_seconds = 86400;
                                                               std::int64_t lifetime);
 
 // The 64 hexadecimal digits of the MAC over the seven framed fields.
-std::string confirmation_mac(const key_bytes& key, const confirmation_subject& subject,
+std::string confirmation_mac(const hmac_key& key, const confirmation_subject& subject,
                              std::int64_t expiry);
 
 // The "confirmation" object of a "confirm" answer: "token", "expires",

@@ -1,6 +1,9 @@
 #include "runtime/check/history_chain.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "runtime/check/history_entry.h"
 #include "runtime/crypto/crypto.h"
@@ -8,11 +11,62 @@
 namespace brenmoor {
 namespace {
 
-std::string keyed_token(const key_bytes& key, std::string_view key_id, const byte_buffer& input) {
+std::string keyed_token(std::string_view key_id, hmac_sha256_stream& mac) {
   std::string token(key_id);
   token += '.';
-  token += hex_encode(hmac_sha256(key.bytes(), input));
+  token += hex_encode(mac.finish());
   return token;
+}
+
+bool name_less(const json_member* a, const json_member* b) {
+  return std::string_view(a->name) < std::string_view(b->name);
+}
+
+// Writes canonical_text(chained_form(entry, previous_outcome)) into `out`
+// without building the form: the entry's members but "outcome" and
+// "previous_outcome", and "previous_outcome" itself, sorted by name.
+void write_chained_form(const json_value& entry, std::string_view previous_outcome,
+                        std::string& out) {
+  const json_member previous("previous_outcome", make_string(previous_outcome));
+  constexpr std::size_t kStackMembers = 16;
+  std::array<const json_member*, kStackMembers> on_stack;
+  std::vector<const json_member*> on_heap;
+  const std::size_t count = (entry.is_object() ? entry.members.size() : 0) + 1;
+  const json_member** sorted = on_stack.data();
+  if (count > kStackMembers) {
+    on_heap.resize(count);
+    sorted = on_heap.data();
+  }
+  std::size_t used = 0;
+  if (entry.is_object())
+    for (const json_member& member : entry.members)
+      if (member.name != "outcome" && member.name != "previous_outcome") sorted[used++] = &member;
+  sorted[used++] = &previous;
+  std::sort(sorted, sorted + used, name_less);
+  out += '{';
+  for (std::size_t i = 0; i < used; ++i) {
+    if (i > 0) out += ',';
+    out += '"';
+    append_escaped(sorted[i]->name, out);
+    out += "\":";
+    write_canonical(sorted[i]->value, out);
+  }
+  out += '}';
+}
+
+// One chain step with `text` as the scratch buffer for the entry's bytes.
+std::string chain_step_with(const key_ring& ring, std::string_view previous_token,
+                            const json_value& entry, std::string_view previous_outcome,
+                            std::string& text) {
+  const std::string_view key_id = key_id_of(previous_token);
+  const tenant_key* key = ring.find(key_id);
+  if (key == nullptr) return {};
+  text.clear();
+  write_chained_form(entry, previous_outcome, text);
+  hmac_sha256_stream mac(key->mac);
+  mac.update_field(previous_token);
+  mac.update_field(text);
+  return keyed_token(key_id, mac);
 }
 
 // The entry's "step" is a number that rounds half away from zero to `index`.
@@ -26,10 +80,11 @@ bool step_is(const json_value& entry, std::size_t index) {
 bool chain_entries(const key_ring& ring, const json_value& history, std::size_t count,
                    std::string& token) {
   std::string previous_outcome;
+  std::string text;  // one buffer for every entry's bytes
   for (std::size_t i = 0; i < count; ++i) {
     const json_value& entry = history.elements[i];
     if (!entry.is_object() || !step_is(entry, i)) return false;
-    token = chain_step(ring, token, entry, previous_outcome);
+    token = chain_step_with(ring, token, entry, previous_outcome, text);
     previous_outcome = outcome_of(entry);
   }
   return true;
@@ -44,12 +99,12 @@ std::string_view key_id_of(std::string_view token) {
 
 std::string seed_token(const key_ring& ring, std::string_view key_id,
                        std::string_view session_id) {
-  const key_bytes* key = ring.find(key_id);
+  const tenant_key* key = ring.find(key_id);
   if (key == nullptr) return {};
-  byte_buffer input;
-  append_field(input, "kiv-history/1");
-  append_field(input, session_id);
-  return keyed_token(*key, key_id, input);
+  hmac_sha256_stream mac(key->mac);
+  mac.update_field("kiv-history/1");
+  mac.update_field(session_id);
+  return keyed_token(key_id, mac);
 }
 
 json_value chained_form(const json_value& entry, std::string_view previous_outcome) {
@@ -65,13 +120,8 @@ json_value chained_form(const json_value& entry, std::string_view previous_outco
 
 std::string chain_step(const key_ring& ring, std::string_view previous_token,
                        const json_value& entry, std::string_view previous_outcome) {
-  const std::string_view key_id = key_id_of(previous_token);
-  const key_bytes* key = ring.find(key_id);
-  if (key == nullptr) return {};
-  byte_buffer input;
-  append_field(input, previous_token);
-  append_field(input, canonical_text(chained_form(entry, previous_outcome)));
-  return keyed_token(*key, key_id, input);
+  std::string text;
+  return chain_step_with(ring, previous_token, entry, previous_outcome, text);
 }
 
 history_replay replay_history(const key_ring& ring, std::string_view session_id,

@@ -8,7 +8,7 @@ constexpr std::size_t minimum_key_bytes = 32;
 
 }  // namespace
 
-const key_bytes* key_ring::find(std::string_view key_id) const {
+const tenant_key* key_ring::find(std::string_view key_id) const {
   const auto found = keys.find(key_id);
   return found == keys.end() ? nullptr : &found->second;
 }
@@ -37,7 +37,9 @@ bool read_keys(const json_value& keys, key_ring& ring, std::string& error) {
         wipe_bytes(bytes);
         continue;
       }
-      ring.keys.insert_or_assign(std::string(member.name), key_bytes(std::move(bytes)));
+      hmac_key mac(bytes);
+      ring.keys.insert_or_assign(std::string(member.name),
+                                 tenant_key{key_bytes(std::move(bytes)), std::move(mac)});
     }
   }
   if (ring.current.empty() || ring.find(ring.current) == nullptr) {

@@ -21,12 +21,19 @@
 
 namespace brenmoor {
 
+// A tenant key, with its HMAC pad states worked out once when the keys are
+// read: every chain step and confirmation MAC of the call reuses them.
+struct tenant_key {
+  key_bytes bytes;
+  hmac_key mac;
+};
+
 struct key_ring {
-  std::string current;                                // the current key id
-  std::map<std::string, key_bytes, std::less<>> keys;  // key id to key
+  std::string current;                                 // the current key id
+  std::map<std::string, tenant_key, std::less<>> keys;  // key id to key
 
   // The key under `key_id`, or nullptr.
-  const key_bytes* find(std::string_view key_id) const;
+  const tenant_key* find(std::string_view key_id) const;
 };
 
 // Fills `ring` from the value of "keys". Fails with the first of:

@@ -68,25 +68,38 @@ class key_bytes {
 void append_field(byte_buffer& out, std::string_view text);
 void append_field(byte_buffer& out, std::span<const std::uint8_t> bytes);
 
-// The FIPS 180-4 compression function over one 64-byte block.
+// The FIPS 180-4 compression function over one 64-byte block, portable
+// form (sha256_engine.h chooses between it and the hardware form).
 void sha256_block(sha256_state& state, const std::uint8_t* block);
 
-// Incremental SHA-256, for inputs that come in pieces (the HMAC pads).
+// Incremental SHA-256, for inputs that come in pieces (the HMAC pads, framed
+// fields). Blocks are compressed by the engine in use on the thread when
+// the context was made.
 class sha256_context {
  public:
   sha256_context();
+  // Resumes from a state reached after `bytes_done` bytes, a multiple of 64
+  // (an HMAC pad state).
+  sha256_context(const sha256_state& midstate, std::uint64_t bytes_done);
   ~sha256_context();  // wipes the state: after an HMAC pad it is key material
   sha256_context(const sha256_context&) = delete;
   sha256_context& operator=(const sha256_context&) = delete;
 
   void update(std::span<const std::uint8_t> bytes);
+  void update(std::string_view text);
+  // One framed field (see append_field), without building it first.
+  void update_field(std::string_view text);
   sha256_digest finish();
+  // The state after the bytes so far; only meaningful on a block boundary.
+  const sha256_state& state() const { return state_; }
 
  private:
+  using compress_fn = void (*)(sha256_state&, const std::uint8_t*, std::size_t);
   sha256_state state_;
   std::array<std::uint8_t, 64> block_;
   std::size_t block_used_ = 0;
   std::uint64_t total_bytes_ = 0;
+  compress_fn compress_;
 };
 
 // The SHA-256 digest of the bytes (FIPS 180-4).
@@ -100,6 +113,46 @@ std::string sha256_hex(std::string_view text);
 // replaced by its SHA-256. The padded key block and the hash states derived
 // from it are wiped before returning.
 sha256_digest hmac_sha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message);
+
+// An HMAC-SHA-256 key with the hash states of its two pads worked out once:
+// every MAC under it then costs the message's blocks and one more, instead
+// of two further blocks for the pads. The states are key material and are
+// wiped when the key goes away. Move-only.
+class hmac_key {
+ public:
+  hmac_key() = default;
+  explicit hmac_key(std::span<const std::uint8_t> key);
+  hmac_key(hmac_key&& other) noexcept;
+  hmac_key& operator=(hmac_key&& other) noexcept;
+  hmac_key(const hmac_key&) = delete;
+  hmac_key& operator=(const hmac_key&) = delete;
+  ~hmac_key();
+
+  const sha256_state& inner() const { return inner_; }
+  const sha256_state& outer() const { return outer_; }
+
+ private:
+  void wipe();
+  sha256_state inner_{};
+  sha256_state outer_{};
+};
+
+// One MAC under an `hmac_key`, fed in pieces.
+class hmac_sha256_stream {
+ public:
+  explicit hmac_sha256_stream(const hmac_key& key);
+  void update(std::span<const std::uint8_t> bytes) { inner_.update(bytes); }
+  void update(std::string_view text) { inner_.update(text); }
+  void update_field(std::string_view text) { inner_.update_field(text); }
+  sha256_digest finish();
+
+ private:
+  const hmac_key& key_;
+  sha256_context inner_;
+};
+
+// The MAC of `message` under `key`: equal to hmac_sha256 of the key's bytes.
+sha256_digest hmac_sha256(const hmac_key& key, std::span<const std::uint8_t> message);
 
 // Two lower-case hexadecimal digits per byte, high half first.
 std::string hex_encode(std::span<const std::uint8_t> bytes);

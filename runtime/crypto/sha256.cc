@@ -2,8 +2,10 @@
 // digests and MACs do not depend on which system library a host has loaded.
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "runtime/crypto/crypto.h"
+#include "runtime/crypto/sha256_engine.h"
 
 namespace brenmoor {
 namespace {
@@ -70,7 +72,11 @@ void sha256_block(sha256_state& state, const std::uint8_t* block) {
   crypto_wipe(w.data(), sizeof w);
 }
 
-sha256_context::sha256_context() : state_(kInitialState), block_{} {}
+sha256_context::sha256_context()
+    : state_(kInitialState), block_{}, compress_(sha256_compress_in_use()) {}
+
+sha256_context::sha256_context(const sha256_state& midstate, std::uint64_t bytes_done)
+    : state_(midstate), block_{}, total_bytes_(bytes_done), compress_(sha256_compress_in_use()) {}
 
 sha256_context::~sha256_context() {
   crypto_wipe(state_.data(), sizeof state_);
@@ -88,12 +94,31 @@ void sha256_context::update(std::span<const std::uint8_t> bytes) {
     data += take;
     left -= take;
     if (block_used_ < block_.size()) return;
-    sha256_block(state_, block_.data());
+    compress_(state_, block_.data(), 1);
     block_used_ = 0;
   }
-  for (; left >= 64; data += 64, left -= 64) sha256_block(state_, data);
+  if (left >= 64) {
+    compress_(state_, data, left / 64);
+    data += left - left % 64;
+    left %= 64;
+  }
   if (left > 0) std::memcpy(block_.data(), data, left);
   block_used_ = left;
+}
+
+void sha256_context::update(std::string_view text) {
+  update(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                       text.size()));
+}
+
+void sha256_context::update_field(std::string_view text) {
+  if (text.size() > 0xFFFFFFFFu) throw std::length_error("a framed field exceeds 4294967295 bytes");
+  const auto length = static_cast<std::uint32_t>(text.size());
+  const std::array<std::uint8_t, 4> prefix = {
+      static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+      static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+  update(prefix);
+  update(text);
 }
 
 sha256_digest sha256_context::finish() {
@@ -102,12 +127,12 @@ sha256_digest sha256_context::finish() {
   block_[block_used_++] = 0x80;
   if (block_used_ > 56) {
     std::memset(block_.data() + block_used_, 0, 64 - block_used_);
-    sha256_block(state_, block_.data());
+    compress_(state_, block_.data(), 1);
     block_used_ = 0;
   }
   std::memset(block_.data() + block_used_, 0, 56 - block_used_);
   for (int i = 0; i < 8; ++i) block_[56 + i] = static_cast<std::uint8_t>(bit_length >> (56 - 8 * i));
-  sha256_block(state_, block_.data());
+  compress_(state_, block_.data(), 1);
   block_used_ = 0;
   sha256_digest digest;
   for (int i = 0; i < 8; ++i) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/crypto/crypto.h"
+#include "runtime/crypto/sha256_engine.h"
+#include "sha256_engines.h"
 
 namespace brenmoor {
 namespace {
@@ -45,10 +47,22 @@ TEST(HmacTest, Rfc4231Vectors) {
                 "data. The key needs to be hashed before being used by the HMAC algorithm."),
        "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
   }};
-  for (const vector_case& row : cases) {
-    SCOPED_TRACE(row.name);
-    const std::string mac = hex_encode(hmac_sha256(row.key, row.data));
-    EXPECT_EQ(mac.substr(0, std::string(row.mac_hex).size()), row.mac_hex);
+  for (const engine_case& engine : engines()) {
+    SCOPED_TRACE(engine.name);
+    const scoped_sha256_engine pinned(engine.compress);
+    for (const vector_case& row : cases) {
+      SCOPED_TRACE(row.name);
+      const std::string mac = hex_encode(hmac_sha256(row.key, row.data));
+      EXPECT_EQ(mac.substr(0, std::string(row.mac_hex).size()), row.mac_hex);
+      // With the pad states worked out once, streamed in two pieces.
+      const hmac_key key(row.key);
+      hmac_sha256_stream stream(key);
+      const std::span<const std::uint8_t> data(row.data);
+      stream.update(data.first(data.size() / 2));
+      stream.update(data.subspan(data.size() / 2));
+      EXPECT_EQ(hex_encode(stream.finish()).substr(0, std::string(row.mac_hex).size()),
+                row.mac_hex);
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/crypto/crypto.h"
+#include "runtime/crypto/sha256_engine.h"
+#include "sha256_engines.h"
 
 namespace brenmoor {
 namespace {
@@ -42,6 +44,9 @@ TEST(Sha256Test, KnownDigests) {
       {"128 bytes", std::string(128, 'a'),
        "6836cf13bac400e9105071cd6af47084dfacad4e5e302c94bfed24e013afb73e"},
   }};
+  for (const engine_case& engine : engines()) {
+  SCOPED_TRACE(engine.name);
+  const scoped_sha256_engine pinned(engine.compress);
   for (const digest_case& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(sha256_hex(row.message), row.hex);
@@ -55,6 +60,25 @@ TEST(Sha256Test, KnownDigests) {
       rest = rest.subspan(take);
     }
     EXPECT_EQ(hex_encode(context.finish()), row.hex);
+  }
+  }
+}
+
+TEST(Sha256Test, BothEnginesAgreeOnEveryLengthAndState) {
+  if (!sha256_hardware_available()) GTEST_SKIP() << "this processor has no SHA extensions";
+  std::uint32_t seed = 12345;
+  byte_buffer data(64 * 40);
+  for (std::uint8_t& byte : data) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(seed >> 16);
+  }
+  for (std::size_t blocks = 1; blocks <= 40; ++blocks) {
+    SCOPED_TRACE(blocks);
+    sha256_state portable = {1, 2, 3, 4, 5, 6, 7, static_cast<std::uint32_t>(blocks)};
+    sha256_state hardware = portable;
+    sha256_compress_portable(portable, data.data(), blocks);
+    sha256_compress_hardware(hardware, data.data(), blocks);
+    EXPECT_EQ(portable, hardware);
   }
 }
 
