@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "brenmoor_runtime.h"
+#include "runtime/json/call_arena.h"
 #include "runtime/json/json.h"
 
 namespace {
@@ -74,7 +75,9 @@ BENCHMARK(BM_KivCallVersion);
 void BM_ParseJson(benchmark::State& state) {
   const std::string text = catalogue_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    brenmoor::json_parse_result parsed = brenmoor::parse_json(text);
+    // Read into a per-call arena, as the entry reads every request.
+    brenmoor::call_arena arena;
+    brenmoor::json_parse_result parsed = brenmoor::parse_json(text, arena.resource());
     if (!parsed.ok()) state.SkipWithError(parsed.error.c_str());
     benchmark::DoNotOptimize(parsed.value.members.data());
   }

@@ -2,9 +2,13 @@
  *
  * This header is the whole published interface of the library. The host
  * passes an operation name and a JSON request as text and receives a JSON
- * reply as text; every call stands alone and the library keeps no state
- * between calls. All functions are re-entrant and may be called from several
- * threads at once; the library takes no lock and starts no thread.
+ * reply as text; every call stands alone and no reply depends on an earlier
+ * call. All functions are re-entrant and may be called from several threads
+ * at once; the library takes no lock and starts no thread. Each thread keeps
+ * two bounded caches that only save work: the compiled forms of the argument
+ * patterns it met most recently (at most 256, keyed by pattern text), and
+ * up to 64 MiB of memory blocks for reading the next request. Neither ever
+ * changes a decision or a reply; both are freed when the thread ends.
  *
  * Errors never escape as C++ exceptions: every failure, bad input included,
  * is reported inside the reply as {"error":"<message>","ok":false}. A success

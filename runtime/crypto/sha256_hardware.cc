@@ -49,6 +49,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void sha256_compress_hardware(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byte_swap);
     // Sixteen groups of four rounds; groups 4 to 15 of the schedule are
     // computed in the four words as they go.
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
       __m128i& current = words[i % 4];
       __m128i& next = words[(i + 1) % 4];

@@ -8,6 +8,7 @@
 
 #include "runtime/json/json.h"
 #include "runtime/json/number.h"
+#include "runtime/json/plain_run.h"
 
 namespace brenmoor {
 namespace {
@@ -230,21 +231,10 @@ class json_reader {
     return true;
   }
 
-  // Bytes that end a plain run inside a string: the quotation mark, the
-  // backslash and the control bytes. One table lookup per byte.
-  static constexpr std::array<bool, 256> kStringRunEnds = [] {
-    std::array<bool, 256> ends{};
-    for (int c = 0; c < 0x20; ++c) ends[static_cast<std::size_t>(c)] = true;
-    ends['"'] = true;
-    ends['\\'] = true;
-    return ends;
-  }();
-
   // pos_ stands on the byte after the opening quotation mark.
   bool read_string(std::pmr::string& out) {
     while (true) {
-      std::size_t run = pos_;
-      while (run < text_.size() && !kStringRunEnds[static_cast<unsigned char>(text_[run])]) ++run;
+      const std::size_t run = pos_ + plain_run_length(text_.data() + pos_, text_.size() - pos_);
       out.append(text_.data() + pos_, run - pos_);
       pos_ = run;
       if (at_end()) return reader_error("unterminated string");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/json/json.h"
+#include "runtime/json/plain_run.h"
 
 namespace brenmoor {
 namespace {
@@ -66,6 +67,9 @@ void append_escaped(std::string_view bytes, std::string& out) {
   }();
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Whole plain runs are skipped eight bytes at a time.
+    i += plain_run_length(bytes.data() + i, bytes.size() - i);
+    if (i == bytes.size()) break;
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (!kEscaped[c]) continue;
     out.append(bytes.data() + run_start, i - run_start);

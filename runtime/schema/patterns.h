@@ -6,8 +6,12 @@
 // cut it short.
 //
 // A `pattern_cache` lives for one call (one check, or one whole catalogue
-// lint): it compiles each distinct pattern text once and keeps nothing after
-// the call. Compiling is what a hostile schema makes expensive (a pattern of
+// lint): it compiles each distinct pattern text once. Compiled patterns are
+// also kept per thread, at most kCachedPatterns of them and
+// kCachedPatternCost of cost in all, least recently used first out, so a
+// schema seen before does not compile its patterns again; a pattern found
+// there is charged exactly what compiling it costs, so the cache never
+// changes an answer. Compiling is what a hostile schema makes expensive (a pattern of
 // a dozen bytes such as "\pL{1,300}" takes over 100 ms and megabytes), so a
 // call compiles at most kPatternsPerCall distinct texts costing at most
 // kPatternCostPerCall units between them. A text asked for once that
@@ -42,6 +46,10 @@ inline constexpr std::size_t kPatternBaseCost = 64;
 // What a text RE2 refuses costs: it gives up once the program outgrows the
 // memory budget, some 7 ms of work.
 inline constexpr std::size_t kRefusedPatternCost = 16384;
+// The per-thread store of compiled patterns: entries and total cost (a cost
+// unit is about 16 bytes of compiled program, so some 4 MiB in all).
+inline constexpr std::size_t kCachedPatterns = 256;
+inline constexpr std::size_t kCachedPatternCost = 262144;
 
 // The options every schema pattern is compiled with.
 const RE2::Options& pattern_options();
@@ -78,7 +86,8 @@ class pattern_cache {
       return std::hash<std::string_view>{}(text);
     }
   };
-  std::unordered_map<std::string, std::unique_ptr<RE2>, text_hash, std::equal_to<>> compiled_;
+  std::unordered_map<std::string, std::shared_ptr<const RE2>, text_hash, std::equal_to<>>
+      compiled_;
   std::size_t cost_spent_ = 0;
 };
 

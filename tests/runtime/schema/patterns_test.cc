@@ -52,3 +52,33 @@ TEST(SchemaPatterns, MatchesAnywhereInTheText) {
 
 }  // namespace
 }  // namespace brenmoor
+
+namespace brenmoor {
+namespace {
+
+// The same texts asked in the same order of two calls on one thread: the
+// second call is answered from the thread's store, with the same patterns
+// refused and the same cost charged, so a decision cannot depend on it.
+TEST(SchemaPatterns, ThreadStoreChargesWhatCompilingCosts) {
+  std::vector<std::string> texts = {"^[a-z]+$", "(", "\\pL{1,300}x"};
+  for (int i = 0; i < 8; ++i) texts.push_back("\\pL{1,300}" + std::to_string(i));
+  texts.push_back("^b$");  // asked once the allowance is spent
+  const auto answers = [&] {
+    pattern_cache cache;
+    std::vector<std::pair<bool, std::size_t>> seen;
+    for (const std::string& text : texts) {
+      const pattern_cache::lookup found = cache.find_charged(text);
+      seen.emplace_back(found.pattern != nullptr, found.new_cost);
+    }
+    seen.emplace_back(true, cache.cost_spent());
+    return seen;
+  };
+  const auto first = answers();
+  EXPECT_TRUE(first.front().first);
+  EXPECT_FALSE(first[1].first);
+  EXPECT_FALSE(first[first.size() - 2].first);  // refused for the call's allowance
+  EXPECT_EQ(answers(), first);
+}
+
+}  // namespace
+}  // namespace brenmoor
