@@ -1,6 +1,7 @@
 // rulebook_read on a generated artefact of about 1 MB, and catalogue_lint on
 // a generated catalogue of 1,000 tools, both through the exported entry.
 // Targets: rulebook_read <= 20 ms, catalogue_lint <= 50 ms per call.
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -86,6 +87,7 @@ void BM_RulebookRead(benchmark::State& state) {
   std::size_t flows = 0;
   const std::string request = rulebook_request(1 << 20, flows);
   std::string reply;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!answers_ok("rulebook_read", request, reply)) {
       state.SkipWithError(reply.c_str());
@@ -93,9 +95,12 @@ void BM_RulebookRead(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(reply);
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
   state.counters["flows"] = static_cast<double>(flows);
   state.counters["request_bytes"] = static_cast<double>(request.size());
+  state.counters["rulebook_read_1MB_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_RulebookRead)->Unit(benchmark::kMillisecond);
 

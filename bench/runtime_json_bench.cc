@@ -82,6 +82,9 @@ void BM_ParseJson(benchmark::State& state) {
     benchmark::DoNotOptimize(parsed.value.members.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["json_parse_MB_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(text.size()) / 1e6,
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseJson)->Arg(4 * 1024)->Arg(100 * 1024)->Arg(1024 * 1024);
 
@@ -95,6 +98,9 @@ void BM_CanonicalText(benchmark::State& state) {
     benchmark::DoNotOptimize(canonical.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(written));
+  state.counters["canonical_write_MB_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(written) / 1e6,
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CanonicalText)->Arg(4 * 1024)->Arg(100 * 1024)->Arg(1024 * 1024);
 

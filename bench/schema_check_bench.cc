@@ -7,6 +7,7 @@
 // benchmark isolates the share of a check spent in RE2 compiling.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -85,6 +86,42 @@ void BM_NormaliseAndCheck(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NormaliseAndCheck);
+
+// The row "schema check, 20 properties, 3 patterns": the check as a tool
+// check runs it, with patterns seen before (the thread's store has them)
+// and seen for the first time (each iteration a schema whose patterns differ
+// in text, more of them than the store keeps).
+void BM_SchemaCheckRow(benchmark::State& state) {
+  const bool first_time = state.range(0) != 0;
+  constexpr int kVariants = 1024;
+  std::vector<json_value> tools;
+  for (int i = 0; i < (first_time ? kVariants : 1); ++i) {
+    std::string text = kTool;
+    // A distinct but equivalent text for every pattern: a group that
+    // matches only the empty string, right after the anchor.
+    const std::string group = first_time ? "(?:x" + std::to_string(i) + "){0}" : "";
+    for (std::size_t at = text.find("\"pattern\": \"^"); at != std::string::npos;
+         at = text.find("\"pattern\": \"^", at + 1))
+      text.insert(at + 14, group);
+    tools.push_back(parsed_or_die(text.c_str()));
+  }
+  const json_value arguments = parsed_or_die(kArguments);
+  std::vector<argument_finding> findings;
+  bool partial = false;
+  std::size_t next = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const json_value schema = input_schema_of(tools[next]);
+    next = (next + 1) % tools.size();
+    if (!check_arguments(schema, arguments, findings, partial) || partial) std::abort();
+    benchmark::DoNotOptimize(findings.data());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters[first_time ? "schema_check_first_time_us" : "schema_check_seen_before_us"] =
+      seconds / static_cast<double>(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_SchemaCheckRow)->ArgName("first_time")->Arg(0)->Arg(1);
 
 void BM_CheckOnly(benchmark::State& state) {
   const json_value schema = input_schema_of(parsed_or_die(kTool));

@@ -4,6 +4,7 @@
 // whole history, so its cost should grow linearly with the history.
 // Targets at -O2: a 10-tool check with no history <= 20 us; each history
 // entry adds <= 2 us; 1,000 entries within 12x of 100.
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -92,6 +93,51 @@ BENCHMARK(BM_ToolCheck)
     ->ArgNames({"tools", "history"})
     ->ArgsProduct({{10, 100}, {0, 10, 100, 1000}})
     ->Unit(benchmark::kMicrosecond);
+
+// The rows "tool_check, 10 tools, no history" and "cost per history entry":
+// each iteration times the same call with no history and with `entries`
+// entries, so the difference per entry is read off as a named figure even
+// on a machine whose speed drifts between runs.
+void BM_HistoryEntryCost(benchmark::State& state) {
+  const std::string catalogue_text = catalogue(10);
+  const int entries = static_cast<int>(state.range(0));
+  std::string history;
+  std::string token;
+  for (int i = 0; i < entries; ++i) {
+    const std::string reply = checked(request(catalogue_text, history, token));
+    std::string entry = member_text(reply, "entry");
+    entry.insert(entry.size() - 1, ",\"outcome\":\"ran\"");
+    history += (i ? "," : "") + entry;
+    token = member_text(reply, "history_token");
+  }
+  const std::string empty = request(catalogue_text, "", "");
+  const std::string full = request(catalogue_text, history, token);
+  if (checked(full).find("\"reason\":\"allow\"") == std::string::npos) {
+    state.SkipWithError("the honest history was not allowed");
+    return;
+  }
+  double empty_seconds = 0;
+  double full_seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    char* reply = kiv_call("tool_check", empty.c_str());
+    benchmark::DoNotOptimize(reply);
+    kiv_free(reply);
+    const auto middle = std::chrono::steady_clock::now();
+    reply = kiv_call("tool_check", full.c_str());
+    benchmark::DoNotOptimize(reply);
+    kiv_free(reply);
+    const auto end = std::chrono::steady_clock::now();
+    empty_seconds += std::chrono::duration<double>(middle - start).count();
+    full_seconds += std::chrono::duration<double>(end - middle).count();
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["tool_check_10_tools_no_history_us"] = empty_seconds / iterations * 1e6;
+  state.counters["us_per_history_entry"] =
+      (full_seconds - empty_seconds) / iterations / entries * 1e6;
+}
+BENCHMARK(BM_HistoryEntryCost)->ArgName("entries")->Arg(10)->Arg(100)->Arg(1000)->Unit(
+    benchmark::kMicrosecond);
 
 }  // namespace
 
