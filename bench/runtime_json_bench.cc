@@ -77,9 +77,10 @@ void BM_ParseJson(benchmark::State& state) {
   for (auto _ : state) {
     // Read into a per-call arena, as the entry reads every request.
     brenmoor::call_arena arena;
-    brenmoor::json_parse_result parsed = brenmoor::parse_json(text, arena.resource());
-    if (!parsed.ok()) state.SkipWithError(parsed.error.c_str());
-    benchmark::DoNotOptimize(parsed.value.members.data());
+    std::string error;
+    const brenmoor::json_value* parsed = arena.read(text, error);
+    if (parsed == nullptr) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(parsed);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.counters["json_parse_MB_per_s"] = benchmark::Counter(

@@ -31,11 +31,11 @@ std::string run_unguarded(std::string_view operation, std::string_view request_t
   if (request_text.empty()) request_text = "{}";
   // Declared first, so that everything built from the request goes before it.
   call_arena arena;
-  json_parse_result request = parse_json(request_text, arena.resource());
-  if (!request.ok()) return error_envelope("the request is not JSON: " + request.error);
-  json_value result;
   std::string error;
-  dispatch_operation(operation, request.value, result, error);
+  const json_value* request = arena.read(request_text, error);
+  if (request == nullptr) return error_envelope("the request is not JSON: " + error);
+  json_value result;
+  dispatch_operation(operation, *request, result, error);
   if (!error.empty()) return error_envelope(error);
   return result_envelope(result);
 }

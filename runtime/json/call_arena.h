@@ -17,6 +17,10 @@
 
 #include <cstddef>
 #include <memory_resource>
+#include <string>
+#include <string_view>
+
+#include "runtime/json/json.h"
 
 namespace brenmoor {
 
@@ -34,6 +38,12 @@ class call_arena {
   call_arena& operator=(const call_arena&) = delete;
 
   std::pmr::memory_resource* resource() { return &arena_; }
+
+  // Reads `text` into the arena. On success returns the value, which lives
+  // as long as the arena and is released with it, all at once, without
+  // visiting each value (every byte of it is the arena's); on failure returns
+  // null with the reader's message in `error`.
+  const json_value* read(std::string_view text, std::string& error);
 
  private:
   std::pmr::monotonic_buffer_resource arena_;
