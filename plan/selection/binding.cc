@@ -20,6 +20,7 @@ using reading::At;
 using reading::EndsWith;
 using reading::In;
 using reading::NamesTerm;
+using reading::ShareForm;
 
 namespace {
 
@@ -44,16 +45,64 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     claimed.insert(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
   };
-  auto term_word = [&](std::string_view word) {
-    return NamesTerm(*this, word, actionTerms) || NamesTerm(*this, word, objectTerms);
+
+  // What the rules ask of each position, made once per position: every rule
+  // walks the turn, and each question of a word costs a look-up of its forms.
+  struct Facts {
+    const std::vector<std::string>* forms = nullptr;       // of the token
+    const std::vector<std::string>* word_forms = nullptr;  // of its word (no label mark)
+    signed char closed = -1, term = -1, verbal = -1;       // -1 until asked
   };
-  auto plain = [&](std::string_view word) { return !IsMarked(word) && !IsLabel(word) && !IsClosedClass(word); };
+  std::vector<Facts> facts(turn.size());
+  auto fact = [&](int at) -> Facts& { return facts[static_cast<std::size_t>(at)]; };
+  auto forms_at = [&](int at) -> const std::vector<std::string>& {
+    Facts& f = fact(at);
+    if (f.forms == nullptr) f.forms = &memo.Of(token(at));
+    return *f.forms;
+  };
+  auto word_forms_at = [&](int at) -> const std::vector<std::string>& {
+    Facts& f = fact(at);
+    if (f.word_forms == nullptr) f.word_forms = IsLabel(token(at)) ? &memo.Of(Word(token(at))) : &forms_at(at);
+    return *f.word_forms;
+  };
+  // Whether some form of the token at `at` is one of the terms.
+  auto names_at = [&](int at, const auto& terms) {
+    for (const auto& form : forms_at(at)) {
+      if (In(terms, form)) return true;
+    }
+    return false;
+  };
+  auto closed_at = [&](int at) {
+    Facts& f = fact(at);
+    if (f.closed < 0) f.closed = IsClosedClass(token(at)) ? 1 : 0;
+    return f.closed == 1;
+  };
+  auto term_at = [&](int at) {
+    Facts& f = fact(at);
+    if (f.term < 0) f.term = names_at(at, actionTerms) || names_at(at, objectTerms) ? 1 : 0;
+    return f.term == 1;
+  };
+  auto verbal_at = [&](int at) {
+    Facts& f = fact(at);
+    if (f.verbal < 0) f.verbal = Verbal(token(at)) ? 1 : 0;
+    return f.verbal == 1;
+  };
+  auto plain_at = [&](int at) { return !IsMarked(token(at)) && !IsLabel(token(at)) && !closed_at(at); };
   auto nouns_at = [&](int at) {
     OrdinalSet nouns;
-    for (const auto& form : memo.Of(Word(At(turn, at)))) {
+    if (at < 0 || at >= count) return nouns;
+    for (const auto& form : word_forms_at(at)) {
       if (In(objectTerms, form)) nouns.emplace(form);
     }
     return nouns;
+  };
+  // NounBefore, from the facts above.
+  auto noun_before = [&](int at) {
+    if (at > 1 && at - 1 < count && IsLabel(token(at - 1))) {
+      OrdinalSet nouns = nouns_at(at - 2);
+      if (!nouns.empty()) return nouns;
+    }
+    return at > 0 ? nouns_at(at - 1) : OrdinalSet();
   };
   // The unbound required parameters that pass a test, in declared order.
   auto unbound = [&](auto&& test) {
@@ -73,11 +122,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     const std::vector<std::string>& segments = memo.Segments(parameter);
     return !segments.empty() && In(words, segments.back());
   };
+  std::optional<bool> names_scope;
   auto turn_names_scope = [&]() {
-    for (const auto& word : turn) {
-      if (NamesTerm(*this, word, ScopeWords)) return true;
+    if (!names_scope) {
+      names_scope = false;
+      for (int p = 0; p < count && !*names_scope; ++p) names_scope = names_at(p, ScopeWords);
     }
-    return false;
+    return *names_scope;
   };
 
   // The scope has been given by name elsewhere, as in "workspace §1".
@@ -87,7 +138,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     const auto& head_forms = memo.Of(segments.back());
     for (int i = 0; i + 1 < count; ++i) {
       if (i + 1 == at || !IsMarked(token(i + 1))) continue;
-      for (const auto& form : memo.Of(Word(token(i)))) {
+      for (const auto& form : word_forms_at(i)) {
         if (In(head_forms, form)) return true;
       }
     }
@@ -120,7 +171,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // 1. A reference after its noun: ticket §0.
   for (int l = 1; l < count; ++l) {
     if (!IsReference(token(l))) continue;
-    const OrdinalSet nouns = NounBefore(turn, l, objectTerms);
+    const OrdinalSet nouns = noun_before(l);
     if (!nouns.empty()) reference(l, nouns);
   }
 
@@ -134,9 +185,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   for (int l = 0; l + 1 < count; ++l) {
     if (!IsReference(token(l)) || is_claimed(l) || IsLabel(token(l + 1))) continue;
     if (marks == nullptr || !marks->BeforeNoun.contains(MarkIndex(token(l)))) continue;
-    if (!NounBefore(turn, l, objectTerms).empty()) continue;
+    if (!noun_before(l).empty()) continue;
     OrdinalSet nouns;
-    for (const auto& form : memo.Of(Word(token(l + 1)))) {
+    for (const auto& form : word_forms_at(l + 1)) {
       if (In(objectTerms, form) || In(own, form)) nouns.emplace(form);
     }
     if (!nouns.empty()) reference(l, nouns);
@@ -144,7 +195,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 4. A word after "for" and a noun: for customer acme.
   for (int k = 2; k < count; ++k) {
-    if (token(k - 2) != "for" || is_claimed(k) || !plain(token(k)) || term_word(token(k))) continue;
+    if (token(k - 2) != "for" || is_claimed(k) || !plain_at(k) || term_at(k)) continue;
     const OrdinalSet nouns = nouns_at(k - 1);
     if (nouns.empty()) continue;
     auto parameter = first_unbound([&](const std::string& need) { return Holds(tool, nouns, need); });
@@ -228,9 +279,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       for (int a = 1; a < count; ++a) {
         const std::string& word = token(a);
         const std::string& before = token(a - 1);
-        if (is_claimed(a) || !plain(word)) continue;
+        if (is_claimed(a) || !plain_at(a)) continue;
         if (before != "in" && before != "within" && before != "under") continue;
-        if (In(Light, word) || In(Openers, word) || term_word(word) || Verbal(word)) continue;
+        if (In(Light, word) || In(Openers, word) || term_at(a) || verbal_at(a)) continue;
         take(scopes.front(), a, literal(a));
         break;
       }
@@ -240,12 +291,12 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // 8. An identity value right after its noun: open ticket foo.
   for (int a = 1; a < count; ++a) {
     const std::string& word = token(a);
-    if (is_claimed(a) || !plain(word)) continue;
-    if (a + 1 < count && !IsClosedClass(token(a + 1)) && !In(Openers, token(a + 1))) continue;
+    if (is_claimed(a) || !plain_at(a)) continue;
+    if (a + 1 < count && !closed_at(a + 1) && !In(Openers, token(a + 1))) continue;
     if (In(Light, word) || In(Openers, word)) continue;
     if (Utf16Length(word) > 4 && (EndsWith(word, "ing") || EndsWith(word, "ed"))) continue;
-    if (term_word(word) || Verbal(word)) continue;
-    if (IsClosedClass(token(a - 1))) continue;
+    if (term_at(a) || verbal_at(a)) continue;
+    if (closed_at(a - 1)) continue;
     const OrdinalSet nouns = nouns_at(a - 1);
     if (nouns.empty()) continue;
     auto parameter = first_unbound([&](const std::string& need) {
@@ -263,14 +314,14 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       for (int a = 1; a + 1 < count; ++a) {
         const std::string& word = token(a);
         const std::string& before = token(a - 1);
-        if (is_claimed(a) || !plain(word)) continue;
-        if (!NamesTerm(*this, Word(token(a + 1)), ScopeWords)) continue;
+        if (is_claimed(a) || !plain_at(a)) continue;
+        if (!ShareForm(word_forms_at(a + 1), ScopeWords)) continue;
         if (!In(Selector::Determiners, before) && !In(Selector::Placing, before) &&
             !In(Selector::Demonstratives, before)) {
           continue;
         }
         if (before == "a" || before == "an" || before == "every" || before == "each") continue;
-        if (In(Light, word) || term_word(word) || Verbal(word)) continue;
+        if (In(Light, word) || term_at(a) || verbal_at(a)) continue;
         take(scopes.front(), a, literal(a));
         break;
       }
@@ -285,10 +336,10 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       std::vector<int> found;
       for (int a = 0; a < count; ++a) {
         const std::string& word = token(a);
-        if (is_claimed(a) || IsClosedClass(word) || IsMarked(word)) continue;
-        if (!NamesTerm(*this, word, objectTerms) || NamesTerm(*this, word, tool.To)) continue;
+        if (is_claimed(a) || closed_at(a) || IsMarked(word)) continue;
+        if (!names_at(a, objectTerms) || names_at(a, tool.To)) continue;
         const std::string_view before = At(turn, a - 1);
-        if (before == "for" || before == "of" || (a + 1 < count && NamesTerm(*this, token(a + 1), tool.To))) {
+        if (before == "for" || before == "of" || (a + 1 < count && names_at(a + 1, tool.To))) {
           found.push_back(a);
         }
       }
@@ -328,11 +379,11 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     bool bound = false;
     for (int l = 0; l < count && !bound; ++l) {
       const std::string& word = token(l);
-      if (is_claimed(l) || IsDate(word) || IsSpan(word) || IsClosedClass(word)) continue;
+      if (is_claimed(l) || IsDate(word) || IsSpan(word) || closed_at(l)) continue;
       // A plain token's literal is spelled with as many units as the token.
       if (!IsMarked(word) && word.size() != 3) continue;
       const std::string value = literal(l);
-      if (ThreeCapitals(value) && !term_word(word)) {
+      if (ThreeCapitals(value) && !term_at(l)) {
         take(*currency, l, value);
         bound = true;
       }
@@ -347,7 +398,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         if (unit > 0 && !is_claimed(unit - 1)) {
           const std::string& before = token(unit - 1);
           // canadian dollars
-          if (plain(before) && IsLowerAsciiWord(before) && !term_word(before) && !Verbal(before)) start = unit - 1;
+          if (plain_at(unit - 1) && IsLowerAsciiWord(before) && !term_at(unit - 1) && !verbal_at(unit - 1)) {
+            start = unit - 1;
+          }
         }
         int end = unit;
         while (IsCurrencyUnit(turn, end + 1, claimed, actionTerms, objectTerms)) ++end;

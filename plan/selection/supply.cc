@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/selection/marks.h"
@@ -49,11 +50,24 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // 2. The need words: a word of a parameter's name is never its value.
   OrdinalSet need_words;
   for (const auto& need : tool.Needs) {
-    for (auto& segment : WordForms::Segments(need)) {
-      if (!IsClosedClass(segment)) need_words.insert(std::move(segment));
+    for (const auto& segment : memo.Segments(need)) {
+      if (!IsClosedClass(segment)) need_words.insert(segment);
     }
     need_words.insert(Folded(need));
   }
+
+  // The word of each token and its forms, looked up once per position, and
+  // every form spoken anywhere in the turn: a parameter none of whose words
+  // is spoken there is not searched position by position.
+  std::vector<std::string_view> words(turn.size());
+  std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
+  std::unordered_set<std::string_view> spoken_anywhere;
+  for (std::size_t at = 0; at < turn.size(); ++at) {
+    words[at] = Word(turn[at]);
+    forms_at[at] = &memo.Of(words[at]);
+    spoken_anywhere.insert(forms_at[at]->begin(), forms_at[at]->end());
+  }
+  auto spoken_at = [&](int at) -> const std::vector<std::string>& { return *forms_at[static_cast<std::size_t>(at)]; };
 
   // Whether the word at a position is a fragment of a compound (user in
   // user-id); asked once per position, as each parameter asks it again.
@@ -61,16 +75,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   auto fragment = [&](int at) {
     if (marks == nullptr) return false;
     signed char& known = fragments[static_cast<std::size_t>(at)];
-    if (known < 0) known = typed.IsFragment(Word(token(at))) ? 1 : 0;
+    if (known < 0) known = typed.IsFragment(words[static_cast<std::size_t>(at)]) ? 1 : 0;
     return known == 1;
-  };
-
-  // The forms of each token's word, looked up once per position.
-  std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
-  auto spoken_at = [&](int at) -> const std::vector<std::string>& {
-    const std::vector<std::string>*& forms = forms_at[static_cast<std::size_t>(at)];
-    if (forms == nullptr) forms = &memo.Of(Word(token(at)));
-    return *forms;
   };
 
   // 3. Search the turn for each unbound parameter's name and a value after it.
@@ -88,7 +94,15 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
                                             In(NameKinds, segments.back()));
     std::vector<const std::vector<std::string>*> segment_forms;
     segment_forms.reserve(segments.size());
-    for (const auto& segment : segments) segment_forms.push_back(&memo.Of(segment));
+    bool name_spoken = segments.size() > 1 && spoken_anywhere.contains(folded_name);
+    for (const auto& segment : segments) {
+      segment_forms.push_back(&memo.Of(segment));
+      for (const auto& form : *segment_forms.back()) name_spoken = name_spoken || spoken_anywhere.contains(form);
+    }
+    if (!name_spoken) {
+      missing.push_back(parameter);
+      continue;
+    }
     // Where the scan for a value that starts at a position ends: the first
     // position from there that is a candidate or stops the scan (count for
     // the end of the turn). Claimed positions do not change while one
@@ -115,7 +129,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     };
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
-      const std::string_view word = Word(token(i));
+      const std::string_view word = words[static_cast<std::size_t>(i)];
       const auto& spoken = spoken_at(i);
       bool whole = segments.size() > 1 && word == folded_name;
       if (!whole) {
