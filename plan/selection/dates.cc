@@ -78,6 +78,7 @@ bool Selector::Reader::HasMonth(const std::vector<std::string>& words, int at, i
 int Selector::Reader::SingleDate(const std::vector<std::string>& words, int at) const {
   if (at < 0 || at >= static_cast<int>(words.size())) return 0;
   std::string_view w0 = At(words, at), w1 = At(words, at + 1), w2 = At(words, at + 2);
+  if (!MayStartDate(w0)) return 0;
   if (IsNumericDate(w0)) return 1;
   if (In(Relative, w0)) return 1;
   if (In(Periods, w0) && In(DateUnits, w1)) return 2;
@@ -95,6 +96,12 @@ int Selector::Reader::SingleDate(const std::vector<std::string>& words, int at) 
   int length = month - at + 1;
   if (IsYear(At(words, month + 1))) ++length;
   return length;
+}
+
+bool Selector::Reader::MayStartDate(std::string_view word) const {
+  if (word.empty()) return true;  // the lists are walked as for any word
+  const auto first = static_cast<unsigned char>(word.front());
+  return IsAsciiDigit(static_cast<char>(first)) || date_initials_[first];
 }
 
 int Selector::Reader::DateAt(const std::vector<std::string>& words, const std::vector<std::string>& leads,

@@ -49,10 +49,14 @@ std::size_t LeadLength(std::string_view word) {
 
 // Whitespace as the lexer of utterances sees it: one UTF-16 unit at a time.
 bool IsSpaceAt(std::string_view text, std::size_t position) {
+  const auto byte = static_cast<unsigned char>(text[position]);
+  // An ASCII byte is its own unit: the common case needs no decoding.
+  if (byte < 0x80) return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
   return IsWhiteSpace(reading::UnitAt(text, position));
 }
 
 std::size_t NextCharacter(std::string_view text, std::size_t position) {
+  if (static_cast<unsigned char>(text[position]) < 0x80) return position + 1;
   DecodeUtf8(text, position);
   return position;
 }
@@ -297,12 +301,13 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     const bool inner_capital = HasInnerCapital(core);
     const bool shaped = inner_capital || Inner(core, '-') || Inner(core, '_') || Inner(core, '/');
     const bool valued = HasAsciiDigit(core) || Inner(core, '.');
-    const std::string next = j + 1 < count ? foldeds[uj + 1] : std::string();
-    const bool prev_closed = IsClosedClass(prev);
+    const std::string_view next = j + 1 < count ? std::string_view(foldeds[uj + 1]) : std::string_view();
     const bool tight = !next.empty() && trails[uj].empty() && leads[uj + 1].empty();
-    const bool open = prev.empty() || prev_closed;
+    bool open = false;  // asked only of a word that may be a reference
     bool reference = false;
     if (!core.empty() && (valued || shaped) && !names(folded, declaredTerms) && !In(catalogueNames, folded)) {
+      const bool prev_closed = IsClosedClass(prev);
+      open = prev.empty() || prev_closed;
       bool before_object = names(next, objectTerms);
       for (const auto& piece : Pieces(next)) {
         if (before_object) break;

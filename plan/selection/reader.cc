@@ -104,6 +104,12 @@ Reader::Reader(const HostVocabulary& vocabulary) : vocabulary_(&vocabulary) {
   ToSegments = Concatenated(ToPrepositions, dates.ToSegments());
   AsSegments = Concatenated(AsPrepositions, dates.AsSegments());
 
+  for (const Words* list : {&Months, &Relative, &Periods}) {
+    for (const std::string& word : *list) {
+      if (!word.empty()) date_initials_[static_cast<unsigned char>(word.front())] = true;
+    }
+  }
+
   for (const Words& verbs : Senses) Known.insert(verbs.begin(), verbs.end());
   for (const Words& words : Kin) Known.insert(words.begin(), words.end());
   Known.insert(Light.begin(), Light.end());

@@ -461,7 +461,13 @@ class Reader {
   static std::string KinWritten(std::string_view token, std::string_view target);
 
  private:
+  // Whether a single date may start with the word: a digit, or the first
+  // byte of a month, relative or period word. Most words of a turn fail this
+  // at once, before the lists are walked.
+  bool MayStartDate(std::string_view word) const;
+
   const HostVocabulary* vocabulary_;
+  std::array<bool, 256> date_initials_{};
 };
 
 }  // namespace kiv::Selector
