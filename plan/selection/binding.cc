@@ -3,6 +3,7 @@
 // noun, dates by their role, scopes, names after "called", currencies. The
 // rules run in a fixed order and each sees what the earlier ones bound and
 // claimed, so the order is the tie-break.
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,6 +36,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
                                   const Marks* marks, OrdinalMap<std::string>* values) const {
   reading::FormsMemo memo(*this);
   OrdinalSet taken;
+  // Parallel to the tool's Needs: whether the parameter is in `taken`.
+  std::vector<bool> taken_at(tool.Needs.size(), false);
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
   reading::TypedWords typed(*this, marks);
@@ -42,6 +45,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto is_claimed = [&](int at) { return claimed.contains(at); };
   auto take = [&](const std::string& parameter, int at, std::string value) {
     taken.insert(parameter);
+    for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
+      if (tool.Needs[k] == parameter) taken_at[k] = true;
+    }
     claimed.insert(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
   };
@@ -49,21 +55,21 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // What the rules ask of each position, made once per position: every rule
   // walks the turn, and each question of a word costs a look-up of its forms.
   struct Facts {
-    const std::vector<std::string>* forms = nullptr;       // of the token
-    const std::vector<std::string>* word_forms = nullptr;  // of its word (no label mark)
-    signed char closed = -1, term = -1, verbal = -1;       // -1 until asked
+    reading::FormsMemo::Entry* token = nullptr;  // the token as it stands
+    reading::FormsMemo::Entry* word = nullptr;   // its word, without a label mark
+    signed char term = -1;                       // -1 until asked
   };
   std::vector<Facts> facts(turn.size());
-  auto fact = [&](int at) -> Facts& { return facts[static_cast<std::size_t>(at)]; };
-  auto forms_at = [&](int at) -> const std::vector<std::string>& {
-    Facts& f = fact(at);
-    if (f.forms == nullptr) f.forms = &memo.Of(token(at));
-    return *f.forms;
+  auto entry_at = [&](int at) -> reading::FormsMemo::Entry& {
+    Facts& f = facts[static_cast<std::size_t>(at)];
+    if (f.token == nullptr) f.token = &memo.EntryOf(token(at));
+    return *f.token;
   };
+  auto forms_at = [&](int at) -> const std::vector<std::string>& { return memo.Of(entry_at(at)); };
   auto word_forms_at = [&](int at) -> const std::vector<std::string>& {
-    Facts& f = fact(at);
-    if (f.word_forms == nullptr) f.word_forms = IsLabel(token(at)) ? &memo.Of(Word(token(at))) : &forms_at(at);
-    return *f.word_forms;
+    Facts& f = facts[static_cast<std::size_t>(at)];
+    if (f.word == nullptr) f.word = IsLabel(token(at)) ? &memo.EntryOf(Word(token(at))) : &entry_at(at);
+    return memo.Of(*f.word);
   };
   // Whether some form of the token at `at` is one of the terms.
   auto names_at = [&](int at, const auto& terms) {
@@ -72,21 +78,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     }
     return false;
   };
-  auto closed_at = [&](int at) {
-    Facts& f = fact(at);
-    if (f.closed < 0) f.closed = IsClosedClass(token(at)) ? 1 : 0;
-    return f.closed == 1;
-  };
+  auto closed_at = [&](int at) { return memo.ClosedClass(entry_at(at)); };
   auto term_at = [&](int at) {
-    Facts& f = fact(at);
+    Facts& f = facts[static_cast<std::size_t>(at)];
     if (f.term < 0) f.term = names_at(at, actionTerms) || names_at(at, objectTerms) ? 1 : 0;
     return f.term == 1;
   };
-  auto verbal_at = [&](int at) {
-    Facts& f = fact(at);
-    if (f.verbal < 0) f.verbal = Verbal(token(at)) ? 1 : 0;
-    return f.verbal == 1;
-  };
+  auto verbal_at = [&](int at) { return memo.Verbal(entry_at(at)); };
   auto plain_at = [&](int at) { return !IsMarked(token(at)) && !IsLabel(token(at)) && !closed_at(at); };
   auto nouns_at = [&](int at) {
     OrdinalSet nouns;
@@ -104,17 +102,34 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     }
     return at > 0 ? nouns_at(at - 1) : OrdinalSet();
   };
+  // Whether each required parameter is a scope or a date parameter, asked
+  // once per parameter rather than once per rule and position.
+  std::vector<signed char> scope_flags(tool.Needs.size(), -1), date_flags(tool.Needs.size(), -1);
+  auto flag = [&](std::vector<signed char>& flags, const std::string& need, auto&& test) {
+    const std::string* first = tool.Needs.data();
+    const std::string* place = &need;
+    if (std::less<>()(place, first) || !std::less<>()(place, first + tool.Needs.size())) return test(need);
+    signed char& known = flags[static_cast<std::size_t>(place - first)];
+    if (known < 0) known = test(need) ? 1 : 0;
+    return known == 1;
+  };
+  auto is_scope = [&](const std::string& need) {
+    return flag(scope_flags, need, [&](const std::string& name) { return IsScope(name); });
+  };
+  auto is_date = [&](const std::string& need) {
+    return flag(date_flags, need, [&](const std::string& name) { return IsDateParameter(name); });
+  };
   // The unbound required parameters that pass a test, in declared order.
   auto unbound = [&](auto&& test) {
     std::vector<std::string> found;
-    for (const auto& need : tool.Needs) {
-      if (!taken.contains(need) && test(need)) found.push_back(need);
+    for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
+      if (!taken_at[k] && test(tool.Needs[k])) found.push_back(tool.Needs[k]);
     }
     return found;
   };
   auto first_unbound = [&](auto&& test) -> std::optional<std::string> {
-    for (const auto& need : tool.Needs) {
-      if (!taken.contains(need) && test(need)) return need;
+    for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
+      if (!taken_at[k] && test(tool.Needs[k])) return tool.Needs[k];
     }
     return std::nullopt;
   };
@@ -154,7 +169,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     const std::size_t split = reading::PairCut(value);
     if (split != std::string::npos && !IsScope(*parameter)) {
       auto partner = first_unbound(
-          [&](const std::string& need) { return need != *parameter && IsScope(need); });
+          [&](const std::string& need) { return need != *parameter && is_scope(need); });
       if (partner) {
         if (scope_given(*partner, at)) {
           claimed.insert(at);
@@ -175,11 +190,19 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (!nouns.empty()) reference(l, nouns);
   }
 
-  // 2. Every segment of every required parameter.
-  OrdinalSet own;
-  for (const auto& need : tool.Needs) {
-    for (auto& segment : WordForms::Segments(need)) own.insert(std::move(segment));
-  }
+  // 2. Every segment of every required parameter; made when rule 3 first
+  // needs it, as most turns hold no reference before a noun.
+  std::optional<OrdinalSet> own;
+  auto own_segments = [&]() -> const OrdinalSet& {
+    if (!own) {
+      own.emplace();
+      for (const auto& need : tool.Needs) {
+        const std::vector<std::string>& segments = memo.Segments(need);
+        own->insert(segments.begin(), segments.end());
+      }
+    }
+    return *own;
+  };
 
   // 3. A reference before its noun: the §0 ticket.
   for (int l = 0; l + 1 < count; ++l) {
@@ -188,7 +211,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (!noun_before(l).empty()) continue;
     OrdinalSet nouns;
     for (const auto& form : word_forms_at(l + 1)) {
-      if (In(objectTerms, form) || In(own, form)) nouns.emplace(form);
+      if (In(objectTerms, form) || In(own_segments(), form)) nouns.emplace(form);
     }
     if (!nouns.empty()) reference(l, nouns);
   }
@@ -212,7 +235,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       role = marks->Roles[static_cast<std::size_t>(index)];
       halves = marks->Halves[static_cast<std::size_t>(index)];
     }
-    const std::vector<std::string> dates = unbound([&](const std::string& need) { return IsDateParameter(need); });
+    const std::vector<std::string> dates = unbound([&](const std::string& need) { return is_date(need); });
     if (dates.empty()) continue;
     auto first_with = [&](const std::vector<std::string>& words, const std::string* other) -> const std::string* {
       for (const auto& date : dates) {
@@ -241,7 +264,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 6. A reference placed in the tool's single scope: files in §0.
   {
-    const std::vector<std::string> placed = unbound([&](const std::string& need) { return IsScope(need); });
+    const std::vector<std::string> placed = unbound([&](const std::string& need) { return is_scope(need); });
     if (placed.size() == 1 && !turn_names_scope()) {
       const std::string scope = placed.front();
       for (int j = 1; j < count; ++j) {
@@ -274,7 +297,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 7. A word placed in the tool's single scope: list files in marketing.
   {
-    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return IsScope(need); });
+    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return is_scope(need); });
     if (scopes.size() == 1 && !turn_names_scope()) {
       for (int a = 1; a < count; ++a) {
         const std::string& word = token(a);
@@ -309,7 +332,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 9. A word before a scope word: in the marketing workspace.
   {
-    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return IsScope(need); });
+    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return is_scope(need); });
     if (scopes.size() == 1) {
       for (int a = 1; a + 1 < count; ++a) {
         const std::string& word = token(a);

@@ -26,34 +26,32 @@ FormsMemo* FormsMemo::For(const Selector::Reader& reader) {
 }
 
 FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
+  if (outer_ != nullptr) return outer_->EntryOf(word);
   auto found = words_.find(word);
-  if (found == words_.end()) found = words_.emplace(std::string(word), Entry()).first;
+  if (found == words_.end()) {
+    found = words_.emplace(std::string(word), Entry()).first;
+    found->second.word = found->first;
+  }
   return found->second;
 }
 
-const std::vector<std::string>& FormsMemo::Of(std::string_view word) {
-  if (outer_ != nullptr) return outer_->Of(word);
-  Entry& entry = EntryOf(word);
+const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
   if (!entry.forms_made) {
-    entry.forms = WordForms::Forms(word, reader_.IrregularBase(word));
+    entry.forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));
     entry.forms_made = true;
   }
   return entry.forms;
 }
 
-bool FormsMemo::ClosedClass(std::string_view word) {
-  if (outer_ != nullptr) return outer_->ClosedClass(word);
-  Entry& entry = EntryOf(word);
-  if (entry.closed < 0) entry.closed = reader_.ClosedClassWord(word) ? 1 : 0;
+bool FormsMemo::ClosedClass(Entry& entry) {
+  if (entry.closed < 0) entry.closed = reader_.ClosedClassWord(entry.word) ? 1 : 0;
   return entry.closed == 1;
 }
 
-bool FormsMemo::Verbal(std::string_view word) {
-  if (outer_ != nullptr) return outer_->Verbal(word);
-  Entry& entry = EntryOf(word);
+bool FormsMemo::Verbal(Entry& entry) {
   if (entry.verbal < 0) {
     entry.verbal = 0;
-    for (const auto& form : Of(word)) {
+    for (const auto& form : Of(entry)) {
       for (const auto& verbs : reader_.Senses) {
         if (In(verbs, form)) entry.verbal = 1;
       }
@@ -62,6 +60,12 @@ bool FormsMemo::Verbal(std::string_view word) {
   }
   return entry.verbal == 1;
 }
+
+const std::vector<std::string>& FormsMemo::Of(std::string_view word) { return Of(EntryOf(word)); }
+
+bool FormsMemo::ClosedClass(std::string_view word) { return ClosedClass(EntryOf(word)); }
+
+bool FormsMemo::Verbal(std::string_view word) { return Verbal(EntryOf(word)); }
 
 const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {
   if (outer_ != nullptr) return outer_->Segments(name);

@@ -46,6 +46,22 @@ class FormsMemo {
   // The Segments of a parameter or tool name.
   const std::vector<std::string>& Segments(std::string_view name);
 
+  // One word met during the reading, with its forms and tests made on first
+  // use. An operation that asks many questions of the same tokens looks each
+  // token up once and keeps its entry; an entry stays valid, at the same
+  // address, for the life of the outermost memo.
+  struct Entry {
+    std::string_view word;  // the map's own copy
+    std::vector<std::string> forms;
+    bool forms_made = false;
+    signed char closed = -1;  // unknown until asked
+    signed char verbal = -1;  // unknown until asked
+  };
+  Entry& EntryOf(std::string_view word);
+  const std::vector<std::string>& Of(Entry& entry);
+  bool ClosedClass(Entry& entry);
+  bool Verbal(Entry& entry);
+
  private:
   struct Hash {
     using is_transparent = void;
@@ -55,13 +71,6 @@ class FormsMemo {
   const Selector::Reader& reader_;
   FormsMemo* outer_;
   FormsMemo* previous_;  // the memo in force before this one (another reader's), restored at the end
-  struct Entry {
-    std::vector<std::string> forms;
-    bool forms_made = false;
-    signed char closed = -1;  // unknown until asked
-    signed char verbal = -1;  // unknown until asked
-  };
-  Entry& EntryOf(std::string_view word);
 
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> words_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> segments_;

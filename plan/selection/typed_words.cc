@@ -27,9 +27,7 @@ bool HoldsBound(std::string_view token) {
 }  // namespace
 
 TypedWords::TypedWords(const Selector::Reader& reader, const Selector::Reader::Marks* marks)
-    : reader_(reader), marks_(marks) {
-  if (marks_ != nullptr) joined_ = marks_->Text.find_first_of("-_/") != std::string::npos;
-}
+    : reader_(reader), marks_(marks) {}
 
 void TypedWords::Index() {
   indexed_ = true;
@@ -66,7 +64,17 @@ std::string TypedWords::Literal(std::string_view token) {
 }
 
 bool TypedWords::IsFragment(std::string_view token) {
-  if (marks_ == nullptr || !joined_) return false;
+  if (marks_ == nullptr) return false;
+  if (joined_ < 0) {
+    joined_ = 0;
+    for (char c : marks_->Text) {
+      if (c == '-' || c == '_' || c == '/') {
+        joined_ = 1;
+        break;
+      }
+    }
+  }
+  if (joined_ == 0) return false;
   const std::size_t at = Find(token);
   return at != std::string_view::npos && marks_->Joins(at, token.size());
 }

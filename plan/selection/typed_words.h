@@ -42,9 +42,9 @@ class TypedWords {
 
   const Selector::Reader& reader_;
   const Selector::Reader::Marks* marks_;
-  // Whether the text holds a joiner at all; without one no word is a
-  // fragment.
-  bool joined_ = false;
+  // Whether the text holds a joiner at all (without one no word is a
+  // fragment); -1 until asked.
+  signed char joined_ = -1;
   bool indexed_ = false;
   // Each whole word of the text, A to Z lowered, to the byte offset of its
   // first occurrence.
