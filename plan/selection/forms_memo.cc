@@ -9,6 +9,20 @@ namespace {
 thread_local FormsMemo* current = nullptr;
 }  // namespace
 
+const std::vector<std::string>* FormsCache::Find(std::string_view word) const {
+  std::shared_lock lock(mutex_);
+  const auto found = forms_.find(word);
+  return found == forms_.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::string>* FormsCache::Add(std::string_view word, std::vector<std::string> forms) {
+  if (word.size() > kMaxWordBytes) return nullptr;
+  std::unique_lock lock(mutex_);
+  if (const auto found = forms_.find(word); found != forms_.end()) return &found->second;
+  if (forms_.size() >= kMaxWords) return nullptr;
+  return &forms_.emplace(std::string(word), std::move(forms)).first->second;
+}
+
 FormsMemo::FormsMemo(const Selector::Reader& reader)
     : reader_(reader), outer_(For(reader)), previous_(current) {
   if (outer_ == nullptr) current = this;
@@ -37,10 +51,16 @@ FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
 
 const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
   if (!entry.forms_made) {
-    entry.forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));
+    FormsCache& cache = *reader_.forms_cache_;
+    entry.shared = cache.Find(entry.word);
+    if (entry.shared == nullptr) {
+      std::vector<std::string> forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));
+      entry.shared = cache.Add(entry.word, forms);
+      if (entry.shared == nullptr) entry.forms = std::move(forms);
+    }
     entry.forms_made = true;
   }
-  return entry.forms;
+  return entry.shared != nullptr ? *entry.shared : entry.forms;
 }
 
 bool FormsMemo::ClosedClass(Entry& entry) {

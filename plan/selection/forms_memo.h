@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,37 @@
 #include "plan/selection/reader.h"
 
 namespace kiv::reading {
+
+// The forms of words met by any reading of one reader, kept for the reader's
+// life so that the words every turn repeats (verbs, nouns, function words)
+// are stemmed once, not once per reading. A word's forms depend only on the
+// word and the reader's irregular verbs, which never change.
+//
+// Bounded: at most kMaxWords words of at most kMaxWordBytes bytes each are
+// kept (a few megabytes at most); once full, readings make the forms of
+// new words themselves. Thread-safe: cached forms are never changed or
+// dropped, so a pointer handed out stays valid for the cache's life.
+class FormsCache {
+ public:
+  static constexpr std::size_t kMaxWords = 16384;
+  static constexpr std::size_t kMaxWordBytes = 48;
+
+  // The cached forms of the word, or null.
+  const std::vector<std::string>* Find(std::string_view word) const;
+
+  // Keeps the forms of the word unless the cache is full or the word too
+  // long; returns the kept forms, or null when they were not kept.
+  const std::vector<std::string>* Add(std::string_view word, std::vector<std::string> forms);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> forms_;
+};
 
 class FormsMemo {
  public:
@@ -52,7 +84,8 @@ class FormsMemo {
   // address, for the life of the outermost memo.
   struct Entry {
     std::string_view word;  // the map's own copy
-    std::vector<std::string> forms;
+    const std::vector<std::string>* shared = nullptr;  // the reader's cached forms, when kept there
+    std::vector<std::string> forms;                     // made here otherwise
     bool forms_made = false;
     signed char closed = -1;  // unknown until asked
     signed char verbal = -1;  // unknown until asked

@@ -1,5 +1,7 @@
 #include "plan/selection/reader.h"
 
+#include "plan/selection/forms_memo.h"
+
 #include <cstddef>
 
 #include "plan/vocabulary/word_lists.h"
@@ -35,7 +37,8 @@ Words SplitAtSpaces(std::string_view phrase) {
 
 }  // namespace
 
-Reader::Reader(const HostVocabulary& vocabulary) : vocabulary_(&vocabulary) {
+Reader::Reader(const HostVocabulary& vocabulary)
+    : vocabulary_(&vocabulary), forms_cache_(std::make_shared<reading::FormsCache>()) {
   const auto& senses = vocabulary.Senses();
   Senses.reserve(senses.size());
   Reads.reserve(senses.size());

@@ -3,7 +3,8 @@
 // lists, so that reading a turn never walks the vocabulary's records.
 //
 // A reader is built by its vocabulary (HostVocabulary::Reader), which keeps
-// it until an edit count changes; it is never changed after construction, so
+// it until an edit count changes; it is never changed after construction
+// (apart from a bounded, locked cache of word forms that only saves work), so
 // one reader serves any number of concurrent readings. Its fields are public
 // and read-only by convention: readers are only ever handed out as
 // std::shared_ptr<const Selector::Reader>. Every word list keeps the order of
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -31,6 +33,11 @@
 #include "plan/vocabulary/term_table.h"
 #include "plan/vocabulary/word_lookup.h"
 #include "plan/support/text.h"
+
+namespace kiv::reading {
+class FormsCache;
+class FormsMemo;
+}  // namespace kiv::reading
 
 namespace kiv::Selector {
 
@@ -468,6 +475,10 @@ class Reader {
 
   const HostVocabulary* vocabulary_;
   std::array<bool, 256> date_initials_{};
+  // The forms of words met by any reading (reading::FormsCache): the one
+  // thing a reader adds to after construction, behind its own lock.
+  friend class reading::FormsMemo;
+  std::shared_ptr<reading::FormsCache> forms_cache_;
 };
 
 }  // namespace kiv::Selector
