@@ -55,16 +55,12 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // What the rules ask of each position, made once per position: every rule
   // walks the turn, and each question of a word costs a look-up of its forms.
   struct Facts {
-    reading::FormsMemo::Entry* token = nullptr;  // the token as it stands
-    reading::FormsMemo::Entry* word = nullptr;   // its word, without a label mark
+    reading::FormsMemo::Entry* word = nullptr;  // of the word, without a label mark
     signed char term = -1;                       // -1 until asked
   };
   std::vector<Facts> facts(turn.size());
-  auto entry_at = [&](int at) -> reading::FormsMemo::Entry& {
-    Facts& f = facts[static_cast<std::size_t>(at)];
-    if (f.token == nullptr) f.token = &memo.EntryOf(token(at));
-    return *f.token;
-  };
+  const std::vector<reading::FormsMemo::Entry*> entries = memo.EntriesOf(turn);
+  auto entry_at = [&](int at) -> reading::FormsMemo::Entry& { return *entries[static_cast<std::size_t>(at)]; };
   auto forms_at = [&](int at) -> const std::vector<std::string>& { return memo.Of(entry_at(at)); };
   auto word_forms_at = [&](int at) -> const std::vector<std::string>& {
     Facts& f = facts[static_cast<std::size_t>(at)];
@@ -277,8 +273,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         const std::vector<std::string> others =
             unbound([&](const std::string& need) { return need != scope; });
         if ((w == "for" || w == "from") && (split == std::string::npos || others.size() != 1)) {
-          bool only_dates = true;
-          for (const auto& other : others) only_dates = only_dates && IsDateParameter(other);
+          const bool only_dates =
+              unbound([&](const std::string& need) { return need != scope && !is_date(need); }).empty();
           if (!only_dates) continue;
         }
         if (ThreeCapitals(value)) continue;  // a currency code such as EUR

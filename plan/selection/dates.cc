@@ -99,9 +99,7 @@ int Selector::Reader::SingleDate(const std::vector<std::string>& words, int at) 
 }
 
 bool Selector::Reader::MayStartDate(std::string_view word) const {
-  if (word.empty()) return true;  // the lists are walked as for any word
-  const auto first = static_cast<unsigned char>(word.front());
-  return IsAsciiDigit(static_cast<char>(first)) || date_initials_[first];
+  return (!word.empty() && IsAsciiDigit(word.front())) || date_words_.contains(word);
 }
 
 int Selector::Reader::DateAt(const std::vector<std::string>& words, const std::vector<std::string>& leads,

@@ -49,6 +49,19 @@ FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
   return found->second;
 }
 
+const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std::string>& tokens) {
+  if (outer_ != nullptr) return outer_->EntriesOf(tokens);
+  bool same = tokens_ == &tokens && token_entries_.size() == tokens.size();
+  for (std::size_t i = 0; same && i < tokens.size(); ++i) same = token_entries_[i]->word == tokens[i];
+  if (!same) {
+    tokens_ = &tokens;
+    token_entries_.clear();
+    token_entries_.reserve(tokens.size());
+    for (const auto& token : tokens) token_entries_.push_back(&EntryOf(token));
+  }
+  return token_entries_;
+}
+
 const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
   if (!entry.forms_made) {
     FormsCache& cache = *reader_.forms_cache_;

@@ -91,6 +91,10 @@ class FormsMemo {
     signed char verbal = -1;  // unknown until asked
   };
   Entry& EntryOf(std::string_view word);
+  // The entries of a list's tokens, in order: binding and supply of one
+  // turn ask about the same tokens, rule after rule. Kept for the last list
+  // asked for and checked against its tokens on each call.
+  const std::vector<Entry*>& EntriesOf(const std::vector<std::string>& tokens);
   const std::vector<std::string>& Of(Entry& entry);
   bool ClosedClass(Entry& entry);
   bool Verbal(Entry& entry);
@@ -106,6 +110,8 @@ class FormsMemo {
   FormsMemo* previous_;  // the memo in force before this one (another reader's), restored at the end
 
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> words_;
+  const std::vector<std::string>* tokens_ = nullptr;
+  std::vector<Entry*> token_entries_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> segments_;
 };
 

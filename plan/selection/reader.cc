@@ -107,11 +107,7 @@ Reader::Reader(const HostVocabulary& vocabulary)
   ToSegments = Concatenated(ToPrepositions, dates.ToSegments());
   AsSegments = Concatenated(AsPrepositions, dates.AsSegments());
 
-  for (const Words* list : {&Months, &Relative, &Periods}) {
-    for (const std::string& word : *list) {
-      if (!word.empty()) date_initials_[static_cast<unsigned char>(word.front())] = true;
-    }
-  }
+  for (const Words* list : {&Months, &Relative, &Periods}) date_words_.insert(list->begin(), list->end());
 
   for (const Words& verbs : Senses) Known.insert(verbs.begin(), verbs.end());
   for (const Words& words : Kin) Known.insert(words.begin(), words.end());

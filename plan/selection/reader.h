@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/selection/slip_sequences.h"
@@ -468,13 +469,13 @@ class Reader {
   static std::string KinWritten(std::string_view token, std::string_view target);
 
  private:
-  // Whether a single date may start with the word: a digit, or the first
-  // byte of a month, relative or period word. Most words of a turn fail this
-  // at once, before the lists are walked.
+  // Whether a single date may start with the word: one that starts with a
+  // digit, or a month, relative or period word. Most words of a turn fail
+  // this with one hashed look-up, before the lists are walked.
   bool MayStartDate(std::string_view word) const;
 
   const HostVocabulary* vocabulary_;
-  std::array<bool, 256> date_initials_{};
+  std::unordered_set<std::string_view> date_words_;  // views of Months, Relative and Periods
   // The forms of words met by any reading (reading::FormsCache): the one
   // thing a reader adds to after construction, behind its own lock.
   friend class reading::FormsMemo;

@@ -59,14 +59,16 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // The word of each token and its forms, looked up once per position, and
   // every form spoken anywhere in the turn: a parameter none of whose words
   // is spoken there is not searched position by position.
+  const std::vector<reading::FormsMemo::Entry*> entries = memo.EntriesOf(turn);
   std::vector<std::string_view> words(turn.size());
   std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
   std::unordered_set<std::string_view> spoken_anywhere;
   for (std::size_t at = 0; at < turn.size(); ++at) {
     words[at] = Word(turn[at]);
-    forms_at[at] = &memo.Of(words[at]);
+    forms_at[at] = words[at].size() == turn[at].size() ? &memo.Of(*entries[at]) : &memo.Of(words[at]);
     spoken_anywhere.insert(forms_at[at]->begin(), forms_at[at]->end());
   }
+  auto closed_at = [&](int at) { return memo.ClosedClass(*entries[static_cast<std::size_t>(at)]); };
   auto spoken_at = [&](int at) -> const std::vector<std::string>& { return *forms_at[static_cast<std::size_t>(at)]; };
 
   // Whether the word at a position is a fragment of a compound (user in
@@ -114,7 +116,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     auto decisive = [&](int j) {
       const std::string& t = token(j);
       if (In(Selector::Prepositions, t) && t != "of") return true;
-      if (IsClosedClass(t) || claimed.contains(j) || IsDate(t)) return false;
+      if (closed_at(j) || claimed.contains(j) || IsDate(t)) return false;
       if (date_parameter || !IsReference(t)) return true;
       const OrdinalSet noun = NounBefore(turn, j, objectTerms);
       return noun.empty() || Holds(tool, noun, *parameter_name) ||
