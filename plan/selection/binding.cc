@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/marks.h"
@@ -370,13 +371,32 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   {
     const std::vector<std::string> names =
         unbound([&](const std::string& need) { return last_segment_in(need, NameWords); });
+    // A name is read as typed where it stands: in "for the mission team,
+    // create a project called Mission Control" the first "mission" is not
+    // the name's. The n-th token of a spelling is its n-th whole word in the
+    // marked text when the two counts agree; otherwise (asides, rewritten
+    // contractions, a turn that is one clause of the text) the first, as
+    // for any value.
+    std::vector<int> nth;  // each position's count of equal tokens before it
+    std::unordered_map<const reading::FormsMemo::Entry*, int> totals;
+    auto typed_at = [&](int p) {
+      if (IsMarked(token(p))) return literal(p);
+      if (nth.empty()) {
+        nth.resize(turn.size());
+        for (int q = 0; q < count; ++q) nth[static_cast<std::size_t>(q)] = totals[&entry_at(q)]++;
+      }
+      const std::vector<std::size_t>& offsets = typed.Occurrences(token(p));
+      if (static_cast<int>(offsets.size()) != totals[&entry_at(p)]) return literal(p);
+      return marks->Text.substr(offsets[static_cast<std::size_t>(nth[static_cast<std::size_t>(p)])],
+                                token(p).size());
+    };
     if (names.size() == 1 && marks != nullptr) {
       for (int l = 0; l + 1 < count; ++l) {
         if (!In(Naming, token(l))) continue;
         std::vector<int> positions;
         std::string joined;
         for (int p = l + 1; p < count && !is_claimed(p); ++p) {
-          const std::string value = literal(p);
+          const std::string value = typed_at(p);
           if (value.empty()) break;
           const bool first_reference = positions.empty() && p == l + 1 && IsReference(token(p));
           if (!IsAsciiUpper(value.front()) && !first_reference) break;

@@ -24,14 +24,10 @@ bool HoldsBound(std::string_view token) {
   return false;
 }
 
-}  // namespace
-
-TypedWords::TypedWords(const Selector::Reader& reader, const Selector::Reader::Marks* marks)
-    : reader_(reader), marks_(marks) {}
-
-void TypedWords::Index() {
-  indexed_ = true;
-  const std::string_view text = marks_->Text;
+// Calls `visit(start, end)` for each maximal run of units that do not bound
+// a word, in order, skipping a run that starts inside a character.
+template <typename Visit>
+void VisitRuns(std::string_view text, Visit&& visit) {
   std::size_t position = 0;
   while (position < text.size()) {
     // Skip the units that bound words, then take the run up to the next one.
@@ -43,17 +39,53 @@ void TypedWords::Index() {
       DecodeUtf8(text, position);
     }
     // A match never starts inside a character.
-    if (position > start && !IsContinuationByte(text[start])) {
-      first_.emplace(AsciiLower(text.substr(start, position - start)), start);
-    }
+    if (position > start && !IsContinuationByte(text[start])) visit(start, position);
   }
+}
+
+}  // namespace
+
+TypedWords::TypedWords(const Selector::Reader& reader, const Selector::Reader::Marks* marks)
+    : reader_(reader), marks_(marks) {}
+
+void TypedWords::Index() {
+  indexed_ = true;
+  const std::string_view text = marks_->Text;
+  VisitRuns(text, [&](std::size_t start, std::size_t end) {
+    offsets_[AsciiLower(text.substr(start, end - start))].push_back(start);
+  });
+}
+
+const std::vector<std::size_t>& TypedWords::Occurrences(std::string_view token) {
+  found_.clear();
+  if (marks_ == nullptr) return found_;
+  const std::string_view text = marks_->Text;
+  if (token.empty() || HoldsBound(token)) {
+    // Such a token is no whole word of the index; Find searches for it.
+    const std::size_t first = marks_->Find(token);
+    if (first != std::string_view::npos) found_.push_back(first);
+    return found_;
+  }
+  if (text.size() <= kDirectSearchBytes) {
+    VisitRuns(text, [&](std::size_t start, std::size_t end) {
+      if (end - start != token.size()) return;
+      for (std::size_t k = 0; k < token.size(); ++k) {
+        if (AsciiLower(text[start + k]) != token[k]) return;
+      }
+      found_.push_back(start);
+    });
+    return found_;
+  }
+  if (!indexed_) Index();
+  const auto found = offsets_.find(token);
+  return found == offsets_.end() ? found_ : found->second;
 }
 
 std::size_t TypedWords::Find(std::string_view token) {
   if (marks_->Text.size() <= kDirectSearchBytes || token.empty() || HoldsBound(token)) return marks_->Find(token);
   if (!indexed_) Index();
-  const auto found = first_.find(token);
-  return found == first_.end() ? std::string_view::npos : found->second;
+  const auto found = offsets_.find(token);
+  return found == offsets_.end() ? std::string_view::npos : found->second.front();
 }
 
 std::string TypedWords::Literal(std::string_view token) {

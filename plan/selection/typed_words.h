@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "plan/selection/marks.h"
 
@@ -29,6 +30,11 @@ class TypedWords {
 
   // Marks::IsFragment of the token; false without marks.
   bool IsFragment(std::string_view token);
+
+  // The byte offsets in the marked text of every whole-word occurrence of
+  // the token, in order (the first is what Literal recovers); empty without
+  // marks. The list stays valid until the next call.
+  const std::vector<std::size_t>& Occurrences(std::string_view token);
 
  private:
   // Marks::Find of the token.
@@ -46,9 +52,10 @@ class TypedWords {
   // fragment); -1 until asked.
   signed char joined_ = -1;
   bool indexed_ = false;
-  // Each whole word of the text, A to Z lowered, to the byte offset of its
-  // first occurrence.
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> first_;
+  // Each whole word of the text, A to Z lowered, to the byte offsets of its
+  // occurrences.
+  std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> offsets_;
+  std::vector<std::size_t> found_;  // the answer of a direct search
 };
 
 }  // namespace kiv::reading

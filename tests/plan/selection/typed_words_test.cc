@@ -29,7 +29,17 @@ TEST(TypedWordsTest, AgreesWithTheMarksOnShortAndLongTexts) {
       SCOPED_TRACE(token);
       EXPECT_EQ(typed.Literal(token), EnglishReader().Literal(token, &marks));
       EXPECT_EQ(typed.IsFragment(token), marks.IsFragment(token));
+      const auto& offsets = typed.Occurrences(token);
+      if (marks.Find(token) == std::string::npos) {
+        EXPECT_TRUE(offsets.empty());
+      } else {
+        ASSERT_FALSE(offsets.empty());
+        EXPECT_EQ(offsets.front(), marks.Find(token));
+      }
     }
+    // "Mission" and "mission" in every copy; "user" twice, once in User-ID.
+    EXPECT_EQ(typed.Occurrences("mission").size(), 2u * static_cast<std::size_t>(copies));
+    EXPECT_EQ(typed.Occurrences("user").size(), 2u * static_cast<std::size_t>(copies));
   }
   reading::TypedWords none(EnglishReader(), nullptr);
   EXPECT_EQ(none.Literal("\u00B6title"), "title");
