@@ -154,5 +154,30 @@ TEST(LongTurnsTest, BindingRecoversTypedWordsInLinearTime) {
   EXPECT_EQ(by_code.values.at("currency"), "ZAR");
 }
 
+TEST(LongTurnsTest, PastedTurnIsReadInLinearTime) {
+  // A 40,000-byte pasted turn of ordinary requests, marked, cut into
+  // clauses and supplied against a ten-parameter tool, as a reading does.
+  const ToolTerms tool = Tool("update_ticket", {"update", "set", "delete"}, {"ticket", "customer", "project", "file"},
+                              {"ticketId", "customerId", "startDate", "currency", "name", "ownerName", "priorityCode",
+                               "scope", "dueDate", "deleteAll"},
+                              {{"ticket"}, {"customer"}, {"project"}});
+  std::string utterance;
+  for (int i = 0; utterance.size() < 40000; ++i) {
+    utterance += "please update the ticket ABC-" + std::to_string(i) + " for customer " + DistinctWord(i) +
+                 " and set it in EUR since may 5 for the project called Apollo Mission, then delete " +
+                 DistinctWord(2 * i) + " and " + DistinctWord(2 * i + 1) + " file delete delete all all x; ";
+  }
+  Supplied supplied;
+  std::size_t clauses = 0;
+  const auto took = TimeOf([&] {
+    const auto marked = Mark(EnglishReader(), utterance, {tool});
+    clauses = EnglishReader().Clauses(marked.marks.Text, &marked.actions, &marked.objects).size();
+    supplied = SupplyTo(tool, marked);
+  });
+  EXPECT_LT(took, kGenerousLimit);
+  EXPECT_GT(clauses, 1u);
+  EXPECT_EQ(supplied.values.at("ticketId"), "ABC-0");
+}
+
 }  // namespace
 }  // namespace kiv
