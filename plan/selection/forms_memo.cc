@@ -68,7 +68,11 @@ const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
     entry.shared = cache.Find(entry.word);
     if (entry.shared == nullptr) {
       std::vector<std::string> forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));
-      entry.shared = cache.Add(entry.word, forms);
+      std::size_t& added = outer_ != nullptr ? outer_->added_ : added_;
+      if (added < FormsCache::kMaxAddedPerReading) {
+        ++added;
+        entry.shared = cache.Add(entry.word, forms);
+      }
       if (entry.shared == nullptr) entry.forms = std::move(forms);
     }
     entry.forms_made = true;

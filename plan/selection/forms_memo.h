@@ -28,13 +28,15 @@ namespace kiv::reading {
 // word and the reader's irregular verbs, which never change.
 //
 // Bounded: at most kMaxWords words of at most kMaxWordBytes bytes each are
-// kept (a few megabytes at most); once full, readings make the forms of
-// new words themselves. Thread-safe: cached forms are never changed or
+// kept (a few megabytes at most), and one reading adds at most
+// kMaxAddedPerReading, so one long pasted turn cannot fill it; once full,
+// readings make the forms of new words themselves. Thread-safe: cached forms are never changed or
 // dropped, so a pointer handed out stays valid for the cache's life.
 class FormsCache {
  public:
   static constexpr std::size_t kMaxWords = 16384;
   static constexpr std::size_t kMaxWordBytes = 48;
+  static constexpr std::size_t kMaxAddedPerReading = 512;
 
   // The cached forms of the word, or null.
   const std::vector<std::string>* Find(std::string_view word) const;
@@ -110,6 +112,7 @@ class FormsMemo {
   FormsMemo* previous_;  // the memo in force before this one (another reader's), restored at the end
 
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> words_;
+  std::size_t added_ = 0;  // words this reading added to the reader's cache
   const std::vector<std::string>* tokens_ = nullptr;
   std::vector<Entry*> token_entries_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> segments_;
