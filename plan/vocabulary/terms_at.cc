@@ -1,0 +1,234 @@
+// The term table at a rung: admission of each tool's words, and the
+// not-slip words a table over a lexicon gathers on first use.
+#include "plan/vocabulary/terms_at.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "plan/selection/reader.h"
+#include "plan/support/errors.h"
+#include "plan/vocabulary/stemmer.h"
+
+namespace kiv::Vocabulary {
+namespace {
+
+std::vector<std::string> KeysOf(const RungMap& map) {
+  std::vector<std::string> keys;
+  keys.reserve(map.size());
+  for (const auto& [term, rung] : map) keys.push_back(term);
+  return keys;
+}
+
+// The not-slip words of one table: per row, the English words of the
+// lexicon near the row's action and object terms; for the table, those near
+// its verbs and the words its object parts spell run together. Found once,
+// by the first reader of a row's NotSlips or the table's VerbNotSlips.
+class Guards {
+ public:
+  struct Found {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> verbs;
+  };
+
+  Guards(const Lexicon& lexicon, std::shared_ptr<const Selector::Reader> reader,
+         const std::vector<ToolTerms>& rows, std::vector<std::string> verbs)
+      : lexicon_(lexicon), reader_(std::move(reader)), verbs_(std::move(verbs)) {
+    terms_.reserve(rows.size());
+    parts_.reserve(rows.size());
+    for (const ToolTerms& row : rows) {
+      std::vector<std::string> terms = row.Does;
+      terms.insert(terms.end(), row.To.begin(), row.To.end());
+      terms_.push_back(std::move(terms));
+      ToolTerms reduced;
+      reduced.Name = row.Name;
+      reduced.ToParts = row.ToParts;
+      parts_.push_back(std::move(reduced));
+    }
+  }
+
+  // Runs the search once; a failed search is tried again by the next reader.
+  const Found& Get() {
+    std::call_once(once_, [this] { found_ = Search(); });
+    return found_;
+  }
+
+ private:
+  Found Search() const {
+    const WordLookup& words = lexicon_.Lookup();
+    NearSlipMemo& memo = lexicon_.NearSlips();
+    // Tables over one lexicon never fill its memo at the same time.
+    const std::lock_guard<std::mutex> lock(memo.Lock());
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& terms : terms_) all.insert(all.end(), terms.begin(), terms.end());
+    all.insert(all.end(), verbs_.begin(), verbs_.end());
+    reader_->WarmEnglishNear(all, &words, &memo);
+    Found found;
+    found.rows.reserve(terms_.size());
+    for (const std::vector<std::string>& terms : terms_) {
+      const OrdinalSet near = reader_->EnglishNear(terms, &words, &memo);
+      found.rows.emplace_back(near.begin(), near.end());
+    }
+    OrdinalSet verbs = reader_->EnglishNear(verbs_, &words, &memo);
+    verbs.merge(reader_->RunTogetherEnglish(parts_, &words));
+    found.verbs.assign(verbs.begin(), verbs.end());
+    return found;
+  }
+
+  const Lexicon& lexicon_;
+  std::shared_ptr<const Selector::Reader> reader_;
+  std::vector<std::vector<std::string>> terms_;  // per row: Does, then To
+  std::vector<ToolTerms> parts_;                 // per row: Name and ToParts only
+  std::vector<std::string> verbs_;
+  std::once_flag once_;
+  Found found_;
+};
+
+// The stems of the content words of each tool's description, each counted
+// once per tool: how many descriptions a stem stands in.
+OrdinalMap<int> DescribedIn(const std::vector<ToolDeclaration>& tools) {
+  OrdinalMap<int> counts;
+  for (const ToolDeclaration& tool : tools) {
+    OrdinalSet stems;
+    for (const std::string& word : ContentWords(tool.Description)) stems.insert(Stemmer::Stem(word));
+    for (const std::string& stem : stems) ++counts[stem];
+  }
+  return counts;
+}
+
+}  // namespace
+
+std::string EmptyLexiconMessage(Rung rung) {
+  return Concat({"rung ", NameOf(rung), " draws its terms from the lexicon and the one supplied is ",
+                 "empty, so the table would hold L1's terms under ", NameOf(rung), "'s name. Pass ",
+                 "the pinned lexicon -- the package carries one -- or ask for L0 or L1, which need none."});
+}
+
+void Record(RungMap& into, std::string_view term, Rung at) {
+  if (term.empty() || term.find(' ') != std::string_view::npos) return;
+  const auto held = into.find(term);
+  if (held == into.end()) {
+    into.emplace(std::string(term), at);
+  } else if (held->second > at) {
+    held->second = at;
+  }
+}
+
+void Admit(std::string_view declared, Rung rung, const Lexicon& lexicon,
+           const OrdinalSet& declared_verbs, bool is_action, RungMap& into,
+           const OrdinalSet& spelled) {
+  if (declared.empty()) return;
+  Record(into, declared, Rung::L0);
+  if (rung >= Rung::L1) {
+    Record(into, Stemmer::Stem(declared), Rung::L1);
+    for (const std::string& form : spelled) {
+      if (form.empty()) continue;
+      Record(into, form, Rung::L1);
+      Record(into, Stemmer::Stem(form), Rung::L1);
+    }
+  }
+  if (rung >= Rung::L2) {
+    for (const std::string& kin : lexicon.Family(declared)) Record(into, kin, Rung::L2);
+  }
+  if (rung >= Rung::L3 && is_action) {
+    for (const std::string& synonym : lexicon.Synonyms(declared))
+      if (declared_verbs.contains(synonym)) Record(into, synonym, Rung::L3);
+  }
+}
+
+void AdmitTitle(std::string_view title, Rung rung, bool is_action, RungMap& into) {
+  if (rung < Rung::L4 || title.empty()) return;
+  const std::vector<std::string> words = Words(title);
+  if (words.empty()) return;
+  const auto first = words.begin() + (is_action ? 0 : 1);
+  const auto last = is_action ? words.begin() + 1 : words.end();
+  for (auto word = first; word < last; ++word) {
+    Record(into, *word, Rung::L4);
+    Record(into, Stemmer::Stem(*word), Rung::L4);
+  }
+}
+
+void AdmitDescription(std::string_view description, Rung rung, const RungMap& held,
+                      const OrdinalMap<int>& described_in, int cap, RungMap& into) {
+  if (rung < Rung::L5 || description.empty()) return;
+  for (const std::string& word : ContentWords(description)) {
+    if (IsStopWord(word) || Utf16Length(word) < 3) continue;
+    const std::string stem = Stemmer::Stem(word);
+    if (held.contains(word) || held.contains(stem)) continue;
+    const auto count = described_in.find(stem);
+    if ((count == described_in.end() ? 0 : count->second) > cap) continue;
+    Record(into, word, Rung::L5);
+    Record(into, stem, Rung::L5);
+  }
+}
+
+TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
+                  const HostVocabulary* vocabulary) {
+  if (catalogue == nullptr) throw Error(ErrorKind::kArgument, "catalogue: a catalogue is required");
+  const Lexicon& words = lexicon != nullptr ? *lexicon : Lexicon::Empty();
+  if (rung >= Rung::L2 && words.IsEmpty())
+    throw Error(ErrorKind::kInvalidOperation, EmptyLexiconMessage(rung));
+  const std::vector<ToolDeclaration>& tools = catalogue->Tools;
+
+  OrdinalSet declared_verbs;
+  Spellings spellings;
+  for (const ToolDeclaration& tool : tools) {
+    if (!tool.Action.empty()) declared_verbs.insert(tool.Action);
+    for (const auto& [folded, spelling] : tool.Spelled)
+      if (!folded.empty() && !spelling.empty()) spellings[folded].insert(spelling);
+  }
+  const OrdinalMap<int> described_in = rung >= Rung::L5 ? DescribedIn(tools) : OrdinalMap<int>{};
+  const int cap = std::max(1, static_cast<int>(tools.size() / 50));
+  const HostVocabulary& host = vocabulary != nullptr ? *vocabulary : HostVocabulary::Shared();
+  std::shared_ptr<const Selector::Reader> reader = host.Reader();
+
+  std::vector<const ToolDeclaration*> ordered;
+  ordered.reserve(tools.size());
+  for (const ToolDeclaration& tool : tools) ordered.push_back(&tool);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const ToolDeclaration* a, const ToolDeclaration* b) {
+    return OrdinalLess{}(a->Name, b->Name);
+  });
+
+  std::vector<ToolTerms> rows;
+  rows.reserve(ordered.size());
+  for (const ToolDeclaration* tool : ordered) {
+    ToolTerms row;
+    row.Name = tool->Name;
+    RungMap actions;
+    Admit(tool->Action, rung, words, declared_verbs, true, actions, SpelledAs(spellings, tool->Action));
+    AdmitTitle(tool->Title, rung, true, actions);
+    RungMap objects;
+    for (const std::string& word : ObjectWordsOf(tool)) {
+      RungMap part;
+      Admit(word, rung, words, declared_verbs, false, part, SpelledAs(spellings, word));
+      for (const auto& [term, at] : part) Record(objects, term, at);
+      row.ToParts.push_back(KeysOf(part));
+    }
+    AdmitTitle(tool->Title, rung, false, objects);
+    RungMap described;
+    AdmitDescription(tool->Description, rung, objects, described_in, cap, described);
+    row.Does = KeysOf(actions);
+    row.DoesAt = std::move(actions);
+    row.To = KeysOf(objects);
+    row.ToAt = std::move(objects);
+    row.Describes = KeysOf(described);
+    row.Needs = tool->RequiredParams;
+    SortOrdinal(row.Needs);
+    rows.push_back(std::move(row));
+  }
+
+  if (words.IsEmpty()) return TermTable(std::move(rows), {}, TermTable::VerbsProducer(), nullptr);
+
+  const OrdinalSet slip_verbs = reader->SlipVerbs();
+  std::vector<std::string> verbs(slip_verbs.begin(), slip_verbs.end());
+  auto guards = std::make_shared<Guards>(words, std::move(reader), rows, verbs);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i].NotSlips = LazyWords([guards, i] { return guards->Get().rows[i]; });
+  // The lexicon's own lemma set, shared rather than copied (the lexicon
+  // outlives the table).
+  std::shared_ptr<const OrdinalSet> lemmas(std::shared_ptr<const OrdinalSet>(), &words.VerbLemmas());
+  return TermTable(std::move(rows), verbs, [guards] { return guards->Get().verbs; }, std::move(lemmas));
+}
+
+}  // namespace kiv::Vocabulary
