@@ -309,6 +309,29 @@ TEST(TermsAtTest, WithALexiconTheTableSharesItsLemmasAndGathersNotSlipsOnce) {
   EXPECT_EQ(lexicon->NearSlips().Words().size(), memo);
 }
 
+TEST(TermsAtTest, TablesBuiltAndReadOnSeveralThreadsOverOneLexiconAgree) {
+  auto lexicon = SmallLexicon();
+  lexicon->SetDerivation({{"spend", {"spender"}}, {"email", {"emailer"}}});
+  const Catalogue catalogue =
+      Of({Tool("send_mail", "send", {"mail"}), Tool("spend_money", "spend", {"money"})});
+  std::vector<std::thread> threads;
+  std::vector<Words> rows(6);
+  std::vector<Words> verbs(6);
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back([&, i] {
+      const TermTable table = TermsAt(&catalogue, i % 2 == 0 ? Rung::L2 : Rung::L5, lexicon.get());
+      rows[i] = table[0].NotSlips.Words();
+      verbs[i] = Words(table.VerbNotSlips().begin(), table.VerbNotSlips().end());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 1; i < 6; ++i) {
+    EXPECT_EQ(rows[i], rows[0]);
+    EXPECT_EQ(verbs[i], verbs[0]);
+  }
+  EXPECT_EQ(rows[0], (Words{"email", "spend"}));  // a term of another row is still near
+}
+
 TEST(TermsAtTest, WordsAndContentWords) {
   struct Case {
     const char* text;
