@@ -54,7 +54,9 @@ struct RecordedSense {
   std::string synset;
 };
 
-class Build {
+// One pass over the lines: the current lemma, part of speech and sense, and
+// what has been recorded so far.
+class WordNetReading {
  public:
   void Line(std::string_view line) {
     const Patterns& patterns = LinePatterns();
@@ -161,17 +163,17 @@ class Build {
 
 std::unique_ptr<Lexicon> BuildFrom(ByteSource& bytes, const std::string& name) {
   WnLmfLines lines(bytes, name, LexiconBuilder::kMaxLineBytes);
-  Build build;
+  WordNetReading reading;
   std::string_view line;
-  while (lines.Next(line)) build.Line(line);
-  if (!build.EntryRead()) {
+  while (lines.Next(line)) reading.Line(line);
+  if (!reading.EntryRead()) {
     throw Error(ErrorKind::kFormat,
                 name + ": no WN-LMF lexical entry was read. The builder reads the layout that "
                        "WordNet's release writes, one element per line (<LexicalEntry>, <Lemma>, "
                        "<Form>, <Sense> and <SenseRelation> each on a line of its own); a document "
                        "laid out otherwise, or one that is not WN-LMF, would give an empty lexicon");
   }
-  return build.Finish();
+  return reading.Finish();
 }
 
 }  // namespace

@@ -15,18 +15,32 @@
 namespace kiv {
 namespace {
 
+// The whole file, with room behind the text for simdjson's padding so that
+// parsing needs no copy of it.
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) {
     throw Error(ErrorKind::kInputOutput,
                 "could not read '" + path + "': " + std::strerror(errno));
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
+  std::string bytes;
+  const std::streamoff size = file.tellg();
+  if (size > 0) {
+    bytes.reserve(static_cast<std::size_t>(size) + simdjson::SIMDJSON_PADDING);
+    bytes.resize(static_cast<std::size_t>(size));
+    file.seekg(0);
+    file.read(bytes.data(), size);
+    if (file.gcount() == size && file.peek() == std::char_traits<char>::eof()) return bytes;
+    // The file changed under us, or is not a plain file: read it as a stream.
+    file.clear();
+    file.seekg(0);
+  }
+  std::ostringstream stream;
+  stream << file.rdbuf();
   if (file.bad()) {
     throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
   }
-  return std::move(bytes).str();
+  return std::move(stream).str();
 }
 
 [[noreturn]] void Refuse(const std::string& pointer, std::string_view reason) {
@@ -78,11 +92,27 @@ constexpr std::array<MapMember, 6> kMapMembers{{
 // appended at the end of each map. Anything else (bad JSON, a null or
 // non-object document, a member of the wrong shape) returns null, and the
 // caller reads the text again the careful way for its exact error.
+std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root);
+
+// `text` holds the JSON; simdjson copies it only when its capacity leaves too
+// little padding behind it.
+std::unique_ptr<Lexicon> ReadWellFormed(const std::string& text) {
+  simdjson::dom::parser parser;
+  if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
+  simdjson::dom::object root;
+  if (parser.parse(text).get(root) != simdjson::SUCCESS) return nullptr;
+  return FromDom(root);
+}
+
 std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
   simdjson::dom::parser parser;
   if (parser.allocate(json.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
   simdjson::dom::object root;
   if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) return nullptr;
+  return FromDom(root);
+}
+
+std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root) {
   // Of repeated member names the last counts.
   std::array<simdjson::dom::element, kMapMembers.size()> found{};
   std::array<bool, kMapMembers.size()> present{};
@@ -112,12 +142,11 @@ std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
           words.emplace_back(word);
         }
       }
-      // A key after the last one goes at the end; a repeated key replaces.
-      if (map.empty() || OrdinalLess{}(map.rbegin()->first, entry.key)) {
-        map.emplace_hint(map.end(), std::string(entry.key), std::move(words));
-      } else {
-        map.insert_or_assign(std::string(entry.key), std::move(words));
-      }
+      // Keys in order cost one comparison at the end of the map; a repeated
+      // key replaces the earlier list.
+      const std::size_t before = map.size();
+      const auto at = map.try_emplace(map.end(), std::string(entry.key), std::move(words));
+      if (map.size() == before) at->second = std::move(words);
     }
     (lexicon.get()->*kMapMembers[i].set)(std::move(map));
   }
@@ -127,7 +156,9 @@ std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
 }  // namespace
 
 std::unique_ptr<Lexicon> Lexicon::Read(const std::string& path) {
-  return ReadText(ReadWholeFile(path), path);
+  const std::string text = ReadWholeFile(path);
+  if (std::unique_ptr<Lexicon> lexicon = ReadWellFormed(text)) return lexicon;
+  return ReadText(text, path);
 }
 
 std::unique_ptr<Lexicon> Lexicon::ReadText(std::string_view json, std::string_view path) {
