@@ -915,9 +915,10 @@ class Admitter {
     }
   }
 
-  bool EnclosingBinds(const std::string& name) const {
-    for (std::size_t i = 0; i + 1 < s_.scopes.size(); ++i)
-      if (s_.scopes[i].Bound.count(name)) return true;
+  // Whether an open scope binds the name (the closing one is popped first).
+  bool AnyOpenScopeBinds(const std::string& name) const {
+    for (const Scope& scope : s_.scopes)
+      if (scope.Bound.count(name)) return true;
     return false;
   }
 
@@ -933,12 +934,8 @@ class Admitter {
         Here().Loads.emplace_back(name, line);
         continue;
       }
-      if (scope.Kind == ScopeKind::Lambda) {
-        s_.scopes.push_back(Scope{});  // EnclosingBinds looks below the top
-        const bool captures = EnclosingBinds(name);
-        s_.scopes.pop_back();
-        if (captures) Refuse("node: a lambda that captures " + name, line);
-      }
+      if (scope.Kind == ScopeKind::Lambda && AnyOpenScopeBinds(name))
+        Refuse("node: a lambda that captures " + name, line);
       Refuse("name: " + name + " is not bound, imported or an allowed built-in", line);
     }
     for (const auto& [name, line] : scope.Stores) {

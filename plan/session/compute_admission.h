@@ -10,11 +10,11 @@
 //
 // Besides the subset's grammar it refuses every way found for such code to
 // reach outside its data: attributes that are modules or the interpreter's
-// internals, attribute access by name (format, attrgetter, methodcaller),
-// reads of dangerous built-ins however they came to look bound, writes to
-// attributes or to items of anything the program did not bind itself,
-// handlers that are not plain exception names, control flow leaving a
-// finally block, annotations holding strings or calls, and the
+// internals, attribute access by name (format, attrgetter, methodcaller,
+// update_wrapper), reads of dangerous built-ins however they came to look
+// bound, writes to attributes or to items of anything the program did not
+// bind itself, handlers that are not plain exception names, control flow
+// leaving a finally block, annotations holding strings or calls, and the
 // annotation-evaluating dispatch helpers.
 //
 // Limits: MaxCodeBytes and MaxCodeLines bound the text; MaxNesting bounds

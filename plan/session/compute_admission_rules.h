@@ -33,9 +33,11 @@ inline constexpr std::array<std::string_view, 6> FramePrefixes = {"gi_", "cr_", 
 // String methods whose fields reach attributes by name.
 inline constexpr std::array<std::string_view, 2> FormatAttributes = {"format", "format_map"};
 
-// Helpers that reach an attribute named by a runtime string, as getattr does.
-inline constexpr std::array<std::string_view, 2> ByNameAttributes = {"attrgetter",
-                                                                     "methodcaller"};
+// Helpers that reach an attribute named by a runtime string, as getattr and
+// setattr do (update_wrapper and wraps copy the attributes their "assigned"
+// and "updated" arguments name).
+inline constexpr std::array<std::string_view, 4> ByNameAttributes = {
+    "attrgetter", "methodcaller", "update_wrapper", "wraps"};
 
 // Dispatch registration evaluates annotations, string annotations included.
 inline constexpr std::array<std::string_view, 3> DispatchAttributes = {

@@ -1,5 +1,6 @@
 #include "plan/session/compute_tokens.h"
 
+#include <algorithm>
 #include <array>
 
 #include "plan/support/text.h"
@@ -463,6 +464,13 @@ std::vector<Token> Of(std::string_view source, std::int32_t first_line, bool lay
     } else {
       text += units[i];
     }
+  }
+  // CPython reads a file only up to a null character on its line (older
+  // versions) or refuses it (newer ones): either way not the text checked
+  // here, even inside a string or a comment.
+  if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) {
+    const auto breaks = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), u'\n');
+    throw NotAdmitted("syntax: a null character", first_line + static_cast<std::int32_t>(breaks));
   }
   return Reader(std::move(text), first_line, layout).Run();
 }

@@ -4,9 +4,11 @@
 // no admitted program may hold: tabs in indentation, characters outside
 // ASCII outside strings and comments, bytes and complex literals, malformed
 // number literals and numbers run into names (so that no literal reads
-// differently here and in CPython), encoding declarations, strings that hold
-// "__" once their escapes are resolved, named escapes, and formatted strings
-// whose fields are malformed or hold comments, backslashes or their own quote.
+// differently here and in CPython), encoding declarations and null
+// characters (which make CPython read other text than was checked), strings
+// that hold "__" once their escapes are resolved, named escapes, and
+// formatted strings whose fields are malformed or hold comments, backslashes
+// or their own quote.
 //
 // Refusals raise Compute::NotAdmitted with the refusal text and its line.
 // Cost is linear in the text; nothing is kept between calls (thread-safe).

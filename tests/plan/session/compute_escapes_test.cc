@@ -65,6 +65,8 @@ constexpr Escape kEscapes[] = {
     {"from operator import attrgetter", "from operator import attrgetter\n", "return attrgetter('x')(data)", "attribute: attrgetter, which reaches attributes by name"},
     {"methodcaller renamed", "from operator import methodcaller as call\n", "return call('x')(data)", "attribute: methodcaller, which reaches attributes by name"},
     {"attrgetter with escaped dunder", kOp, "return operator.attrgetter('\\x5f_class\\x5f_')(data)", "string: a string holding __"},
+    {"update_wrapper copies attributes by name", "import functools\n", "def h():\n    pass\nfunctools.update_wrapper(h, functools, assigned=['s' + 'ys'], updated=[])\nreturn h", "attribute: update_wrapper, which reaches attributes by name"},
+    {"wraps", "from functools import wraps\n", "return wraps", "attribute: wraps, which reaches attributes by name"},
     {"format", "", "return '{0}'.format(data)", "attribute: format, whose fields reach attributes by name"},
     {"format_map", "", "return '{x}'.format_map(data)", "attribute: format_map, whose fields reach attributes by name"},
     {"str.format", "", "return str.format('{0}', data)", "attribute: format, whose fields reach attributes by name"},

@@ -119,6 +119,8 @@ TEST(ComputeTokensTest, Refusals) {
     EXPECT_EQ(Refusal(row.source), row.refusal);
   }
   EXPECT_EQ(Refusal("x = 1\n# vim: set fileencoding=utf-8 :\n"), "syntax: an encoding declaration@2");
+  EXPECT_EQ(Refusal(std::string("x = 1\ny = 'a\0'\n", 14)), "syntax: a null character@2");
+  EXPECT_EQ(Refusal(std::string("x = 1 # \0\n", 10)), "syntax: a null character@1");
   EXPECT_EQ(Refusal("x = 1\ny = 2\n# coding: utf-7\n"), "");
   EXPECT_EQ(Refusal("1 if x else 2"), "");
   EXPECT_EQ(Refusal("s = 'caf\xC3\xA9'"), "");
