@@ -58,7 +58,20 @@ struct ComputePrompt {
   std::string PromptPackDigest;
 };
 
+struct TurnPlan;
+struct PlanItem;
+
 namespace Compute {
+
+// The request for a calculation step of `plan`, once the steps it reads have
+// run: `results` maps a step index to that step's JSON result, `names`
+// (optional) a step index to the key its result takes in the schema. A
+// source is keyed by the tool of the step it reads. Raises for a missing
+// plan or results, a step that is no computation, a source step without a
+// result, and a source index that names no step of the plan.
+ComputeRequest RequestFor(const TurnPlan* plan, const PlanItem* step,
+                          const std::map<int, std::string>* results,
+                          const std::map<int, std::string>* names = nullptr);
 
 // The word that stands for any run of words inside a phrase ("list … above").
 inline constexpr std::string_view Gap = "\xE2\x80\xA6";  // U+2026

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "plan/session/turn_plan.h"
 #include "plan/support/errors.h"
 
 namespace kiv {
@@ -112,6 +113,49 @@ TEST(ComputeWordsTest, FillWordsHoldsAndResultTypes) {
   EXPECT_EQ(Compute::ResultTypeOf("average total per region"), "number[]");
   EXPECT_EQ(Compute::ResultTypeOf("how many orders shipped"), "number");
   EXPECT_EQ(Compute::ResultTypeOf("describe the trend"), "text");
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+TEST(ComputeRequestForTest, RequestOfACalculationStep) {
+  TurnPlan plan;
+  plan.Steps.resize(3);
+  plan.Steps[0].Kind = "tool";
+  plan.Steps[0].Selection->Tool = "list_sales";
+  plan.Steps[1].Kind = "tool";
+  plan.Steps[1].Selection->Tool = "list_regions";
+  plan.Steps[2].Kind = "compute";
+  plan.Steps[2].Compute = PlanCompute{"average total per region", {0, 1}, "", ""};
+  const std::map<int, std::string> results = {{0, "[1]"}, {1, "[\"north\"]"}};
+  const std::map<int, std::string> names = {{1, "regions"}};
+
+  const ComputeRequest request = Compute::RequestFor(&plan, &plan.Steps[2], &results, &names);
+  EXPECT_EQ(request.Instruction(), "average total per region");
+  EXPECT_EQ(request.ResultType(), "number[]");
+  EXPECT_EQ(request.PromptPackDigest(), PromptPack::Default().Digest);
+  ASSERT_EQ(request.Sources().size(), 2u);
+  EXPECT_EQ(request.Sources()[0].Tool, "list_sales");
+  EXPECT_EQ(request.Sources()[0].Name, "");
+  EXPECT_EQ(request.Sources()[1].Tool, "list_regions");
+  EXPECT_EQ(request.Sources()[1].Name, "regions");
+  EXPECT_EQ(Compute::SchemaOf(request.Sources()), R"({"regions":["string"],"source_1":["number"]})");
+
+  const std::map<int, std::string> partial = {{0, "[1]"}};
+  EXPECT_EQ(MessageOf([&] { Compute::RequestFor(&plan, &plan.Steps[0], &results); }),
+            "step: the step is no computation");
+  EXPECT_EQ(MessageOf([&] { Compute::RequestFor(&plan, &plan.Steps[2], &partial); }),
+            "results: source step 1 has no result");
+  EXPECT_EQ(MessageOf([&] { Compute::RequestFor(nullptr, &plan.Steps[2], &results); }), "plan: no plan was given");
+  EXPECT_EQ(MessageOf([&] { Compute::RequestFor(&plan, &plan.Steps[2], nullptr); }),
+            "results: no results were given");
+  plan.Steps[2].Compute->Sources = {7};
+  const std::map<int, std::string> far = {{7, "1"}};
+  EXPECT_EQ(MessageOf([&] { Compute::RequestFor(&plan, &plan.Steps[2], &far); }),
+            "plan: source step 7 is no step of the plan");
 }
 
 }  // namespace
