@@ -454,6 +454,16 @@ bool IsLetter(char16_t unit) {
 }
 
 std::vector<Token> Of(std::string_view source, std::int32_t first_line, bool layout) {
+  // CPython refuses a source that is not UTF-8; so does the check, rather
+  // than reading a replacement character where the bytes hold none.
+  std::int32_t line = first_line;
+  for (std::size_t at = 0; at < source.size();) {
+    const std::size_t start = at;
+    if (source[at] == '\n' || (source[at] == '\r' && (at + 1 == source.size() || source[at + 1] != '\n')))
+      ++line;
+    if (DecodeUtf8(source, at) == kReplacementCharacter && at - start != 3)
+      throw NotAdmitted("syntax: text that is not UTF-8", line);
+  }
   std::u16string text;
   const std::u16string units = ToUtf16(source);
   text.reserve(units.size());

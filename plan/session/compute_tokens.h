@@ -1,12 +1,12 @@
 // The tokenizer of generated calculation code, the first stage of admission
 // (compute_admission.h). It turns Python text into tokens with line numbers,
 // with the layout tokens that indentation implies, and already refuses what
-// no admitted program may hold: tabs in indentation, characters outside
-// ASCII outside strings and comments, bytes and complex literals, malformed
-// number literals and numbers run into names (so that no literal reads
-// differently here and in CPython), encoding declarations and null
-// characters (which make CPython read other text than was checked), strings
-// that hold "__" once their escapes are resolved, named escapes, and
+// no admitted program may hold: text that is not UTF-8, tabs in indentation,
+// characters outside ASCII outside strings and comments, bytes and complex
+// literals, malformed number literals and numbers run into names (so that no
+// literal reads differently here and in CPython), encoding declarations and
+// null characters (which make CPython read other text than was checked),
+// strings that hold "__" once their escapes are resolved, named escapes, and
 // formatted strings whose fields are malformed or hold comments, backslashes
 // or their own quote.
 //

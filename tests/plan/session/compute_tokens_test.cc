@@ -124,6 +124,9 @@ TEST(ComputeTokensTest, Refusals) {
   EXPECT_EQ(Refusal("x = 1\ny = 2\n# coding: utf-7\n"), "");
   EXPECT_EQ(Refusal("1 if x else 2"), "");
   EXPECT_EQ(Refusal("s = 'caf\xC3\xA9'"), "");
+  EXPECT_EQ(Refusal("s = '\xEF\xBF\xBD'"), "");  // a real replacement character
+  EXPECT_EQ(Refusal("x = 1\ns = '\xC3'\n"), "syntax: text that is not UTF-8@2");
+  EXPECT_EQ(Refusal("# \xED\xA0\x80 an encoded surrogate\n"), "syntax: text that is not UTF-8@1");
 }
 
 TEST(ComputeTokensTest, FormattedStringParts) {
