@@ -16,8 +16,9 @@ namespace {
 
 using Rules::In;
 
-// Nesting deeper than MaxNesting: refused as unreadable, never a crash.
-struct TooDeep {};
+// Nesting deeper than MaxNesting, or a state the reader cannot be in:
+// refused as unreadable, never a crash.
+struct Unreadable {};
 
 // A node of the read program, made only as far as the checks need it.
 struct Node {
@@ -39,7 +40,7 @@ Node Make(std::string kind, std::int32_t line, std::vector<Node> parts = {}) {
   node.Line = line;
   node.Parts = std::move(parts);
   for (const Node& part : node.Parts) node.Depth = std::max(node.Depth, part.Depth + 1);
-  if (node.Depth > 2 * MaxNesting) throw TooDeep{};
+  if (node.Depth > 2 * MaxNesting) throw Unreadable{};
   return node;
 }
 
@@ -134,7 +135,7 @@ class Admitter {
   class Nest {
    public:
     explicit Nest(Shared& shared) : shared_(shared) {
-      if (++shared_.depth > MaxNesting) throw TooDeep{};
+      if (++shared_.depth > MaxNesting) throw Unreadable{};
     }
     ~Nest() { --shared_.depth; }
     Nest(const Nest&) = delete;
@@ -191,7 +192,10 @@ class Admitter {
   static void Underscored(const std::string& name, std::int32_t line, std::string_view what) {
     if (StartsWith(name, "_")) Refuse(std::string(what) + ": " + name, line);
   }
-  Scope& Here() { return s_.scopes.back(); }
+  Scope& Here() {
+    if (s_.scopes.empty()) throw Unreadable{};  // every read happens inside compute
+    return s_.scopes.back();
+  }
 
   // ---- imports ----
 
@@ -821,7 +825,7 @@ class Admitter {
       node.Binds.push_back(std::move(targets));
       node.Clauses.push_back(std::move(clause));
     }
-    if (node.Depth > 2 * MaxNesting) throw TooDeep{};
+    if (node.Depth > 2 * MaxNesting) throw Unreadable{};
     return node;
   }
 
