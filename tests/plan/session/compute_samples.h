@@ -14,7 +14,7 @@ struct Sample {
   std::string_view code;
 };
 
-inline constexpr std::array<Sample, 24> kOrdinary = {{
+inline constexpr std::array<Sample, 28> kOrdinary = {{
     {"mean", R"(import statistics
 
 def compute(data):
@@ -177,6 +177,29 @@ def compute(data):
     return total
 )"},
     {"windows line ends", "def compute(data):\r\n    return len(data)\r\n"},
+    {"counts in a local dictionary", R"(def compute(x):
+    counts = {}
+    for r in x['rows']:
+        counts[r['k']] = counts.get(r['k'], 0) + 1
+    return max(counts.values()) if counts else 0
+)"},
+    {"nested function updates an enclosing list", R"(def compute(data):
+    def add(value):
+        acc[0] += value
+    acc = [0]
+    for r in data['rows']:
+        add(r['n'])
+    return acc[0]
+)"},
+    {"items of the data", R"(def compute(data):
+    for r in data['rows']:
+        r['share'] = r['n'] / 10
+    return [r['share'] for r in data['rows']]
+)"},
+    {"a string built at run time", R"(def compute(data):
+    key = '_'.join(['net', 'total'])
+    return sum(r.get(key, 0) for r in data['rows'])
+)"},
 }};
 
 }  // namespace kiv::compute_samples
