@@ -120,6 +120,8 @@ void Admitter::Function(bool top) {
   if (top && parameters != 1) Refuse("top-level: compute takes one parameter", def_line);
   if (Accept("->")) outside.push_back(Annotation());
   Expect(":");
+  // compute has no enclosing function: its annotations are read in its own
+  // scope, where they still reach nothing but imports and built-ins.
   if (top) s_.scopes.push_back(std::move(scope));
   for (const Node& node : outside) Load(node);
   if (!top) s_.scopes.push_back(std::move(scope));
