@@ -9,6 +9,25 @@ std::span<const verb> all_verbs() {
   static constexpr std::array kVerbs = {
       verb{"call", "<operation> [request-file|-]",
            "send a request to the policy runtime and print its reply", run_call},
+#ifdef KIV_HAVE_PLAN
+      verb{"tools",
+           "--assembly-path <dll> [--search-path <folder>]... [--confirmation-carrier <tool>]... "
+           "[--sandboxed <attribute>] [--custom <attribute>] [--resource-uri <attribute>] "
+           "[--declared-absent <marker>]... [--consent-predicate <text>] "
+           "[--tools-file-path <json>] [--out <file>]",
+           "read a host assembly's tools into a catalogue document", run_tools},
+      verb{"agents",
+           "--publish-directory <folder> --factory-type <type> --constants-type <type> "
+           "--engine-assembly <dll> [--out <file>]",
+           "read a host's agents (needs the host's code to run: not supported here)", run_agents},
+      verb{"surfaces",
+           "--publish-directory <folder> --assembly-name <dll> --relay-allowlist-type <type> "
+           "--relay-allowlist-member <member> --style-whitelist-type <type> "
+           "--style-whitelist-member <member> [--out <file>]",
+           "read a host's relay methods and style variables (not supported here)", run_surfaces},
+      verb{"merge", "[--out <file>] <catalogue.json>...",
+           "merge partial catalogues into one, ordered by name", run_merge},
+#endif
   };
   return kVerbs;
 }

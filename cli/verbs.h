@@ -28,6 +28,14 @@ std::span<const verb> all_verbs();
 // `kiv call <operation> [request-file|-]`.
 int run_call(std::span<char* const> arguments);
 
+#ifdef KIV_HAVE_PLAN
+// The toolkit's extraction verbs (extract_verbs.cc).
+int run_tools(std::span<char* const> arguments);
+int run_agents(std::span<char* const> arguments);
+int run_surfaces(std::span<char* const> arguments);
+int run_merge(std::span<char* const> arguments);
+#endif
+
 }  // namespace kiv_cli
 
 #endif  // KIV_CLI_VERBS_H

@@ -1,0 +1,185 @@
+// `kiv tools`, `kiv agents`, `kiv surfaces` and `kiv merge`: the toolkit's
+// extraction verbs. Options are named after the verbs' option records
+// (--assembly-path for AssemblyPath, and so on); a repeatable option adds
+// one list item each time (--confirmation-carrier, --declared-absent,
+// --search-path). The catalogue document goes to --out (standard
+// output without it); the report lines and then the findings go to
+// standard error. A refused verb still writes both; its exit status is
+// kExitRefused. A reader's error (a missing or malformed assembly, a host
+// whose code cannot run here) writes nothing and exits with kExitUsage.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/verbs.h"
+#include "plan/catalogue/catalogue_document.h"
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/support/errors.h"
+
+namespace kiv_cli {
+namespace {
+
+// One option: its name without "--" and where its value goes.
+struct Option {
+  std::string_view name;
+  std::function<void(std::string)> set;
+};
+
+// Reads "--name value" and "--name=value" pairs; anything else is kept as a
+// positional argument. Returns false after printing the fault.
+bool ParseOptions(std::string_view verb, std::span<char* const> arguments,
+                  const std::vector<Option>& options, std::vector<std::string>& positional) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      positional.emplace_back(argument);
+      continue;
+    }
+    argument.remove_prefix(2);
+    std::string value;
+    bool has_value = false;
+    if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+      value = std::string(argument.substr(equals + 1));
+      argument = argument.substr(0, equals);
+      has_value = true;
+    }
+    const Option* found = nullptr;
+    for (const Option& option : options)
+      if (option.name == argument) found = &option;
+    if (found == nullptr) {
+      std::fprintf(stderr, "kiv %.*s: unknown option '--%.*s'\n", static_cast<int>(verb.size()),
+                   verb.data(), static_cast<int>(argument.size()), argument.data());
+      return false;
+    }
+    if (!has_value) {
+      if (i + 1 == arguments.size()) {
+        std::fprintf(stderr, "kiv %.*s: '--%.*s' needs a value\n", static_cast<int>(verb.size()),
+                     verb.data(), static_cast<int>(argument.size()), argument.data());
+        return false;
+      }
+      value = arguments[++i];
+    }
+    found->set(std::move(value));
+  }
+  return true;
+}
+
+// Writes the document and the report, and says whether the verb refused.
+int Finish(std::string_view verb, const kiv::VerbResult& result, const std::string& out) {
+  if (out.empty()) {
+    std::fwrite(result.Document.data(), 1, result.Document.size(), stdout);
+    std::fputc('\n', stdout);
+  } else {
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file << result.Document << '\n';
+    if (!file) {
+      std::fprintf(stderr, "kiv %.*s: cannot write '%s'\n", static_cast<int>(verb.size()),
+                   verb.data(), out.c_str());
+      return kExitUsage;
+    }
+  }
+  for (const std::string& line : result.Report) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const kiv::Finding& finding : result.Findings)
+    std::fprintf(stderr, "%s\n", finding.ToString().c_str());
+  return result.Refused() ? kExitRefused : kExitOk;
+}
+
+// Runs `body`, turning a reader's error into a message and kExitUsage.
+int Guarded(std::string_view verb, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(),
+                 error.what(), static_cast<int>(kiv::NameOf(error.kind()).size()),
+                 kiv::NameOf(error.kind()).data());
+    return kExitUsage;
+  }
+}
+
+int Usage(std::string_view name) {
+  for (const verb& row : all_verbs())
+    if (row.name == name)
+      std::fprintf(stderr, "usage: kiv %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
+                   static_cast<int>(row.usage.size()), row.usage.data());
+  return kExitUsage;
+}
+
+}  // namespace
+
+int run_tools(std::span<char* const> arguments) {
+  kiv::ToolsOptions options;
+  std::string out;
+  auto add = [](std::vector<std::string>& list) { return [&list](std::string v) { list.push_back(std::move(v)); }; };
+  auto set = [](std::string& field) { return [&field](std::string v) { field = std::move(v); }; };
+  auto set_optional = [](kiv::OptionalText& field) { return [&field](std::string v) { field = std::move(v); }; };
+  const std::vector<Option> table = {
+      {"assembly-path", set(options.AssemblyPath)},
+      {"confirmation-carrier", add(options.ConfirmationCarriers)},
+      {"sandboxed", set_optional(options.Markers.Sandboxed)},
+      {"custom", set_optional(options.Markers.Custom)},
+      {"resource-uri", set_optional(options.Markers.ResourceUri)},
+      {"declared-absent", [&](std::string v) { options.Markers.DeclaredAbsent.insert(std::move(v)); }},
+      {"consent-predicate", set(options.ConsentPredicate)},
+      {"tools-file-path", set(options.ToolsFilePath)},
+      {"search-path", add(options.SearchPaths)},
+      {"out", set(out)},
+  };
+  std::vector<std::string> positional;
+  if (!ParseOptions("tools", arguments, table, positional) || !positional.empty() ||
+      options.AssemblyPath.empty())
+    return Usage("tools");
+  return Guarded("tools", [&] { return Finish("tools", kiv::Verbs::Tools(options), out); });
+}
+
+int run_agents(std::span<char* const> arguments) {
+  kiv::AgentsOptions options;
+  std::string out;
+  auto set = [](std::string& field) { return [&field](std::string v) { field = std::move(v); }; };
+  const std::vector<Option> table = {
+      {"publish-directory", set(options.PublishDirectory)},
+      {"factory-type", set(options.FactoryType)},
+      {"constants-type", set(options.ConstantsType)},
+      {"engine-assembly", set(options.EngineAssembly)},
+      {"out", set(out)},
+  };
+  std::vector<std::string> positional;
+  if (!ParseOptions("agents", arguments, table, positional) || !positional.empty())
+    return Usage("agents");
+  return Guarded("agents", [&] { return Finish("agents", kiv::Verbs::Agents(options), out); });
+}
+
+int run_surfaces(std::span<char* const> arguments) {
+  kiv::SurfacesOptions options;
+  std::string out;
+  auto set = [](std::string& field) { return [&field](std::string v) { field = std::move(v); }; };
+  const std::vector<Option> table = {
+      {"publish-directory", set(options.PublishDirectory)},
+      {"assembly-name", set(options.AssemblyName)},
+      {"relay-allowlist-type", set(options.RelayAllowlistType)},
+      {"relay-allowlist-member", set(options.RelayAllowlistMember)},
+      {"style-whitelist-type", set(options.StyleWhitelistType)},
+      {"style-whitelist-member", set(options.StyleWhitelistMember)},
+      {"out", set(out)},
+  };
+  std::vector<std::string> positional;
+  if (!ParseOptions("surfaces", arguments, table, positional) || !positional.empty())
+    return Usage("surfaces");
+  return Guarded("surfaces", [&] { return Finish("surfaces", kiv::Verbs::Surfaces(options), out); });
+}
+
+int run_merge(std::span<char* const> arguments) {
+  std::string out;
+  const std::vector<Option> table = {{"out", [&](std::string v) { out = std::move(v); }}};
+  std::vector<std::string> parts;
+  if (!ParseOptions("merge", arguments, table, parts)) return Usage("merge");
+  return Guarded("merge", [&] {
+    std::vector<kiv::ExtractedModel> models;
+    for (const std::string& path : parts) models.push_back(kiv::Extractor::ReadModel(path));
+    return Finish("merge", kiv::Verbs::Merge(models), out);
+  });
+}
+
+}  // namespace kiv_cli
