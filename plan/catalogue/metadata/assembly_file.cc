@@ -183,6 +183,8 @@ void AssemblyFile::BuildIndexes() {
       Malformed("a nested type names no type");
     enclosing_[nested] = outer;
   }
+  for (std::uint32_t t = 1; t <= types; ++t)
+    if (enclosing_[t] == 0) top_level_.try_emplace({TypeNamespace(t), TypeName(t)}, t);
   for (std::uint32_t a = 1; a <= tables_.Rows(Table::kCustomAttribute); ++a) {
     const RowRef parent =
         tables_.CodedCell(Table::kCustomAttribute, a, 0, Coded::kHasCustomAttribute);
@@ -250,9 +252,8 @@ std::string AssemblyFile::TypeFullName(std::uint32_t type) const {
 }
 
 std::uint32_t AssemblyFile::FindType(std::string_view name_space, std::string_view name) const {
-  for (std::uint32_t t = 1; t <= tables_.Rows(Table::kTypeDef); ++t)
-    if (enclosing_[t] == 0 && TypeName(t) == name && TypeNamespace(t) == name_space) return t;
-  return 0;
+  auto it = top_level_.find({name_space, name});
+  return it == top_level_.end() ? 0 : it->second;
 }
 
 std::uint32_t AssemblyFile::FindNested(std::uint32_t enclosing, std::string_view name) const {

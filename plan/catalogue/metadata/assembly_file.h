@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,6 +113,9 @@ class AssemblyFile {
   std::vector<std::uint32_t> enclosing_;
   std::vector<RowRange> methods_, fields_, params_;
   std::vector<std::uint32_t> method_owner_;
+  // Types that are not nested, by (namespace, name); the first row wins.
+  // Spares each resolution a scan over every type of a large library.
+  std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> top_level_;
   // (parent key, row) sorted by key; key = table << 32 | row.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> attributes_, constants_;
 };

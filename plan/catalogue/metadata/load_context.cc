@@ -59,6 +59,12 @@ LoadContext::LoadContext(std::vector<std::string> candidate_files) {
                 "System.Private.CoreLib) is not among the search paths");
 }
 
+LoadContext::LoadContext(std::unique_ptr<AssemblyFile> only) {
+  loaded_.push_back(std::move(only));
+  core_ = loaded_.back().get();
+  by_name_[AsciiLower(core_->name())] = core_;
+}
+
 const AssemblyFile& LoadContext::LoadFromPath(const std::string& path) {
   loaded_.push_back(AssemblyFile::Read(path));
   const AssemblyFile& file = *loaded_.back();

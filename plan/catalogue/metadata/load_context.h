@@ -46,9 +46,14 @@ struct TypeHandle {
 class LoadContext {
  public:
   explicit LoadContext(std::vector<std::string> candidate_files);
+  // A context of one assembly already read, which is its own core library
+  // and references no other (a core library read on its own; fuzzing).
+  explicit LoadContext(std::unique_ptr<AssemblyFile> only);
   LoadContext(const LoadContext&) = delete;
   LoadContext& operator=(const LoadContext&) = delete;
 
+  // The core library.
+  const AssemblyFile& core() const { return *core_; }
   // Loads the file at `path` (kInputOutput when it cannot be read).
   const AssemblyFile& LoadFromPath(const std::string& path);
   // The assembly of that simple name; kInputOutput when no candidate file
