@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -28,6 +29,7 @@
 
 #include "plan/selection/slip_sequences.h"
 #include "plan/selection/word_set.h"
+#include "plan/selection/selection.h"
 #include "plan/vocabulary/word_lists.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/near_slip_memo.h"
@@ -467,6 +469,78 @@ class Reader {
   // The target in the token's number: the plural of the target for a
   // plural token.
   static std::string KinWritten(std::string_view token, std::string_view target);
+  // ---- Turn parsing (parse.cc) ----
+  // The rows a turn is read against, with the term table behind them when
+  // the caller has one (its verbs, verb lemmas and not-slip verbs).
+  struct Table {
+    Table(const TermTable& table) : Rows(table.begin(), table.end()), Terms(&table) {}  // NOLINT: implicit
+    Table(std::span<const ToolTerms> rows) : Rows(rows) {}                              // NOLINT: implicit
+    Table(const std::vector<ToolTerms>& rows) : Rows(rows) {}                           // NOLINT: implicit
+    std::span<const ToolTerms> Rows;
+    const TermTable* Terms = nullptr;
+  };
+  using Rows = std::vector<const ToolTerms*>;
+  struct Parsed;
+  // The turn marked and cut into clauses against the rows; with english, the
+  // English rewrites applied (and the slip readings, with slips too). verbs
+  // is the term table behind the rows, or null.
+  Parsed Parse(const Rows& reading, std::string_view utterance, bool english, bool slips,
+               const TermTable* verbs) const;
+  // The non-closed-class segments of every required parameter, and every
+  // parameter name folded.
+  OrdinalSet ParameterWords(const Rows& reading) const;
+  // The heads together with every required parameter name, folded.
+  static OrdinalSet ValueHeads(const Rows& reading, const OrdinalSet& heads);
+  bool IsOpener(std::string_view word) const;
+  bool IsScopeWord(std::string_view word) const;
+  bool IsTypeWord(std::string_view word) const;
+  bool IdentityWord(std::string_view word) const;
+  static bool IsAuxiliary(std::string_view word);
+  static std::string SingularOf(std::string_view word);
+  static std::string PluralOf(std::string_view word);
+  bool Asks(const std::vector<std::string>& tokens) const { return AsksFor(tokens); }
+  // The name's segments joined by single blanks: the form questions use.
+  static std::string Spoken(std::string_view name);
+  bool Lists(const ToolTerms& tool) const { return Enumerates(tool); }
+  static std::string HeadOf(const ToolTerms& tool);
+
+  // ---- Reading a turn (read.cc, read_clause.cc, cascade.cc) ----
+  // Reads the turn against the rows of the table that `visible` names and
+  // narrows the admitted tools by the tie-break cascade. Never fails on
+  // user input: a turn that names nothing gives an answer with evidence only.
+  Selection Read(const Table& table, std::string_view utterance, std::span<const std::string> visible, bool slips,
+                 bool english) const;
+  // Fills Axis, Related and RelatedMore once every clause is read.
+  static void Witnessed(Selection& answer, const Rows& reading, const OrdinalSet& axes, const OrdinalSet& actions,
+                        const OrdinalSet& objects);
+
+  // ---- The selection pipeline (pipeline.cc) ----
+  // Reads one instruction for an agent (empty for none): host rewrites, slip
+  // arbitration, English cross-checks, noun-phrase requests and confirm-first
+  // writes. Every answer has its Sources and Question filled.
+  Selection Select(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                   std::string_view agent) const;
+  Selection Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                   std::string_view agent) const;
+  Selection Attributed(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                       bool slips) const;
+  Selection Arbitrated(const Table& table, const Selection& typed, const Selection& slipped) const;
+  Selection ReadOnce(const Table& table, std::string_view utterance, std::span<const std::string> visible, bool slips,
+                     bool askUnread) const;
+  // Tries a turn that is only a noun phrase as a request; returns `typed`
+  // itself (a copy of it) when it does not apply. `own` is set when the
+  // result is a reading of its own.
+  Selection Shown(std::string_view utterance, const Selection& typed,
+                  const std::function<Selection(std::string_view)>& read, bool& own) const;
+  // A write named only by its object is confirmed first.
+  bool PutFirst(const Table& table, const Selection& answer) const;
+  static std::vector<std::string> Offered(const Selection& answer);
+  static Selection& Finish(Selection& answer);
+  // The values a reply gives for a tool already chosen; values the reply
+  // holds but no parameter takes go to `loose`.
+  OrdinalMap<std::string> ValuesFor(const Table& table, std::string_view utterance,
+                                    std::span<const std::string> visible, const ToolTerms* tool,
+                                    std::vector<std::string>& loose) const;
 
  private:
   // Whether a single date may start with the word: one that starts with a

@@ -1,0 +1,79 @@
+// Turn parsing: the terms and parameter words of the rows read, the marks,
+// the clauses, and the reader's small public word functions.
+#include "plan/selection/parsed.h"
+
+#include "plan/selection/word_forms.h"
+#include "plan/selection/word_tests.h"
+
+namespace kiv::Selector {
+
+using reading::In;
+
+OrdinalSet Reader::ParameterWords(const Rows& reading) const {
+  OrdinalSet words;
+  for (const ToolTerms* row : reading) {
+    for (const std::string& need : row->Needs) {
+      for (std::string& segment : WordForms::Segments(need)) {
+        if (!IsClosedClass(segment)) words.insert(std::move(segment));
+      }
+      words.insert(Folded(need));
+    }
+  }
+  return words;
+}
+
+OrdinalSet Reader::ValueHeads(const Rows& reading, const OrdinalSet& heads) {
+  OrdinalSet values = heads;
+  for (const ToolTerms* row : reading) {
+    for (const std::string& need : row->Needs) values.insert(Folded(need));
+  }
+  return values;
+}
+
+Reader::Parsed Reader::Parse(const Rows& reading, std::string_view utterance, bool english, bool slips,
+                             const TermTable* verbs) const {
+  (void)slips;
+  (void)verbs;
+  Parsed parsed;
+  for (const ToolTerms* row : reading) {
+    parsed.ActionTerms.insert(row->Does.begin(), row->Does.end());
+    parsed.ObjectTerms.insert(row->To.begin(), row->To.end());
+  }
+  parsed.DeclaredTerms = parsed.ActionTerms;
+  parsed.DeclaredTerms.insert(parsed.ObjectTerms.begin(), parsed.ObjectTerms.end());
+
+  OrdinalSet names;
+  for (const ToolTerms* row : reading) {
+    names.insert(Folded(row->Name));
+    for (const std::string& need : row->Needs) names.insert(Folded(need));
+  }
+  parsed.ParameterWords = ParameterWords(reading);
+
+  // A parameter's head is the last segment of its name, unless that is a
+  // function word (a name ending in a preposition has none).
+  OrdinalSet heads;
+  for (const ToolTerms* row : reading) {
+    for (const std::string& need : row->Needs) {
+      std::vector<std::string> segments = WordForms::Segments(need);
+      if (!segments.empty() && !IsClosedClass(segments.back())) heads.insert(std::move(segments.back()));
+    }
+  }
+
+  parsed.Marks = MarkReferences(utterance, parsed.ObjectTerms, parsed.DeclaredTerms, names, parsed.ParameterWords,
+                                heads);
+  parsed.Clauses = Clauses(parsed.Marks.Text, &parsed.ActionTerms, &parsed.ObjectTerms);
+  (void)english;
+  return parsed;
+}
+
+bool Reader::IsOpener(std::string_view word) const { return In(Openers, word); }
+bool Reader::IsScopeWord(std::string_view word) const { return In(ScopeWords, word); }
+bool Reader::IsTypeWord(std::string_view word) const { return In(TypeWords, word); }
+bool Reader::IdentityWord(std::string_view word) const { return In(Identities, word); }
+bool Reader::IsAuxiliary(std::string_view word) { return In(Selector::Auxiliaries, word); }
+std::string Reader::SingularOf(std::string_view word) { return WordForms::Singular(word); }
+std::string Reader::PluralOf(std::string_view word) { return WordForms::Plural(word); }
+std::string Reader::Spoken(std::string_view name) { return WordForms::Spoken(name); }
+std::string Reader::HeadOf(const ToolTerms& tool) { return WordForms::Singular(NamedHead(tool)); }
+
+}  // namespace kiv::Selector

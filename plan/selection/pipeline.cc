@@ -1,0 +1,354 @@
+// The selection pipeline around Read: the host's rewrites, slip reading and
+// its arbitration, the English cross-check, a bare noun phrase read as a
+// request, the confirmation asked before a write named only by its object,
+// and the finishing of every answer with its sources and question.
+#include <algorithm>
+
+#include "plan/selection/forms_memo.h"
+#include "plan/selection/parsed.h"
+#include "plan/selection/word_forms.h"
+#include "plan/selection/word_tests.h"
+#include "plan/session/question.h"
+
+namespace kiv::Selector {
+
+namespace {
+
+using reading::In;
+
+// The prefix that marks each slip an offer shows.
+constexpr std::string_view kUnreadSlip = "english:unread-slip ";
+
+std::vector<std::string> Union(std::vector<std::string> names, const std::vector<std::string>& more) {
+  names.insert(names.end(), more.begin(), more.end());
+  std::sort(names.begin(), names.end(), OrdinalLess{});
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// The list followed by the entries of `more` it does not yet hold.
+std::vector<std::string> Appended(std::vector<std::string> list, const std::vector<std::string>& more) {
+  for (const std::string& item : more) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+  }
+  return list;
+}
+
+std::vector<std::string> SlipLines(const std::vector<std::string>& rewrites, const std::vector<std::string>& slips) {
+  std::vector<std::string> lines = rewrites;
+  for (const std::string& slip : slips) lines.push_back(std::string(kUnreadSlip) + slip);
+  return lines;
+}
+
+const ToolTerms* RowNamed(const Reader::Table& table, std::string_view name) {
+  for (const ToolTerms& row : table.Rows) {
+    if (row.Name == name) return &row;
+  }
+  return nullptr;
+}
+
+bool Contains(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool LooksValued(std::string_view text) {
+  return text.find(' ') == std::string_view::npos &&
+         std::any_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '/' || c == '_';
+         });
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The host vocabulary's rewrite of a turn. The normaliser that applies the
+// host's term and phrase rows is not part of the library yet, so no host
+// rewrite applies: the turn is returned as given and `applied` stays empty.
+std::string HostRewrite(std::string_view utterance, std::vector<std::string>& applied) {
+  (void)applied;
+  return std::string(utterance);
+}
+
+}  // namespace
+
+std::vector<std::string> Reader::Offered(const Selection& answer) {
+  if (!answer.Tool.empty()) return {answer.Tool};
+  return answer.Candidates;
+}
+
+Selection& Reader::Finish(Selection& answer) {
+  OrdinalMap<std::string> sources;
+  for (const auto& [name, value] : answer.Arguments) sources.emplace(name, "turn");
+  answer.Sources = std::move(sources);
+  answer.Question = Session::QuestionFor(&answer);
+  return answer;
+}
+
+bool Reader::PutFirst(const Table& table, const Selection& answer) const {
+  if (!answer.Confirm.empty() || answer.Tool.empty() || answer.Verbal) return false;
+  if (answer.Axis != "object") return false;
+  const ToolTerms* row = RowNamed(table, answer.Tool);
+  return row == nullptr || Writes(*row);
+}
+
+Selection Reader::Select(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                         std::string_view agent) const {
+  Selection answer = Hosted(table, utterance, visible, agent);
+  bool own = false;
+  Selection shown = Shown(
+      utterance, answer, [&](std::string_view text) { return Hosted(table, text, visible, agent); }, own);
+
+  if (PutFirst(table, answer)) {
+    Selection confirm;
+    confirm.Confirm = answer.Tool;
+    confirm.Rewrites = answer.Rewrites;
+    confirm.Verbal = answer.Verbal;
+    confirm.GenericVerb = answer.GenericVerb;
+    confirm.Slips = answer.Slips;
+    confirm.Evidenced(&answer);
+    return Finish(confirm);
+  }
+  if (answer.Confirm.empty() && own && !shown.Tool.empty()) {
+    const ToolTerms* row = RowNamed(table, shown.Tool);
+    if (row == nullptr || Writes(*row)) {
+      Selection confirm;
+      confirm.Confirm = shown.Tool;
+      confirm.Rewrites = shown.Rewrites;
+      confirm.Verbal = shown.Verbal;
+      confirm.Slips = shown.Slips;
+      confirm.Evidenced(&answer);
+      return Finish(confirm);
+    }
+  }
+  if (!answer.Confirm.empty() && own) {
+    const std::vector<std::string> offered = Offered(shown);
+    if (offered.empty() || (offered.size() == 1 && offered[0] == answer.Confirm)) return Finish(answer);
+    Selection both;
+    both.Candidates = Union(offered, {answer.Confirm});
+    both.Rewrites = Appended(shown.Rewrites, answer.Rewrites);
+    both.Verbal = shown.Verbal;
+    both.Evidenced(&shown);
+    return Finish(both);
+  }
+  return Finish(shown);
+}
+
+Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                         std::string_view agent) const {
+  (void)agent;
+  const HostVocabulary& vocabulary = Vocabulary();
+  if (vocabulary.Terms().empty() && vocabulary.Phrases().empty() && !vocabulary.StructuralRules()) {
+    return Attributed(table, utterance, visible, vocabulary.Slips());
+  }
+  std::vector<std::string> applied;
+  const std::string rewritten = HostRewrite(utterance, applied);
+  if (applied.empty()) return Attributed(table, utterance, visible, vocabulary.Slips());
+
+  Selection result = Attributed(table, rewritten, visible, vocabulary.Slips());
+  std::vector<std::string> rewrites = applied;
+  rewrites.insert(rewrites.end(), result.Rewrites.begin(), result.Rewrites.end());
+  result.Rewrites = std::move(rewrites);
+  if (result.IsResolved()) {
+    const Selection plain = Read(table, utterance, visible, vocabulary.Slips(), true);
+    if (!plain.IsResolved() || plain.Tool != result.Tool) result.DecidedBy = "rewrite";
+  }
+  return result;
+}
+
+Selection Reader::Attributed(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                             bool slips) const {
+  if (!slips) return ReadOnce(table, utterance, visible, false, true);
+  Selection slipped = ReadOnce(table, utterance, visible, true, true);
+  if (slipped.Slips.empty()) return slipped;
+  return Arbitrated(table, ReadOnce(table, utterance, visible, false, false), slipped);
+}
+
+Selection Reader::Arbitrated(const Table& table, const Selection& typed, const Selection& slipped) const {
+  const std::vector<std::string> typedOffer = Offered(typed);
+  const std::vector<std::string> slippedOffer = Offered(slipped);
+  const bool useful = slipped.IsResolved() || !slipped.Missing.empty();
+  const ToolTerms* slippedRow = slipped.Tool.empty() ? nullptr : RowNamed(table, slipped.Tool);
+
+  if (typedOffer.empty()) {
+    if (!useful) return slipped;
+    if (slippedRow != nullptr && !Writes(*slippedRow)) return slipped;
+    Selection confirm;
+    confirm.Confirm = slipped.Tool;
+    confirm.Rewrites = SlipLines(typed.Rewrites, slipped.Slips);
+    confirm.Verbal = typed.Verbal;
+    confirm.Slips = slipped.Slips;
+    confirm.Evidenced(&typed);
+    return confirm;
+  }
+  if (!typed.Tool.empty() && typed.Tool == slipped.Tool) {
+    const bool missesMore = std::any_of(slipped.Missing.begin(), slipped.Missing.end(),
+                                        [&](const std::string& m) { return !Contains(typed.Missing, m); });
+    if (missesMore || PutFirst(table, typed)) return typed;
+  }
+  if (useful && Contains(typedOffer, slipped.Tool) && (typed.Candidates.size() > 1 || typed.Tool == slipped.Tool)) {
+    if (typed.Candidates.size() < 2 || (slippedRow != nullptr && !Writes(*slippedRow))) return slipped;
+    return typed;
+  }
+  const std::vector<std::string> merged = Union(typedOffer, slippedOffer);
+  if (merged.size() == typedOffer.size()) return typed;
+  Selection both;
+  both.Candidates = merged;
+  both.Rewrites = SlipLines(typed.Rewrites, slipped.Slips);
+  both.Verbal = typed.Verbal;
+  both.Evidenced(&typed);
+  return both;
+}
+
+Selection Reader::ReadOnce(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                           bool slips, bool askUnread) const {
+  Selection result = Read(table, utterance, visible, slips, true);
+
+  // A relation question: offer what listing the related thing would read.
+  if (!result.Relating.empty() && (result.IsResolved() || !result.Missing.empty()) && !Enumerating.empty()) {
+    const Selection related = Read(table, Enumerating[0] + " " + result.Relating, visible, slips, true);
+    std::vector<std::string> choice = related.Tool.empty() ? related.Candidates : std::vector{related.Tool};
+    choice = Union(std::move(choice), result.Tool.empty() ? std::vector<std::string>{} : std::vector{result.Tool});
+    if (choice.size() >= 2) {
+      Selection offer;
+      offer.Candidates = std::move(choice);
+      offer.Rewrites = result.Rewrites;
+      offer.Verbal = result.Verbal;
+      offer.Slips = result.Slips;
+      offer.Evidenced(&result);
+      return offer;
+    }
+  }
+
+  // A slip seen but not read: offer the slip's reading beside the tool.
+  if (!slips && askUnread && !result.Tool.empty() && result.UnreadSlip) {
+    const Selection slipped = Read(table, utterance, visible, true, true);
+    const std::vector<std::string> offer = slipped.Tool.empty() ? slipped.Candidates : std::vector{slipped.Tool};
+    if (!slipped.Slips.empty() && !offer.empty() && !Contains(offer, result.Tool)) {
+      Selection both;
+      both.Candidates = Union(offer, {result.Tool});
+      both.Rewrites = SlipLines(result.Rewrites, slipped.Slips);
+      both.Verbal = result.Verbal;
+      both.Evidenced(&result);
+      return both;
+    }
+  }
+
+  if (!result.IsResolved() || result.Rewrites.empty()) return result;
+  const Selection plain = Read(table, utterance, visible, false, false);
+  if (!plain.IsResolved() || plain.Tool != result.Tool) result.DecidedBy = "english";
+  return result;
+}
+
+Selection Reader::Shown(std::string_view utterance, const Selection& typed,
+                        const std::function<Selection(std::string_view)>& read, bool& own) const {
+  own = false;
+  if (!typed.IsNone() || typed.Verbal || typed.UnreadSlip) return typed;
+  std::string text(TrimWhiteSpace(utterance));
+  if (LooksValued(text)) return typed;
+
+  std::vector<std::string> conjoined;
+  const std::vector<Clause> clauses = Lexed(text, conjoined);
+  std::vector<std::string> tokens;
+  for (const Clause& clause : clauses) tokens.insert(tokens.end(), clause.Tokens.begin(), clause.Tokens.end());
+  if (tokens.empty()) return typed;
+  if (std::any_of(clauses.begin(), clauses.end(), [&](const Clause& c) { return !AsksFor(c.Tokens); })) return typed;
+  const bool interrogative = std::any_of(clauses.begin(), clauses.end(), [](const Clause& c) { return c.Interrogative; });
+  const std::string& first = tokens.front();
+  if (In(Selector::Pronouns, first) && !In(Selector::Determiners, first) && !Definite(first)) return typed;
+  for (const std::string& token : tokens) {
+    if (!interrogative && In(Selector::Auxiliaries, token)) return typed;
+    const bool past = (Utf16Length(token) > 3 && token.ends_with("ed")) || !IrregularBase(token).empty();
+    if (past || Selector::Negative(token)) return typed;
+  }
+
+  for (std::string_view continuation : Selector::Continuations) {
+    if (StartsWithIgnoringCase(text, continuation) && text.size() > continuation.size() &&
+        text[continuation.size()] == ' ') {
+      text.erase(0, continuation.size() + 1);
+    }
+  }
+  Selection result = read(ReadingVerb + " " + text);
+  if (result.IsNone()) return typed;
+  if ((result.IsResolved() || !result.Missing.empty()) && result.MatchedTerms <= 1 && result.Reached > Rung::L3) {
+    return typed;
+  }
+  result.Verbal = false;
+  result.Rewrites.push_back("english:idiom noun phrase -> " + ReadingVerb);
+  own = true;
+  return result;
+}
+
+OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view utterance,
+                                          std::span<const std::string> visible, const ToolTerms* tool,
+                                          std::vector<std::string>& loose) const {
+  OrdinalMap<std::string> values;
+  loose.clear();
+  if (utterance.empty() || tool == nullptr ||
+      std::find(visible.begin(), visible.end(), tool->Name) == visible.end()) {
+    return values;
+  }
+  reading::FormsMemo memo(*this);
+  const OrdinalSet shown(visible.begin(), visible.end());
+  Rows rows;
+  for (const ToolTerms& row : table.Rows) {
+    if (shown.contains(row.Name)) rows.push_back(&row);
+  }
+  const Parsed parsed = Parse(rows, utterance, true, false, nullptr);
+  std::vector<std::string> turn;
+  for (const Clause& clause : parsed.Clauses) turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
+  std::set<int> claimed;
+  Supply(*tool, turn, parsed.ActionTerms, parsed.ObjectTerms, claimed, &parsed.Marks, &values);
+  for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
+    const std::string& token = turn[static_cast<std::size_t>(i)];
+    if (!claimed.contains(i) && (IsReference(token) || IsDate(token) || IsSpan(token))) {
+      loose.push_back(Literal(token, &parsed.Marks));
+    }
+  }
+
+  // The reply's own words that are neither grammar nor tool words are loose
+  // values too, when the reply is short enough to be a value.
+  constexpr std::string_view kCut = ".,;:!?\"'()[]";
+  constexpr std::size_t kMostOpenWords = 3;
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  const std::string text(utterance);
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
+    std::string_view word(text.data() + start, end - start);
+    while (!word.empty() && kCut.find(word.front()) != std::string_view::npos) word.remove_prefix(1);
+    while (!word.empty() && kCut.find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+    if (!word.empty()) words.emplace_back(word);
+    start = end + 1;
+  }
+  std::vector<bool> grammar;
+  std::size_t open = 0;
+  for (const std::string& word : words) {
+    const std::string folded = Folded(word);
+    const bool closed = IsClosedClass(folded);
+    if (!closed) ++open;
+    grammar.push_back(closed || In(Openers, folded) || In(Light, folded) || In(Selector::Ordinals, folded) ||
+                      In(LabelWords, folded) || reading::NamesTerm(*this, folded, parsed.ActionTerms) ||
+                      reading::NamesTerm(*this, folded, parsed.ObjectTerms) ||
+                      reading::NamesTerm(*this, folded, parsed.ParameterWords));
+  }
+  if (std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; }) || open > kMostOpenWords) return values;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (grammar[i]) continue;
+    const std::string& word = words[i];
+    const bool valued = std::any_of(values.begin(), values.end(), [&](const auto& entry) { return entry.second == word; });
+    const bool held = std::any_of(loose.begin(), loose.end(), [&](const std::string& entry) {
+      return entry.find(word) != std::string::npos || word.find(entry) != std::string::npos;
+    });
+    if (!valued && !held) loose.push_back(word);
+  }
+  return values;
+}
+
+}  // namespace kiv::Selector

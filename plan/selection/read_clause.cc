@@ -1,0 +1,356 @@
+// Reading one request clause: the action and object words it speaks, the
+// evidence of its axes, the turn-wide flags it sets, and the rows it admits
+// as candidates in two passes (an exact verb keeps out the rows that reach
+// the clause only through a sense group).
+#include <algorithm>
+
+#include "plan/selection/forms_memo.h"
+#include "plan/selection/read_state.h"
+#include "plan/selection/word_forms.h"
+#include "plan/selection/word_tests.h"
+
+namespace kiv::reading {
+
+namespace {
+
+using Reader = Selector::Reader;
+
+std::vector<std::string> ListOf(const OrdinalSet& words) { return {words.begin(), words.end()}; }
+
+bool Meets(const std::vector<std::string>& terms, const OrdinalSet& words) {
+  return std::any_of(terms.begin(), terms.end(), [&](const std::string& term) { return words.contains(term); });
+}
+
+// Adds the forms of `word` that are object terms.
+void AddObjectForms(const Reader& reader, std::string_view word, const OrdinalSet& objects, OrdinalSet& into) {
+  for (const std::string& form : FormsMemo::For(reader)->Of(word)) {
+    if (objects.contains(form)) into.insert(form);
+  }
+}
+
+bool Valued(std::string_view token) {
+  return Reader::IsReference(token) || Reader::IsDate(token) || Reader::IsSpan(token);
+}
+
+// The answer's word lists from the clause that reached the most axes.
+void Witness(ReadState& state, const Selector::Clause& clause, const OrdinalSet& actions, const OrdinalSet& objects,
+             int verbAt) {
+  const int axes = (actions.empty() ? 0 : 1) + (objects.empty() ? 0 : 1);
+  if (axes == 0 || axes < state.axesReached) return;
+  const std::string name = axes == 2 ? "both" : !actions.empty() ? "action" : "object";
+  if (axes == state.axesReached) {
+    state.reachedAxes.insert(name);
+    return;
+  }
+  state.axesReached = axes;
+  state.reachedAxes = {name};
+  state.reachedActions = actions;
+  state.reachedObjects = objects;
+
+  const Reader& reader = state.reader;
+  Selection& answer = state.answer;
+  answer.ActionWords.clear();
+  answer.ObjectWords.clear();
+  answer.MatchedWords.clear();
+  answer.OtherWords.clear();
+  auto add = [](std::vector<std::string>& list, const std::string& token) {
+    if (std::find(list.begin(), list.end(), token) == list.end()) list.push_back(token);
+  };
+  for (const std::string& token : clause.Tokens) {
+    const bool action = NamesTerm(reader, token, actions);
+    const bool object = NamesTerm(reader, token, objects);
+    if (action) add(answer.ActionWords, token);
+    if (object) add(answer.ObjectWords, token);
+    if (action || object) {
+      add(answer.MatchedWords, token);
+    } else if (Utf16Length(token) > 1 && !reader.IsClosedClass(token) && !Valued(token) &&
+               !In(reader.Openers, token)) {
+      add(answer.OtherWords, token);
+    }
+  }
+  const auto n = static_cast<int>(clause.Tokens.size());
+  answer.VerbWord = verbAt >= 0 && verbAt < n ? clause.Tokens[static_cast<std::size_t>(verbAt)] : std::string();
+  if (!answer.VerbWord.empty() && NamesTerm(reader, answer.VerbWord, actions)) answer.VerbWord.clear();
+}
+
+// The first and last index of a token with a form among `terms`; -1 when
+// none. With `undetermined`, tokens under a determiner do not count.
+std::pair<int, int> Positions(const Reader& reader, const std::vector<std::string>& tokens,
+                              const std::vector<std::string>& terms, bool undetermined) {
+  int first = -1;
+  int last = -1;
+  for (int j = 0; j < static_cast<int>(tokens.size()); ++j) {
+    if (!NamesTerm(reader, tokens[static_cast<std::size_t>(j)], terms)) continue;
+    if (undetermined && Reader::Determined(tokens, j)) continue;
+    if (first < 0) first = j;
+    last = j;
+  }
+  return {first, last};
+}
+
+int CountTokens(const std::vector<std::string>& tokens, auto test) {
+  return static_cast<int>(std::count_if(tokens.begin(), tokens.end(), test));
+}
+
+}  // namespace
+
+void ReadClause(ReadState& state, const Selector::Clause& clause) {
+  const Reader& reader = state.reader;
+  FormsMemo& memo = *FormsMemo::For(reader);
+  const std::vector<std::string>& tokens = clause.Tokens;
+  const int n = static_cast<int>(tokens.size());
+  const OrdinalSet& actionTerms = state.actionTerms();
+  const OrdinalSet& objectTerms = state.objectTerms();
+  auto token = [&](int at) { return At(tokens, at); };
+
+  int firstObject = n;
+  for (int i = 0; i < n; ++i) {
+    if (!reader.IsClosedClass(token(i)) && NamesTerm(reader, token(i), objectTerms)) {
+      firstObject = i;
+      break;
+    }
+  }
+  const int container = reader.ContainerAt(tokens);
+  const bool named = firstObject < n && reader.Named(tokens, firstObject, objectTerms);
+
+  // The spoken action and object words.
+  OrdinalSet spokenActions;
+  OrdinalSet spokenObjects;
+  for (int i = 0; i < n; ++i) {
+    const bool counts = i <= firstObject && !Reader::Determined(tokens, i) && (!named || i != firstObject);
+    const bool asked =
+        i >= 2 && In(Selector::Auxiliaries, token(i - 2)) && In(Selector::Pronouns, token(i - 1));
+    const bool referred = i >= 1 && i + 1 < n && (token(i + 1) == "it" || token(i + 1) == "them");
+    const bool participle = Reader::Participle(token(i), objectTerms);
+    const bool attribute = NamesTerm(reader, token(i), reader.Attributes);
+    for (const std::string& form : memo.Of(token(i))) {
+      if (counts && actionTerms.contains(form)) spokenActions.insert(form);
+      if (attribute && std::none_of(state.reading.begin(), state.reading.end(), [&](const ToolTerms* row) {
+            return Reader::DeclaresObject(*row, form);
+          })) {
+        continue;
+      }
+      if (objectTerms.contains(form) && ((!asked && !referred) || i <= firstObject) && !participle &&
+          i < container) {
+        spokenObjects.insert(form);
+      }
+    }
+  }
+
+  // Compound words: an object word that ends a run of words.
+  OrdinalSet compoundWords;
+  for (int i = 0; i < n; ++i) {
+    if (reader.IsClosedClass(token(i)) || Valued(token(i))) continue;
+    const std::string_view next = token(i + 1);
+    if (i + 1 >= n || reader.IsClosedClass(next) || Valued(next)) AddObjectForms(reader, token(i), objectTerms, compoundWords);
+  }
+  // Head words: the object words of the clause's head.
+  OrdinalSet headWords;
+  const int head = reader.Head(tokens, &objectTerms, &actionTerms, &state.joiners);
+  for (int i = 0; i < head && i < n; ++i) AddObjectForms(reader, token(i), objectTerms, headWords);
+
+  int verbAt = -1;
+  bool specific = false;
+  const std::set<int> senses = reader.VerbSenses(clause, firstObject, actionTerms, objectTerms, state.lemmas, verbAt,
+                                                 specific);
+
+  // A specific verb that no tool knows, applied to an identified thing: the
+  // clause is doubted and admits nothing.
+  if (specific && verbAt >= 0) {
+    bool framed = false;
+    for (int i = 0; i < verbAt; ++i) {
+      framed = framed || In(Selector::Auxiliaries, token(i)) || token(i) == "to" ||
+               In(Selector::RequestFrame, token(i));
+    }
+    if (!framed && reader.IdentifiedAt(tokens, verbAt + 1, objectTerms)) {
+      state.verbal = true;
+      if (state.doubtedVerb.empty()) {
+        state.doubtedVerb = std::string(token(verbAt));
+        const int last = std::min(n - 1, Reader::IsReference(token(verbAt + 2)) ? verbAt + 2 : verbAt + 3);
+        std::string thing;
+        for (int k = verbAt + 1; k <= last; ++k) {
+          if (!thing.empty()) thing += ' ';
+          thing += Reader::IsMarked(token(k)) ? reader.Literal(token(k), &state.parsed.Marks)
+                                              : Reader::Folded(token(k));
+        }
+        state.doubtedThing = std::move(thing);
+        AddObjectForms(reader, token(verbAt + 1), objectTerms, state.doubtedObjects);
+      }
+      return;
+    }
+  }
+
+  bool leadsWithObject = false;
+  if (firstObject < n) {
+    int lead = 0;
+    while (lead < n && (reader.IsClosedClass(token(lead)) || In(reader.Openers, token(lead)))) ++lead;
+    const bool anyVerbal = std::any_of(tokens.begin(), tokens.end(), [&](const std::string& t) {
+      return !Reader::IsMarked(t) && (reader.Verbal(t) || NamesTerm(reader, t, actionTerms));
+    });
+    leadsWithObject = lead == firstObject && !anyVerbal;
+  }
+
+  Witness(state, clause, spokenActions, spokenObjects, verbAt);
+  if (spokenActions.empty() && spokenObjects.empty()) return;
+  const bool headless = !spokenObjects.empty() && reader.UnknownHead(tokens, verbAt, objectTerms, actionTerms);
+  if (spokenActions.empty() && Reader::About(tokens, firstObject)) return;
+
+  // The head noun, unless a conjunction joins a further object word to it.
+  int headNoun = reader.HeadNoun(tokens, verbAt, objectTerms);
+  if (headNoun >= 0 && headNoun + 2 < n && In(Selector::Conjunctions, token(headNoun + 1))) {
+    for (int k = headNoun + 2; k < n; ++k) {
+      const bool closed = reader.IsClosedClass(token(k));
+      if (Reader::EndsPhrase(token(k)) && !closed) break;
+      if (!closed && NamesTerm(reader, Reader::Word(token(k)), objectTerms)) {
+        headNoun = -1;
+        state.conjoinedHead = true;
+        break;
+      }
+    }
+  }
+  OrdinalSet phraseWords;
+  if (headNoun >= 0) {
+    for (int k = verbAt + 1; k <= headNoun; ++k) AddObjectForms(reader, Reader::Word(token(k)), objectTerms, phraseWords);
+  }
+
+  // The grammatical number of the head noun; the first clause that fixes it wins.
+  if (state.number == 0 && headNoun >= 0 && !headless) {
+    int last = headNoun;
+    bool trailingS = false;
+    for (int k = headNoun + 1; k < n; ++k) {
+      if (Reader::EndsPhrase(token(k))) break;
+      if (token(k) == "s") {
+        trailingS = true;
+        break;
+      }
+      const std::string_view word = Reader::Word(token(k));
+      if (NamesTerm(reader, word, objectTerms) || NamesTerm(reader, word, reader.Identities)) last = k;
+    }
+    const std::string w(Reader::Word(token(last)));
+    const std::string p = last > 0 ? std::string(Reader::Word(token(last - 1))) : std::string();
+    bool quantifier = false;
+    bool quantifierNotAny = false;
+    for (int k = verbAt + 1; k < headNoun; ++k) {
+      if (In(Selector::Quantifiers, token(k))) {
+        quantifier = true;
+        quantifierNotAny = quantifierNotAny || token(k) != "any";
+      }
+    }
+    bool plural = WordForms::Singular(w) != w ||
+                  (!p.empty() && !reader.IsClosedClass(p) && WordForms::Singular(p) != p &&
+                   NamesTerm(reader, p, objectTerms));
+    if (!plural) plural = quantifier;
+    const bool identified = Reader::IsReference(token(last + 1)) ||
+                            (Reader::IsLabel(token(last + 1)) && Reader::IsReference(token(last + 2)));
+    state.number = plural && !identified && !trailingS ? 1 : -1;
+    state.quantified = plural && quantifierNotAny;
+  }
+
+  // Turn-wide flags.
+  state.saidObjects = state.saidObjects || !spokenObjects.empty();
+  state.verbal = state.verbal || !spokenActions.empty() || !senses.empty() || specific;
+  for (int group : senses) {
+    if (group >= 0 && group < static_cast<int>(reader.Reads.size()) && !reader.Reads[static_cast<std::size_t>(group)]) {
+      state.saidWrite = true;
+      state.spokenWrites.insert(group);
+    }
+  }
+  const bool verbIsAction = verbAt >= 0 && NamesTerm(reader, token(verbAt), actionTerms);
+  if (verbAt >= 0 && senses.empty() && !specific && !verbIsAction) state.genericVerb = true;
+  if (!senses.empty() && !senses.contains(reader.PlainSense) && verbIsAction) state.sensedAction = true;
+
+  // The rows, in two passes.
+  const std::vector<std::string> actionList = ListOf(spokenActions);
+  const std::vector<std::string> objectList = ListOf(spokenObjects);
+  const std::vector<std::string> headList = ListOf(headWords);
+  const std::vector<std::string> phraseList = ListOf(phraseWords);
+  const std::vector<std::string> compoundList = ListOf(compoundWords);
+  const std::vector<std::string>* headForms =
+      headNoun >= 0 ? &memo.Of(Reader::Word(token(headNoun))) : nullptr;
+
+  bool exact = false;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (const ToolTerms* row : state.reading) {
+      const bool actHit = Meets(row->Does, spokenActions);
+      const bool objHit = Meets(row->To, spokenObjects);
+      auto [actionFirst, actionLast] = Positions(reader, tokens, row->Does, true);
+      const auto [objectFirst, objectLast] = Positions(reader, tokens, row->To, false);
+      const int sense = actHit ? static_cast<int>(Reader::Nearness::Exact)
+                               : static_cast<int>(reader.SenseOf(*row, senses));
+      if (!actHit && sense > 0 && verbAt >= 0) actionFirst = actionLast = verbAt;
+      const bool split = actionFirst >= 0 && objectFirst >= 0 &&
+                         !(actionFirst == actionLast && objectFirst == objectLast && actionFirst == objectFirst);
+      const std::string nameHead = WordForms::Singular(Reader::NamedHead(*row));
+      const bool headHit = headForms != nullptr && !nameHead.empty() && ShareForm(*headForms, memo.Of(nameHead));
+
+      const bool namesParam = actHit && !objHit && reader.NamesParameter(*row, tokens, spokenObjects, firstObject);
+      const bool unspoken = spokenActions.empty() && senses.empty();
+      const bool passes = (!specific || actHit) && (unspoken || sense > 0) && (!headless || actHit) &&
+                          (spokenObjects.empty() || objHit || namesParam) && (sense > 0 || objHit) &&
+                          !(leadsWithObject && unspoken && reader.WritesByName(*row)) &&
+                          (spokenActions.empty() || spokenObjects.empty() || namesParam || split);
+      if (!passes) continue;
+      if (pass == 1) {
+        exact = exact || sense == static_cast<int>(Reader::Nearness::Exact);
+        continue;
+      }
+      const bool admitted = !exact || sense == static_cast<int>(Reader::Nearness::Exact) ||
+                            (objHit && sense == static_cast<int>(Reader::Nearness::Group) &&
+                             reader.SharesWrite(*row, senses));
+      if (!admitted) {
+        if (headHit && reader.Enumerates(*row)) state.heldBack.insert(row->Name);
+        continue;
+      }
+
+      Candidate found;
+      found.row = row;
+      found.matched = CountTokens(tokens, [&](const std::string& t) {
+        return !reader.IsClosedClass(t) && (NamesTerm(reader, t, row->Does) || NamesTerm(reader, t, row->To));
+      });
+      found.reached = row->Reach(actionList, objectList);
+      found.parts = row->PartsNamed(objectList);
+      found.share = row->ObjectCoverage(objectList);
+      found.headParts = row->PartsNamed(headList);
+      found.phraseParts = row->PartsNamed(phraseList);
+      found.compoundParts = row->PartsNamed(compoundList);
+      found.acted = CountTokens(tokens, [&](const std::string& t) {
+        const auto& forms = memo.Of(t);
+        return std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
+          return spokenActions.contains(f) && In(row->Does, f);
+        });
+      });
+      found.told = row->Describes.empty()
+                       ? 0
+                       : CountTokens(tokens, [&](const std::string& t) { return NamesTerm(reader, t, row->Describes); });
+      found.sensed = sense;
+      found.agrees = headHit;
+      found.spoken = n;
+      found.sawObjects = !spokenObjects.empty();
+
+      auto known = std::find_if(state.candidates.begin(), state.candidates.end(),
+                                [&](const Candidate& c) { return c.row->Name == row->Name; });
+      if (known == state.candidates.end()) {
+        state.candidates.push_back(found);
+        continue;
+      }
+      Candidate& c = *known;
+      c.sensed = std::max(c.sensed, found.sensed);
+      c.parts = std::max(c.parts, found.parts);
+      c.share = std::max(c.share, found.share);
+      c.headParts = std::max(c.headParts, found.headParts);
+      c.phraseParts = std::max(c.phraseParts, found.phraseParts);
+      c.compoundParts = std::max(c.compoundParts, found.compoundParts);
+      c.told = std::max(c.told, found.told);
+      c.acted = std::max(c.acted, found.acted);
+      c.reached = std::min(c.reached, found.reached);
+      c.agrees = c.agrees || found.agrees;
+      c.sawObjects = c.sawObjects || found.sawObjects;
+      if (found.matched > c.matched) {
+        c.matched = found.matched;
+        c.spoken = n;
+      }
+    }
+  }
+}
+
+}  // namespace kiv::reading
