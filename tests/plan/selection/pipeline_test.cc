@@ -1,0 +1,137 @@
+// The selection pipeline: noun phrases read as requests, writes named only
+// by their object confirmed first, and every answer finished with its
+// sources and question.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "english_reader.h"
+#include "plan/selection/reader.h"
+#include "term_rows.h"
+
+namespace kiv {
+namespace {
+
+using testing_support::EnglishReader;
+using testing_support::NamesOf;
+using testing_support::RowsOf;
+
+Selection SelectAll(const std::vector<ToolTerms>& rows, const std::string& turn) {
+  return EnglishReader().Select(rows, turn, NamesOf(rows), "");
+}
+
+const std::vector<ToolTerms>& Invoices() {
+  static const auto rows = RowsOf({"get_invoice|get|invoice|invoiceId|invoice",
+                                   "create_invoice|create|invoice|customerId|invoice"});
+  return rows;
+}
+
+struct PipelineCase {
+  const char* name;
+  std::vector<ToolTerms> rows;
+  const char* turn;
+  const char* tool;
+  const char* confirm;
+  std::vector<std::string> rewrites;
+  const char* question;
+};
+
+TEST(PipelineTest, Answers) {
+  const std::vector<PipelineCase> cases{
+      {"a noun phrase is read as a request to show it", Invoices(), "the invoice", "get_invoice", "",
+       {"english:idiom noun phrase -> show"}, "To get invoice, which invoice id?"},
+      {"a noun phrase with its value", Invoices(), "the invoice for ACME", "get_invoice", "",
+       {"english:idiom noun phrase -> show"}, ""},
+      {"a single word with a digit or - . / _ is never a noun phrase", Invoices(), "INV-1", "", "", {}, ""},
+      {"a date alone is no request", Invoices(), "2024-05-01", "", "", {}, ""},
+      {"a write named only by its object is confirmed first",
+       RowsOf({"archive_invoices|archive|invoice,invoices||invoice,invoices"}), "invoices", "", "archive_invoices", {},
+       ""},
+      {"a write named by its verb runs", RowsOf({"archive_invoices|archive|invoice,invoices||invoice,invoices"}),
+       "archive invoices", "archive_invoices", "", {}, ""},
+      {"nothing read: an empty question", Invoices(), "hello there", "", "", {}, ""},
+      {"an empty turn", Invoices(), "", "", "", {}, ""},
+  };
+  for (const PipelineCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Selection answer = SelectAll(row.rows, row.turn);
+    EXPECT_EQ(answer.Tool, row.tool);
+    EXPECT_EQ(answer.Confirm, row.confirm);
+    EXPECT_EQ(answer.Rewrites, row.rewrites);
+    EXPECT_EQ(answer.Question, row.question);
+    EXPECT_EQ(answer.Sources.size(), answer.Arguments.size());
+  }
+}
+
+TEST(PipelineTest, ANounPhraseIsNotVerbal) {
+  const Selection answer = SelectAll(Invoices(), "the invoice");
+  EXPECT_FALSE(answer.Verbal);
+}
+
+TEST(PipelineTest, EveryArgumentComesFromTheTurn) {
+  const Selection answer = SelectAll(Invoices(), "get invoice INV-1");
+  ASSERT_EQ(answer.Outcome(), "resolved");
+  EXPECT_EQ(answer.Arguments.at("invoiceId"), "INV-1");
+  EXPECT_EQ(answer.Sources, (OrdinalMap<std::string>{{"invoiceId", "turn"}}));
+  EXPECT_EQ(answer.Question, "");
+}
+
+TEST(PipelineTest, ConfirmsCarryTheEvidence) {
+  const Selection answer = SelectAll(RowsOf({"archive_invoices|archive|invoice,invoices||invoice,invoices"}),
+                                     "invoices");
+  EXPECT_EQ(answer.Axis, "object");
+  EXPECT_TRUE(answer.Candidates.empty());
+  EXPECT_TRUE(answer.Question.empty());
+}
+
+TEST(PipelineTest, PutFirstAndOffered) {
+  const Selector::Reader& reader = EnglishReader();
+  const auto rows = RowsOf({"archive_invoices|archive|invoice,invoices||invoice,invoices",
+                            "get_invoice|get|invoice|invoiceId|invoice"});
+  Selection answer;
+  answer.Tool = "archive_invoices";
+  answer.Candidates = {"archive_invoices"};
+  answer.Axis = "object";
+  EXPECT_TRUE(reader.PutFirst(rows, answer));
+  answer.Axis = "both";
+  EXPECT_FALSE(reader.PutFirst(rows, answer));
+  answer.Axis = "object";
+  answer.Verbal = true;
+  EXPECT_FALSE(reader.PutFirst(rows, answer));
+  answer.Verbal = false;
+  answer.Tool = "get_invoice";
+  EXPECT_FALSE(reader.PutFirst(rows, answer));
+  answer.Tool = "not_in_the_table";
+  EXPECT_TRUE(reader.PutFirst(rows, answer));
+
+  EXPECT_EQ(Selector::Reader::Offered(answer), std::vector<std::string>{"not_in_the_table"});
+  Selection several;
+  several.Candidates = {"a", "b"};
+  EXPECT_EQ(Selector::Reader::Offered(several), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ValuesForTest, ReadsAReplyForAChosenTool) {
+  const Selector::Reader& reader = EnglishReader();
+  const auto& rows = Invoices();
+  const auto visible = NamesOf(rows);
+  std::vector<std::string> loose{"stale"};
+
+  auto values = reader.ValuesFor(rows, "it is INV-9 and ACME", visible, &rows[0], loose);
+  EXPECT_EQ(values, (OrdinalMap<std::string>{{"invoiceId", "INV-9"}}));
+  EXPECT_EQ(loose, std::vector<std::string>{"ACME"});
+
+  values = reader.ValuesFor(rows, "INV-9", visible, &rows[0], loose);
+  EXPECT_TRUE(values.empty());
+  EXPECT_EQ(loose, std::vector<std::string>{"INV-9"});
+
+  // Nothing for an empty reply, no tool, or a tool the agent does not see.
+  EXPECT_TRUE(reader.ValuesFor(rows, "", visible, &rows[0], loose).empty());
+  EXPECT_TRUE(loose.empty());
+  EXPECT_TRUE(reader.ValuesFor(rows, "INV-9", visible, nullptr, loose).empty());
+  EXPECT_TRUE(reader.ValuesFor(rows, "INV-9", std::vector<std::string>{"create_invoice"}, &rows[0], loose).empty());
+  EXPECT_TRUE(loose.empty());
+}
+
+}  // namespace
+}  // namespace kiv
