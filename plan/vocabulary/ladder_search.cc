@@ -1,0 +1,152 @@
+#include "plan/vocabulary/ladder_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "plan/selection/reader.h"
+#include "plan/support/errors.h"
+#include "plan/support/text.h"
+
+namespace kiv::Vocabulary {
+
+namespace {
+
+const HostVocabulary& Chosen(const HostVocabulary* vocabulary) {
+  return vocabulary != nullptr ? *vocabulary : HostVocabulary::Shared();
+}
+
+// The rows by name; a repeated name is refused. The index keeps the pair
+// search linear in the rows per agent rather than in the whole table.
+OrdinalMap<const ToolTerms*> RowsByName(const TermTable& table) {
+  OrdinalMap<const ToolTerms*> rows;
+  for (const ToolTerms& row : table) {
+    if (!rows.emplace(row.Name, &row).second) {
+      throw Error(ErrorKind::kArgument, "catalogue: the tool '" + row.Name + "' is declared more than once");
+    }
+  }
+  return rows;
+}
+
+int DistinctTerms(const TermTable& table) {
+  OrdinalSet terms;
+  for (const ToolTerms& row : table) {
+    terms.insert(row.Does.begin(), row.Does.end());
+    terms.insert(row.To.begin(), row.To.end());
+  }
+  return static_cast<int>(terms.size());
+}
+
+}  // namespace
+
+int ThreadsFor(int requested) {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, std::min(requested, processors / 2));
+}
+
+bool Reaches(const Catalogue& catalogue, const TermTable& table, const Probe& probe,
+             const HostVocabulary* vocabulary) {
+  const auto visible = catalogue.Visible.find(probe.Agent);
+  if (visible == catalogue.Visible.end()) return false;
+  std::vector<std::string> names = visible->second;
+  std::sort(names.begin(), names.end(), OrdinalLess{});
+  const auto reader = Chosen(vocabulary).Reader();
+  const Selection answer = reader->Select(table, probe.Query, names, probe.Agent);
+  if (!answer.IsResolved() && answer.Missing.empty()) return false;
+  return ToUpperInvariant(answer.Tool) == ToUpperInvariant(probe.ExpectedTool);
+}
+
+int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Probe> probes, int threads,
+          const HostVocabulary* vocabulary) {
+  // One slot per probe; a char, not a bool, so that neighbouring slots are
+  // separate objects that two workers may write at once.
+  std::vector<char> reached(probes.size(), 0);
+  const int workers = std::min<int>(ThreadsFor(threads), static_cast<int>(std::max<std::size_t>(probes.size(), 1)));
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < probes.size(); ++i) reached[i] = Reaches(catalogue, table, probes[i], vocabulary);
+  } else {
+    // Build the reader once before the workers share it.
+    (void)Chosen(vocabulary).Reader();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(workers));
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; ++w) {
+      pool.emplace_back([&, w] {
+        try {
+          for (std::size_t i = next++; i < probes.size(); i = next++) {
+            reached[i] = Reaches(catalogue, table, probes[i], vocabulary);
+          }
+        } catch (...) {
+          failures[static_cast<std::size_t>(w)] = std::current_exception();
+          next = probes.size();
+        }
+      });
+    }
+    for (std::thread& thread : pool) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+  return static_cast<int>(std::count(reached.begin(), reached.end(), 1));
+}
+
+std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable& table) {
+  const OrdinalMap<const ToolTerms*> rows = RowsByName(table);
+  std::vector<Collision> collisions;
+  for (const auto& [agent, visible] : catalogue.Visible) {
+    OrdinalSet seen;
+    for (const std::string& name : visible) {
+      if (rows.contains(name)) seen.insert(name);
+    }
+    const std::vector<std::string> names(seen.begin(), seen.end());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const ToolTerms& first = *rows.at(names[i]);
+      for (std::size_t j = i + 1; j < names.size(); ++j) {
+        if (!first.TiesWith(*rows.at(names[j]))) continue;
+        Collision collision;
+        collision.Agent = agent;
+        collision.First = names[i];
+        collision.Second = names[j];
+        collision.SharedTerms = first.Does;
+        collision.SharedTerms.insert(collision.SharedTerms.end(), first.To.begin(), first.To.end());
+        collision.SharedTerms.insert(collision.SharedTerms.end(), first.Needs.begin(), first.Needs.end());
+        std::sort(collision.SharedTerms.begin(), collision.SharedTerms.end(), OrdinalLess{});
+        collisions.push_back(std::move(collision));
+      }
+    }
+  }
+  return collisions;
+}
+
+LadderReport SearchWith(const Catalogue& catalogue, std::span<const Probe> probes, bool lexiconEmpty,
+                        std::string_view lexiconSha256, int threads, const HostVocabulary* vocabulary,
+                        const TableAt& tableAt) {
+  LadderReport report;
+  report.LexiconSha256 = std::string(lexiconSha256);
+  report.LexiconWasAbsent = lexiconEmpty;
+  int best = -1;
+  const RungReport* chosen = nullptr;
+  report.Rungs.reserve(Ladder.size());
+  for (Rung rung : Ladder) {
+    if (rung >= Rung::L2 && lexiconEmpty) break;
+    const TermTable table = tableAt(rung);
+    RungReport searched;
+    searched.Rung = std::string(NameOf(rung));
+    searched.Collisions = CollisionsIn(catalogue, table);
+    searched.Holds = searched.Collisions.empty();
+    searched.Score = Score(catalogue, table, probes, threads, vocabulary);
+    searched.Probes = static_cast<int>(probes.size());
+    searched.Terms = DistinctTerms(table);
+    report.Rungs.push_back(std::move(searched));
+    if (report.Rungs.back().Holds && report.Rungs.back().Score > best) {
+      best = report.Rungs.back().Score;
+      chosen = &report.Rungs.back();
+    }
+  }
+  // With no rung holding, L0 is still named; every rung's Holds shows it.
+  report.Chosen = chosen != nullptr ? chosen->Rung : std::string(NameOf(Rung::L0));
+  report.TitlesWereNeeded = report.Chosen == NameOf(Rung::L4);
+  return report;
+}
+
+}  // namespace kiv::Vocabulary
