@@ -73,15 +73,20 @@ void Witness(ReadState& state, const Selector::Clause& clause, const OrdinalSet&
   if (!answer.VerbWord.empty() && NamesTerm(reader, answer.VerbWord, actions)) answer.VerbWord.clear();
 }
 
-// The first and last index of a token with a form among `terms`; -1 when
-// none. With `undetermined`, tokens under a determiner do not count.
-std::pair<int, int> Positions(const Reader& reader, const std::vector<std::string>& tokens,
+// The first and last index of a token with a form among `terms` (sorted
+// ordinally); -1 when none. With `undetermined`, tokens under a determiner
+// do not count.
+std::pair<int, int> Positions(const std::vector<std::string>& tokens,
+                              const std::vector<const std::vector<std::string>*>& tokenForms,
                               const std::vector<std::string>& terms, bool undetermined) {
   int first = -1;
   int last = -1;
   for (int j = 0; j < static_cast<int>(tokens.size()); ++j) {
-    if (!NamesTerm(reader, tokens[static_cast<std::size_t>(j)], terms)) continue;
-    if (undetermined && Reader::Determined(tokens, j)) continue;
+    const std::vector<std::string>& forms = *tokenForms[static_cast<std::size_t>(j)];
+    const bool names = std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+      return std::binary_search(terms.begin(), terms.end(), form, OrdinalLess{});
+    });
+    if (!names || (undetermined && Reader::Determined(tokens, j))) continue;
     if (first < 0) first = j;
     last = j;
   }
@@ -267,40 +272,57 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   const std::vector<std::string> compoundList = ListOf(compoundWords);
   const std::vector<std::string>* headForms =
       headNoun >= 0 ? &memo.Of(Reader::Word(token(headNoun))) : nullptr;
+  std::vector<const std::vector<std::string>*> tokenForms;
+  tokenForms.reserve(tokens.size());
+  for (const std::string& t : tokens) tokenForms.push_back(&memo.Of(t));
 
+  // Each row is judged once; the second pass admits, knowing whether some
+  // row met the clause's verb exactly.
+  struct Judged {
+    const ToolTerms* row;
+    int sense;
+    bool objHit;
+  };
+  std::vector<Judged> passing;
   bool exact = false;
-  for (int pass = 1; pass <= 2; ++pass) {
-    for (const ToolTerms* row : state.reading) {
-      const bool actHit = Meets(row->Does, spokenActions);
-      const bool objHit = Meets(row->To, spokenObjects);
-      auto [actionFirst, actionLast] = Positions(reader, tokens, row->Does, true);
-      const auto [objectFirst, objectLast] = Positions(reader, tokens, row->To, false);
-      const int sense = actHit ? static_cast<int>(Reader::Nearness::Exact)
-                               : static_cast<int>(reader.SenseOf(*row, senses));
+  for (const ToolTerms* row : state.reading) {
+    const bool actHit = Meets(row->Does, spokenActions);
+    const bool objHit = Meets(row->To, spokenObjects);
+    if (specific && !actHit) continue;
+    if (headless && !actHit) continue;
+    const int sense = actHit ? static_cast<int>(Reader::Nearness::Exact)
+                             : static_cast<int>(reader.SenseOf(*row, senses));
+    const bool unspoken = spokenActions.empty() && senses.empty();
+    if (!unspoken && sense == 0) continue;
+    if (sense == 0 && !objHit) continue;
+    const bool namesParam = actHit && !objHit && reader.NamesParameter(*row, tokens, spokenObjects, firstObject);
+    if (!spokenObjects.empty() && !objHit && !namesParam) continue;
+    if (leadsWithObject && unspoken && reader.WritesByName(*row)) continue;
+    if (!spokenActions.empty() && !spokenObjects.empty() && !namesParam) {
+      // The action and the object must be spoken apart, not as one word.
+      auto [actionFirst, actionLast] = Positions(tokens, tokenForms, row->Does, true);
+      const auto [objectFirst, objectLast] = Positions(tokens, tokenForms, row->To, false);
       if (!actHit && sense > 0 && verbAt >= 0) actionFirst = actionLast = verbAt;
       const bool split = actionFirst >= 0 && objectFirst >= 0 &&
                          !(actionFirst == actionLast && objectFirst == objectLast && actionFirst == objectFirst);
-      const std::string nameHead = WordForms::Singular(Reader::NamedHead(*row));
-      const bool headHit = headForms != nullptr && !nameHead.empty() && ShareForm(*headForms, memo.Of(nameHead));
+      if (!split) continue;
+    }
+    passing.push_back({row, sense, objHit});
+    exact = exact || sense == static_cast<int>(Reader::Nearness::Exact);
+  }
 
-      const bool namesParam = actHit && !objHit && reader.NamesParameter(*row, tokens, spokenObjects, firstObject);
-      const bool unspoken = spokenActions.empty() && senses.empty();
-      const bool passes = (!specific || actHit) && (unspoken || sense > 0) && (!headless || actHit) &&
-                          (spokenObjects.empty() || objHit || namesParam) && (sense > 0 || objHit) &&
-                          !(leadsWithObject && unspoken && reader.WritesByName(*row)) &&
-                          (spokenActions.empty() || spokenObjects.empty() || namesParam || split);
-      if (!passes) continue;
-      if (pass == 1) {
-        exact = exact || sense == static_cast<int>(Reader::Nearness::Exact);
-        continue;
-      }
-      const bool admitted = !exact || sense == static_cast<int>(Reader::Nearness::Exact) ||
-                            (objHit && sense == static_cast<int>(Reader::Nearness::Group) &&
-                             reader.SharesWrite(*row, senses));
-      if (!admitted) {
-        if (headHit && reader.Enumerates(*row)) state.heldBack.insert(row->Name);
-        continue;
-      }
+  for (const Judged& judged : passing) {
+    const ToolTerms* row = judged.row;
+    const int sense = judged.sense;
+    const std::string nameHead = WordForms::Singular(Reader::NamedHead(*row));
+    const bool headHit = headForms != nullptr && !nameHead.empty() && ShareForm(*headForms, memo.Of(nameHead));
+    const bool admitted = !exact || sense == static_cast<int>(Reader::Nearness::Exact) ||
+                          (judged.objHit && sense == static_cast<int>(Reader::Nearness::Group) &&
+                           reader.SharesWrite(*row, senses));
+    if (!admitted) {
+      if (headHit && reader.Enumerates(*row)) state.heldBack.insert(row->Name);
+      continue;
+    }
 
       Candidate found;
       found.row = row;
@@ -345,10 +367,9 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       c.reached = std::min(c.reached, found.reached);
       c.agrees = c.agrees || found.agrees;
       c.sawObjects = c.sawObjects || found.sawObjects;
-      if (found.matched > c.matched) {
-        c.matched = found.matched;
-        c.spoken = n;
-      }
+    if (found.matched > c.matched) {
+      c.matched = found.matched;
+      c.spoken = n;
     }
   }
 }
