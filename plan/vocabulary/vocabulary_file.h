@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "plan/support/errors.h"
+#include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/term_table.h"
 #include "plan/support/text.h"
 
 namespace kiv {
@@ -189,6 +191,13 @@ class VocabularyFile {
   static std::vector<std::string> Check(const std::optional<std::string_view>& json);
   static Draft ReadDefaultDraft(std::string_view default_json);
   static std::unique_ptr<HostVocabulary> BuildDraft(const Draft& draft);
+  // The term and phrase rows of the vocabulary that can never apply to the
+  // catalogue, one warning line each, judged against the catalogue's term
+  // table at L1: a row for an agent the catalogue does not list, or whose
+  // written words name no term of a tool its agent sees. Framing phrases are
+  // never judged. Empty when every row can apply.
+  static std::vector<std::string> UnusedIn(const HostVocabulary& vocabulary, const Catalogue& catalogue,
+                                           const TermTable& table);
 };
 
 }  // namespace kiv
