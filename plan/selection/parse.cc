@@ -32,8 +32,6 @@ OrdinalSet Reader::ValueHeads(const Rows& reading, const OrdinalSet& heads) {
 
 Reader::Parsed Reader::Parse(const Rows& reading, std::string_view utterance, bool english, bool slips,
                              const TermTable* verbs) const {
-  (void)slips;
-  (void)verbs;
   Parsed parsed;
   for (const ToolTerms* row : reading) {
     parsed.ActionTerms.insert(row->Does.begin(), row->Does.end());
@@ -62,7 +60,33 @@ Reader::Parsed Reader::Parse(const Rows& reading, std::string_view utterance, bo
   parsed.Marks = MarkReferences(utterance, parsed.ObjectTerms, parsed.DeclaredTerms, names, parsed.ParameterWords,
                                 heads);
   parsed.Clauses = Clauses(parsed.Marks.Text, &parsed.ActionTerms, &parsed.ObjectTerms);
-  (void)english;
+  if (!english) return parsed;
+
+  // The English reading. Its two costly word sets are gathered only when a
+  // rewrite first asks for them, so a turn that needs no slip reading never
+  // builds them.
+  const Deferred notSlips([&reading, verbs] {
+    std::vector<std::string> words;
+    for (const ToolTerms* row : reading) words.insert(words.end(), row->NotSlips.begin(), row->NotSlips.end());
+    if (verbs != nullptr) words.insert(words.end(), verbs->VerbNotSlips().begin(), verbs->VerbNotSlips().end());
+    return words;
+  });
+  const Deferred compounds([&reading] {
+    std::vector<ToolTerms> rows;
+    rows.reserve(reading.size());
+    for (const ToolTerms* row : reading) rows.push_back(*row);
+    const OrdinalSet found = Compounds(rows);
+    return std::vector<std::string>(found.begin(), found.end());
+  });
+  const OrdinalSet valueHeads = ValueHeads(reading, heads);
+  static const std::vector<std::string> kNoVerbs;
+  const Kinship kinship = Kindred(parsed.Clauses, parsed.DeclaredTerms, parsed.ActionTerms, parsed.Rewrites,
+                                  valueHeads, notSlips, slips, verbs != nullptr ? verbs->Verbs() : kNoVerbs,
+                                  compounds);
+  parsed.Relating = kinship.Relating;
+  parsed.Slips = kinship.Slips;
+  parsed.UnreadSlip = kinship.UnreadSlip;
+  Filed(parsed.Clauses, parsed.Marks, parsed.DeclaredTerms, parsed.Rewrites);
   return parsed;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "plan/selection/forms_memo.h"
+#include "plan/selection/normaliser.h"
 #include "plan/selection/parsed.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
@@ -66,14 +67,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (c != prefix[i]) return false;
   }
   return true;
-}
-
-// The host vocabulary's rewrite of a turn. The normaliser that applies the
-// host's term and phrase rows is not part of the library yet, so no host
-// rewrite applies: the turn is returned as given and `applied` stays empty.
-std::string HostRewrite(std::string_view utterance, std::vector<std::string>& applied) {
-  (void)applied;
-  return std::string(utterance);
 }
 
 }  // namespace
@@ -142,13 +135,23 @@ Selection Reader::Select(const Table& table, std::string_view utterance, std::sp
 
 Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const {
-  (void)agent;
   const HostVocabulary& vocabulary = Vocabulary();
   if (vocabulary.Terms().empty() && vocabulary.Phrases().empty() && !vocabulary.StructuralRules()) {
     return Attributed(table, utterance, visible, vocabulary.Slips());
   }
+  const OrdinalSet shown(visible.begin(), visible.end());
+  Rows rows;
+  OrdinalSet actions;
+  for (const ToolTerms& row : table.Rows) {
+    if (!shown.contains(row.Name)) continue;
+    rows.push_back(&row);
+    actions.insert(row.Does.begin(), row.Does.end());
+  }
+  OrdinalSet declared = actions;
+  for (const ToolTerms* row : rows) declared.insert(row->To.begin(), row->To.end());
   std::vector<std::string> applied;
-  const std::string rewritten = HostRewrite(utterance, applied);
+  const std::string rewritten =
+      Normaliser::Rewrite(utterance, &vocabulary, agent, declared, actions, ParameterWords(rows), &applied);
   if (applied.empty()) return Attributed(table, utterance, visible, vocabulary.Slips());
 
   Selection result = Attributed(table, rewritten, visible, vocabulary.Slips());

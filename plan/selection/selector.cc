@@ -30,6 +30,11 @@ bool Writes(const ToolTerms* tool, const HostVocabulary* host) {
   return ReaderOf(host)->Writes(*tool);
 }
 
+bool IsOneSlip(std::optional<std::string_view> typed, std::optional<std::string_view> word) {
+  if (!typed || !word) return false;
+  return Reader::OneSlip(*typed, *word);
+}
+
 std::vector<Clause> Clauses(std::string_view utterance) {
   std::vector<std::string> conjoined;
   return Reader::Lexed(utterance, conjoined);

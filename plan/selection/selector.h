@@ -9,6 +9,7 @@
 // else fails only as the forwarded operation does.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ Selection Select(const Reader::Table& table, std::string_view utterance, std::sp
 
 // Whether the tool writes.
 bool Writes(const ToolTerms* tool, const HostVocabulary* host);
+
+// Whether typed is one slip from word; false when either is absent.
+bool IsOneSlip(std::optional<std::string_view> typed, std::optional<std::string_view> word);
 
 // The lexer's clauses of the utterance; reads no vocabulary.
 std::vector<Clause> Clauses(std::string_view utterance);

@@ -113,8 +113,8 @@ TEST(HelpdeskFixtureTest, ResolvedAskedAndWrong) {
   RecordProperty("right", tally.right);
   RecordProperty("asked", tally.asked);
   RecordProperty("wrong", tally.wrong);
-  EXPECT_GE(tally.right, 78);
-  EXPECT_LE(tally.wrong, 6);
+  EXPECT_GE(tally.right, 88);
+  EXPECT_LE(tally.wrong, 7);
 }
 
 }  // namespace

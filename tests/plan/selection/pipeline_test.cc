@@ -8,6 +8,7 @@
 
 #include "english_reader.h"
 #include "plan/selection/reader.h"
+#include "plan/vocabulary/host_vocabulary.h"
 #include "term_rows.h"
 
 namespace kiv {
@@ -131,6 +132,50 @@ TEST(ValuesForTest, ReadsAReplyForAChosenTool) {
   EXPECT_TRUE(reader.ValuesFor(rows, "INV-9", visible, nullptr, loose).empty());
   EXPECT_TRUE(reader.ValuesFor(rows, "INV-9", std::vector<std::string>{"create_invoice"}, &rows[0], loose).empty());
   EXPECT_TRUE(loose.empty());
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+TEST(PipelineTest, SlipsAndTheirArbitration) {
+  const auto rows = RowsOf({"get_invoice|get|invoice,invoices|invoiceId|invoice,invoices",
+                            "get_report|get|report,reports||report,reports",
+                            "get_invoice_report|get|invoice,invoices,report,reports||invoice,invoices;report,reports"});
+  // The typed words and the slip-corrected words read different tools: both
+  // are offered, and the rewrites show the slip.
+  const Selection both = SelectAll(rows, "get invocie report");
+  EXPECT_EQ(both.Tool, "");
+  EXPECT_EQ(both.Candidates, (std::vector<std::string>{"get_invoice_report", "get_report"}));
+  EXPECT_EQ(both.Rewrites, std::vector<std::string>{"english:unread-slip invocie -> invoice"});
+  EXPECT_EQ(both.Question, "Which do you mean: get invoice report or get report?");
+
+  // Only the English reading resolves: the deciding rule is "english".
+  const Selection read = SelectAll(rows, "get invocie INV-3");
+  EXPECT_EQ(read.Tool, "get_invoice");
+  EXPECT_EQ(read.DecidedBy, "english");
+  EXPECT_EQ(read.Slips, std::vector<std::string>{"invocie -> invoice"});
+  EXPECT_EQ(read.Rewrites, std::vector<std::string>{"english:slip invocie -> invoice"});
+}
+
+TEST(PipelineTest, AHostRewriteThatChangesTheReadingIsMarked) {
+  const auto rows = RowsOf({"get_invoice|get|invoice,invoices|invoiceId|invoice,invoices",
+                            "get_ledger|get|ledger||ledger"});
+  const auto vocabulary = HostVocabulary::Parse(
+      std::string(R"({"version":1,"terms":[{"kind":"term","from":"bill","to":"invoice"}]})"));
+  const auto reader = vocabulary->Reader();
+  const Selection answer = reader->Select(rows, "get bill INV-1", NamesOf(rows), "");
+  EXPECT_EQ(answer.Tool, "get_invoice");
+  EXPECT_EQ(answer.DecidedBy, "rewrite");
+  ASSERT_FALSE(answer.Rewrites.empty());
+  EXPECT_EQ(answer.Arguments.at("invoiceId"), "INV-1");
+
+  // The same vocabulary leaves a turn it does not rewrite alone.
+  const Selection plain = reader->Select(rows, "get ledger", NamesOf(rows), "");
+  EXPECT_EQ(plain.Tool, "get_ledger");
+  EXPECT_EQ(plain.DecidedBy, "admission");
 }
 
 }  // namespace

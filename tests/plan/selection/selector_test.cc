@@ -40,6 +40,13 @@ TEST(SelectorTest, WritesRefusesANullTool) {
   EXPECT_FALSE(Selector::Writes(&rows[1], nullptr));
 }
 
+TEST(SelectorTest, IsOneSlip) {
+  EXPECT_TRUE(Selector::IsOneSlip("invocie", "invoice"));
+  EXPECT_FALSE(Selector::IsOneSlip("invoice", "invoice"));
+  EXPECT_FALSE(Selector::IsOneSlip(std::nullopt, "invoice"));
+  EXPECT_FALSE(Selector::IsOneSlip("invocie", std::nullopt));
+}
+
 TEST(SelectorTest, Forwards) {
   std::vector<std::string> conjoined;
   EXPECT_EQ(Selector::Clauses("").size(), Selector::Reader::Lexed("", conjoined).size());
