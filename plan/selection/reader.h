@@ -41,6 +41,9 @@ namespace kiv::reading {
 class FormsCache;
 class FormsMemo;
 }  // namespace kiv::reading
+namespace kiv {
+struct SlipAudit;
+}
 
 namespace kiv::Selector {
 
@@ -513,6 +516,23 @@ class Reader {
   // Fills Axis, Related and RelatedMore once every clause is read.
   static void Witnessed(Selection& answer, const Rows& reading, const OrdinalSet& axes, const OrdinalSet& actions,
                         const OrdinalSet& objects);
+
+  // ---- Slip audit (slip_audit.cc) ----
+  // A slipped string to the terms or verbs it can come from.
+  using Reach = OrdinalMap<std::vector<std::string>>;
+  // How the rows' terms and the table's verbs survive one typing slip, when
+  // read back by Respelt; English words two slips from long terms; compounds
+  // typed run together and terms typed split apart. table and lexicon may
+  // be null (no verbs; no English words). The two memos are the caller's,
+  // shared across the audits of one call and never by two audits at once:
+  // twoSlips gains the terms it lacks, and an empty verbReach is filled
+  // (a given, non-empty one is used as it stands). Agents is left empty.
+  SlipAudit AuditSlips(const Rows& visible, const TermTable* table, const WordLookup* lexicon,
+                       OrdinalMap<TwoSlipMap>* twoSlips, Reach* verbReach) const;
+  // The keys of both maps in order, each once: a key of both with the first
+  // map's words followed by the second's that it lacks.
+  static std::vector<std::pair<std::string, std::vector<std::string>>> Merged(const Reach& first,
+                                                                            const Reach& second);
 
   // ---- The selection pipeline (pipeline.cc) ----
   // Reads one instruction for an agent (empty for none): host rewrites, slip

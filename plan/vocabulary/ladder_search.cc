@@ -118,6 +118,51 @@ std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable&
   return collisions;
 }
 
+std::vector<SlipAudit> SlipsIn(const Catalogue& catalogue, const TermTable& table, const Lexicon* lexicon,
+                               const HostVocabulary* vocabulary) {
+  const auto reader = Chosen(vocabulary).Reader();
+  const OrdinalMap<const ToolTerms*> rows = RowsByName(table);
+  const Lexicon& words = lexicon != nullptr ? *lexicon : Lexicon::Empty();
+
+  // Agents that see the same tools share one audit, keyed by those tools.
+  OrdinalMap<std::vector<std::string>> groups;
+  if (catalogue.Visible.empty()) {
+    std::string key;
+    for (const auto& [name, row] : rows) key += (key.empty() ? "" : "\n") + name;
+    groups[key];
+  }
+  for (const auto& [agent, visible] : catalogue.Visible) {
+    OrdinalSet seen;
+    for (const std::string& name : visible) {
+      if (rows.contains(name)) seen.insert(name);
+    }
+    std::string key;
+    for (const std::string& name : seen) key += (key.empty() ? "" : "\n") + name;
+    groups[key].push_back(agent);
+  }
+
+  OrdinalMap<Selector::Reader::TwoSlipMap> twoSlips;
+  Selector::Reader::Reach verbReach;
+  std::vector<SlipAudit> audits;
+  for (const auto& [key, agents] : groups) {
+    Selector::Reader::Rows group;
+    std::size_t start = 0;
+    while (start < key.size()) {
+      const std::size_t end = std::min(key.find('\n', start), key.size());
+      if (end > start) group.push_back(rows.at(key.substr(start, end - start)));
+      start = end + 1;
+    }
+    SlipAudit audit = reader->AuditSlips(group, &table, &words.Lookup(), &twoSlips, &verbReach);
+    audit.Agents = agents;
+    audits.push_back(std::move(audit));
+  }
+  std::stable_sort(audits.begin(), audits.end(), [](const SlipAudit& a, const SlipAudit& b) {
+    return OrdinalLess{}(a.Agents.empty() ? std::string() : a.Agents.front(),
+                         b.Agents.empty() ? std::string() : b.Agents.front());
+  });
+  return audits;
+}
+
 LadderReport SearchWith(const Catalogue& catalogue, std::span<const Probe> probes, bool lexiconEmpty,
                         std::string_view lexiconSha256, int threads, const HostVocabulary* vocabulary,
                         const TableAt& tableAt) {

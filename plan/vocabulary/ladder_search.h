@@ -23,6 +23,7 @@
 #include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/ladder_reports.h"
+#include "plan/vocabulary/lexicon.h"
 #include "plan/vocabulary/rung.h"
 #include "plan/vocabulary/term_table.h"
 
@@ -50,6 +51,12 @@ int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Pr
 // The pairs of tools that an agent sees and the table cannot tell apart: by
 // agent, then first tool, then second, all in ordinal order.
 std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable& table);
+
+// The slip audit of the table for each group of agents that see the same
+// tools (one group of every tool when no agent is listed), in order of each
+// group's first agent. A null lexicon means the shared empty one.
+std::vector<SlipAudit> SlipsIn(const Catalogue& catalogue, const TermTable& table, const Lexicon* lexicon,
+                               const HostVocabulary* vocabulary);
 
 // The search over the tables that `tableAt` builds: L0 first, stopping
 // before L2 when the lexicon is empty. "L0" is named when no rung holds.
