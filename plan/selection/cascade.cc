@@ -309,10 +309,11 @@ void Cascade::Run() {
                                                                           {"sense", &Candidate::sensed},
                                                                           {"description", &Candidate::told},
                                                                           {"breadth", &Candidate::matched}}};
-  for (const auto& [stage, field] : measures) {
+  for (const auto& measure : measures) {
+    const auto field = measure.second;  // a plain copy: clang 14 cannot capture a structured binding
     const bool needsVerb = field == &Candidate::acted || field == &Candidate::sensed;
     if (Count() < 2 || (needsVerb && !s_.verbal)) continue;
-    s_.stage = stage;
+    s_.stage = measure.first;
     const int largest = Largest(field);
     if (largest > 0) Keep([&](std::size_t i) { return s_.candidates[i].*field == largest; });
   }

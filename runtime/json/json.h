@@ -62,8 +62,8 @@ struct json_value {
   std::pmr::vector<json_member> members;   // object members, in insertion order
 
   json_value() = default;
-  explicit json_value(const allocator_type& allocator)
-      : string(allocator), elements(allocator), members(allocator) {}
+  // Defined below json_member: clang instantiates the members vector here.
+  explicit json_value(const allocator_type& allocator);
   json_value(const json_value& other) = default;
   json_value(const json_value& other, const allocator_type& allocator);
   json_value(json_value&& other) noexcept = default;
@@ -101,6 +101,9 @@ struct json_member {
   json_member& operator=(const json_member& other) = default;
   json_member& operator=(json_member&& other) = default;
 };
+
+inline json_value::json_value(const allocator_type& allocator)
+    : string(allocator), elements(allocator), members(allocator) {}
 
 inline json_value::json_value(const json_value& other, const allocator_type& allocator)
     : kind(other.kind),
