@@ -25,8 +25,9 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-void Join(std::ostringstream& out, const std::vector<std::string>& words) {
-  for (std::size_t i = 0; i < words.size(); ++i) out << (i > 0 ? " " : "") << words[i];
+void Join(std::ostringstream& out, const std::vector<std::string>& words,
+          std::string_view separator = " ") {
+  for (std::size_t i = 0; i < words.size(); ++i) out << (i > 0 ? separator : "") << words[i];
 }
 
 void JoinRungs(std::ostringstream& out, const OrdinalMap<Rung>& terms) {
@@ -60,17 +61,18 @@ std::string Rendered(const TermTable& table) {
   return out.str();
 }
 
-// The words a table guards against reading as slips.
+// The words a table guards against reading as slips; lexicon words may hold
+// a blank ("colour in"), so they are separated by commas.
 std::string RenderedNotSlips(const TermTable& table) {
   std::ostringstream out;
   for (const ToolTerms& row : table) {
     out << row.Name << ": ";
-    Join(out, row.NotSlips.Words());
+    Join(out, row.NotSlips.Words(), ", ");
     out << "\n";
   }
   out << "(verbs): ";
   const OrdinalSet& verbs = table.VerbNotSlips();
-  Join(out, std::vector<std::string>(verbs.begin(), verbs.end()));
+  Join(out, std::vector<std::string>(verbs.begin(), verbs.end()), ", ");
   out << "\n";
   return out.str();
 }
