@@ -1,5 +1,6 @@
 #include "plan/vocabulary/lexicon_builder.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -28,8 +29,23 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
+// The files the tests write, removed when the program ends.
+struct TempFiles {
+  ~TempFiles() {
+    std::error_code ignored;
+    for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+  }
+  std::vector<std::string> paths;
+};
+TempFiles temp_files;
+
+// Per process, since several test runs may share the temporary folder.
 std::string TempPath(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) / name).string();
+  const std::string path = (std::filesystem::path(testing::TempDir()) /
+                            ("kiv_lexicon_builder_" + std::to_string(getpid()) + "_" + name))
+                               .string();
+  temp_files.paths.push_back(path);
+  return path;
 }
 
 std::string WriteTemp(const std::string& name, std::string_view bytes) {
