@@ -3,6 +3,8 @@
 // Python's tokenize module does (same kinds, texts and lines), so that what
 // was checked is what runs. One python3 process checks every sample; the
 // test is skipped where python3 is absent.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,10 +91,11 @@ std::string Inner(std::string_view literal) {
 
 TEST(ComputePythonTest, AdmittedProgramsCompileAndTokenizeAsCPythonDoes) {
   if (std::system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
-  const std::string dir = ::testing::TempDir();
-  const std::string script = dir + "kiv_compute_check.py";
-  const std::string input = dir + "kiv_compute_samples.json";
-  const std::string output = dir + "kiv_compute_tokens.json";
+  // Named per process: two test runs at once must not share these files.
+  const std::string dir = ::testing::TempDir() + "kiv_" + std::to_string(::getpid()) + "_";
+  const std::string script = dir + "compute_check.py";
+  const std::string input = dir + "compute_samples.json";
+  const std::string output = dir + "compute_tokens.json";
   std::ofstream(script) << kScript;
   {
     std::string samples = "[";
