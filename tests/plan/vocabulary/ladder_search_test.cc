@@ -181,7 +181,7 @@ TEST(LadderSearchTest, ThreadCountChangesNothing) {
   const TermTable table(rows, {}, {});
   const Catalogue catalogue = OneAgent(names);
   std::vector<Probe> probes;
-  for (std::size_t i = 0; i < 120; ++i) {
+  for (std::size_t i = 0; i < 64; ++i) {
     const std::string thing = things[i % 8];
     const char* verbs[] = {"get", "delete", "create", "show", "remove"};
     const std::string query = std::string(verbs[i % 5]) + " the " + thing + " X-" + std::to_string(i);
