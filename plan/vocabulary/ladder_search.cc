@@ -7,6 +7,7 @@
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
 #include "plan/support/text.h"
+#include "plan/vocabulary/terms_at.h"
 
 namespace kiv::Vocabulary {
 
@@ -192,6 +193,27 @@ LadderReport SearchWith(const Catalogue& catalogue, std::span<const Probe> probe
   report.Chosen = chosen != nullptr ? chosen->Rung : std::string(NameOf(Rung::L0));
   report.TitlesWereNeeded = report.Chosen == NameOf(Rung::L4);
   return report;
+}
+
+LadderReport Search(const Catalogue* catalogue, std::span<const Probe> probes, const Lexicon* lexicon,
+                    std::string_view lexiconSha256, int threads, const HostVocabulary* vocabulary) {
+  if (catalogue == nullptr) throw Error(ErrorKind::kArgument, "catalogue: a catalogue is required");
+  const Lexicon& words = lexicon != nullptr ? *lexicon : Lexicon::Empty();
+  return SearchWith(*catalogue, probes, words.IsEmpty(), lexiconSha256, threads, vocabulary,
+                    [&](Rung rung) { return TermsAt(catalogue, rung, &words, vocabulary); });
+}
+
+std::vector<Collision> CollisionsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
+                                    const HostVocabulary* vocabulary) {
+  const TermTable table = TermsAt(catalogue, rung, lexicon, vocabulary);
+  return CollisionsIn(*catalogue, table);
+}
+
+std::vector<SlipAudit> SlipsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
+                               const HostVocabulary* vocabulary) {
+  if (catalogue == nullptr) throw Error(ErrorKind::kArgument, "catalogue: a catalogue is required");
+  const TermTable table = TermsAt(catalogue, rung, lexicon, vocabulary);
+  return SlipsIn(*catalogue, table, lexicon, vocabulary);
 }
 
 }  // namespace kiv::Vocabulary

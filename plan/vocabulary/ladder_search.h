@@ -58,6 +58,21 @@ std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable&
 std::vector<SlipAudit> SlipsIn(const Catalogue& catalogue, const TermTable& table, const Lexicon* lexicon,
                                const HostVocabulary* vocabulary);
 
+// The search over the catalogue's term tables (TermsAt) from L0 up, the
+// lexicon's digest recorded as given; a null lexicon means the shared empty
+// one, which searches L0 and L1 only. A null catalogue is refused
+// (kArgument, "catalogue").
+LadderReport Search(const Catalogue* catalogue, std::span<const Probe> probes, const Lexicon* lexicon,
+                    std::string_view lexiconSha256, int threads, const HostVocabulary* vocabulary);
+
+// The collisions, and the slip audits, of the catalogue's term table at the
+// rung; they fail as TermsAt does (a null catalogue; a rung above L1 with an
+// empty lexicon).
+std::vector<Collision> CollisionsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
+                                    const HostVocabulary* vocabulary);
+std::vector<SlipAudit> SlipsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
+                               const HostVocabulary* vocabulary);
+
 // The search over the tables that `tableAt` builds: L0 first, stopping
 // before L2 when the lexicon is empty. "L0" is named when no rung holds.
 LadderReport SearchWith(const Catalogue& catalogue, std::span<const Probe> probes, bool lexiconEmpty,

@@ -196,6 +196,9 @@ class VocabularyFile {
   // table at L1: a row for an agent the catalogue does not list, or whose
   // written words name no term of a tool its agent sees. Framing phrases are
   // never judged. Empty when every row can apply.
+  // The same, with the table built here; absent arguments are refused
+  // (kArgument, naming "vocabulary" or "catalogue").
+  static std::vector<std::string> Unused(const HostVocabulary* vocabulary, const Catalogue* catalogue);
   static std::vector<std::string> UnusedIn(const HostVocabulary& vocabulary, const Catalogue& catalogue,
                                            const TermTable& table);
 };

@@ -1,5 +1,6 @@
 // The rows of a vocabulary that can never apply to a catalogue.
 #include "plan/selection/reader.h"
+#include "plan/vocabulary/terms_at.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {
@@ -63,6 +64,13 @@ class RowJudge {
 };
 
 }  // namespace
+
+std::vector<std::string> VocabularyFile::Unused(const HostVocabulary* vocabulary, const Catalogue* catalogue) {
+  if (vocabulary == nullptr) throw Error(ErrorKind::kArgument, "vocabulary: a vocabulary is required");
+  if (catalogue == nullptr) throw Error(ErrorKind::kArgument, "catalogue: a catalogue is required");
+  const TermTable table = Vocabulary::TermsAt(catalogue, Rung::L1, &Lexicon::Empty(), vocabulary);
+  return UnusedIn(*vocabulary, *catalogue, table);
+}
 
 std::vector<std::string> VocabularyFile::UnusedIn(const HostVocabulary& vocabulary, const Catalogue& catalogue,
                                                   const TermTable& table) {

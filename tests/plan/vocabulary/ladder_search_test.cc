@@ -197,3 +197,57 @@ TEST(LadderSearchTest, ThreadCountChangesNothing) {
 
 }  // namespace
 }  // namespace kiv
+
+#include "ladder_fixture.h"
+#include "plan/vocabulary/vocabulary_file.h"
+
+namespace kiv {
+namespace {
+
+TEST(LadderSearchTest, SearchOverTheCatalogueTables) {
+  const Catalogue catalogue = testing_fixture::FiftyToolCatalogue();
+  const std::vector<Probe> probes{{"1", "office", "send an email to ann", "send_email"},
+                                  {"2", "office", "cancel the meeting E-4", "cancel_event"},
+                                  {"3", "office", "list the invoices", "list_invoices"},
+                                  {"4", "nobody", "list the invoices", "list_invoices"}};
+  const LadderReport report = Vocabulary::Search(&catalogue, probes, nullptr, "", 2, nullptr);
+  ASSERT_EQ(report.Rungs.size(), 2u);  // no lexicon: L0 and L1 only
+  EXPECT_TRUE(report.LexiconWasAbsent);
+  EXPECT_EQ(report.Rungs[0].Rung, "L0");
+  EXPECT_EQ(report.Rungs[1].Rung, "L1");
+  for (const RungReport& rung : report.Rungs) {
+    EXPECT_EQ(rung.Probes, 4);
+    EXPECT_LE(rung.Score, 3);
+    EXPECT_GT(rung.Terms, 50);
+  }
+  EXPECT_TRUE(report.ChosenHolds());
+
+  try {
+    (void)Vocabulary::Search(nullptr, probes, nullptr, "", 1, nullptr);
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("catalogue"), std::string::npos);
+  }
+  // A rung above L1 needs a lexicon.
+  EXPECT_THROW((void)Vocabulary::CollisionsAt(&catalogue, Rung::L2, nullptr, nullptr), Error);
+  EXPECT_THROW((void)Vocabulary::SlipsAt(&catalogue, Rung::L3, nullptr, nullptr), Error);
+  EXPECT_TRUE(Vocabulary::CollisionsAt(&catalogue, Rung::L1, nullptr, nullptr).empty());
+  const auto audits = Vocabulary::SlipsAt(&catalogue, Rung::L1, nullptr, nullptr);
+  ASSERT_EQ(audits.size(), 1u);
+  EXPECT_EQ(audits[0].Agents, std::vector<std::string>{"office"});
+  EXPECT_GT(audits[0].Terms, 0);
+}
+
+TEST(VocabularyUnusedTest, OverTheCatalogueTable) {
+  const Catalogue catalogue = testing_fixture::FiftyToolCatalogue();
+  const auto vocabulary = HostVocabulary::Parse(std::string(
+      R"({"version":1,"terms":[{"kind":"term","from":"bill","to":"invoices"},{"kind":"term","from":"x","to":"yacht"}]})"));
+  EXPECT_EQ(VocabularyFile::Unused(vocabulary.get(), &catalogue),
+            std::vector<std::string>{
+                "  warning: /terms/1: writes 'yacht', which no tool in the catalogue declares; the row never applies"});
+  EXPECT_THROW((void)VocabularyFile::Unused(nullptr, &catalogue), Error);
+  EXPECT_THROW((void)VocabularyFile::Unused(vocabulary.get(), nullptr), Error);
+}
+
+}  // namespace
+}  // namespace kiv
