@@ -17,7 +17,7 @@
 #include "english_reader.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
-#include "plan/vocabulary/stemmer.h"
+#include "plan/vocabulary/terms_at.h"
 
 namespace kiv {
 namespace {
@@ -34,39 +34,23 @@ std::vector<std::string> DataLines(const std::string& file) {
   return lines;
 }
 
-void AddTerm(std::vector<std::string>& terms, OrdinalMap<Rung>& at, const std::string& term, Rung rung) {
-  if (term.empty() || at.contains(term)) return;
-  terms.push_back(term);
-  at[term] = rung;
-}
-
-// A row as the ladder's L1 gives it: the name's first word is the action,
-// the rest the object; the declared words at L0, their stems, singulars and
-// plurals at L1.
-ToolTerms RowFor(const std::string& line) {
-  std::istringstream in(line);
-  ToolTerms row;
-  in >> row.Name;
-  std::string need;
-  while (in >> need) row.Needs.push_back(need);
-  std::stable_sort(row.Needs.begin(), row.Needs.end(), OrdinalLess{});
-  const std::vector<std::string> segments = WordForms::Segments(row.Name);
-  AddTerm(row.Does, row.DoesAt, segments[0], Rung::L0);
-  AddTerm(row.Does, row.DoesAt, Stemmer::Stem(segments[0]), Rung::L1);
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    const std::string& word = segments[i];
-    std::vector<std::string> part;
-    OrdinalMap<Rung> ignored;
-    for (const std::string& form : {word, WordForms::Singular(word), WordForms::Plural(word), Stemmer::Stem(word)}) {
-      AddTerm(row.To, row.ToAt, form, form == word ? Rung::L0 : Rung::L1);
-      AddTerm(part, ignored, form, Rung::L0);
-    }
-    std::sort(part.begin(), part.end(), OrdinalLess{});
-    row.ToParts.push_back(part);
+// The catalogue as the catalogue reader declares it: the name's first word
+// is the action, the rest the object.
+Catalogue HelpdeskCatalogue() {
+  Catalogue catalogue;
+  for (const std::string& line : DataLines("helpdesk_catalogue.txt")) {
+    std::istringstream in(line);
+    ToolDeclaration tool;
+    in >> tool.Name;
+    for (std::string need; in >> need;) tool.RequiredParams.push_back(need);
+    std::vector<std::string> segments = WordForms::Segments(tool.Name);
+    tool.Action = segments.front();
+    tool.ObjectSegments.assign(segments.begin() + 1, segments.end());
+    tool.Object = tool.ObjectSegments.back();
+    catalogue.Visible["desk"].push_back(tool.Name);
+    catalogue.Tools.push_back(std::move(tool));
   }
-  std::sort(row.Does.begin(), row.Does.end(), OrdinalLess{});
-  std::sort(row.To.begin(), row.To.end(), OrdinalLess{});
-  return row;
+  return catalogue;
 }
 
 struct Tally {
@@ -77,14 +61,11 @@ struct Tally {
 };
 
 TEST(HelpdeskFixtureTest, ResolvedAskedAndWrong) {
-  std::vector<ToolTerms> rows;
-  std::vector<std::string> visible;
-  for (const std::string& line : DataLines("helpdesk_catalogue.txt")) {
-    rows.push_back(RowFor(line));
-    visible.push_back(rows.back().Name);
-  }
+  const Catalogue catalogue = HelpdeskCatalogue();
+  ASSERT_EQ(catalogue.Tools.size(), 32u);
+  const TermTable table = Vocabulary::TermsAt(&catalogue, Rung::L1);
+  std::vector<std::string> visible = catalogue.Visible.at("desk");
   std::sort(visible.begin(), visible.end(), OrdinalLess{});
-  ASSERT_EQ(rows.size(), 32u);
 
   Tally tally;
   const std::vector<std::string> turns = DataLines("helpdesk_turns.txt");
@@ -94,7 +75,7 @@ TEST(HelpdeskFixtureTest, ResolvedAskedAndWrong) {
     ASSERT_NE(tab, std::string::npos) << line;
     const std::string expected = line.substr(0, tab);
     const std::string turn = line.substr(tab + 1);
-    const Selection answer = EnglishReader().Select(rows, turn, visible, "");
+    const Selection answer = EnglishReader().Select(table, turn, visible, "desk");
     if (answer.Tool.empty()) {
       ++tally.asked;
       if (std::getenv("KIV_SHOW_ASKED")) std::printf("  asked: %s -> %s\n", turn.c_str(), std::string(answer.Outcome()).c_str());
