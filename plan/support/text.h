@@ -55,6 +55,13 @@ int OrdinalCompare(std::string_view a, std::string_view b) noexcept;
 struct OrdinalLess {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const noexcept {
+    // Most keys differ in their first byte, and below 0xEE a byte's order
+    // is its UTF-16 order: settle those here, without the call.
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+      const auto x = static_cast<unsigned char>(a[0]);
+      const auto y = static_cast<unsigned char>(b[0]);
+      if (x < 0xEE && y < 0xEE) return x < y;
+    }
     return OrdinalCompare(a, b) < 0;
   }
 };
