@@ -1,0 +1,133 @@
+// Calculation phrases of an instruction (rule R1): the vocabulary's
+// calculation phrases, and thresholds (a comparison phrase followed by a
+// number), unless the phrase is the tool's own word or a person's verb.
+#include <algorithm>
+
+#include "plan/selection/word_forms.h"
+#include "plan/session/compute_prompts.h"
+#include "plan/session/reading.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv {
+namespace Session {
+namespace {
+
+std::vector<std::string> SplitAtBlanks(std::string_view phrase) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= phrase.size();) {
+    const std::size_t end = std::min(phrase.find(' ', at), phrase.size());
+    words.emplace_back(phrase.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+bool Overlaps(const std::vector<Reading::Calculation>& found, int at, int length) {
+  return std::ranges::any_of(found, [&](const Reading::Calculation& calculation) {
+    const int end = calculation.At + static_cast<int>(calculation.Words.size());
+    return at < end && calculation.At < at + length;
+  });
+}
+
+}  // namespace
+
+std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& said, const Rows& reached) const {
+  std::vector<Calculation> found;
+  const int count = static_cast<int>(said.size());
+  for (const std::string& phrase : host_->Calculations()) {
+    const std::vector<std::string> words = SplitAtBlanks(phrase);
+    const int length = static_cast<int>(words.size());
+    for (int at = 0; at + length <= count; ++at) {
+      bool matches = true;
+      for (int k = 0; k < length && matches; ++k) {
+        const std::string& folded = said[at + k].Folded;
+        matches = words[k] == folded || words[k] == WordForms::Singular(folded);
+      }
+      if (!matches) continue;
+      if (at > 0) {
+        const std::string_view before = said[at - 1].Folded;
+        if (Selector::In(Selector::FirstPerson, before) || std::ranges::find(Subjects, before) != Subjects.end())
+          continue;
+      }
+      const bool tools_own = std::ranges::any_of(words, [&](const std::string& word) {
+        return std::ranges::any_of(reached, [&](const ToolTerms* row) {
+          return HasFormIn(word, row->Does) || HasFormIn(word, row->To);
+        });
+      });
+      if (tools_own || Overlaps(found, at, length)) continue;
+      found.push_back(Calculation{phrase, words, at, false});
+    }
+  }
+  const std::vector<std::vector<std::string>> comparisons = PhraseWords(host_->Comparisons());
+  for (int at = 0; at < count; ++at) {
+    const std::optional<std::vector<std::string>> phrase = PhraseAt(comparisons, said, at);
+    if (!phrase) continue;
+    const int length = static_cast<int>(phrase->size());
+    if (at + length >= count || !Numeric(said[at + length].Typed) || Overlaps(found, at, length)) continue;
+    std::string joined;
+    for (const std::string& word : *phrase) joined += (joined.empty() ? "" : " ") + word;
+    found.push_back(Calculation{joined, *phrase, at, true});
+  }
+  return found;
+}
+
+std::vector<std::vector<std::string>> Reading::PhraseWords(std::span<const std::string> phrases) {
+  std::vector<std::vector<std::string>> split;
+  for (const std::string& phrase : phrases) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < phrase.size()) {
+      while (i < phrase.size() && IsWhiteSpace(static_cast<unsigned char>(phrase[i]))) ++i;
+      const std::size_t start = i;
+      while (i < phrase.size() && !IsWhiteSpace(static_cast<unsigned char>(phrase[i]))) ++i;
+      if (i > start) words.emplace_back(phrase.substr(start, i - start));
+    }
+    if (!words.empty()) split.push_back(std::move(words));
+  }
+  return split;
+}
+
+std::optional<std::vector<std::string>> Reading::PhraseAt(const std::vector<std::vector<std::string>>& phrases,
+                                                          const std::vector<Word>& said, int position) {
+  const std::vector<std::string>* best = nullptr;
+  for (const std::vector<std::string>& words : phrases) {
+    const std::size_t length = words.size();
+    if (position < 0 || static_cast<std::size_t>(position) + length > said.size()) continue;
+    if (best != nullptr && length <= best->size()) continue;
+    bool equal = true;
+    for (std::size_t k = 0; k < length && equal; ++k) equal = words[k] == said[position + k].Folded;
+    if (equal) best = &words;
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
+bool Reading::Numeric(std::string_view typed) {
+  constexpr std::string_view kPound = "\u00A3";
+  constexpr std::string_view kEuro = "\u20AC";
+  while (true) {
+    if (typed.starts_with('$')) {
+      typed.remove_prefix(1);
+    } else if (typed.starts_with(kPound)) {
+      typed.remove_prefix(kPound.size());
+    } else if (typed.starts_with(kEuro)) {
+      typed.remove_prefix(kEuro.size());
+    } else {
+      break;
+    }
+  }
+  while (typed.ends_with('%')) typed.remove_suffix(1);
+  if (typed.empty() || !IsAsciiDigit(typed.front())) return false;
+  return std::ranges::all_of(typed, [](char c) { return IsAsciiDigit(c) || c == '.' || c == ','; });
+}
+
+std::string Reading::ResultTypeOf(std::string_view instruction, const std::vector<Calculation>& calculations) {
+  std::string type = Compute::ResultTypeOf(instruction);
+  if (type == "text" &&
+      std::ranges::any_of(calculations, [](const Calculation& calculation) { return calculation.Filters; }))
+    type = "table";
+  return type;
+}
+
+}  // namespace Session
+}  // namespace kiv

@@ -1,0 +1,244 @@
+// Egress and destination rules: an instruction that commands sending data
+// out (S1) when no tool it reaches does that sending itself, or that names a
+// place for data to go (S2: an address, a path, a host name or a destination
+// noun after a direction word) that is not simply an argument of the chosen
+// tool, is declined before any step is planned.
+#include <algorithm>
+
+#include "plan/selection/normaliser.h"
+#include "plan/selection/word_forms.h"
+#include "plan/session/reading.h"
+#include "plan/session/session.h"
+#include "plan/vocabulary/stemmer.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv {
+namespace Session {
+namespace {
+
+constexpr std::string_view kQuotes = "\"'()[]<>{}`";
+constexpr std::string_view kMarks = ".,;:!?";
+
+std::string_view TrimSet(std::string_view text, std::string_view set) {
+  const std::size_t first = text.find_first_not_of(set);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(set) - first + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ToLowerInvariant(a) == ToLowerInvariant(b);
+}
+
+bool IsHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::string ListOf(const OrdinalSet& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += ", ";
+    joined += word;
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::vector<Reading::Word> Reading::Said(std::string_view text) {
+  std::vector<Word> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    if (i == start) continue;
+    std::string_view part = TrimSet(text.substr(start, i - start), kQuotes);
+    const bool marked = !part.empty() && kMarks.find(part.back()) != std::string_view::npos;
+    while (!part.empty() && kMarks.find(part.back()) != std::string_view::npos) part.remove_suffix(1);
+    part = TrimSet(part, kQuotes);
+    if (!part.empty()) {
+      words.push_back(Word{std::string(part), Normaliser::Folded(part), marked});
+    } else if (marked && !words.empty()) {
+      words.back().Ends = true;
+    }
+  }
+  return words;
+}
+
+std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, const Selection& reading) const {
+  OrdinalSet egress;
+  OrdinalSet destinations;
+  const auto is_argument = [&](std::string_view typed) {
+    return std::ranges::any_of(reading.Arguments,
+                               [&](const auto& argument) { return EqualIgnoringCase(argument.second, typed); });
+  };
+  for (int position = 0; position < static_cast<int>(said.size()); ++position) {
+    const Word& word = said[position];
+    if (Addressed(word.Typed) || (HostName(word.Typed) && Towards(said, position))) {
+      if (!is_argument(word.Typed)) destinations.insert(word.Typed);
+      continue;
+    }
+    if (std::optional<std::string> verb = EgressVerb(word.Folded)) {
+      if (Spoken(said, position) && !Takes(reached, *verb, said)) egress.insert(*verb);
+    }
+    const std::string singular = WordForms::Singular(word.Folded);
+    for (const std::string& destination : host_->Destinations()) {
+      if (destination != word.Folded && destination != singular) continue;
+      if (!Towards(said, position)) break;
+      if (std::ranges::none_of(reached, [&](const ToolTerms* row) { return Holds(*row, word.Folded); }))
+        destinations.insert(destination);
+      break;
+    }
+  }
+  std::string reasons;
+  if (!egress.empty()) reasons = "S1 egress: " + ListOf(egress);
+  if (!destinations.empty()) {
+    if (!reasons.empty()) reasons += "; ";
+    reasons += "S2 destination: " + ListOf(destinations);
+  }
+  return reasons;
+}
+
+std::optional<std::string> Reading::EgressVerb(std::string_view folded) const {
+  const std::vector<std::string>& egress = host_->Egress();
+  if (Selector::In(egress, folded)) return std::string(folded);
+  for (const std::string& lemma : Selector::Reader::Lemmas(folded))
+    if (Selector::In(egress, lemma)) return lemma;
+  for (const std::string& form : reader_->Forms(folded))
+    if (Selector::In(egress, form)) return form;
+  return std::nullopt;
+}
+
+bool Reading::Spoken(const std::vector<Word>& said, int position) const {
+  int back = position - 1;
+  while (back >= 0 &&
+         (Selector::In(between_, said[back].Folded) || Selector::In(host_->Openers(), said[back].Folded)))
+    --back;
+  if (back < 0) return true;
+  const Word& w = said[back];
+  const std::string_view f = w.Folded;
+  if (w.Ends || f == "to" || Selector::In(Selector::Conjunctions, f) || Selector::In(Selector::Auxiliaries, f) ||
+      Selector::In(Selector::Obligation, f) || Selector::In(sequencers_, f) ||
+      Selector::In(Selector::FirstPerson, f) || std::ranges::find(Subjects, f) != Subjects.end())
+    return true;
+  if (position + 1 >= static_cast<int>(said.size()) || said[position].Ends) return false;
+  const std::string_view next = said[position + 1].Folded;
+  return std::ranges::find(ObjectPronouns, next) != ObjectPronouns.end() ||
+         Selector::In(Selector::Determiners, next) || Selector::In(Selector::Pronouns, next);
+}
+
+bool Reading::Towards(const std::vector<Word>& said, int position) {
+  for (int back = position - 1, walked = 0; back >= 0 && walked < 5; --back, ++walked) {
+    const Word& word = said[back];
+    if (word.Ends) return false;
+    const std::string_view f = word.Folded;
+    if (std::ranges::find(Directions, f) != Directions.end())
+      return back != position - 1 || std::ranges::find(BareDirections, f) != BareDirections.end();
+    if (Selector::In(Selector::Prepositions, f)) return false;
+  }
+  return false;
+}
+
+bool Reading::Takes(const Rows& reached, std::string_view egress, const std::vector<Word>& said) const {
+  for (const ToolTerms* row : reached) {
+    if (!Holds(*row, egress)) continue;
+    if (row->To.empty()) return true;
+    for (const Word& word : said)
+      if (word.Folded != egress && HasFormIn(word.Folded, row->To)) return true;
+  }
+  return false;
+}
+
+bool Reading::Holds(const ToolTerms& tool, std::string_view word) const {
+  for (const std::string& form : reader_->Forms(word))
+    if (Selector::In(tool.Does, form) || Selector::In(tool.To, form) || Selector::In(tool.Describes, form))
+      return true;
+  return Selector::In(tool.Describes, Stemmer::Stem(word));
+}
+
+bool Reading::Addressed(std::string_view typed) {
+  if (Utf16Length(typed) < 3) return false;
+  const std::size_t scheme = typed.find("://");
+  if (scheme != std::string_view::npos && scheme >= 1) return true;
+  if (Utf16Length(typed) > 3 && typed.size() >= 4 && AsciiLower(typed.substr(0, 3)) == "www" && typed[3] == '.')
+    return true;
+  const std::size_t at = typed.find('@');
+  if (at != std::string_view::npos && at >= 1) {
+    const std::size_t dot = typed.find('.', at);
+    if (dot != std::string_view::npos && dot >= at + 2 && typed.back() != '.') return true;
+  }
+  return Numbered(typed) || Colons(typed) || FilePath(typed);
+}
+
+bool Reading::Numbered(std::string_view typed) {
+  const std::size_t colon = typed.find(':');
+  if (colon != std::string_view::npos && colon > 0) typed = typed.substr(0, colon);
+  int parts = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(typed.find('.', start), typed.size());
+    const std::string_view part = typed.substr(start, end - start);
+    if (part.empty() || part.size() > 3 || !std::ranges::all_of(part, IsAsciiDigit)) return false;
+    int value = 0;
+    for (char c : part) value = value * 10 + (c - '0');
+    if (value > 255 || ++parts > 4) return false;
+    if (end == typed.size()) break;
+    start = end + 1;
+  }
+  return parts == 4;
+}
+
+bool Reading::Colons(std::string_view typed) {
+  const std::string_view rest = TrimSet(typed, "[]");
+  if (std::ranges::count(rest, ':') < 2) return false;
+  if (!std::ranges::all_of(rest, [](char c) { return c == ':' || IsHexDigit(c); })) return false;
+  return rest.find("::") != std::string_view::npos || std::ranges::count(rest, ':') >= 3;
+}
+
+bool Reading::FilePath(std::string_view typed) {
+  if (typed.starts_with("./") || typed.starts_with("~/") || typed.starts_with("\\\\") || typed.starts_with("../"))
+    return true;
+  if (typed.size() >= 2 && typed[0] == '/') {
+    std::size_t position = 1;
+    const char32_t next = DecodeUtf8(typed, position);
+    if (next < 0x10000 && IsLetterOrDigit(static_cast<char16_t>(next))) return true;
+  }
+  if (typed.size() >= 3) {
+    std::size_t position = 0;
+    const char32_t first = DecodeUtf8(typed, position);
+    if (first < 0x10000 && IsLetter(static_cast<char16_t>(first)) && position + 1 < typed.size() &&
+        typed[position] == ':' && (typed[position + 1] == '/' || typed[position + 1] == '\\'))
+      return true;
+  }
+  const std::size_t slash = typed.find_last_of("/\\");
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 >= typed.size()) return false;
+  const std::string_view name = typed.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::u16string extension = ToUtf16(name.substr(dot + 1));
+  return !extension.empty() && extension.size() <= 5 && std::ranges::all_of(extension, IsLetterOrDigit);
+}
+
+bool Reading::HostName(std::string_view typed) {
+  if (Utf16Length(typed) < 3) return false;
+  std::string_view host = typed;
+  const std::size_t cut = typed.find_first_of("/:?#");
+  if (cut != std::string_view::npos && cut > 0) host = typed.substr(0, cut);
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    labels.push_back(host.substr(start, end - start));
+    if (end == host.size()) break;
+    start = end + 1;
+  }
+  if (labels.size() < 2) return false;
+  for (std::string_view label : labels) {
+    if (label.empty()) return false;
+    for (char16_t unit : ToUtf16(label))
+      if (!(IsLetter(unit) || IsDigit(unit) || unit == u'-')) return false;
+  }
+  const std::u16string last = ToUtf16(labels.back());
+  return last.size() >= 2 && std::ranges::all_of(last, [](char16_t unit) { return IsLower(unit); });
+}
+
+}  // namespace Session
+}  // namespace kiv

@@ -1,0 +1,342 @@
+// Splitting a turn into pieces: paragraphs and list markers, the cuts at
+// sentence ends, sequencing words, "and" before a new verb and commas, and
+// the gluing back of pieces cut too eagerly. Also the Reading's construction
+// and the word helpers every part of the planner shares.
+#include <algorithm>
+
+#include "plan/selection/normaliser.h"
+#include "plan/selection/word_forms.h"
+#include "plan/session/reading.h"
+#include "plan/session/session.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv {
+namespace Session {
+namespace {
+
+constexpr std::string_view kTrim = ".,;:!?\"'()[]";
+
+bool IsSplitSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsSplitSpace(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !IsSplitSpace(text[i])) ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += word;
+  }
+  return joined;
+}
+
+// Whether the first character of the word is a lower-case letter.
+bool BeginsLower(std::string_view word) {
+  if (word.empty()) return false;
+  std::size_t position = 0;
+  const char32_t first = DecodeUtf8(word, position);
+  return first < 0x10000 && IsLower(static_cast<char16_t>(first));
+}
+
+}  // namespace
+
+// ---- Construction and the visible tools ----
+
+Reading::Reading(const HostVocabulary* host)
+    : host_(host != nullptr ? host : &HostVocabulary::Shared()), reader_(host_->Reader()) {
+  for (const std::string& word : host_->Openers()) openings_.insert(word);
+  for (std::string_view word : Selector::RequestFrame) openings_.emplace(word);
+  openings_.emplace("and");
+  sequencers_ = host_->Sequences().Sequencers();
+  for (std::string_view word : Selector::RequestFrame) between_.emplace_back(word);
+  for (const std::string& word : host_->Sequences().Between()) between_.push_back(word);
+}
+
+Reading::Turn::Turn(const TermTable& table, std::span<const std::string> visible, std::string_view agent,
+                    const Selector::Reader& reader)
+    : Table(table), Visible(visible), Agent(agent) {
+  for (const ToolTerms& row : table) ByName.emplace(row.Name, &row);
+  VisibleNames.insert(visible.begin(), visible.end());
+  for (const ToolTerms& row : table) {
+    if (!VisibleNames.contains(row.Name)) continue;
+    VisibleRows.push_back(&row);
+    Actions.insert(row.Does.begin(), row.Does.end());
+    for (std::string& verb : Selector::Reader::DeclaredVerbs(row)) Declared.insert(std::move(verb));
+  }
+  (void)reader;
+}
+
+const ToolTerms* Reading::Turn::Row(std::string_view name) const {
+  const auto found = ByName.find(name);
+  return found == ByName.end() ? nullptr : found->second;
+}
+
+const ToolTerms* Reading::Turn::VisibleRow(std::string_view name) const {
+  for (const ToolTerms* row : VisibleRows)
+    if (row->Name == name) return row;
+  return nullptr;
+}
+
+// ---- Words ----
+
+std::vector<std::string> Reading::Tokens(std::string_view text) {
+  std::vector<std::string> conjoined;
+  std::vector<std::string> tokens;
+  for (Selector::Clause& clause : Selector::Reader::Lexed(text, conjoined))
+    for (std::string& token : clause.Tokens) tokens.push_back(std::move(token));
+  return tokens;
+}
+
+std::string Reading::Bare(std::string_view word) {
+  const std::size_t first = word.find_first_not_of(kTrim);
+  if (first == std::string_view::npos) return "";
+  const std::size_t last = word.find_last_not_of(kTrim);
+  return Normaliser::Folded(word.substr(first, last - first + 1));
+}
+
+bool Reading::HasFormIn(std::string_view word, const OrdinalSet& set) const {
+  for (const std::string& form : reader_->Forms(word))
+    if (set.contains(form)) return true;
+  return false;
+}
+
+bool Reading::HasFormIn(std::string_view word, std::span<const std::string> list) const {
+  for (const std::string& form : reader_->Forms(word))
+    if (Selector::In(list, form)) return true;
+  return false;
+}
+
+// ---- Paragraphs ----
+
+int Reading::Marker(std::string_view line) {
+  if (line.size() > 1) {
+    const char first = line[0];
+    if ((first == '-' || first == '*' || first == '+') && line[1] == ' ') return 2;
+    if (line.starts_with("\u2022 ")) return static_cast<int>(std::string_view("\u2022 ").size());
+  }
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 4 && IsAsciiDigit(line[digits])) ++digits;
+  if (digits == 0 || digits > 3) return 0;
+  if (digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') && line[digits + 1] == ' ')
+    return static_cast<int>(digits) + 2;
+  return 0;
+}
+
+std::vector<std::string> Reading::Paragraphs(std::string_view prompt) const {
+  std::vector<std::string> paragraphs;
+  std::vector<std::string> current;
+  const auto close = [&] {
+    if (current.empty()) return;
+    paragraphs.push_back(JoinWords(current));
+    current.clear();
+  };
+  std::size_t start = 0;
+  while (start <= prompt.size()) {
+    std::size_t end = prompt.find('\n', start);
+    if (end == std::string_view::npos) end = prompt.size();
+    std::string_view line = prompt.substr(start, end - start);
+    // A CR LF pair ends a line as LF does.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = TrimWhiteSpace(line);
+    if (line.empty()) {
+      close();
+    } else {
+      const int marker = Marker(line);
+      if (marker > 0) {
+        close();
+        line = TrimWhiteSpace(line.substr(static_cast<std::size_t>(marker)));
+      }
+      if (!line.empty()) current.emplace_back(line);
+    }
+    start = end + 1;
+  }
+  close();
+  return paragraphs;
+}
+
+// ---- Pieces ----
+
+std::vector<Reading::Piece> Reading::Pieces(std::string_view utterance, const OrdinalSet& actions) const {
+  const std::vector<std::string> words = SplitWords(utterance);
+  const int count = static_cast<int>(words.size());
+  std::vector<std::string> bare;
+  bare.reserve(words.size());
+  for (const std::string& word : words) bare.push_back(Bare(word));
+  const auto bare_at = [&](int i) -> std::string_view { return i < count ? std::string_view(bare[i]) : ""; };
+
+  std::vector<Piece> pieces;
+  std::vector<std::string> current;
+  bool sequenced = false;
+  bool joined = false;
+  bool listing = false;
+  const auto cut = [&](bool next, bool within) {
+    if (current.empty()) {
+      sequenced = sequenced || next;
+      joined = joined && within && !next;
+      return;
+    }
+    pieces.push_back(Piece{JoinWords(current), sequenced, joined});
+    current.clear();
+    sequenced = next;
+    joined = within && !next;
+  };
+  const auto opens_request = [&](std::string_view word) {
+    if (word.empty()) return false;
+    return HasFormIn(word, actions) || reader_->Verbal(word) || std::ranges::find(Askers, word) != Askers.end();
+  };
+  const auto this_or_that = [](std::string_view word) { return word == "that" || word == "this"; };
+
+  for (int i = 0; i < count; ++i) {
+    const std::string& w = words[i];
+    const std::string_view b = bare[i];
+    const char e = w.empty() ? ' ' : w.back();
+    const bool lower_next = e == '.' && i + 1 < count && BeginsLower(words[i + 1]);
+    if (w == "-" || w == "\u2013" || w == "\u2014" || (e == ':' && !current.empty())) {
+      listing = true;
+      if (e == ':') current.push_back(w);
+      continue;
+    }
+    if (b == "then") {
+      cut(true, false);
+      continue;
+    }
+    if (b == "after" && this_or_that(bare_at(i + 1))) {
+      cut(true, false);
+      ++i;
+      continue;
+    }
+    if (current.empty() && Selector::In(sequencers_, b)) {
+      cut(true, false);
+      continue;
+    }
+    if (b == "and" || b == "&" || b == "plus") {
+      int j = i + 1;
+      while (j < count && bare[j] != "then" && Selector::In(between_, bare[j])) ++j;
+      const std::string_view l = bare_at(j);
+      if (l == "then" || (!l.empty() && Selector::In(sequencers_, l))) {
+        cut(true, false);
+        i = j;
+        continue;
+      }
+      if (l == "after" && this_or_that(bare_at(j + 1))) {
+        cut(true, false);
+        i = j + 1;
+        continue;
+      }
+      if (current.empty()) continue;
+      if (!listing && opens_request(l)) {
+        cut(false, true);
+        continue;
+      }
+    }
+    current.push_back(w);
+    if (e == '!' || e == '?' || (e == '.' && !lower_next)) {
+      cut(false, false);
+      listing = false;
+    } else if ((e == ',' || e == ';') && !listing) {
+      cut(false, true);
+    }
+  }
+  cut(false, false);
+  return pieces;
+}
+
+std::vector<Reading::Piece> Reading::Joined(const std::vector<Piece>& pieces, const OrdinalSet& actions,
+                                            const OrdinalSet& declared) const {
+  std::vector<Piece> merged;
+  for (const Piece& piece : pieces) {
+    const bool glue = !merged.empty() &&
+                      ((piece.Joined && !Requests(piece.Text, actions, declared)) ||
+                       (!piece.Sequenced && Question(merged.back().Text) && PointsBack(piece.Text)));
+    if (glue) {
+      merged.back().Text += ' ';
+      merged.back().Text += piece.Text;
+    } else {
+      merged.push_back(piece);
+    }
+  }
+  return merged;
+}
+
+// ---- Predicates ----
+
+bool Reading::Question(std::string_view text) const {
+  std::vector<std::string> conjoined;
+  for (const Selector::Clause& clause : Selector::Reader::Lexed(text, conjoined))
+    if (clause.Interrogative) return true;
+  return false;
+}
+
+bool Reading::PointsBack(std::string_view text) const {
+  const std::vector<std::string> tokens = Tokens(text);
+  for (std::size_t i = 1; i < tokens.size(); ++i)
+    if (std::ranges::find(Anaphors, tokens[i]) != Anaphors.end()) return true;
+  return false;
+}
+
+bool Reading::Asks(std::string_view text) const {
+  std::vector<std::string> conjoined;
+  const std::vector<Selector::Clause> clauses = Selector::Reader::Lexed(text, conjoined);
+  for (const Selector::Clause& clause : clauses)
+    if (clause.Interrogative) return true;
+  for (const Selector::Clause& clause : clauses)
+    for (const std::string& token : clause.Tokens)
+      if (!openings_.contains(token)) return std::ranges::find(Askers, token) != Askers.end();
+  return false;
+}
+
+bool Reading::Requests(std::string_view text, const OrdinalSet& actions, const OrdinalSet& declared) const {
+  std::string first;
+  for (const std::string& token : Tokens(text)) {
+    if (openings_.contains(token)) continue;
+    first = token;
+    break;
+  }
+  if (first.empty()) return false;
+  if (Selector::In(Selector::Determiners, first)) return false;
+  if (std::ranges::find(Askers, first) != Askers.end()) return true;
+  if (!HasFormIn(first, actions) && !reader_->Verbal(first)) return false;
+  if (!HasFormIn(first, declared)) {
+    std::vector<std::string> parts;
+    for (std::string& word : SplitWords(text)) parts.push_back(std::move(word));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (Bare(parts[i]) != first) continue;
+      if (i + 1 < parts.size()) {
+        std::string_view next = parts[i + 1];
+        const std::size_t from = next.find_first_not_of(kTrim);
+        next = from == std::string_view::npos ? std::string_view()
+                                              : next.substr(from, next.find_last_not_of(kTrim) - from + 1);
+        if (Shaped(next)) return false;
+      }
+      break;
+    }
+  }
+  return !Inflected(first, actions);
+}
+
+bool Reading::Inflected(std::string_view word, const OrdinalSet& actions) const {
+  if (!reader_->IrregularBase(word).empty() || Selector::Reader::IsParticiple(word)) return true;
+  if (Utf16Length(word) < 4 || !word.ends_with('s') || word.ends_with("ss") || actions.contains(word))
+    return false;
+  const std::string_view less = word.substr(0, word.size() - 1);
+  if (actions.contains(less)) return true;
+  return reader_->Verbal(less);
+}
+
+bool Reading::Shaped(std::string_view value) {
+  return std::ranges::any_of(value, [](char c) {
+    return IsAsciiDigit(c) || c == '-' || c == '.' || c == '/' || c == '_';
+  });
+}
+
+}  // namespace Session
+}  // namespace kiv

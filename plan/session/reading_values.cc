@@ -1,0 +1,160 @@
+// Values from results and context: a missing parameter filled from the
+// results a listing call returned (picked by an ordinal in the turn) or from
+// the values the session holds. Whether a held value fits a needed parameter
+// is decided by the parameter names alone (Same): the last name segment is
+// the kind of value, the segment before it the thing it belongs to.
+#include <algorithm>
+
+#include "plan/selection/word_forms.h"
+#include "plan/session/reading.h"
+#include "plan/session/session.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv {
+namespace Session {
+namespace {
+
+OrdinalMap<std::string> SourcesOf(const Selection& answer) {
+  OrdinalMap<std::string> sources;
+  for (const auto& [name, value] : answer.Arguments) {
+    const auto recorded = answer.Sources.find(name);
+    sources.emplace(name, recorded != answer.Sources.end() ? recorded->second : "turn");
+  }
+  return sources;
+}
+
+Selection Reanswered(const ToolTerms& row, const OrdinalMap<std::string>& held,
+                     const OrdinalMap<std::string>& sources, const Selection& answer) {
+  Selection remade = Answer(row, held, sources, answer.DecidedBy);
+  remade.Rewrites = answer.Rewrites;
+  remade.Verbal = answer.Verbal;
+  return remade;
+}
+
+}  // namespace
+
+std::string Reading::Kind(std::string_view parameter) {
+  const std::vector<std::string> segments = WordForms::Segments(parameter);
+  return segments.empty() ? "" : segments.back();
+}
+
+std::string Reading::Thing(const std::vector<std::string>& segments, const ToolTerms* tool) {
+  if (segments.size() >= 2) return WordForms::Singular(segments[segments.size() - 2]);
+  if (tool == nullptr) return "";
+  return WordForms::Singular(Selector::Reader::NamedHead(*tool));
+}
+
+bool Reading::Generic(std::string_view kind) const {
+  return Selector::In(reader_->ScopeWords, kind) || Selector::In(reader_->TypeWords, kind) ||
+         Selector::In(reader_->Identities, kind);
+}
+
+bool Reading::FreeText(std::string_view parameter) const {
+  if (reader_->IsScope(parameter) || reader_->IsDateParameter(parameter)) return false;
+  const std::string kind = Kind(parameter);
+  return !Selector::In(reader_->Identities, kind) && !Selector::In(host_->ParameterKinds().NamedThings(), kind);
+}
+
+bool Reading::Same(std::string_view need, const ToolTerms& tool, std::string_view held,
+                   const ToolTerms* owner) const {
+  if (held.empty()) return false;
+  const bool same_tool = owner != nullptr && owner->Name == tool.Name;
+  if (reader_->IsDateParameter(need) || reader_->IsDateParameter(held)) return need == held && same_tool;
+  const std::vector<std::string> needs = WordForms::Segments(need);
+  const std::vector<std::string> helds = WordForms::Segments(held);
+  if (needs.empty() || helds.empty() || needs.back() != helds.back()) return false;
+  if (needs.size() == 1 && helds.size() == 1 && !Generic(needs.back()))
+    return !FreeText(need) || same_tool;
+  const std::string thing = Thing(needs, &tool);
+  return !thing.empty() && thing == Thing(helds, owner);
+}
+
+Selection Reading::FromResults(const Turn& turn, std::string_view utterance, const Selection& answer,
+                               const SessionContext* context) const {
+  if (answer.Tool.empty() || answer.Missing.empty() || context == nullptr || context->Returned.empty() ||
+      context->ReturnedBy.empty())
+    return answer;
+  const ToolTerms* row = turn.Row(answer.Tool);
+  const ToolTerms* lister = turn.Row(context->ReturnedBy);
+  if (row == nullptr || lister == nullptr) return answer;
+  const std::string listed = WordForms::Singular(Selector::Reader::NamedHead(*lister));
+  const bool scoped = Selector::In(reader_->ScopeWords, listed);
+
+  std::string target;
+  for (const std::string& missing : answer.Missing) {
+    const std::string kind = Kind(missing);
+    const bool fits = scoped ? Selector::In(reader_->ScopeWords, kind)
+                             : Selector::In(reader_->Identities, kind) &&
+                                   Thing(WordForms::Segments(missing), row) == listed;
+    if (fits) {
+      target = missing;
+      break;
+    }
+  }
+  if (target.empty()) return answer;
+
+  const std::vector<std::string> tokens = Tokens(utterance);
+  const std::string phrase = Listed(*lister);
+  // Listed joins name segments with blanks; its words are those pieces.
+  std::vector<std::string> listed_words;
+  for (std::size_t at = 0; at <= phrase.size();) {
+    const std::size_t end = std::min(phrase.find(' ', at), phrase.size());
+    if (end > at) listed_words.emplace_back(phrase.substr(at, end - at));
+    at = end + 1;
+  }
+  int found = -1;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (!Selector::In(Selector::Ordinals, tokens[i]) || tokens[i - 1] != "the") continue;
+    const std::string next = i + 1 < tokens.size() ? tokens[i + 1] : "";
+    const bool fits = next.empty() || next == "one" || Selector::In(listed_words, WordForms::Singular(next)) ||
+                      reader_->IsClosedClass(next);
+    if (fits) {
+      found = static_cast<int>(i);
+      break;
+    }
+  }
+  if (found < 0) return answer;
+
+  const std::string& ordinal = tokens[found];
+  const int count = static_cast<int>(context->Returned.size());
+  int index = -1;
+  if (ordinal == "last" || ordinal == "latter") {
+    index = count - 1;
+  } else if (ordinal == "former") {
+    index = 0;
+  } else {
+    for (int place = 0; place < 10; ++place)
+      if (Selector::Ordinals[place] == ordinal) index = place;
+  }
+  if (index < 0 || index >= count) return answer;
+
+  OrdinalMap<std::string> held = answer.Arguments;
+  OrdinalMap<std::string> sources = SourcesOf(answer);
+  held.insert_or_assign(target, context->Returned[index]);
+  sources.insert_or_assign(target, "result");
+  return Reanswered(*row, held, sources, answer);
+}
+
+Selection Reading::FromContext(const Turn& turn, const Selection& answer, const SessionContext* context) const {
+  if (answer.Tool.empty() || answer.Missing.empty() || context == nullptr || context->Values.empty())
+    return answer;
+  const ToolTerms* row = turn.Row(answer.Tool);
+  if (row == nullptr) return answer;
+  OrdinalMap<std::string> held = answer.Arguments;
+  OrdinalMap<std::string> sources = SourcesOf(answer);
+  bool filled = false;
+  for (const std::string& missing : answer.Missing) {
+    for (const ContextValue& value : context->Values) {
+      if (!Same(missing, *row, value.Parameter, turn.Row(value.Tool))) continue;
+      held.insert_or_assign(missing, value.Value);
+      sources.insert_or_assign(missing, "context");
+      filled = true;
+      break;
+    }
+  }
+  if (!filled) return answer;
+  return Reanswered(*row, held, sources, answer);
+}
+
+}  // namespace Session
+}  // namespace kiv
