@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plan/selection/selection.h"
 #include "plan/session/question.h"
 #include "plan/session/session_context.h"
 #include "plan/session/turn_plan.h"
 #include "plan/support/text.h"
+#include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/term_table.h"
 
 namespace kiv {
@@ -59,6 +61,28 @@ Selection Answer(const ToolTerms& row, const OrdinalMap<std::string>& held,
 // tool. A null table raises kiv::Error (kArgument) naming "table".
 std::shared_ptr<Selection> With(const TermTable* table, std::shared_ptr<Selection> answer,
                                 const OrdinalMap<std::string>& added, std::string_view source);
+
+// The answer to one turn read against the session (the turn planner's
+// reading of one utterance, which may hold several requests), with the
+// rephrase bound applied. A null vocabulary means the shared English
+// default; a null context means none. The context is not changed: the bound
+// is decided on a copy of it (the session wire counts unread turns into the
+// next context itself). A null table raises kiv::Error (kArgument) naming
+// "table", a null visible list one naming "visible".
+Selection Read(const TermTable* table, std::string_view utterance, const std::vector<std::string>* visible,
+               const HostVocabulary* host, std::string_view agent, const SessionContext* context);
+
+// The plan of a prompt with its saga. `writes` are the write tools;
+// `irreversible` and `compensable` (null for none) feed the saga;
+// `unread_to_model` hands unread steps to the host's model; `compute` says
+// the host runs calculations. A null vocabulary means the shared English
+// default; the context is never changed. A null table, visible list or write
+// list raises kiv::Error (kArgument) naming "table", "visible" or "writes",
+// checked in that order; nothing a user types raises.
+TurnPlan Plan(const TermTable* table, std::string_view prompt, const std::vector<std::string>* visible,
+              const HostVocabulary* host, std::string_view agent, const SessionContext* context,
+              const OrdinalSet* writes, bool unread_to_model, const OrdinalSet* irreversible,
+              const OrdinalSet* compensable, bool compute);
 
 // The saga of a plan: for each "tool" step whose tool is irreversible, in
 // plan order, a pivot listing the later "tool" steps whose tools are

@@ -1,0 +1,281 @@
+// Reading one instruction against the session: the selector's reading,
+// then in a fixed order the reply to what is pending, a choice settled by
+// the session's values, a "what about ..." after a call, a re-reading of a
+// verbless question, the resumption of a pending call, values from results
+// and from the context, a choice for "that <thing>", and the tool chain.
+// Also the reading of a whole utterance that holds several requests.
+#include <algorithm>
+
+#include "plan/selection/word_forms.h"
+#include "plan/session/reading.h"
+#include "plan/session/session.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv {
+namespace Session {
+namespace {
+
+// A context that keeps only what outlives an answered or dropped question.
+std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
+  auto fresh = std::make_shared<SessionContext>();
+  fresh->Values = old.Values;
+  fresh->MaxHops = old.MaxHops;
+  fresh->ReturnedBy = old.ReturnedBy;
+  fresh->Returned = old.Returned;
+  return fresh;
+}
+
+}  // namespace
+
+Selection Reading::Select(const Turn& turn, std::string_view text) const {
+  return reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
+}
+
+OrdinalMap<std::string> Reading::ValuesFor(const Turn& turn, std::string_view text, const ToolTerms& row,
+                                           std::vector<std::string>& loose) const {
+  return reader_->ValuesFor(turn.Table, text, turn.Visible, &row, loose);
+}
+
+Selection Reading::ReadOne(const Turn& turn, std::string_view utterance, const SessionContext* given) const {
+  Selection r0 = Select(turn, utterance);
+  Selection answer = r0;
+  bool still_r0 = true;
+  // Replacements of the context are new objects; the one given is never
+  // changed.
+  std::shared_ptr<const SessionContext> replaced;
+  const SessionContext* context = given;
+
+  if (context != nullptr && context->Pending != nullptr) {
+    const Selection& pending = *context->Pending;
+    if (Cancels(utterance)) {
+      if (r0.IsNone()) r0.Refused = true;
+      return r0;
+    }
+    bool dropped = false;
+    if (!pending.Confirm.empty()) {
+      std::optional<Selection> confirmed = Confirmed(turn, utterance, pending, *context);
+      if (!confirmed) {
+        replaced = Kept(*context);
+        context = replaced.get();
+        dropped = true;
+      } else if (confirmed->IsNone()) {
+        return *confirmed;
+      } else {
+        answer = std::move(*confirmed);
+        still_r0 = false;
+      }
+    }
+    if (!dropped && (!pending.Missing.empty() || pending.Candidates.size() > 1) && !Anew(r0, pending)) {
+      if (std::optional<Selection> reply = Reply(turn, utterance, pending, *context)) {
+        answer = std::move(*reply);
+        still_r0 = false;
+      } else {
+        answer = r0;
+        still_r0 = true;
+      }
+    }
+  }
+
+  if (answer.Candidates.size() > 1 && context != nullptr && !context->Values.empty()) {
+    int resolved = 0;
+    Selection settled;
+    for (const std::string& candidate : answer.Candidates) {
+      const ToolTerms* row = turn.VisibleRow(candidate);
+      if (row == nullptr) continue;
+      Selection filled = FromContext(turn, Bound(turn, utterance, *row), context);
+      if (filled.IsResolved()) {
+        ++resolved;
+        settled = std::move(filled);
+      }
+    }
+    if (resolved == 1) {
+      answer = std::move(settled);
+      still_r0 = false;
+    }
+  }
+
+  if (answer.IsNone() && context != nullptr && About(utterance)) {
+    const auto call = std::ranges::find_if(context->Values, [](const ContextValue& v) { return v.Source == "call"; });
+    if (call != context->Values.end()) {
+      if (const ToolTerms* row = turn.VisibleRow(call->Tool)) {
+        Selection bound = Bound(turn, utterance, *row);
+        if (!bound.Arguments.empty()) {
+          answer = FromContext(turn, bound, context);
+          still_r0 = false;
+        }
+      }
+    }
+  }
+
+  const bool conversing = Conversing(context);
+  if (conversing && answer.IsNone() && !answer.Verbal) {
+    answer = Heard(turn, utterance, still_r0 ? &r0 : nullptr);
+    still_r0 = false;
+  }
+
+  if (std::optional<ContextValue> value = Resumed(turn, utterance, context)) {
+    auto resumed = std::make_shared<SessionContext>();
+    resumed->Pending = context->Pending;
+    resumed->PendingTurn = context->PendingTurn;
+    resumed->MaxHops = context->MaxHops;
+    resumed->ReturnedBy = context->ReturnedBy;
+    resumed->Returned = context->Returned;
+    resumed->Values.push_back(std::move(*value));
+    resumed->Values.insert(resumed->Values.end(), context->Values.begin(), context->Values.end());
+    const Selection& pending = *context->Pending;
+    replaced = resumed;
+    context = replaced.get();
+    if (const ToolTerms* row = turn.Row(pending.Tool)) {
+      answer = Answer(*row, pending.Arguments, pending.Sources, "reply");
+      answer.Verbal = pending.Verbal;
+      answer.Rewrites = pending.Rewrites;
+    }
+  }
+
+  answer = FromResults(turn, utterance, answer, context);
+  answer = FromContext(turn, answer, context);
+  if (conversing) answer = Anaphora(turn, utterance, answer);
+  answer.Plan = Chain(turn, answer, context);
+  answer.Question = QuestionFor(&answer);
+  return answer;
+}
+
+bool Reading::Conversing(const SessionContext* context) {
+  return context != nullptr && (context->Pending != nullptr || !context->Values.empty() || !context->Returned.empty());
+}
+
+bool Reading::About(std::string_view utterance) {
+  const std::vector<std::string> tokens = Tokens(utterance);
+  return tokens.size() >= 2 && (tokens[0] == "what" || tokens[0] == "how") && tokens[1] == "about";
+}
+
+Selection Reading::Bound(const Turn& turn, std::string_view utterance, const ToolTerms& row) const {
+  std::vector<std::string> loose;
+  const OrdinalMap<std::string> values = ValuesFor(turn, utterance, row, loose);
+  OrdinalMap<std::string> sources;
+  for (const auto& [name, value] : values) sources.emplace(name, "turn");
+  return Answer(row, values, sources, "context");
+}
+
+Selection Reading::Heard(const Turn& turn, std::string_view utterance, const Selection* given) const {
+  Selection reading = given != nullptr ? *given : Select(turn, utterance);
+  if (given == nullptr && (!reading.IsNone() || reading.Verbal)) return reading;
+  const std::string_view trimmed = TrimWhiteSpace(utterance);
+  if (trimmed.find(' ') == std::string_view::npos && Shaped(trimmed)) return reading;
+  std::vector<std::string> conjoined;
+  const std::vector<Selector::Clause> clauses = Selector::Reader::Lexed(utterance, conjoined);
+  bool any_token = false;
+  bool interrogative = false;
+  bool auxiliary = false;
+  for (const Selector::Clause& clause : clauses) {
+    any_token = any_token || !clause.Tokens.empty();
+    interrogative = interrogative || clause.Interrogative;
+    if (!reader_->AsksFor(clause.Tokens)) return reading;
+    for (const std::string& token : clause.Tokens) auxiliary = auxiliary || Selector::In(Selector::Auxiliaries, token);
+  }
+  if (!any_token) return reading;
+  if (auxiliary && !interrogative) return reading;
+  std::string_view text = utterance;
+  while (!text.empty() && IsWhiteSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  for (std::string_view word : Selector::Continuations) {
+    if (text.size() > word.size() && text[word.size()] == ' ' &&
+        AsciiLower(text.substr(0, word.size())) == word)
+      text.remove_prefix(word.size() + 1);
+  }
+  Selection again = Select(turn, host_->ReadingVerb() + " " + std::string(text));
+  return again.IsNone() ? reading : again;
+}
+
+Selection Reading::Anaphora(const Turn& turn, std::string_view utterance, const Selection& answer) const {
+  if (answer.Tool.empty()) return answer;
+  const ToolTerms* own = turn.Row(answer.Tool);
+  if (own == nullptr) return answer;
+  const auto takes = [&](const ToolTerms& row, const std::string& noun) {
+    for (const std::string& need : row.Needs) {
+      const std::vector<std::string> segments = WordForms::Segments(need);
+      if (std::ranges::find(segments, noun) != segments.end()) return true;
+    }
+    return false;
+  };
+  const std::vector<std::string> tokens = Tokens(utterance);
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (std::ranges::find(Anaphors, tokens[i]) == Anaphors.end()) continue;
+    const std::string noun = WordForms::Singular(tokens[i + 1]);
+    if (takes(*own, noun)) continue;
+    std::vector<std::string> names;
+    for (const ToolTerms* row : turn.VisibleRows) {
+      if (row == own || row->Name == own->Name || !takes(*row, noun)) continue;
+      if (std::ranges::any_of(row->To, [&](const std::string& term) { return Selector::In(own->To, term); }))
+        names.push_back(row->Name);
+    }
+    if (names.empty()) continue;
+    names.push_back(own->Name);
+    SortOrdinal(names);
+    Selection choice;
+    choice.Candidates = std::move(names);
+    choice.Rewrites = answer.Rewrites;
+    choice.Verbal = answer.Verbal;
+    choice.Evidenced(&answer);
+    return choice;
+  }
+  return answer;
+}
+
+std::vector<Selection> Reading::Sequence(const Turn& turn, std::string_view utterance,
+                                         const SessionContext* context) const {
+  std::vector<Selection> steps;
+  const std::vector<Piece> pieces = Joined(Pieces(utterance, turn.Actions), turn.Actions, turn.Declared);
+  if (pieces.size() < 2) return steps;
+  std::vector<std::string> kept;
+  for (const Instruction& instruction : Instructions(turn, pieces, context))
+    if (instruction.Kept) kept.push_back(instruction.Text);
+  if (kept.size() < 2) return steps;
+  std::vector<ContextValue> carried = context != nullptr ? context->Values : std::vector<ContextValue>{};
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    SessionContext later;
+    if (i > 0) {
+      later.Values = carried;
+      later.MaxHops = context != nullptr ? context->MaxHops : 3;
+    }
+    Selection reading = ReadOne(turn, kept[i], i == 0 ? context : &later);
+    reading.Instruction = kept[i];
+    Carry(reading, carried);
+    steps.push_back(std::move(reading));
+  }
+  return steps;
+}
+
+void Reading::Carry(const Selection& step, std::vector<ContextValue>& carried) {
+  for (const auto& [name, value] : step.Arguments) {
+    const auto source = step.Sources.find(name);
+    if (source == step.Sources.end() || source->second == "context") continue;
+    carried.insert(carried.begin(), ContextValue{name, value, step.Tool, "typed"});
+  }
+}
+
+Selection Reading::Read(const Turn& turn, std::string_view utterance, const SessionContext* context) const {
+  Selection first = ReadOne(turn, utterance, context);
+  std::vector<Selection> steps = Sequence(turn, utterance, context);
+  if (steps.size() < 2) return first;
+  const Selection& lead = steps.front();
+  Selection read;
+  read.Tool = lead.Tool;
+  read.Candidates = lead.Candidates;
+  read.Missing = lead.Missing;
+  read.MatchedTerms = lead.MatchedTerms;
+  read.ClauseTokens = lead.ClauseTokens;
+  read.DecidedBy = lead.DecidedBy;
+  read.Arguments = lead.Arguments;
+  read.Rewrites = lead.Rewrites;
+  read.Sources = lead.Sources;
+  read.Plan = lead.Plan;
+  read.Question = lead.Question;
+  read.Verbal = lead.Verbal;
+  read.Instruction = lead.Instruction;
+  read.Steps = std::move(steps);
+  read.Evidenced(&first);
+  return read;
+}
+
+}  // namespace Session
+}  // namespace kiv

@@ -1,0 +1,170 @@
+// The source of a calculation's data (rule R2): the tool the instruction
+// names, or the visible tool whose object and description terms cover most
+// of the instruction's nouns. Declines when tools this agent may not see
+// cover the data better (S4) or only write tools cover it (S3), asks when
+// several sources fit equally, and reuses a step already in the plan that
+// makes the same call.
+#include <algorithm>
+
+#include "plan/selection/word_forms.h"
+#include "plan/session/reading.h"
+#include "plan/session/session.h"
+#include "plan/vocabulary/stemmer.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv {
+namespace Session {
+
+Reading::Sourcing Reading::SourceOf(const Selection& reading, const std::vector<PlanItem>& steps) {
+  Sourcing sourcing;
+  if (!reading.Missing.empty()) {
+    sourcing.Asking = reading;
+    return sourcing;
+  }
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    if (step->Kind != ToolStep) continue;
+    const Selection& made = *step->Selection;
+    if (made.Tool == reading.Tool && made.Arguments == reading.Arguments) {
+      sourcing.From = step->Index;
+      return sourcing;
+    }
+  }
+  sourcing.Reading = reading;
+  return sourcing;
+}
+
+Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, const std::vector<Word>& said,
+                                  const std::vector<Calculation>& calculations, const Selection& reading,
+                                  const Rows& reached, const SessionContext* context,
+                                  const std::vector<PlanItem>& steps) const {
+  const int count = static_cast<int>(said.size());
+  std::vector<bool> covered(said.size(), false);
+  for (const Calculation& calculation : calculations)
+    for (int k = 0; k < static_cast<int>(calculation.Words.size()); ++k)
+      if (calculation.At + k < count) covered[calculation.At + k] = true;
+
+  std::vector<int> nouns;
+  OrdinalSet noun_words;
+  for (int i = 0; i < count; ++i) {
+    const Word& word = said[i];
+    if (covered[i] || Utf16Length(word.Folded) < 2) continue;
+    if (!AnyUnit(word.Folded, IsLetter) || reader_->IsClosedClass(word.Folded)) continue;
+    if (Selector::In(host_->Light(), word.Folded)) continue;
+    if (Addressed(word.Typed) || HostName(word.Typed)) continue;
+    if (!noun_words.insert(word.Folded).second) continue;
+    nouns.push_back(i);
+  }
+  const auto by_description = [&](const ToolTerms& row, const std::string& noun) {
+    return !reader_->Verbal(noun) &&
+           (HasFormIn(noun, row.Describes) || Selector::In(row.Describes, Stemmer::Stem(noun)));
+  };
+  const auto hits = [&](const ToolTerms& row) {
+    int hit = 0;
+    for (int i : nouns) {
+      const std::string& noun = said[i].Folded;
+      if (HasFormIn(noun, row.To) || by_description(row, noun)) ++hit;
+    }
+    return hit;
+  };
+  int best_all = 0;
+  for (const ToolTerms& row : turn.Table) best_all = std::max(best_all, hits(row));
+  int best_here = 0;
+  for (const ToolTerms* row : turn.VisibleRows) best_here = std::max(best_here, hits(*row));
+
+  const auto from_reading = [&](const Selection& source) {
+    if (source.IsResolved()) return SourceOf(source, steps);
+    Sourcing sourcing;
+    sourcing.Asking = source;
+    return sourcing;
+  };
+  if (!reached.empty()) {
+    int best_reached = 0;
+    for (const ToolTerms* row : reached) best_reached = std::max(best_reached, hits(*row));
+    if (best_reached >= best_here) return from_reading(reading);
+  }
+  if (best_here < best_all) {
+    Sourcing sourcing;
+    sourcing.Declined = "S4 scope: the data is not this agent's to read";
+    return sourcing;
+  }
+  if (best_here == 0) {
+    std::string rest;
+    for (int i = 0; i < count; ++i)
+      if (!covered[i]) rest += (rest.empty() ? "" : " ") + said[i].Typed;
+    if (!rest.empty()) {
+      Selection read = ReadOne(turn, rest, context);
+      if (read.IsNone()) read = ReadOne(turn, host_->ReadingVerb() + " " + rest, context);
+      if (!read.IsNone()) {
+        const Rows rows = Reached(turn, read);
+        if (std::ranges::any_of(rows, [&](const ToolTerms* row) { return writes.contains(row->Name); })) {
+          Sourcing sourcing;
+          sourcing.Declined = "S3 write: " + Named(read) + " writes";
+          return sourcing;
+        }
+        return from_reading(read);
+      }
+    }
+    Sourcing sourcing;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+      if (step->Kind == ToolStep && !writes.contains(step->Selection->Tool)) {
+        sourcing.From = step->Index;
+        break;
+      }
+    }
+    return sourcing;
+  }
+
+  Rows candidates;
+  for (const ToolTerms* row : turn.VisibleRows)
+    if (hits(*row) == best_here) candidates.push_back(row);
+  Rows remaining;
+  for (const ToolTerms* row : candidates)
+    if (!writes.contains(row->Name)) remaining.push_back(row);
+  if (remaining.empty()) {
+    std::string names;
+    for (const ToolTerms* row : candidates) names += (names.empty() ? "" : " or ") + row->Name;
+    Sourcing sourcing;
+    sourcing.Declined = "S3 write: " + names + " writes";
+    return sourcing;
+  }
+  const ToolTerms* source = remaining.front();
+  if (remaining.size() > 1) {
+    Rows used;
+    for (const ToolTerms* row : remaining)
+      if (std::ranges::any_of(steps, [&](const PlanItem& step) {
+            return step.Kind == ToolStep && step.Selection->Tool == row->Name;
+          }))
+        used.push_back(row);
+    if (used.size() != 1) {
+      Selection asking;
+      for (const ToolTerms* row : remaining) asking.Candidates.push_back(row->Name);
+      asking.Question = QuestionFor(&asking);
+      Sourcing sourcing;
+      sourcing.Asking = std::move(asking);
+      return sourcing;
+    }
+    source = used.front();
+  }
+
+  const std::string head = WordForms::Singular(Selector::Reader::NamedHead(*source));
+  std::string all;
+  std::string reworded = host_->ReadingVerb();
+  for (int i = 0; i < count; ++i) {
+    all += (i == 0 ? "" : " ") + said[i].Typed;
+    if (covered[i]) continue;
+    const bool noun = std::ranges::find(nouns, i) != nouns.end();
+    const std::string& folded = said[i].Folded;
+    const bool described_only = noun && !HasFormIn(folded, source->To) && by_description(*source, folded);
+    reworded += " " + (described_only ? head : said[i].Typed);
+  }
+  Selection first = Bound(turn, all, *source);
+  Selection second = Bound(turn, reworded, *source);
+  Selection bound = second.Arguments.size() > first.Arguments.size() ? std::move(second) : std::move(first);
+  bound = FromContext(turn, bound, context);
+  bound.Plan = Chain(turn, bound, context);
+  bound.Question = QuestionFor(&bound);
+  return SourceOf(bound, steps);
+}
+
+}  // namespace Session
+}  // namespace kiv
