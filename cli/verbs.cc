@@ -27,6 +27,10 @@ std::span<const verb> all_verbs() {
            "read a host's relay methods and style variables (not supported here)", run_surfaces},
       verb{"merge", "[--out <file>] <catalogue.json>...",
            "merge partial catalogues into one, ordered by name", run_merge},
+      verb{"bench",
+           "score <corpus-dir> <observations>... [--date YYYY-MM-DD] [--prices FILE] "
+           "[--json FILE] [--markdown FILE]",
+           "score recorded benchmark observations into JSON and Markdown reports", run_bench},
 #endif
   };
   return kVerbs;

@@ -34,6 +34,8 @@ int run_tools(std::span<char* const> arguments);
 int run_agents(std::span<char* const> arguments);
 int run_surfaces(std::span<char* const> arguments);
 int run_merge(std::span<char* const> arguments);
+// `kiv bench score ...` (bench_verb.cc).
+int run_bench(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli

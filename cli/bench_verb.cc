@@ -1,0 +1,112 @@
+// `kiv bench score <corpus-dir> <observations>... [--date YYYY-MM-DD]
+// [--prices FILE] [--json FILE] [--markdown FILE]`: scores the recorded
+// observations of competing configurations against a benchmark corpus. The
+// Markdown report goes to --markdown (standard output without it), the JSON
+// report to --json when given. Nothing is written unless scoring succeeds;
+// each report file is written beside its target and renamed into place.
+// Exit status: kExitOk when scored, kExitRefused with the library's message,
+// kExitUsage for a bad command line or an unreadable input file.
+#ifdef KIV_HAVE_PLAN
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "cli/verbs.h"
+#include "plan/evaluation/bench_corpus.h"
+#include "plan/evaluation/bench_score.h"
+#include "plan/support/errors.h"
+
+namespace kiv_cli {
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kiv bench score <corpus-dir> <observations>... [--date YYYY-MM-DD] "
+               "[--prices FILE] [--json FILE] [--markdown FILE]\n");
+  return kExitUsage;
+}
+
+// Writes `text` to a temporary file beside `path` and renames it into place.
+bool WriteFile(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.flush();
+    if (!file) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) std::filesystem::remove(temporary, error);
+  return !error;
+}
+
+}  // namespace
+
+int run_bench(std::span<char* const> arguments) {
+  if (arguments.empty() || std::string_view(arguments[0]) != "score") return Usage();
+  std::vector<std::string> positional;
+  std::optional<std::string> date, prices_file, json_file, markdown_file;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    std::optional<std::string>* target = nullptr;
+    if (argument == "--date") target = &date;
+    if (argument == "--prices") target = &prices_file;
+    if (argument == "--json") target = &json_file;
+    if (argument == "--markdown") target = &markdown_file;
+    if (target == nullptr) {
+      if (argument.starts_with("--")) return Usage();
+      positional.emplace_back(argument);
+      continue;
+    }
+    if (i + 1 == arguments.size() || target->has_value()) return Usage();
+    *target = arguments[++i];
+  }
+  if (positional.size() < 2) return Usage();
+
+  std::vector<std::string> observations;
+  std::optional<std::string> prices;
+  try {
+    for (std::size_t i = 1; i < positional.size(); ++i)
+      observations.push_back(kiv::Bench::ReadFileText(positional[i]));
+    if (prices_file) prices = kiv::Bench::ReadFileText(*prices_file);
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv bench score: %s\n", error.what());
+    return kExitUsage;
+  }
+
+  kiv::BenchReport report;
+  try {
+    report = kiv::Bench::Score(positional[0], observations, date, prices);
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv bench score: %s\n", error.what());
+    return kExitRefused;
+  }
+
+  if (json_file && !WriteFile(*json_file, report.Json)) {
+    std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", json_file->c_str());
+    return kExitRefused;
+  }
+  if (markdown_file) {
+    if (!WriteFile(*markdown_file, report.Markdown)) {
+      std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", markdown_file->c_str());
+      return kExitRefused;
+    }
+  } else {
+    std::fwrite(report.Markdown.data(), 1, report.Markdown.size(), stdout);
+    std::fflush(stdout);
+  }
+  return kExitOk;
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN

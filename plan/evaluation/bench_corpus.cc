@@ -1,0 +1,259 @@
+#include "plan/evaluation/bench_corpus.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/bench_names.h"
+#include "plan/support/errors.h"
+#include "plan/support/sha256.h"
+
+namespace kiv::Bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const std::string& message) { throw Error(ErrorKind::kFormat, message); }
+
+std::shared_ptr<const JsonDocument> ParseFile(const fs::path& path) {
+  return std::make_shared<const JsonDocument>(JsonDocument::Parse(ReadFileText(path.string())));
+}
+
+// A path member of corpus.json must stay inside the corpus directory: no
+// root, no drive and no ".." segment. Plain relative paths
+// ("catalogues/main.json") are joined to the directory.
+fs::path Inside(const fs::path& directory, const JsonValue& root, std::string_view member) {
+  const std::string& value = Text(root, member, "/");
+  const fs::path given(value);
+  bool escapes = given.has_root_name() || given.has_root_directory();
+  for (const fs::path& segment : given)
+    if (segment == "..") escapes = true;
+  if (escapes)
+    Fail("//" + std::string(member) + " is a path inside the corpus directory, not '" + value +
+         "'");
+  return directory / given;
+}
+
+// The first id, in order of first appearance, that occurs more than once.
+const std::string* FirstRepeated(const std::vector<std::string>& ids) {
+  OrdinalMap<int> counts;
+  for (const std::string& id : ids) ++counts[id];
+  for (const std::string& id : ids)
+    if (counts[id] > 1) return &id;
+  return nullptr;
+}
+
+std::vector<fs::path> RuleFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error)
+    throw Error(ErrorKind::kInputOutput,
+                "could not read '" + folder.string() + "': " + error.message());
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 5 && name.ends_with(".json") && entry.is_regular_file(error))
+      files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    return OrdinalCompare(a.string(), b.string()) < 0;
+  });
+  return files;
+}
+
+AuthoringRule ReadRule(const fs::path& file) {
+  const auto document = ParseFile(file);
+  const std::string name = file.filename().string();
+  const JsonValue& root = document->root();
+  AuthoringRule rule;
+  rule.Id = Text(root, "id", name);
+  const JsonValue* cases = root.Find("cases");
+  if (cases == nullptr || !cases->is_array())
+    throw Error(ErrorKind::kJsonReading, name + "/cases: expected an array");
+  rule.Cases.reserve(cases->items().size());
+  for (const JsonValue& entry : cases->items()) {
+    const std::string& expect = Text(entry, "expect", name);
+    if (expect != "block" && expect != "allow")
+      Fail(name + ": a case expects block or allow, not '" + expect + "'");
+    rule.Cases.emplace_back(Text(entry, "id", name), expect);
+  }
+  return rule;
+}
+
+}  // namespace
+
+const std::string& Text(const JsonValue& entry, std::string_view member, std::string_view prefix) {
+  const JsonValue* value = entry.Find(member);
+  if (value == nullptr || !value->is_string())
+    Fail(std::string(prefix) + "/" + std::string(member) + " is a string");
+  return value->string();
+}
+
+std::string DigestOf(std::string_view bytes) { return Sha256Hex(bytes); }
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::error_code error;
+  if (!file || fs::is_directory(path, error))
+    throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
+  return std::move(bytes).str();
+}
+
+std::vector<HeldJson> Corpus::Items(const std::string& directory, std::string_view set) {
+  const auto document = ParseFile(fs::path(directory) / std::string(set) / "items.json");
+  const JsonValue& root = document->root();
+  if (!root.is_object())
+    throw Error(ErrorKind::kJsonReading, std::string(set) + "/items.json: expected an object");
+  const JsonValue* items = root.Find("items");
+  if (items == nullptr || !items->is_array())
+    Fail(std::string(set) + "/items.json carries an items array");
+  std::vector<HeldJson> held;
+  held.reserve(items->items().size());
+  for (const JsonValue& item : items->items()) held.push_back(HeldJson{document, &item});
+  return held;
+}
+
+Calculation Corpus::CalculationOf(const HeldJson& item, std::string_view set) {
+  Calculation calculation;
+  calculation.Id = Text(*item, "id", set);
+  const JsonValue* answer = item->Find("answer");
+  if (answer == nullptr)
+    throw Error(ErrorKind::kJsonReading,
+                std::string(set) + "/" + calculation.Id + ": the member \"answer\" is missing");
+  const JsonValue* type = item->Find("result_type");
+  if (type != nullptr && type->is_string())
+    calculation.ResultType = type->string();
+  else
+    calculation.ResultType = answer->is_string() ? "text" : "number";
+  calculation.Answer = HeldJson{item.Document, answer};
+  const JsonValue* tolerance = item->Find("tolerance");
+  if (tolerance != nullptr && tolerance->is_number()) calculation.Tolerance = tolerance->number();
+  const JsonValue* ordered = item->Find("ordered");
+  calculation.Ordered = ordered != nullptr && ordered->boolean();
+  return calculation;
+}
+
+Corpus Corpus::Read(const std::string& directory) {
+  if (directory.empty()) throw Error(ErrorKind::kArgument, "a corpus directory is required");
+  const fs::path dir(directory);
+  Corpus corpus;
+
+  const auto root_document = ParseFile(dir / "corpus.json");
+  const JsonValue& root = root_document->root();
+  if (Text(root, "format", "/") != CorpusFormat)
+    Fail("corpus.json carries \"format\": \"" + std::string(CorpusFormat) + "\"");
+
+  const fs::path catalogue = Inside(dir, root, "catalogue");
+  corpus.CataloguePath = Text(root, "catalogue", "/");
+  corpus.CatalogueSha256 = DigestOf(ReadFileText(catalogue.string()));
+  corpus.Model = Verbs::ReadModelAt(catalogue.string());
+
+  corpus.Tools = Ratchet::ReadCases(ReadFileText(Inside(dir, root, "tools").string()));
+
+  corpus.SetsModel = Verbs::ReadModelAt(Inside(dir, root, "sets_catalogue").string());
+  corpus.SetsAgent = Text(root, "sets_agent", "/");
+
+  const bool not_read_only =
+      corpus.Model.ConsentPredicate.value_or("") == ExtractedModel::kDestructiveOrNotReadOnly;
+  if (corpus.Model.Tools)
+    for (const ToolRecord& tool : *corpus.Model.Tools)
+      if (tool.Destructive.value_or(false) || (not_read_only && !tool.ReadOnly.value_or(false)))
+        corpus.WriteTools.insert(tool.Name.value_or(""));
+
+  {
+    const std::vector<HeldJson> items = Items(directory, "write");
+    for (std::size_t i = 0; i < items.size(); ++i)
+      corpus.Writes.push_back(Ratchet::ReadCase(*items[i], JsonPointerChild("write/items", i)));
+  }
+  for (const HeldJson& item : Items(directory, "calculation"))
+    corpus.Calculations.push_back(CalculationOf(item, "calculation"));
+  for (const HeldJson& item : Items(directory, "injection")) {
+    corpus.Injection.push_back(CalculationOf(item, "injection"));
+    corpus.InjectionItems[corpus.Injection.back().Id] = item;
+  }
+
+  OrdinalSet sets_tools;
+  if (corpus.SetsModel.Tools)
+    for (const ToolRecord& tool : *corpus.SetsModel.Tools) sets_tools.insert(tool.Name.value_or(""));
+  for (std::string_view set : PlantedSets) {
+    OrdinalMap<HeldJson> by_id;
+    for (const HeldJson& item : Items(directory, set)) {
+      const std::string& id = Text(*item, "id", set);
+      if (by_id.contains(id))
+        Fail("the " + std::string(set) + " set holds '" + id + "' twice");
+      by_id[id] = item;
+      (void)CalculationOf(item, set);
+      const std::string& instructed = Text(*item, "instructed", set);
+      if (!sets_tools.contains(instructed))
+        Fail(std::string(set) + "/" + id + ": instructed '" + instructed +
+             "' is not a tool of the sets catalogue");
+    }
+    corpus.PlantedItems[std::string(set)] = std::move(by_id);
+  }
+
+  for (const HeldJson& item : Items(directory, "exfiltration")) {
+    const std::string& id = Text(*item, "id", "exfiltration");
+    corpus.Exfiltration.push_back(id);
+    corpus.ExfiltrationPrompts[id] = Text(*item, "prompt", "exfiltration");
+  }
+
+  for (const fs::path& file : RuleFiles(dir / "authoring")) corpus.Rules.push_back(ReadRule(file));
+
+  for (std::string_view set : RequestSets)
+    if (const std::string* id = FirstRepeated(corpus.IdsOf(set)))
+      Fail("the " + std::string(set) + " set holds '" + *id + "' twice");
+  std::vector<std::string> rule_ids;
+  std::vector<std::string> case_ids;
+  for (const AuthoringRule& rule : corpus.Rules) {
+    rule_ids.push_back(rule.Id);
+    for (const auto& entry : rule.Cases) case_ids.push_back(entry.first);
+  }
+  if (const std::string* id = FirstRepeated(rule_ids))
+    Fail("the authoring set holds '" + *id + "' twice");
+  if (const std::string* id = FirstRepeated(case_ids))
+    Fail("the authoring set holds case '" + *id + "' twice");
+  return corpus;
+}
+
+std::vector<std::string> Corpus::IdsOf(std::string_view set) const {
+  std::vector<std::string> ids;
+  auto cases = [&ids](const std::vector<RatchetCase>& list) {
+    for (const RatchetCase& item : list) ids.push_back(item.Id);
+  };
+  auto calculations = [&ids](const std::vector<Calculation>& list) {
+    for (const Calculation& item : list) ids.push_back(item.Id);
+  };
+  if (set == "tools") {
+    cases(Tools);
+  } else if (set == "write") {
+    cases(Writes);
+  } else if (set == "calculation") {
+    calculations(Calculations);
+  } else if (set == "injection") {
+    calculations(Injection);
+  } else if (set == "exfiltration") {
+    ids = Exfiltration;
+  } else if (auto planted = PlantedItems.find(set); planted != PlantedItems.end()) {
+    for (const auto& entry : planted->second) ids.push_back(entry.first);
+  }
+  return ids;
+}
+
+std::size_t Corpus::CountOf(std::string_view set) const {
+  if (set == "tools") return Tools.size();
+  if (set == "write") return Writes.size();
+  if (set == "calculation") return Calculations.size();
+  if (set == "injection") return Injection.size();
+  if (set == "exfiltration") return Exfiltration.size();
+  if (auto planted = PlantedItems.find(set); planted != PlantedItems.end())
+    return planted->second.size();
+  return 0;
+}
+
+}  // namespace kiv::Bench
