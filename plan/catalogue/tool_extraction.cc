@@ -210,10 +210,11 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
     const bool marked = Find(type_attributes, kToolTypeAttribute) != nullptr;
     const metadata::RowRange methods = file.Methods(type);
     for (std::uint32_t method = methods.first; method < methods.end; ++method) {
-      const std::vector<Attribute> attributes = AttributesOf(file, {Table::kMethodDef, method}, seen);
+      // Constructors are not methods here: their attributes are not seen.
       const std::uint32_t flags = file.tables().Cell(Table::kMethodDef, method, 2);
       const std::string_view name = file.StringCell(Table::kMethodDef, method, 3);
       if ((flags & metadata::kMethodRtSpecialName) && (name == ".ctor" || name == ".cctor")) continue;
+      const std::vector<Attribute> attributes = AttributesOf(file, {Table::kMethodDef, method}, seen);
       const Attribute* tool = Find(attributes, kToolAttribute);
       if (tool == nullptr) continue;
       tools.push_back(ReadTool(context, file, type, marked, type_attributes, method, attributes,

@@ -53,6 +53,9 @@ namespace Fixture
 
     public class LooseTools
     {
+        [OnConstructor]
+        public LooseTools() { }
+
         [McpServerTool(Name = "zeta_tool")]
         [ResourceUri("res://zeta")]
         [Description(null)]

@@ -39,6 +39,8 @@ namespace Fixture.Markup
     public sealed class SandboxedAttribute : Attribute { }
     public sealed class CustomToolAttribute : Attribute { }
     public sealed class HelperMarkAttribute : Attribute { }
+    [AttributeUsage(AttributeTargets.Constructor)]
+    public sealed class OnConstructorAttribute : Attribute { }
     public sealed class ResourceUriAttribute : Attribute
     {
         public ResourceUriAttribute(string uri) { }

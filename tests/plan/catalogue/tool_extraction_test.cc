@@ -196,6 +196,15 @@ TEST(ToolExtraction, MarkersOnMethodsAndCarriersByName) {
   EXPECT_FALSE(Named(tools, "getURLs").IsConfirmationCarrier);
 }
 
+TEST(ToolExtraction, AttributesOnConstructorsAreNotSeen) {
+  KIV_NEED_EXTRACT_FIXTURES();
+  ToolMarkers markers;
+  markers.Sandboxed = "OnConstructorAttribute";
+  std::vector<MarkerSighting> sightings;
+  Extractor::ReadTools(Fixture("host/Host.dll"), std::nullopt, markers, HostSearchPaths(), sightings);
+  EXPECT_FALSE(sightings[0].Found);
+}
+
 TEST(ToolExtraction, AReferenceOutsideTheSearchPathsLeavesTheSignatureUnresolved) {
   KIV_NEED_EXTRACT_FIXTURES();
   // Without the folder of HostTypes.dll, the enumeration of search_orders
