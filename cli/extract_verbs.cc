@@ -112,16 +112,21 @@ int Usage(std::string_view name) {
 int run_tools(std::span<char* const> arguments) {
   kiv::ToolsOptions options;
   std::string out;
-  auto add = [](std::vector<std::string>& list) { return [&list](std::string v) { list.push_back(std::move(v)); }; };
+  auto add = [](std::vector<std::string>& list) {
+    return [&list](std::string v) { list.push_back(std::move(v)); };
+  };
   auto set = [](std::string& field) { return [&field](std::string v) { field = std::move(v); }; };
-  auto set_optional = [](kiv::OptionalText& field) { return [&field](std::string v) { field = std::move(v); }; };
+  auto set_optional = [](kiv::OptionalText& field) {
+    return [&field](std::string v) { field = std::move(v); };
+  };
   const std::vector<Option> table = {
       {"assembly-path", set(options.AssemblyPath)},
       {"confirmation-carrier", add(options.ConfirmationCarriers)},
       {"sandboxed", set_optional(options.Markers.Sandboxed)},
       {"custom", set_optional(options.Markers.Custom)},
       {"resource-uri", set_optional(options.Markers.ResourceUri)},
-      {"declared-absent", [&](std::string v) { options.Markers.DeclaredAbsent.insert(std::move(v)); }},
+      {"declared-absent",
+       [&](std::string v) { options.Markers.DeclaredAbsent.insert(std::move(v)); }},
       {"consent-predicate", set(options.ConsentPredicate)},
       {"tools-file-path", set(options.ToolsFilePath)},
       {"search-path", add(options.SearchPaths)},
@@ -167,7 +172,8 @@ int run_surfaces(std::span<char* const> arguments) {
   std::vector<std::string> positional;
   if (!ParseOptions("surfaces", arguments, table, positional) || !positional.empty())
     return Usage("surfaces");
-  return Guarded("surfaces", [&] { return Finish("surfaces", kiv::Verbs::Surfaces(options), out); });
+  return Guarded("surfaces",
+                 [&] { return Finish("surfaces", kiv::Verbs::Surfaces(options), out); });
 }
 
 int run_merge(std::span<char* const> arguments) {

@@ -51,7 +51,8 @@ void Walk(LoadContext& context, const AssemblyFile& file) {
           Try([&] {
             kiv::OptionalTexts values;
             bool is_array = false;
-            if (kiv::Extractor::IsUserFacing(view)) kiv::Extractor::NormaliseType(view, values, is_array);
+            if (kiv::Extractor::IsUserFacing(view))
+              kiv::Extractor::NormaliseType(view, values, is_array);
           });
         }
       });

@@ -20,8 +20,8 @@ std::string ReadFile(const std::string& path) {
 OptionalText TextOf(const JsonValue& value, const std::string& pointer) {
   if (value.is_null()) return std::nullopt;
   if (!value.is_string())
-    throw Error(ErrorKind::kJsonReading,
-                pointer + ": expected a string or null, found " + std::string(NameOf(value.kind())));
+    throw Error(ErrorKind::kJsonReading, pointer + ": expected a string or null, found " +
+                                             std::string(NameOf(value.kind())));
   return value.string();
 }
 
@@ -68,7 +68,8 @@ std::vector<CustomToolTemplate> ReadCustomToolTemplates(const std::string& path)
         TemplateParameter out_parameter;
         out_parameter.Name = TextOf(*parameter_name, JsonPointerChild(at, "name"));
         const JsonValue* declared = parameter.Find("declared_type");
-        if (declared != nullptr && declared->is_string()) out_parameter.DeclaredType = declared->string();
+        if (declared != nullptr && declared->is_string())
+          out_parameter.DeclaredType = declared->string();
         record.Parameters->push_back(std::move(out_parameter));
       }
     }

@@ -14,8 +14,10 @@ namespace {
 
 }  // namespace
 
-std::pair<std::vector<AgentRecord>, std::vector<std::string>> ReadAgents(
-    const std::string&, const std::string&, const std::string&, const std::string&) {
+std::pair<std::vector<AgentRecord>, std::vector<std::string>> ReadAgents(const std::string&,
+                                                                         const std::string&,
+                                                                         const std::string&,
+                                                                         const std::string&) {
   CannotRunHostCode();
 }
 

@@ -24,8 +24,8 @@ std::pair<std::vector<AgentRecord>, std::vector<std::string>> ReadAgents(
 // The relay method records and the style variable records.
 std::pair<std::vector<RelayMethodRecord>, std::vector<StyleVariableRecord>> ReadSurfaces(
     const std::string& publish_folder, const std::string& assembly_name,
-    const std::string& relay_type, const std::string& relay_member,
-    const std::string& style_type, const std::string& style_member);
+    const std::string& relay_type, const std::string& relay_member, const std::string& style_type,
+    const std::string& style_member);
 
 // The names held by a static collection member of a type of the assembly
 // at `assembly_path`.

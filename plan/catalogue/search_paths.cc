@@ -37,8 +37,7 @@ std::vector<std::string> AssembliesIn(const fs::path& folder) {
   return List(folder, [](const fs::directory_entry& entry) {
     std::error_code error;
     const std::string name = entry.path().filename().string();
-    return entry.is_regular_file(error) &&
-           name.ends_with(kAssemblyExtension);
+    return entry.is_regular_file(error) && name.ends_with(kAssemblyExtension);
   });
 }
 
@@ -57,7 +56,8 @@ std::optional<Version> ParseVersion(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    const std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? dot : dot - start);
     if (part.empty() || parts == kMaxVersionParts) return std::nullopt;
     long long value = 0;
     for (char c : part) {

@@ -91,7 +91,8 @@ std::string NameOf(const AssemblyFile& file, const TypeSig& sig) {
   return full ? *full : LoadContext::SimpleName(file, sig);
 }
 
-std::optional<bool> Flag(const std::map<std::string, AttributeValue>& named, const std::string& key) {
+std::optional<bool> Flag(const std::map<std::string, AttributeValue>& named,
+                         const std::string& key) {
   auto it = named.find(key);
   if (it == named.end()) return std::nullopt;
   return it->second.kind == AttributeValue::Kind::kBoolean && it->second.boolean;
@@ -124,10 +125,10 @@ void ReadParameters(LoadContext& context, const AssemblyFile& file, std::uint32_
   }
 }
 
-ToolRecord ReadTool(LoadContext& context, const AssemblyFile& file, std::uint32_t type,
-                    bool marked, const std::vector<Attribute>& type_attributes,
-                    std::uint32_t method, const std::vector<Attribute>& attributes,
-                    const Attribute& tool, const OrdinalSet& carriers, const ToolMarkers& markers) {
+ToolRecord ReadTool(LoadContext& context, const AssemblyFile& file, std::uint32_t type, bool marked,
+                    const std::vector<Attribute>& type_attributes, std::uint32_t method,
+                    const std::vector<Attribute>& attributes, const Attribute& tool,
+                    const OrdinalSet& carriers, const ToolMarkers& markers) {
   std::map<std::string, AttributeValue> named;
   for (metadata::NamedArgument& argument : metadata::ReadAttribute(context, file, tool.row).named)
     named[argument.name] = std::move(argument.value);
@@ -190,7 +191,8 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
                                   std::vector<MarkerSighting>& sightings) {
   const ToolMarkers markers = markers_given.value_or(ToolMarkers());
   OrdinalSet carriers;
-  if (confirmation_carriers) carriers.insert(confirmation_carriers->begin(), confirmation_carriers->end());
+  if (confirmation_carriers)
+    carriers.insert(confirmation_carriers->begin(), confirmation_carriers->end());
 
   std::vector<std::string> files;
   OrdinalSet distinct;
@@ -213,8 +215,10 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
       // Constructors are not methods here: their attributes are not seen.
       const std::uint32_t flags = file.tables().Cell(Table::kMethodDef, method, 2);
       const std::string_view name = file.StringCell(Table::kMethodDef, method, 3);
-      if ((flags & metadata::kMethodRtSpecialName) && (name == ".ctor" || name == ".cctor")) continue;
-      const std::vector<Attribute> attributes = AttributesOf(file, {Table::kMethodDef, method}, seen);
+      if ((flags & metadata::kMethodRtSpecialName) && (name == ".ctor" || name == ".cctor"))
+        continue;
+      const std::vector<Attribute> attributes =
+          AttributesOf(file, {Table::kMethodDef, method}, seen);
       const Attribute* tool = Find(attributes, kToolAttribute);
       if (tool == nullptr) continue;
       tools.push_back(ReadTool(context, file, type, marked, type_attributes, method, attributes,
@@ -226,8 +230,8 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
   });
 
   auto count = [&](bool ToolRecord::*member) {
-    return static_cast<int>(std::count_if(tools.begin(), tools.end(),
-                                          [&](const ToolRecord& t) { return t.*member; }));
+    return static_cast<int>(
+        std::count_if(tools.begin(), tools.end(), [&](const ToolRecord& t) { return t.*member; }));
   };
   sightings.clear();
   sightings.push_back(Sighted("sandboxed", markers.Sandboxed, seen, markers_given,

@@ -19,9 +19,7 @@ constexpr int kMaxNesting = 64;
 constexpr int kCliDirectory = 14;
 constexpr std::uint32_t kMetadataSignature = 0x424A5342;
 
-std::uint64_t Key(RowRef ref) {
-  return (static_cast<std::uint64_t>(ref.table) << 32) | ref.row;
-}
+std::uint64_t Key(RowRef ref) { return (static_cast<std::uint64_t>(ref.table) << 32) | ref.row; }
 
 }  // namespace
 
@@ -29,7 +27,8 @@ std::unique_ptr<AssemblyFile> AssemblyFile::Read(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw Error(ErrorKind::kInputOutput, "could not read the assembly '" + path + "'");
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw Error(ErrorKind::kInputOutput, "could not read the assembly '" + path + "'");
+  if (file.bad())
+    throw Error(ErrorKind::kInputOutput, "could not read the assembly '" + path + "'");
   return Parse(std::move(bytes), path);
 }
 
@@ -77,7 +76,8 @@ void AssemblyFile::ParseImage() {
   };
   std::vector<Section> table;
   image.Seek(optional_start + optional_size);
-  if (static_cast<std::uint64_t>(sections) * 40 > image.remaining()) Malformed("section table is truncated");
+  if (static_cast<std::uint64_t>(sections) * 40 > image.remaining())
+    Malformed("section table is truncated");
   for (std::uint16_t i = 0; i < sections; ++i) {
     image.Skip(8);
     Section s{};
@@ -175,7 +175,8 @@ void AssemblyFile::BuildIndexes() {
     methods_[t] = Run(Table::kTypeDef, t, 5, Table::kMethodDef);
     for (std::uint32_t m = methods_[t].first; m < methods_[t].end; ++m) method_owner_[m] = t;
   }
-  for (std::uint32_t m = 1; m <= methods; ++m) params_[m] = Run(Table::kMethodDef, m, 5, Table::kParam);
+  for (std::uint32_t m = 1; m <= methods; ++m)
+    params_[m] = Run(Table::kMethodDef, m, 5, Table::kParam);
   for (std::uint32_t n = 1; n <= tables_.Rows(Table::kNestedClass); ++n) {
     const std::uint32_t nested = tables_.IndexCell(Table::kNestedClass, n, 0, Table::kTypeDef);
     const std::uint32_t outer = tables_.IndexCell(Table::kNestedClass, n, 1, Table::kTypeDef);

@@ -75,8 +75,12 @@ class AssemblyFile {
   }
 
   // Type definitions.
-  std::uint32_t TypeFlags(std::uint32_t type) const { return tables_.Cell(Table::kTypeDef, type, 0); }
-  std::string_view TypeName(std::uint32_t type) const { return StringCell(Table::kTypeDef, type, 1); }
+  std::uint32_t TypeFlags(std::uint32_t type) const {
+    return tables_.Cell(Table::kTypeDef, type, 0);
+  }
+  std::string_view TypeName(std::uint32_t type) const {
+    return StringCell(Table::kTypeDef, type, 1);
+  }
   std::string_view TypeNamespace(std::uint32_t type) const {
     return StringCell(Table::kTypeDef, type, 2);
   }

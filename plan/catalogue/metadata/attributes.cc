@@ -26,16 +26,13 @@ struct SerType {
   std::vector<SerType> element;  // of an array
 };
 
-bool IsIntegral(std::uint8_t code) {
-  return code >= kChar && code <= kU8;
-}
+bool IsIntegral(std::uint8_t code) { return code >= kChar && code <= kU8; }
 
-bool IsPrimitive(std::uint8_t code) {
-  return code >= kBoolean && code <= kString;
-}
+bool IsPrimitive(std::uint8_t code) { return code >= kBoolean && code <= kString; }
 
 std::optional<std::string> SerString(ByteReader& reader) {
-  if (!reader.at_end() && static_cast<std::uint8_t>(reader.bytes()[reader.position()]) == kNullString) {
+  if (!reader.at_end() &&
+      static_cast<std::uint8_t>(reader.bytes()[reader.position()]) == kNullString) {
     reader.U8();
     return std::nullopt;
   }
@@ -86,9 +83,12 @@ SerType FromSig(const TypeSig& sig, LoadContext& context, const AssemblyFile& fi
       return ser;
     case kClass: {
       const std::string name = LoadContext::RowFullName(file, sig.type);
-      if (name == "System.Type") ser.code = kSerType;
-      else if (name == "System.Object") ser.code = kSerBoxed;
-      else Malformed("an attribute constructor takes a class that is not System.Type");
+      if (name == "System.Type")
+        ser.code = kSerType;
+      else if (name == "System.Object")
+        ser.code = kSerBoxed;
+      else
+        Malformed("an attribute constructor takes a class that is not System.Type");
       return ser;
     }
     case kValueType: {
@@ -103,22 +103,40 @@ SerType FromSig(const TypeSig& sig, LoadContext& context, const AssemblyFile& fi
 
 void ReadIntegral(ByteReader& reader, ElementType type, AttributeValue& value) {
   switch (type) {
-    case kBoolean: value.unsigned_value = reader.U8(); return;
-    case kChar: case kU2: value.unsigned_value = reader.U16(); return;
-    case kU1: value.unsigned_value = reader.U8(); return;
-    case kU4: value.unsigned_value = reader.U32(); return;
-    case kU8: value.unsigned_value = reader.U64(); return;
-    case kI1: value.signed_value = static_cast<std::int8_t>(reader.U8()); return;
-    case kI2: value.signed_value = static_cast<std::int16_t>(reader.U16()); return;
-    case kI4: value.signed_value = static_cast<std::int32_t>(reader.U32()); return;
-    case kI8: value.signed_value = static_cast<std::int64_t>(reader.U64()); return;
-    default: Malformed("an integral value of no integral type");
+    case kBoolean:
+      value.unsigned_value = reader.U8();
+      return;
+    case kChar:
+    case kU2:
+      value.unsigned_value = reader.U16();
+      return;
+    case kU1:
+      value.unsigned_value = reader.U8();
+      return;
+    case kU4:
+      value.unsigned_value = reader.U32();
+      return;
+    case kU8:
+      value.unsigned_value = reader.U64();
+      return;
+    case kI1:
+      value.signed_value = static_cast<std::int8_t>(reader.U8());
+      return;
+    case kI2:
+      value.signed_value = static_cast<std::int16_t>(reader.U16());
+      return;
+    case kI4:
+      value.signed_value = static_cast<std::int32_t>(reader.U32());
+      return;
+    case kI8:
+      value.signed_value = static_cast<std::int64_t>(reader.U64());
+      return;
+    default:
+      Malformed("an integral value of no integral type");
   }
 }
 
-bool IsSigned(ElementType type) {
-  return type == kI1 || type == kI2 || type == kI4 || type == kI8;
-}
+bool IsSigned(ElementType type) { return type == kI1 || type == kI2 || type == kI4 || type == kI8; }
 
 AttributeValue ReadValue(ByteReader& reader, const SerType& type, LoadContext& context,
                          const AssemblyFile& file, int depth) {
@@ -167,7 +185,7 @@ AttributeValue ReadValue(ByteReader& reader, const SerType& type, LoadContext& c
     }
     default:
       if (!IsIntegral(type.code)) Malformed("unknown type of an attribute argument");
-      value.kind = type.code == kChar ? Kind::kChar
+      value.kind = type.code == kChar                              ? Kind::kChar
                    : IsSigned(static_cast<ElementType>(type.code)) ? Kind::kSigned
                                                                    : Kind::kUnsigned;
       ReadIntegral(reader, static_cast<ElementType>(type.code), value);
@@ -180,7 +198,8 @@ std::string_view ConstructorSignature(const AssemblyFile& file, std::uint32_t at
   const RowRef constructor =
       file.tables().CodedCell(Table::kCustomAttribute, attribute, 1, Coded::kCustomAttributeType);
   if (constructor.row == 0) Malformed("an attribute names no constructor");
-  if (constructor.table == Table::kMethodDef) return file.BlobCell(Table::kMethodDef, constructor.row, 4);
+  if (constructor.table == Table::kMethodDef)
+    return file.BlobCell(Table::kMethodDef, constructor.row, 4);
   return file.BlobCell(Table::kMemberRef, constructor.row, 2);
 }
 
@@ -193,7 +212,8 @@ std::string AttributeTypeName(const AssemblyFile& file, std::uint32_t attribute)
   if (constructor.row == 0) Malformed("an attribute names no constructor");
   std::uint32_t method = constructor.row;
   if (constructor.table == Table::kMemberRef) {
-    const RowRef parent = tables.CodedCell(Table::kMemberRef, constructor.row, 0, Coded::kMemberRefParent);
+    const RowRef parent =
+        tables.CodedCell(Table::kMemberRef, constructor.row, 0, Coded::kMemberRefParent);
     if (parent.row == 0) Malformed("a member reference names no parent");
     if (parent.table == Table::kModuleRef) return std::string();
     if (parent.table != Table::kMethodDef) return LoadContext::RowSimpleName(file, parent);
@@ -217,7 +237,8 @@ AttributeData ReadAttribute(LoadContext& context, const AssemblyFile& file,
   for (std::uint16_t i = 0; i < named; ++i) {
     NamedArgument argument;
     const std::uint8_t kind = reader.U8();
-    if (kind != kSerField && kind != kSerProperty) Malformed("a named argument is neither field nor property");
+    if (kind != kSerField && kind != kSerProperty)
+      Malformed("a named argument is neither field nor property");
     argument.is_field = kind == kSerField;
     const SerType type = ReadSerType(reader, context, file, 0);
     std::optional<std::string> name = SerString(reader);
@@ -245,8 +266,18 @@ AttributeValue ReadConstant(const AssemblyFile& file, std::uint32_t constant) {
       value.text = FromUtf16(units);
       break;
     }
-    case kBoolean: case kChar: case kI1: case kU1: case kI2: case kU2: case kI4: case kU4:
-    case kI8: case kU8: case kR4: case kR8: {
+    case kBoolean:
+    case kChar:
+    case kI1:
+    case kU1:
+    case kI2:
+    case kU2:
+    case kI4:
+    case kU4:
+    case kI8:
+    case kU8:
+    case kR4:
+    case kR8: {
       if (type == kBoolean) {
         value.kind = Kind::kBoolean;
         value.boolean = reader.U8() != 0;
@@ -274,9 +305,12 @@ std::optional<std::string> DecimalText(const AttributeData& data) {
   std::uint32_t parts[5];
   for (int i = 0; i < 5; ++i) {
     const AttributeValue& v = data.fixed[i];
-    if (v.kind == Kind::kUnsigned) parts[i] = static_cast<std::uint32_t>(v.unsigned_value);
-    else if (v.kind == Kind::kSigned) parts[i] = static_cast<std::uint32_t>(v.signed_value);
-    else return std::nullopt;
+    if (v.kind == Kind::kUnsigned)
+      parts[i] = static_cast<std::uint32_t>(v.unsigned_value);
+    else if (v.kind == Kind::kSigned)
+      parts[i] = static_cast<std::uint32_t>(v.signed_value);
+    else
+      return std::nullopt;
   }
   const std::uint32_t scale = parts[0];
   if (scale > kMaxDecimalScale) return std::nullopt;
@@ -326,7 +360,8 @@ std::vector<ParameterInfo> ReadParameters(LoadContext& context, const AssemblyFi
         if (info.has_default) break;
         const std::string name = AttributeTypeName(file, attribute);
         if (name == "DecimalConstantAttribute") {
-          if (std::optional<std::string> text = DecimalText(ReadAttribute(context, file, attribute))) {
+          if (std::optional<std::string> text =
+                  DecimalText(ReadAttribute(context, file, attribute))) {
             info.has_default = true;
             info.default_value.kind = Kind::kString;
             info.default_value.text = std::move(*text);

@@ -24,11 +24,22 @@ namespace kiv {
 namespace metadata {
 
 struct AttributeValue {
-  enum class Kind { kNull, kBoolean, kChar, kSigned, kUnsigned, kReal, kString, kType, kEnum, kArray };
+  enum class Kind {
+    kNull,
+    kBoolean,
+    kChar,
+    kSigned,
+    kUnsigned,
+    kReal,
+    kString,
+    kType,
+    kEnum,
+    kArray
+  };
   Kind kind = Kind::kNull;
   bool boolean = false;
-  std::int64_t signed_value = 0;      // kSigned, and kEnum of a signed type
-  std::uint64_t unsigned_value = 0;   // kChar, kUnsigned, and kEnum of an unsigned type
+  std::int64_t signed_value = 0;     // kSigned, and kEnum of a signed type
+  std::uint64_t unsigned_value = 0;  // kChar, kUnsigned, and kEnum of an unsigned type
   double real = 0;
   // kString: the text; kType: the type's name; kEnum: the enumeration's name.
   std::string text;

@@ -31,11 +31,21 @@ inline bool IsValidUtf8(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     std::size_t extra = 0;
     char32_t value = 0;
-    if (c < 0x80) { ++i; continue; }
-    if ((c & 0xE0) == 0xC0) { extra = 1; value = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; value = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; value = c & 0x07; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      value = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      value = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      value = c & 0x07;
+    } else
+      return false;
     if (extra >= text.size() - i) return false;
     for (std::size_t k = 1; k <= extra; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);

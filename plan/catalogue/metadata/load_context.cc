@@ -10,18 +10,32 @@ namespace kiv {
 namespace metadata {
 namespace {
 
-constexpr std::array<std::string_view, 4> kCoreLibraries = {"mscorlib", "System.Runtime",
-                                                            "netstandard", "System.Private.CoreLib"};
+constexpr std::array<std::string_view, 4> kCoreLibraries = {
+    "mscorlib", "System.Runtime", "netstandard", "System.Private.CoreLib"};
 
 struct PrimitiveName {
   ElementType kind;
   std::string_view name;
 };
 constexpr std::array<PrimitiveName, 18> kPrimitives = {{
-    {kVoid, "Void"}, {kBoolean, "Boolean"}, {kChar, "Char"}, {kI1, "SByte"}, {kU1, "Byte"},
-    {kI2, "Int16"}, {kU2, "UInt16"}, {kI4, "Int32"}, {kU4, "UInt32"}, {kI8, "Int64"},
-    {kU8, "UInt64"}, {kR4, "Single"}, {kR8, "Double"}, {kString, "String"},
-    {kTypedByRef, "TypedReference"}, {kI, "IntPtr"}, {kU, "UIntPtr"}, {kObject, "Object"},
+    {kVoid, "Void"},
+    {kBoolean, "Boolean"},
+    {kChar, "Char"},
+    {kI1, "SByte"},
+    {kU1, "Byte"},
+    {kI2, "Int16"},
+    {kU2, "UInt16"},
+    {kI4, "Int32"},
+    {kU4, "UInt32"},
+    {kI8, "Int64"},
+    {kU8, "UInt64"},
+    {kR4, "Single"},
+    {kR8, "Double"},
+    {kString, "String"},
+    {kTypedByRef, "TypedReference"},
+    {kI, "IntPtr"},
+    {kU, "UIntPtr"},
+    {kObject, "Object"},
 }};
 
 std::string_view PrimitiveOf(ElementType kind) {
@@ -92,9 +106,8 @@ const AssemblyFile* LoadContext::TryLoad(std::string_view name) {
 const AssemblyFile& LoadContext::Load(std::string_view name) {
   const AssemblyFile* file = TryLoad(name);
   if (file == nullptr)
-    throw Error(ErrorKind::kInputOutput,
-                "could not load the assembly '" + std::string(name) +
-                    "': it is not among the search paths");
+    throw Error(ErrorKind::kInputOutput, "could not load the assembly '" + std::string(name) +
+                                             "': it is not among the search paths");
   return *file;
 }
 
@@ -113,8 +126,8 @@ TypeHandle LoadContext::FindDefined(const AssemblyFile& file, std::string_view n
     const AssemblyFile& next = Load(file.StringCell(Table::kAssemblyRef, target.row, 6));
     return FindDefined(next, name_space, name, depth + 1);
   }
-  const std::string full = name_space.empty() ? std::string(name)
-                                              : std::string(name_space) + "." + std::string(name);
+  const std::string full =
+      name_space.empty() ? std::string(name) : std::string(name_space) + "." + std::string(name);
   throw Error(ErrorKind::kFormat,
               "the type '" + full + "' is not defined in the assembly '" + file.name() + "'");
 }
@@ -122,7 +135,8 @@ TypeHandle LoadContext::FindDefined(const AssemblyFile& file, std::string_view n
 TypeHandle LoadContext::Resolve(const AssemblyFile& scope, RowRef type, int depth) {
   if (depth > kMaxResolutionDepth) TooDeep();
   const TableStore& tables = scope.tables();
-  if (type.row == 0 || type.row > tables.Rows(type.table)) Malformed("a type reference names no row");
+  if (type.row == 0 || type.row > tables.Rows(type.table))
+    Malformed("a type reference names no row");
   switch (type.table) {
     case Table::kTypeDef:
       return {&scope, type.row};
@@ -147,8 +161,8 @@ TypeHandle LoadContext::Resolve(const AssemblyFile& scope, RowRef type, int dept
         }
         case Table::kAssemblyRef:
           if (where.row == 0) Malformed("a type reference names no assembly");
-          return FindDefined(Load(scope.StringCell(Table::kAssemblyRef, where.row, 6)),
-                             name_space, name, depth + 1);
+          return FindDefined(Load(scope.StringCell(Table::kAssemblyRef, where.row, 6)), name_space,
+                             name, depth + 1);
         case Table::kModuleRef:
           throw Error(ErrorKind::kNotSupported,
                       "types of other modules of a multi-module assembly are not read");
@@ -221,7 +235,8 @@ bool LoadContext::IsInterface(TypeHandle type) {
 }
 
 bool LoadContext::IsEnum(TypeHandle type) {
-  const RowRef base = type.file->tables().CodedCell(Table::kTypeDef, type.row, 3, Coded::kTypeDefOrRef);
+  const RowRef base =
+      type.file->tables().CodedCell(Table::kTypeDef, type.row, 3, Coded::kTypeDefOrRef);
   if (base.row == 0 || base.table == Table::kTypeSpec) return false;
   return RowFullName(*type.file, base) == "System.Enum";
 }
@@ -232,8 +247,16 @@ ElementType LoadContext::EnumUnderlying(TypeHandle type) {
     if (type.file->tables().Cell(Table::kField, f, 0) & kFieldStatic) continue;
     const TypeSig sig = ReadFieldSig(type.file->BlobCell(Table::kField, f, 2));
     switch (sig.kind) {
-      case kBoolean: case kChar: case kI1: case kU1: case kI2: case kU2: case kI4: case kU4:
-      case kI8: case kU8:
+      case kBoolean:
+      case kChar:
+      case kI1:
+      case kU1:
+      case kI2:
+      case kU2:
+      case kI4:
+      case kU4:
+      case kI8:
+      case kU8:
         return sig.kind;
       default:
         break;
@@ -296,9 +319,14 @@ std::string LoadContext::RowFullName(const AssemblyFile& scope, RowRef type, int
 std::string LoadContext::SimpleName(const AssemblyFile& scope, const TypeSig& sig, int depth) {
   if (depth > kMaxNameDepth) TooDeep();
   switch (sig.kind) {
-    case kClass: case kValueType: case kGenericInst:
+    case kClass:
+    case kValueType:
+    case kGenericInst:
       return RowSimpleName(scope, sig.type, depth + 1);
-    case kSzArray: case kArray: case kPtr: case kByRef:
+    case kSzArray:
+    case kArray:
+    case kPtr:
+    case kByRef:
       return SimpleName(scope, sig.items.at(0), depth + 1) + ArraySuffix(sig);
     case kVar:
       return "!" + std::to_string(sig.number);
@@ -315,7 +343,8 @@ std::optional<std::string> LoadContext::FullName(const AssemblyFile& scope, cons
                                                  int depth) {
   if (depth > kMaxNameDepth) TooDeep();
   switch (sig.kind) {
-    case kClass: case kValueType:
+    case kClass:
+    case kValueType:
       return RowFullName(scope, sig.type, depth + 1);
     case kGenericInst: {
       std::string name = RowFullName(scope, sig.type, depth + 1) + "[";
@@ -326,12 +355,16 @@ std::optional<std::string> LoadContext::FullName(const AssemblyFile& scope, cons
       }
       return name + "]";
     }
-    case kSzArray: case kArray: case kPtr: case kByRef: {
+    case kSzArray:
+    case kArray:
+    case kPtr:
+    case kByRef: {
       std::optional<std::string> element = FullName(scope, sig.items.at(0), depth + 1);
       if (!element) return std::nullopt;
       return *element + ArraySuffix(sig);
     }
-    case kVar: case kMVar:
+    case kVar:
+    case kMVar:
       return std::nullopt;
     case kPinned:
       return FullName(scope, sig.items.at(0), depth + 1);

@@ -53,9 +53,24 @@ TypeSig ReadType(ByteReader& reader, int depth) {
   const std::uint8_t code = reader.U8();
   sig.kind = static_cast<ElementType>(code);
   switch (code) {
-    case kVoid: case kBoolean: case kChar: case kI1: case kU1: case kI2: case kU2: case kI4:
-    case kU4: case kI8: case kU8: case kR4: case kR8: case kString: case kTypedByRef: case kI:
-    case kU: case kObject:
+    case kVoid:
+    case kBoolean:
+    case kChar:
+    case kI1:
+    case kU1:
+    case kI2:
+    case kU2:
+    case kI4:
+    case kU4:
+    case kI8:
+    case kU8:
+    case kR4:
+    case kR8:
+    case kString:
+    case kTypedByRef:
+    case kI:
+    case kU:
+    case kObject:
       return sig;
     case kClass:
     case kValueType:
@@ -98,7 +113,8 @@ TypeSig ReadType(ByteReader& reader, int depth) {
       const std::uint32_t count = reader.CompressedUnsigned();
       CheckCount(reader, count);
       for (std::uint32_t i = 0; i <= count; ++i) {
-        if (!reader.at_end() && static_cast<std::uint8_t>(reader.bytes()[reader.position()]) == kSentinel)
+        if (!reader.at_end() &&
+            static_cast<std::uint8_t>(reader.bytes()[reader.position()]) == kSentinel)
           reader.U8();
         ReadType(reader, depth + 1);
       }
@@ -121,7 +137,8 @@ MethodSig ReadMethodSig(std::string_view blob) {
   sig.return_type = ReadParam(reader);
   sig.params.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (!reader.at_end() && static_cast<std::uint8_t>(reader.bytes()[reader.position()]) == kSentinel)
+    if (!reader.at_end() &&
+        static_cast<std::uint8_t>(reader.bytes()[reader.position()]) == kSentinel)
       reader.U8();
     sig.params.push_back(ReadParam(reader));
   }

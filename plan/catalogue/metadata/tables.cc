@@ -87,10 +87,14 @@ const CodedKind& KindOf(Coded kind) {
       {2, {n(kTypeDef), n(kTypeRef), n(kTypeSpec)}, 3},
       {2, {n(kField), n(kParam), n(kProperty)}, 3},
       {5,
-       {n(kMethodDef), n(kField), n(kTypeRef), n(kTypeDef), n(kParam), n(kInterfaceImpl),
-        n(kMemberRef), n(kModule), n(kDeclSecurity), n(kProperty), n(kEvent), n(kStandAloneSig),
-        n(kModuleRef), n(kTypeSpec), n(kAssembly), n(kAssemblyRef), n(kFile), n(kExportedType),
-        n(kManifestResource), n(kGenericParam), n(kGenericParamConstraint), n(kMethodSpec)},
+       {n(kMethodDef),        n(kField),        n(kTypeRef),
+        n(kTypeDef),          n(kParam),        n(kInterfaceImpl),
+        n(kMemberRef),        n(kModule),       n(kDeclSecurity),
+        n(kProperty),         n(kEvent),        n(kStandAloneSig),
+        n(kModuleRef),        n(kTypeSpec),     n(kAssembly),
+        n(kAssemblyRef),      n(kFile),         n(kExportedType),
+        n(kManifestResource), n(kGenericParam), n(kGenericParamConstraint),
+        n(kMethodSpec)},
        22},
       {1, {n(kField), n(kParam)}, 2},
       {2, {n(kTypeDef), n(kMethodDef), n(kAssembly)}, 3},
@@ -118,13 +122,20 @@ RowRef DecodeCoded(Coded kind, std::uint32_t value) {
 
 int TableStore::ColumnSize(char code) const {
   switch (code) {
-    case '1': return 1;
-    case '2': return 2;
-    case '4': return 4;
-    case S: return (heap_sizes_ & 0x01) ? 4 : 2;
-    case G: return (heap_sizes_ & 0x02) ? 4 : 2;
-    case B: return (heap_sizes_ & 0x04) ? 4 : 2;
-    default: break;
+    case '1':
+      return 1;
+    case '2':
+      return 2;
+    case '4':
+      return 4;
+    case S:
+      return (heap_sizes_ & 0x01) ? 4 : 2;
+    case G:
+      return (heap_sizes_ & 0x02) ? 4 : 2;
+    case B:
+      return (heap_sizes_ & 0x04) ? 4 : 2;
+    default:
+      break;
   }
   const auto byte = static_cast<unsigned char>(code);
   if (byte >= 0x80) {
@@ -146,8 +157,7 @@ void TableStore::Parse(std::string_view stream) {
   const std::uint64_t valid = reader.U64();
   reader.Skip(8);  // sorted
   if (valid >> kTableCount) Malformed("the table stream declares an unknown table");
-  for (int t = 0; t < kTableCount; ++t)
-    rows_[t] = (valid >> t) & 1 ? reader.U32() : 0;
+  for (int t = 0; t < kTableCount; ++t) rows_[t] = (valid >> t) & 1 ? reader.U32() : 0;
   if (heap_sizes_ & 0x40) reader.Skip(4);  // extra data of edit-and-continue images
   std::uint64_t offset = reader.position();
   for (int t = 0; t < kTableCount; ++t) {
@@ -172,9 +182,8 @@ std::uint32_t TableStore::Cell(Table table, std::uint32_t row, int column) const
   const Layout& layout = layout_[t];
   if (row == 0 || row > rows_[t] || column < 0 || column >= layout.columns)
     Malformed("a row or column index is out of range");
-  const std::uint64_t at =
-      layout.offset + static_cast<std::uint64_t>(row - 1) * layout.row_size +
-      layout.column_offset[column];
+  const std::uint64_t at = layout.offset + static_cast<std::uint64_t>(row - 1) * layout.row_size +
+                           layout.column_offset[column];
   std::uint32_t value = 0;
   for (int i = layout.column_size[column]; i-- > 0;)
     value = (value << 8) | static_cast<std::uint8_t>(stream_[static_cast<std::size_t>(at) + i]);

@@ -45,8 +45,9 @@ void DescribeTools(VerbResult& result, const ExtractedModel& model,
   result.Say(Labelled("with a description", count([](const ToolRecord& t) {
                         return t.Description && !t.Description->empty();
                       })));
-  result.Say(Labelled("signatures resolved",
-                      count([](const ToolRecord& t) { return t.SignatureResolved; }) + "/" + total));
+  result.Say(
+      Labelled("signatures resolved",
+               count([](const ToolRecord& t) { return t.SignatureResolved; }) + "/" + total));
   const std::vector<std::string> frameworks = Extractor::SharedFrameworkNames();
   result.Say(Labelled("reference frameworks",
                       frameworks.empty() ? std::string(kNoFrameworks) : Join(frameworks, ", ")));
@@ -54,33 +55,38 @@ void DescribeTools(VerbResult& result, const ExtractedModel& model,
                       count([](const ToolRecord& t) { return t.ReadOnly == true; }) + "/" +
                           count([](const ToolRecord& t) { return t.ReadOnly == false; }) + "/" +
                           count([](const ToolRecord& t) { return !t.ReadOnly.has_value(); })));
-  result.Say(Labelled("destructive true", count([](const ToolRecord& t) { return t.Destructive == true; })));
-  result.Say(Labelled("consent predicate", model.ConsentPredicate
-                                               ? *model.ConsentPredicate
-                                               : "not stated, read as destructive_or_not_read_only"));
+  result.Say(Labelled("destructive true",
+                      count([](const ToolRecord& t) { return t.Destructive == true; })));
+  result.Say(Labelled("consent predicate",
+                      model.ConsentPredicate ? *model.ConsentPredicate
+                                             : "not stated, read as destructive_or_not_read_only"));
   const std::string confirmed = count([&](const ToolRecord& t) {
     if (t.IsConfirmationCarrier) return false;
     return t.Destructive == true || (confirm_writes && t.ReadOnly != true && !t.IsSandboxed);
   });
-  result.Say(Labelled("requires confirmation",
-                      confirmed + std::string(confirm_writes ? kRuleConfirmingWrites : kRuleDestructiveOnly)));
-  result.Say(Labelled("naive, for comparison",
-                      count([](const ToolRecord& t) { return t.Destructive == true || t.ReadOnly != true; }) +
-                          std::string(kNaiveRule)));
+  result.Say(Labelled(
+      "requires confirmation",
+      confirmed + std::string(confirm_writes ? kRuleConfirmingWrites : kRuleDestructiveOnly)));
+  result.Say(Labelled("naive, for comparison", count([](const ToolRecord& t) {
+                                                 return t.Destructive == true || t.ReadOnly != true;
+                                               }) + std::string(kNaiveRule)));
   result.Say(Labelled("sandboxed", count([](const ToolRecord& t) { return t.IsSandboxed; }) +
                                        Sighting(markers, "sandboxed")));
   result.Say(Labelled("custom", count([](const ToolRecord& t) { return t.IsCustom; }) +
                                     Sighting(markers, "custom")));
-  result.Say(Labelled("resource_uri_set", count([](const ToolRecord& t) { return t.ResourceUriSet; }) +
-                                              Sighting(markers, "resource_uri_set")));
+  result.Say(Labelled("resource_uri_set", count([](const ToolRecord& t) {
+                                            return t.ResourceUriSet;
+                                          }) + Sighting(markers, "resource_uri_set")));
   result.Say(Labelled("confirmation carriers",
                       count([](const ToolRecord& t) { return t.IsConfirmationCarrier; })));
   result.Say(Labelled("no tool-type marker",
                       count([](const ToolRecord& t) { return !t.HasToolTypeMarker; })));
-  result.Say(Labelled("ungated_but_registered", std::to_string(SizeOf(model.UngatedButRegistered))));
+  result.Say(
+      Labelled("ungated_but_registered", std::to_string(SizeOf(model.UngatedButRegistered))));
   const std::size_t templates = SizeOf(model.CustomToolTemplates);
-  result.Say(Labelled("custom tool templates",
-                      std::to_string(templates) + (templates == 0 ? std::string(kNoTemplates) : "")));
+  result.Say(
+      Labelled("custom tool templates",
+               std::to_string(templates) + (templates == 0 ? std::string(kNoTemplates) : "")));
 }
 
 }  // namespace
@@ -104,7 +110,8 @@ void Describe(VerbResult& result, const ExtractedModel& model,
   if (SizeOf(model.Agents) > 0) {
     OrdinalSet allowed;
     for (const AgentRecord& agent : *model.Agents)
-      if (agent.AllowedTools) allowed.insert(agent.AllowedTools->begin(), agent.AllowedTools->end());
+      if (agent.AllowedTools)
+        allowed.insert(agent.AllowedTools->begin(), agent.AllowedTools->end());
     result.Say(Labelled("agents", std::to_string(model.Agents->size())));
     result.Say(Labelled("union of allowed_tools", std::to_string(allowed.size())));
     result.Say(Labelled("common tools", std::to_string(SizeOf(model.CommonTools))));

@@ -16,8 +16,8 @@ template <typename Item>
 const std::vector<Item>& Required(const OptionalList<Item>& list, std::size_t part,
                                   std::string_view member) {
   if (!list)
-    throw Error(ErrorKind::kArgument, "part " + std::to_string(part) + " has no '" +
-                                          std::string(member) + "' list");
+    throw Error(ErrorKind::kArgument,
+                "part " + std::to_string(part) + " has no '" + std::string(member) + "' list");
   return *list;
 }
 
@@ -60,10 +60,12 @@ MergeResult Merge(std::span<const ExtractedModel> parts) {
     for (const AgentRecord& agent : Required(part.Agents, i, "agents")) {
       if (!agent.AllowedTools)
         throw Error(ErrorKind::kArgument, "part " + std::to_string(i) + ": the agent '" +
-                                              agent.Name.value_or("") + "' has no 'allowed_tools' list");
+                                              agent.Name.value_or("") +
+                                              "' has no 'allowed_tools' list");
       agents.push_back(agent);
     }
-    if (const std::vector<std::string>& own = Required(part.CommonTools, i, "common_tools"); !own.empty())
+    if (const std::vector<std::string>& own = Required(part.CommonTools, i, "common_tools");
+        !own.empty())
       common = own;
     Append(ungated, Required(part.UngatedButRegistered, i, "ungated_but_registered"));
     Append(templates, Required(part.CustomToolTemplates, i, "custom_tool_templates"));
@@ -83,7 +85,8 @@ MergeResult Merge(std::span<const ExtractedModel> parts) {
   merged.Tools = std::move(tools);
   merged.Agents = std::move(agents);
   merged.CommonTools = std::move(common);
-  merged.UngatedButRegistered = std::vector<std::string>(distinct_ungated.begin(), distinct_ungated.end());
+  merged.UngatedButRegistered =
+      std::vector<std::string>(distinct_ungated.begin(), distinct_ungated.end());
   merged.CustomToolTemplates = std::move(templates);
   merged.RelayMethods = std::move(relays);
   merged.StyleVariables = std::move(styles);
@@ -110,15 +113,17 @@ MergeResult Merge(std::span<const ExtractedModel> parts) {
     }
     SortOrdinal(whitelisted);
     if (!whitelisted.empty())
-      result.Refuse(std::to_string(whitelisted.size()) +
-                    " whitelisted tool name(s) resolve to nothing in the catalogue: " + Join(whitelisted));
+      result.Refuse(
+          std::to_string(whitelisted.size()) +
+          " whitelisted tool name(s) resolve to nothing in the catalogue: " + Join(whitelisted));
     std::vector<std::string> common_missing;
     for (const std::string& tool : *model.CommonTools)
       if (!names.contains(tool)) common_missing.push_back(tool);
     SortOrdinal(common_missing);
     if (!common_missing.empty())
-      result.Refuse(std::to_string(common_missing.size()) +
-                    " common tool name(s) resolve to nothing in the catalogue: " + Join(common_missing));
+      result.Refuse(
+          std::to_string(common_missing.size()) +
+          " common tool name(s) resolve to nothing in the catalogue: " + Join(common_missing));
     const std::size_t unresolved = whitelisted.size() + common_missing.size();
     result.Say("  whitelist union        : " + std::to_string(union_of_allowed.size()) +
                " tool(s) across " + std::to_string(model.Agents->size()) + " agent(s), " +
@@ -126,8 +131,9 @@ MergeResult Merge(std::span<const ExtractedModel> parts) {
                                : std::string("every name resolved")));
   }
   if (!model.UngatedButRegistered->empty())
-    result.Refuse(std::to_string(model.UngatedButRegistered->size()) +
-                  " tool(s) registered with no access control: " + Join(*model.UngatedButRegistered));
+    result.Refuse(
+        std::to_string(model.UngatedButRegistered->size()) +
+        " tool(s) registered with no access control: " + Join(*model.UngatedButRegistered));
   OrdinalMap<int> counts;
   for (const ToolRecord& tool : *model.Tools) ++counts[tool.Name.value_or("")];
   std::vector<std::string> duplicates;

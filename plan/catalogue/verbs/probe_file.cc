@@ -13,9 +13,10 @@ namespace kiv {
 namespace Verbs {
 namespace {
 
-[[noreturn]] void WrongType(const std::string& pointer, std::string_view expected, const JsonValue& value) {
-  throw Error(ErrorKind::kJsonReading, pointer + ": expected " + std::string(expected) + ", found " +
-                                           std::string(NameOf(value.kind())));
+[[noreturn]] void WrongType(const std::string& pointer, std::string_view expected,
+                            const JsonValue& value) {
+  throw Error(ErrorKind::kJsonReading, pointer + ": expected " + std::string(expected) +
+                                           ", found " + std::string(NameOf(value.kind())));
 }
 
 // Fills `field` from member `name`: absent leaves it empty, null flags it.

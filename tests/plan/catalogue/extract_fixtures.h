@@ -30,7 +30,7 @@ inline OptionalTexts HostSearchPaths() {
 
 }  // namespace kiv::testing
 
-#define KIV_NEED_EXTRACT_FIXTURES()                                            \
-  do {                                                                         \
+#define KIV_NEED_EXTRACT_FIXTURES()                                             \
+  do {                                                                          \
     if (!::kiv::testing::kHaveExtractFixtures) GTEST_SKIP() << "mcs not found"; \
   } while (0)

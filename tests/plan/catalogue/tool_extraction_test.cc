@@ -48,8 +48,8 @@ TEST_F(HostTools, ToolsComeInOrdinalOrderOfTheirNames) {
   for (const ToolRecord& tool : tools_) names.push_back(*tool.Name);
   // Declared as search_orders, CancelOrder, getURLs, ResolveWidget,
   // zeta_tool, alpha_hidden, nested_tool.
-  EXPECT_EQ(names, (Texts{"CancelOrder", "ResolveWidget", "alpha_hidden", "getURLs",
-                          "nested_tool", "search_orders", "zeta_tool"}));
+  EXPECT_EQ(names, (Texts{"CancelOrder", "ResolveWidget", "alpha_hidden", "getURLs", "nested_tool",
+                          "search_orders", "zeta_tool"}));
 }
 
 TEST_F(HostTools, RecordMembersFromTheAttributes) {
@@ -84,9 +84,8 @@ TEST_F(HostTools, RecordMembersFromTheAttributes) {
       {"zeta_tool", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
        "Fixture.LooseTools", false, false, false, false, false, true, "zeta", "tool"},
       // Private methods are tools too.
-      {"alpha_hidden", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-       std::nullopt, "Fixture.LooseTools", false, false, false, false, false, true, "alpha",
-       "hidden"},
+      {"alpha_hidden", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+       "Fixture.LooseTools", false, false, false, false, false, true, "alpha", "hidden"},
       // Nested type: full name with "+".
       {"nested_tool", "", "", "staff", false, std::nullopt, std::nullopt, std::nullopt,
        "Fixture.Outer+Inner", true, false, false, false, false, true, "nested", "tool"},
@@ -127,11 +126,14 @@ TEST_F(HostTools, UserFacingParameters) {
       {"search_orders",
        {"customer"},
        {"ids", "limit", "status", "includeClosed"},
-       {"customer:string", "ids:integer[]", "limit:integer", "status:enum=Archived,Blocked,Closed,Open",
-        "includeClosed:boolean"}},
+       {"customer:string", "ids:integer[]", "limit:integer",
+        "status:enum=Archived,Blocked,Closed,Open", "includeClosed:boolean"}},
       // A decimal default written as an attribute; interfaces and service
       // classes are left out.
-      {"CancelOrder", {"orderId"}, {"refund", "when"}, {"orderId:guid", "refund:decimal", "when:datetime"}},
+      {"CancelOrder",
+       {"orderId"},
+       {"refund", "when"},
+       {"orderId:guid", "refund:decimal", "when:datetime"}},
       {"getURLs",
        {"count", "ratio", "share", "at", "tags"},
        {"level", "cap"},
@@ -201,7 +203,8 @@ TEST(ToolExtraction, AttributesOnConstructorsAreNotSeen) {
   ToolMarkers markers;
   markers.Sandboxed = "OnConstructorAttribute";
   std::vector<MarkerSighting> sightings;
-  Extractor::ReadTools(Fixture("host/Host.dll"), std::nullopt, markers, HostSearchPaths(), sightings);
+  Extractor::ReadTools(Fixture("host/Host.dll"), std::nullopt, markers, HostSearchPaths(),
+                       sightings);
   EXPECT_FALSE(sightings[0].Found);
 }
 
@@ -230,7 +233,8 @@ TEST(ToolExtraction, ReaderErrorsFailTheWholeRead) {
     ErrorKind kind;
   };
   const Row rows[] = {
-      {"missing assembly", (dir / "Absent.dll").string(), Texts{MonoLib()}, ErrorKind::kInputOutput},
+      {"missing assembly", (dir / "Absent.dll").string(), Texts{MonoLib()},
+       ErrorKind::kInputOutput},
       {"no core library", Fixture("host/Host.dll"), std::nullopt, ErrorKind::kInputOutput},
       {"not a PE file", (dir / "Text.dll").string(), Texts{MonoLib()}, ErrorKind::kFormat},
   };
@@ -297,12 +301,16 @@ TEST(Newest, GreatestVersionFirstAmongEquals) {
     std::optional<std::string> newest;
   };
   const Row rows[] = {
-      {"pre-release cut off", {"/r/8.0.1", "/r/8.0.10", "/r/9.0.0-preview.3"}, "/r/9.0.0-preview.3"},
+      {"pre-release cut off",
+       {"/r/8.0.1", "/r/8.0.10", "/r/9.0.0-preview.3"},
+       "/r/9.0.0-preview.3"},
       {"equal versions keep the first", {"/r/8.0.0", "/r/8.0.0-rc.1"}, "/r/8.0.0"},
       {"equal versions keep the first, reversed", {"/r/8.0.0-rc.1", "/r/8.0.0"}, "/r/8.0.0-rc.1"},
       {"numbers, not text", {"/r/10.0", "/r/9.9.9.9"}, "/r/10.0"},
       {"two parts sort before three", {"/r/8.0.0", "/r/8.0"}, "/r/8.0.0"},
-      {"unparseable ignored", {"/r/latest", "/r/8", "/r/1.2.3.4.5", "/r/1.x", "/r/2.0/"}, "/r/2.0/"},
+      {"unparseable ignored",
+       {"/r/latest", "/r/8", "/r/1.2.3.4.5", "/r/1.x", "/r/2.0/"},
+       "/r/2.0/"},
       {"nothing parses", {"/r/a", "/r/b"}, std::nullopt},
       {"empty", {}, std::nullopt},
   };
@@ -323,16 +331,19 @@ TEST(SharedFrameworks, NamesUnderDotnetRoot) {
   const std::string saved_text = saved ? saved : "";
   setenv("DOTNET_ROOT", root.c_str(), 1);
   EXPECT_EQ(Extractor::SharedRoot(), (root / "shared").string());
-  EXPECT_EQ(Extractor::SharedFrameworkNames(),
-            (Texts{"Microsoft.AspNetCore.App (no version directory)", "Microsoft.NETCore.App/8.0.10"}));
+  EXPECT_EQ(
+      Extractor::SharedFrameworkNames(),
+      (Texts{"Microsoft.AspNetCore.App (no version directory)", "Microsoft.NETCore.App/8.0.10"}));
   EXPECT_TRUE(Extractor::SharedFrameworks().empty());
   setenv("DOTNET_ROOT", "", 1);
   EXPECT_EQ(Extractor::SharedRoot(), std::nullopt);
   EXPECT_TRUE(Extractor::SharedFrameworkNames().empty());
   setenv("DOTNET_ROOT", (root / "absent").c_str(), 1);
   EXPECT_EQ(Extractor::SharedRoot(), std::nullopt);
-  if (saved) setenv("DOTNET_ROOT", saved_text.c_str(), 1);
-  else unsetenv("DOTNET_ROOT");
+  if (saved)
+    setenv("DOTNET_ROOT", saved_text.c_str(), 1);
+  else
+    unsetenv("DOTNET_ROOT");
   fs::remove_all(root);
 }
 
@@ -345,12 +356,13 @@ TEST(SearchPathsFor, AssemblyFolderThenNamedFoldersThatExist) {
   for (const char* file : {"host/B.dll", "host/a.dll", "host/notes.txt", "host/sub/Deep.dll",
                            "host/Upper.DLL", "extra/X.dll"})
     std::ofstream(base / file) << "x";
-  const Texts paths = Extractor::SearchPathsFor(
-      (base / "host" / "Main.dll").string(),
-      Texts{"", (base / "missing").string(), (base / "extra").string()});
+  const Texts paths =
+      Extractor::SearchPathsFor((base / "host" / "Main.dll").string(),
+                                Texts{"", (base / "missing").string(), (base / "extra").string()});
   EXPECT_EQ(paths, (Texts{(base / "host/B.dll").string(), (base / "host/a.dll").string(),
                           (base / "extra/X.dll").string()}));
-  EXPECT_TRUE(Extractor::SearchPathsFor((base / "nowhere" / "M.dll").string(), std::nullopt).empty());
+  EXPECT_TRUE(
+      Extractor::SearchPathsFor((base / "nowhere" / "M.dll").string(), std::nullopt).empty());
   fs::remove_all(base);
 }
 

@@ -56,8 +56,8 @@ TEST(ByteReader, CompressedIntegers) {
     ByteReader reader(row.bytes, "test");
     EXPECT_EQ(reader.CompressedSigned(), row.value);
   }
-  for (const std::string& bad : {std::string(""), std::string("\x80"), std::string("\xE0"),
-                                std::string("\xC0\x01")}) {
+  for (const std::string& bad :
+       {std::string(""), std::string("\x80"), std::string("\xE0"), std::string("\xC0\x01")}) {
     ByteReader reader(bad, "test");
     EXPECT_THROW(reader.CompressedUnsigned(), Error);
   }
@@ -85,7 +85,8 @@ TEST(DecimalText, FiveArgumentsSpellADecimal) {
       {"negative below one", data(3, 1, 0, 0, 5), "-0.005"},
       {"integer", data(0, 0, 0, 0, 7), "7"},
       {"zero", data(0, 0, 0, 0, 0), "0"},
-      {"all 96 bits", data(0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), "79228162514264337593543950335"},
+      {"all 96 bits", data(0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF),
+       "79228162514264337593543950335"},
       {"scale past 28", data(29, 0, 0, 0, 1), std::nullopt},
       {"four arguments", AttributeData{}, std::nullopt},
   };
@@ -100,8 +101,8 @@ class HostMetadata : public ::testing::Test {
  protected:
   void SetUp() override {
     KIV_NEED_EXTRACT_FIXTURES();
-    std::vector<std::string> files = Extractor::SearchPathsFor(Fixture("host/Host.dll"),
-                                                               testing::HostSearchPaths());
+    std::vector<std::string> files =
+        Extractor::SearchPathsFor(Fixture("host/Host.dll"), testing::HostSearchPaths());
     context_ = std::make_unique<LoadContext>(files);
     file_ = &context_->LoadFromPath(Fixture("host/Host.dll"));
     const std::uint32_t type = file_->FindType("Fixture", "OrderTools");
@@ -128,7 +129,8 @@ TEST_F(HostMetadata, AssemblyAndTypeNames) {
 TEST_F(HostMetadata, AttributeArgumentsOfEveryKind) {
   std::vector<AttributeData> tags;
   for (std::uint32_t row : file_->AttributesOf({Table::kMethodDef, method_}))
-    if (AttributeTypeName(*file_, row) == "TagsAttribute") tags.push_back(ReadAttribute(*context_, *file_, row));
+    if (AttributeTypeName(*file_, row) == "TagsAttribute")
+      tags.push_back(ReadAttribute(*context_, *file_, row));
   ASSERT_EQ(tags.size(), 2u);
   const AttributeData* strings = &tags[0];
   const AttributeData* scalars = &tags[1];
@@ -211,7 +213,8 @@ TEST(AssemblyFile, DamagedFilesFailCleanly) {
       std::unique_ptr<AssemblyFile> file = AssemblyFile::Parse(damaged, "damaged.dll");
       for (std::uint32_t t = 1; t <= file->tables().Rows(Table::kTypeDef); ++t) {
         file->TypeFullName(t);
-        for (std::uint32_t a : file->AttributesOf({Table::kTypeDef, t})) AttributeTypeName(*file, a);
+        for (std::uint32_t a : file->AttributesOf({Table::kTypeDef, t}))
+          AttributeTypeName(*file, a);
       }
     } catch (const Error&) {
     }

@@ -19,7 +19,8 @@ class Describe : public ::testing::Test {
   void TearDown() override {
     if (saved_) setenv("DOTNET_ROOT", saved_->c_str(), 1);
   }
-  static Lines Of(const ExtractedModel& model, const std::vector<MarkerSighting>* markers = nullptr) {
+  static Lines Of(const ExtractedModel& model,
+                  const std::vector<MarkerSighting>* markers = nullptr) {
     ToolsResult result;
     Verbs::Describe(result, model, markers);
     return result.Report;
@@ -42,12 +43,9 @@ ToolRecord Tool(const char* name, OptionalBool read_only, OptionalBool destructi
 ExtractedModel Sample() {
   ExtractedModel model;
   model.Tools = std::vector<ToolRecord>{
-      Tool("read", true, std::nullopt),
-      Tool("write", false, std::nullopt),
-      Tool("absent", std::nullopt, std::nullopt),
-      Tool("wipe", false, true),
-      Tool("carried", false, true, false, true),
-      Tool("boxed", false, std::nullopt, true),
+      Tool("read", true, std::nullopt),           Tool("write", false, std::nullopt),
+      Tool("absent", std::nullopt, std::nullopt), Tool("wipe", false, true),
+      Tool("carried", false, true, false, true),  Tool("boxed", false, std::nullopt, true),
   };
   (*model.Tools)[0].Description = "reads";
   (*model.Tools)[1].Description = "";
@@ -73,7 +71,8 @@ TEST_F(Describe, GoldenToolLines) {
       "  read_only t/f/absent   : 1/4/1",
       "  destructive true       : 2",
       "  consent predicate      : not stated, read as destructive_or_not_read_only",
-      "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT carrier)",
+      "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT "
+      "carrier)",
       "  naive, for comparison  : 5   (destructive OR NOT read_only)",
       "  sandboxed              : 1   (attribute SandboxAttribute: found)",
       "  custom                 : 0   (declared absent: this host has no such marker)",
@@ -97,10 +96,12 @@ TEST_F(Describe, ConsentPredicateDecidesTheRule) {
       {"destructive", "destructive", "  consent predicate      : destructive",
        "  requires confirmation  : 1   (destructive AND NOT carrier)"},
       {"capital D confirms writes", "Destructive", "  consent predicate      : Destructive",
-       "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT carrier)"},
+       "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT "
+       "carrier)"},
       {"the default word", "destructive_or_not_read_only",
        "  consent predicate      : destructive_or_not_read_only",
-       "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT carrier)"},
+       "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT "
+       "carrier)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -129,8 +130,7 @@ TEST_F(Describe, GroupsAppearWithTheirRecords) {
 
   ExtractedModel surfaces;
   surfaces.StyleVariables = std::vector<StyleVariableRecord>{{"tone", true}};
-  EXPECT_EQ(Of(surfaces),
-            (Lines{"  relay methods          : 0", "  style variables        : 1"}));
+  EXPECT_EQ(Of(surfaces), (Lines{"  relay methods          : 0", "  style variables        : 1"}));
 
   ExtractedModel with_templates = Sample();
   with_templates.CustomToolTemplates = std::vector<CustomToolTemplate>(2);

@@ -63,7 +63,8 @@ TEST_F(ToolsVerb, HostCatalogueReportAndRefusals) {
       "  read_only t/f/absent   : 1/2/4",
       "  destructive true       : 1",
       "  consent predicate      : not stated, read as destructive_or_not_read_only",
-      "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT carrier)",
+      "  requires confirmation  : 3   ((destructive OR (NOT read_only AND NOT sandboxed)) AND NOT "
+      "carrier)",
       "  naive, for comparison  : 6   (destructive OR NOT read_only)",
       "  sandboxed              : 4   (attribute SandboxedAttribute: found)",
       "  custom                 : 0   (attribute HelperMarkAttribute: found)",
@@ -163,8 +164,10 @@ TEST(HostCodeVerbs, AgentsAndSurfacesAreNotSupported) {
   for (int verb = 0; verb < 2; ++verb) {
     SCOPED_TRACE(verb);
     try {
-      if (verb == 0) Verbs::Agents(AgentsOptions());
-      else Verbs::Surfaces(SurfacesOptions());
+      if (verb == 0)
+        Verbs::Agents(AgentsOptions());
+      else
+        Verbs::Surfaces(SurfacesOptions());
       ADD_FAILURE() << "no error";
     } catch (const Error& error) {
       EXPECT_EQ(error.kind(), ErrorKind::kNotSupported);
@@ -173,7 +176,8 @@ TEST(HostCodeVerbs, AgentsAndSurfacesAreNotSupported) {
 }
 
 TEST(CustomToolTemplates, MalformedFiles) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kiv_bad_templates.json";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "kiv_bad_templates.json";
   struct Row {
     const char* name;
     const char* text;
@@ -184,10 +188,13 @@ TEST(CustomToolTemplates, MalformedFiles) {
       {"root is an array", "[]", ErrorKind::kArgument, "carries no 'tools' field"},
       {"no tools", "{}", ErrorKind::kArgument, "carries no 'tools' field"},
       {"tools not an array", R"({"tools": {}})", ErrorKind::kJsonReading, "/tools"},
-      {"no template", R"({"tools": [{"name": "a"}]})", ErrorKind::kArgument, "no 'name' or no 'template'"},
-      {"name a number", R"({"tools": [{"name": 1, "template": "t"}]})", ErrorKind::kJsonReading, "/tools/0/name"},
-      {"parameter without name", R"({"tools": [{"name": "a", "template": "t", "parameters": [{}]}]})",
-       ErrorKind::kArgument, "a parameter of 'a' in '"},
+      {"no template", R"({"tools": [{"name": "a"}]})", ErrorKind::kArgument,
+       "no 'name' or no 'template'"},
+      {"name a number", R"({"tools": [{"name": 1, "template": "t"}]})", ErrorKind::kJsonReading,
+       "/tools/0/name"},
+      {"parameter without name",
+       R"({"tools": [{"name": "a", "template": "t", "parameters": [{}]}]})", ErrorKind::kArgument,
+       "a parameter of 'a' in '"},
       {"not JSON", "{", ErrorKind::kJsonReading, ""},
   };
   for (const Row& row : rows) {

@@ -33,7 +33,8 @@ AgentRecord Agent(const char* name, Lines allowed) {
 std::vector<ExtractedModel> HostParts() {
   ExtractedModel tools;
   tools.Source = "metadata reflection over Host.dll";
-  tools.Tools = std::vector<ToolRecord>{Tool("search"), Tool("cancel"), Tool("archive", std::nullopt)};
+  tools.Tools =
+      std::vector<ToolRecord>{Tool("search"), Tool("cancel"), Tool("archive", std::nullopt)};
   tools.UngatedButRegistered = Lines{"archive"};
   tools.ConsentPredicate = "destructive";
   CustomToolTemplate mail;
@@ -43,7 +44,8 @@ std::vector<ExtractedModel> HostParts() {
   tools.CustomToolTemplates = std::vector<CustomToolTemplate>{mail, fax};
   ExtractedModel agents;
   agents.Source = "factory construction of F from publish";
-  agents.Agents = std::vector<AgentRecord>{Agent("support", {"search", "cancel"}), Agent("audit", {"search"})};
+  agents.Agents =
+      std::vector<AgentRecord>{Agent("support", {"search", "cancel"}), Agent("audit", {"search"})};
   agents.CommonTools = Lines{"search", "archive"};
   ExtractedModel surfaces;
   surfaces.Source = "static member reads over Host.dll";
@@ -124,7 +126,8 @@ TEST_F(Merge, AnyOrderGivesTheSameDocument) {
       "  whitelist union        : 2 tool(s) across 2 agent(s), every name resolved",
   };
   EXPECT_EQ(first.Report, report);
-  EXPECT_EQ(Messages(first), Lines{"REFUSED: 1 tool(s) registered with no access control: archive"});
+  EXPECT_EQ(Messages(first),
+            Lines{"REFUSED: 1 tool(s) registered with no access control: archive"});
 }
 
 TEST_F(Merge, EdgeCases) {
@@ -142,9 +145,10 @@ TEST_F(Merge, EdgeCases) {
     a.Tools = std::vector<ToolRecord>{Tool("search", "first")};
     b.Tools = std::vector<ToolRecord>{Tool("search", "second"), Tool("alpha")};
     const MergeResult result = Verbs::Merge(std::vector<ExtractedModel>{a, b});
-    EXPECT_EQ(Messages(result),
-              Lines{"REFUSED: duplicate tool name(s) across the merged parts: search. The "
-                    "catalogue would not be a key, so the gate's tool key would not be one either."});
+    EXPECT_EQ(
+        Messages(result),
+        Lines{"REFUSED: duplicate tool name(s) across the merged parts: search. The "
+              "catalogue would not be a key, so the gate's tool key would not be one either."});
     ASSERT_EQ(result.Model.Tools->size(), 3u);
     EXPECT_EQ((*result.Model.Tools)[1].Access, "first");
   }
@@ -169,11 +173,14 @@ TEST_F(Merge, EdgeCases) {
     b.Agents = std::vector<AgentRecord>{Agent("ops", {"search", "ghost"})};
     b.CommonTools = Lines{"phantom"};
     const MergeResult result = Verbs::Merge(std::vector<ExtractedModel>{a, b});
-    EXPECT_EQ(Messages(result),
-              (Lines{"REFUSED: 1 whitelisted tool name(s) resolve to nothing in the catalogue: ops -> ghost",
-                     "REFUSED: 1 common tool name(s) resolve to nothing in the catalogue: phantom"}));
-    EXPECT_EQ(result.Report.back(),
-              "  whitelist union        : 2 tool(s) across 1 agent(s), 2 name(s) resolving to nothing");
+    EXPECT_EQ(
+        Messages(result),
+        (Lines{
+            "REFUSED: 1 whitelisted tool name(s) resolve to nothing in the catalogue: ops -> ghost",
+            "REFUSED: 1 common tool name(s) resolve to nothing in the catalogue: phantom"}));
+    EXPECT_EQ(
+        result.Report.back(),
+        "  whitelist union        : 2 tool(s) across 1 agent(s), 2 name(s) resolving to nothing");
   }
   {
     SCOPED_TRACE("agents without tools run no resolution");
@@ -190,7 +197,8 @@ TEST_F(Merge, EdgeCases) {
     b.UngatedButRegistered = Lines{"a"};
     const MergeResult result = Verbs::Merge(std::vector<ExtractedModel>{a, b});
     EXPECT_EQ(*result.Model.UngatedButRegistered, (Lines{"a", "z"}));
-    EXPECT_EQ(Messages(result), Lines{"REFUSED: 2 tool(s) registered with no access control: a, z"});
+    EXPECT_EQ(Messages(result),
+              Lines{"REFUSED: 2 tool(s) registered with no access control: a, z"});
   }
 }
 
@@ -207,7 +215,8 @@ TEST_F(Merge, NullListsEndTheMerge) {
       {"custom_tool_templates", [](ExtractedModel& m) { m.CustomToolTemplates.reset(); }},
       {"relay_methods", [](ExtractedModel& m) { m.RelayMethods.reset(); }},
       {"style_variables", [](ExtractedModel& m) { m.StyleVariables.reset(); }},
-      {"allowed_tools", [](ExtractedModel& m) {
+      {"allowed_tools",
+       [](ExtractedModel& m) {
          m.Agents = std::vector<AgentRecord>{Agent("ops", {})};
          (*m.Agents)[0].AllowedTools.reset();
        }},

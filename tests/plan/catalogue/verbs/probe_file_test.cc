@@ -40,9 +40,9 @@ TEST_F(Files, ProbeFileEdgeCases) {
   EXPECT_TRUE(Verbs::ReadProbes("").empty());
   EXPECT_TRUE(Verbs::ReadProbes("/nonexistent/probes.json").empty());
   EXPECT_TRUE(Verbs::ReadProbes(Write(R"({"cases": []})")).empty());
-  for (const char* bad : {"{", "[]", R"({"probes": {}})", R"({"probes": [1]})",
-                          R"({"probes": [{"id": 7}]})", R"({"probes": [{"query": {}}]})",
-                          R"({"probes": [],})"}) {
+  for (const char* bad :
+       {"{", "[]", R"({"probes": {}})", R"({"probes": [1]})", R"({"probes": [{"id": 7}]})",
+        R"({"probes": [{"query": {}}]})", R"({"probes": [],})"}) {
     SCOPED_TRACE(bad);
     try {
       Verbs::ReadProbes(Write(bad));
@@ -66,8 +66,9 @@ TEST_F(Files, ReadModelAtRefusesRepeatedNames) {
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), ErrorKind::kInvalidOperation);
     EXPECT_EQ(std::string(error.what()),
-              path + ": duplicate tool name(s): a, b. The catalogue would not be a key, so the "
-                     "gate's tool key would not be one either.");
+              path +
+                  ": duplicate tool name(s): a, b. The catalogue would not be a key, so the "
+                  "gate's tool key would not be one either.");
   }
   tools.resize(2);
   model.Tools = tools;

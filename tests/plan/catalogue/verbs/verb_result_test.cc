@@ -69,9 +69,9 @@ TEST(Bytes, GroupsThousandsWithCommas) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(Verbs::Bytes(row.document ? std::optional<std::string_view>(*row.document)
-                                        : std::nullopt),
-              row.text);
+    EXPECT_EQ(
+        Verbs::Bytes(row.document ? std::optional<std::string_view>(*row.document) : std::nullopt),
+        row.text);
   }
 }
 
