@@ -17,7 +17,11 @@ class Files : public ::testing::Test {
     return path_.string();
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  std::filesystem::path path_ = std::filesystem::temp_directory_path() / "kiv_probe_file.json";
+  // One file per test: ctest runs the tests of this fixture at once.
+  std::filesystem::path path_ =
+      std::filesystem::temp_directory_path() /
+      (std::string("kiv_probe_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+       ".json");
 };
 
 TEST_F(Files, ProbesKeepNullApartFromAbsent) {
