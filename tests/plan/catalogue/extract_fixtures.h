@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "plan/catalogue/extracted_model.h"
@@ -26,6 +29,12 @@ inline std::string MonoLib() { return ""; }
 // The search paths that resolve everything Host.dll references except Gone.
 inline OptionalTexts HostSearchPaths() {
   return std::vector<std::string>{MonoLib(), Fixture("lib")};
+}
+
+// A temporary path of this process: test runs of several builds or
+// worktrees at once must not share their files.
+inline std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
 }
 
 }  // namespace kiv::testing

@@ -223,7 +223,7 @@ TEST(ToolExtraction, AReferenceOutsideTheSearchPathsLeavesTheSignatureUnresolved
 
 TEST(ToolExtraction, ReaderErrorsFailTheWholeRead) {
   KIV_NEED_EXTRACT_FIXTURES();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kiv_extract_errors";
+  const std::filesystem::path dir = testing::TempPath("kiv_extract_errors");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "Text.dll") << "not an assembly";
   struct Row {
@@ -322,7 +322,7 @@ TEST(Newest, GreatestVersionFirstAmongEquals) {
 
 TEST(SharedFrameworks, NamesUnderDotnetRoot) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "kiv_dotnet_root";
+  const fs::path root = testing::TempPath("kiv_dotnet_root");
   fs::remove_all(root);
   fs::create_directories(root / "shared" / "Microsoft.NETCore.App" / "8.0.1");
   fs::create_directories(root / "shared" / "Microsoft.NETCore.App" / "8.0.10");
@@ -349,7 +349,7 @@ TEST(SharedFrameworks, NamesUnderDotnetRoot) {
 
 TEST(SearchPathsFor, AssemblyFolderThenNamedFoldersThatExist) {
   namespace fs = std::filesystem;
-  const fs::path base = fs::temp_directory_path() / "kiv_search_paths";
+  const fs::path base = testing::TempPath("kiv_search_paths");
   fs::remove_all(base);
   fs::create_directories(base / "host" / "sub");
   fs::create_directories(base / "extra");

@@ -133,7 +133,7 @@ TEST_F(ToolsVerb, NoToolsStillWritesTheDocument) {
 }
 
 TEST_F(ToolsVerb, CustomToolTemplatesFromTheirFile) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kiv_templates.json";
+  const std::filesystem::path file = testing::TempPath("kiv_templates.json");
   std::ofstream(file) << R"({"tools": [{"name": "mail", "template": "send {to}",
       "parameters": [{"name": "to", "declared_type": "string"}, {"name": "cc", "declared_type": 7}]},
       {"name": null, "template": "t", "parameters": "none"}]})";
@@ -177,7 +177,7 @@ TEST(HostCodeVerbs, AgentsAndSurfacesAreNotSupported) {
 
 TEST(CustomToolTemplates, MalformedFiles) {
   const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / "kiv_bad_templates.json";
+      testing::TempPath("kiv_bad_templates.json");
   struct Row {
     const char* name;
     const char* text;

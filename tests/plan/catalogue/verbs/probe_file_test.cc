@@ -6,6 +6,7 @@
 #include "plan/catalogue/catalogue_document.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
+#include "tests/plan/catalogue/extract_fixtures.h"
 
 namespace kiv {
 namespace {
@@ -18,10 +19,8 @@ class Files : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(path_); }
   // One file per test: ctest runs the tests of this fixture at once.
-  std::filesystem::path path_ =
-      std::filesystem::temp_directory_path() /
-      (std::string("kiv_probe_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-       ".json");
+  std::filesystem::path path_ = testing::TempPath(
+      std::string("kiv_probe_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(Files, ProbesKeepNullApartFromAbsent) {
