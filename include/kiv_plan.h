@@ -1,0 +1,53 @@
+/* kiv_plan: the planning library's C interface.
+ *
+ * This header is the whole published interface of the library. The host
+ * passes a plan request as JSON text (the catalogue, the agent, the user's
+ * turn, the session context the previous reply returned, ...) and receives
+ * the plan of that turn as JSON text. Every call stands alone: what a
+ * conversation must remember travels in the reply's "context", which the host
+ * passes back with the next request. Both functions are re-entrant and may be
+ * called from several threads at once; the library starts no thread.
+ *
+ * Errors never escape as C++ exceptions: every failure, bad input included,
+ * is reported inside the reply as {"ok":false,"error":"<message>"}. A success
+ * is {"ok":true,"result":<plan document>}. Replies are compact JSON, members
+ * in the order written; every character outside ASCII, every control
+ * character and " & ' + < > ` are written as \uXXXX escapes.
+ *
+ * A request may name a lexicon file by its path ("lexicon"); the library
+ * reads that file and nothing else, and only when it is a regular file of at
+ * most 256 MiB.
+ */
+#ifndef KIV_PLAN_H
+#define KIV_PLAN_H
+
+#if defined(KIV_PLAN_BUILD)
+#define KIV_PLAN_API __attribute__((visibility("default")))
+#else
+#define KIV_PLAN_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Plans one turn.
+ * request: NUL-terminated UTF-8 JSON text, read up to its first NUL byte; a
+ *          byte sequence that is not UTF-8 reads as U+FFFD. The caller keeps
+ *          ownership; the library does not keep the pointer. NULL reads as
+ *          the empty text (an error reply).
+ * Returns a newly allocated NUL-terminated UTF-8 reply that the caller owns
+ * and releases with kiv_plan_free (it was allocated with malloc); NULL only
+ * when the reply cannot be allocated. */
+KIV_PLAN_API char* kiv_plan_call(const char* request);
+
+/* Releases a reply of kiv_plan_call with free. NULL is accepted and ignored.
+ * Takes ownership: the reply must not be used afterwards. Releases nothing
+ * else (in particular not a reply of the policy runtime). */
+KIV_PLAN_API void kiv_plan_free(char* reply);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KIV_PLAN_H */

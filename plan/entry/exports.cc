@@ -1,0 +1,129 @@
+#include "plan/entry/exports.h"
+
+#include <memory>
+#include <vector>
+
+#include "plan/catalogue/catalogue_document.h"
+#include "plan/catalogue/router.h"
+#include "plan/entry/lexicon_file.h"
+#include "plan/entry/planner.h"
+#include "plan/session/session_wire_roads.h"
+#include "plan/support/errors.h"
+#include "plan/support/json.h"
+#include "plan/support/json_writer.h"
+#include "plan/support/text.h"
+
+namespace kiv {
+namespace Exports {
+namespace {
+
+[[noreturn]] void Refuse(std::string message) { throw Error(ErrorKind::kArgument, message); }
+
+// Tool names held by more than one tool, each once, in ordinal order. Tools
+// without a name are left to the catalogue's own refusal.
+std::vector<std::string> RepeatedNames(const std::vector<ToolRecord>& tools) {
+  OrdinalMap<int> counts;
+  for (const ToolRecord& tool : tools)
+    if (tool.Name) ++counts[*tool.Name];
+  std::vector<std::string> repeated;
+  for (const auto& [name, count] : counts)
+    if (count > 1) repeated.push_back(name);
+  return repeated;
+}
+
+std::unique_ptr<HostVocabulary> VocabularyOf(const std::string& text) {
+  if (text.empty()) return HostVocabulary::Default();
+  return HostVocabulary::Parse(std::string_view(text));
+}
+
+std::unique_ptr<Lexicon> LexiconAt(const std::string& path) {
+  const std::string text = LexiconFile::Read(path);
+  try {
+    return Lexicon::ReadText(text, path);
+  } catch (const Error& error) {
+    // A file holding the literal null; the message names the path already.
+    if (error.kind() == ErrorKind::kArgument)
+      throw Error(ErrorKind::kArgument, "lexicon: " + std::string(error.message()));
+    throw;
+  }
+}
+
+std::vector<std::string> CompensableOf(const JsonValue& request) {
+  std::vector<std::string> names;
+  if (const JsonValue* given = request.Find("compensable"); given && given->is_array())
+    for (const JsonValue& item : given->items())
+      if (item.is_string()) names.push_back(item.string());
+  return names;
+}
+
+std::string OrDefault(std::string text, std::string_view fallback) {
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// The request's "context", "answered" and "confirm", copied as they stand
+// (null included) into one object, in that order; empty when none is there.
+JsonDocument SessionOf(const JsonValue& request) {
+  JsonWriter out;
+  out.BeginObject();
+  for (std::string_view name : {"context", "answered", "confirm"})
+    if (const JsonValue* value = request.Find(name)) out.Key(name).Raw(value->raw());
+  out.EndObject();
+  return JsonDocument::Parse(out.text());
+}
+
+}  // namespace
+
+std::string Text(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = object.Find(name);
+  return value != nullptr && value->is_string() ? value->string() : std::string();
+}
+
+std::string Answer(std::string_view request_text) {
+  const JsonDocument document = JsonDocument::Parse(request_text);
+  const JsonValue& request = document.root();
+  if (!request.is_object()) Refuse("the request is a JSON object");
+
+  const JsonValue* catalogue = request.Find("catalogue");
+  if (catalogue == nullptr || !catalogue->is_object()) Refuse("catalogue: the extracted model");
+  const ExtractedModel model = Extractor::ReadModelFrom(*catalogue, "/catalogue");
+  if (!model.Tools) Refuse("catalogue: `tools` lists the catalogue's tools");
+  if (const std::vector<std::string> repeated = RepeatedNames(*model.Tools); !repeated.empty()) {
+    std::string list;
+    for (const std::string& name : repeated) list += (list.empty() ? "" : ", ") + name;
+    Refuse("catalogue: duplicate tool name(s): " + list);
+  }
+
+  const std::unique_ptr<HostVocabulary> host = VocabularyOf(Text(request, "vocabulary"));
+  const std::string lexicon_path = Text(request, "lexicon");
+  const std::unique_ptr<Lexicon> lexicon = lexicon_path.empty() ? nullptr : LexiconAt(lexicon_path);
+  const std::vector<std::string> compensable = CompensableOf(request);
+  const std::string rung = OrDefault(Text(request, "rung"), "L5");
+  const std::string unread = OrDefault(Text(request, "unread"), "refuse");
+  const std::string compute = OrDefault(Text(request, "compute"), "run");
+
+  const Planner planner(model, *host, lexicon ? *lexicon : Lexicon::Empty(), rung, unread,
+                        compute, compensable);
+
+  const std::string agent = Text(request, "agent");
+  if (agent.empty()) Refuse("agent: the agent the prompt is from");
+  const JsonDocument session = SessionOf(request);
+  const std::string prompt = Text(request, "prompt");
+  const std::vector<std::string> visible = Router::VisibleTo(&planner.Catalogue, agent);
+
+  SessionWire::PlanCall call;
+  call.Table = &planner.Table;
+  call.Prompt = prompt;
+  call.Visible = &visible;
+  call.Host = host.get();
+  call.Agent = agent;
+  call.Session = &session.root();
+  call.Writes = &planner.Writes;
+  call.UnreadToModel = planner.UnreadToModel;
+  call.Irreversible = &planner.Irreversible;
+  call.Compensable = &planner.Compensable;
+  call.Compute = planner.Compute;
+  return SessionWire::Plan(call);
+}
+
+}  // namespace Exports
+}  // namespace kiv
