@@ -3,32 +3,15 @@
 // as {}) to kiv_call and prints the reply on one line. The exit status is 0
 // for an ok reply and 1 for an error reply, so scripts can test it.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "brenmoor_runtime.h"
+#include "cli/request_input.h"
 #include "cli/verbs.h"
 #include "runtime/json/json.h"
 
 namespace kiv_cli {
-namespace {
-
-std::optional<std::string> read_request(std::string_view source) {
-  if (source == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return text.str();
-  }
-  std::ifstream file{std::string(source), std::ios::binary};
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 int run_call(std::span<char* const> arguments) {
   if (arguments.empty() || arguments.size() > 2) {

@@ -31,6 +31,8 @@ std::span<const verb> all_verbs() {
            "score <corpus-dir> <observations>... [--date YYYY-MM-DD] [--prices FILE] "
            "[--json FILE] [--markdown FILE]",
            "score recorded benchmark observations into JSON and Markdown reports", run_bench},
+      verb{"plan", "[request-file|-]",
+           "send a plan request to the planning library and print its reply", run_plan},
 #endif
   };
   return kVerbs;

@@ -36,6 +36,8 @@ int run_surfaces(std::span<char* const> arguments);
 int run_merge(std::span<char* const> arguments);
 // `kiv bench score ...` (bench_verb.cc).
 int run_bench(std::span<char* const> arguments);
+// `kiv plan [request-file|-]`.
+int run_plan(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli

@@ -1,0 +1,47 @@
+// `kiv plan [request-file|-]`: sends a plan request (a file, or standard
+// input for "-" or when no file is named) to kiv_plan_call and prints the
+// reply on one line. The exit status is 0 for an ok reply and 1 for an error
+// reply, so scripts can test it.
+#ifdef KIV_HAVE_PLAN
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/request_input.h"
+#include "cli/verbs.h"
+#include "kiv_plan.h"
+
+namespace kiv_cli {
+
+int run_plan(std::span<char* const> arguments) {
+  if (arguments.size() > 1) {
+    std::fprintf(stderr, "usage: kiv plan [request-file|-]\n");
+    return kExitUsage;
+  }
+  const std::string_view source = arguments.empty() ? std::string_view("-") : arguments[0];
+  std::optional<std::string> request = read_request(source);
+  if (!request) {
+    std::fprintf(stderr, "kiv plan: cannot read '%.*s'\n", static_cast<int>(source.size()),
+                 source.data());
+    return kExitUsage;
+  }
+  if (request->find('\0') != std::string::npos) {
+    // kiv_plan_call takes NUL-terminated text; a NUL would silently cut it short.
+    std::fprintf(stderr, "kiv plan: the request holds a NUL byte\n");
+    return kExitUsage;
+  }
+  char* reply = kiv_plan_call(request->c_str());
+  if (reply == nullptr) {
+    std::fprintf(stderr, "kiv plan: the planning library could not allocate its reply\n");
+    return kExitRefused;
+  }
+  std::printf("%s\n", reply);
+  // The envelope always begins with its "ok" member.
+  const bool ok = std::string_view(reply).starts_with("{\"ok\":true");
+  kiv_plan_free(reply);
+  return ok ? kExitOk : kExitRefused;
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN
