@@ -24,6 +24,17 @@ function(kiv_package_component component)
   set_property(GLOBAL APPEND PROPERTY KIV_PACKAGE_COMPONENTS ${component})
 endfunction()
 
+# kiv_package_library(<component> <target>): a shared library with its C
+# header as a component, and a pkg-config file <target>.pc for hosts built
+# without CMake. The prefix written into the .pc file is the one configured
+# (CMAKE_INSTALL_PREFIX); `pkg-config --define-prefix` relocates it.
+function(kiv_package_library component target)
+  kiv_package_component(${component} TARGETS ${target})
+  set(pc ${PROJECT_BINARY_DIR}/package/${target}.pc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${target}.pc.in ${pc} @ONLY)
+  install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${component})
+endfunction()
+
 # Writes the config and version files; called once, after every component.
 function(kiv_package_finish)
   get_property(components GLOBAL PROPERTY KIV_PACKAGE_COMPONENTS)
