@@ -16,16 +16,14 @@ namespace Session {
 // built apart: a build without it answers the roads that read a turn with a
 // not-supported error instead of failing to link. Hidden, so nothing
 // outside the library can bind them.
-__attribute__((weak, visibility("hidden"))) Selection Read(const TermTable* table, std::string_view utterance,
-                                     const std::vector<std::string>& visible,
-                                     const HostVocabulary* host, std::string_view agent,
-                                     SessionContext* context);
-__attribute__((weak, visibility("hidden"))) TurnPlan Plan(const TermTable* table, std::string_view prompt,
-                                    const std::vector<std::string>& visible,
-                                    const HostVocabulary* host, std::string_view agent,
-                                    SessionContext* context, const OrdinalSet& writes,
-                                    bool unread_to_model, const OrdinalSet* irreversible,
-                                    const OrdinalSet* compensable, bool compute);
+__attribute__((weak, visibility("hidden"))) Selection Read(
+    const TermTable* table, std::string_view utterance, const std::vector<std::string>* visible,
+    const HostVocabulary* host, std::string_view agent, const SessionContext* context);
+__attribute__((weak, visibility("hidden"))) TurnPlan Plan(
+    const TermTable* table, std::string_view prompt, const std::vector<std::string>* visible,
+    const HostVocabulary* host, std::string_view agent, const SessionContext* context,
+    const OrdinalSet* writes, bool unread_to_model, const OrdinalSet* irreversible,
+    const OrdinalSet* compensable, bool compute);
 }  // namespace Session
 
 namespace SessionWire {
@@ -179,7 +177,7 @@ std::string Plan(const PlanCall& call) {
     const std::vector<std::string>& yes = host.Harness().Yes();
     const std::string word = yes.empty() ? std::string("yes") : yes.front();
     RequireTurnReader();
-    Selection reading = Session::Read(call.Table, word, visible, &host, call.Agent, &context);
+    Selection reading = Session::Read(call.Table, word, &visible, &host, call.Agent, &context);
     std::shared_ptr<Selection> released = Held(context, &reading);
     if (!released) released = std::make_shared<Selection>(std::move(reading));
     return Resumed(std::move(released), context, nullptr);
@@ -187,7 +185,7 @@ std::string Plan(const PlanCall& call) {
 
   if (prompted) RequireTurnReader();
   if (prompted && IsHeldWrite(context.Pending.get())) {
-    Selection reading = Session::Read(call.Table, call.Prompt, visible, &host, call.Agent, &context);
+    Selection reading = Session::Read(call.Table, call.Prompt, &visible, &host, call.Agent, &context);
     if (std::shared_ptr<Selection> released = Held(context, &reading))
       return Resumed(std::move(released), context, nullptr);
   }
@@ -198,10 +196,10 @@ std::string Plan(const PlanCall& call) {
   if (prompted) {
     // The planner sees the context the request carried; a request that only
     // reported calls hands on the context those calls were recorded in.
-    SessionContext* given =
+    const SessionContext* given =
         session.CarriedContext || !session.Reports.empty() ? &context : nullptr;
-    TurnPlan plan = Session::Plan(call.Table, call.Prompt, visible, &host, call.Agent, given,
-                                  call.Writes != nullptr ? *call.Writes : kNoNames,
+    TurnPlan plan = Session::Plan(call.Table, call.Prompt, &visible, &host, call.Agent, given,
+                                  call.Writes != nullptr ? call.Writes : &kNoNames,
                                   call.UnreadToModel, call.Irreversible, call.Compensable,
                                   call.Compute);
     return Next(plan, context);
