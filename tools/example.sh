@@ -80,3 +80,6 @@ confirm delete_customer '{"customer":"c-17"}' '{"customer":"typed"}' "an irrever
 echo "# an edited history is refused:" >&2
 history=$(jq -c '.[0].tool = "send_invoice"' <<<"$history")
 check find_customer '{"name":"Ada"}' '{}' "a history that was edited"
+
+echo "# the two libraries together: a host conversation (examples/host)" >&2
+bash tools/host_example.sh "$build"
