@@ -184,6 +184,15 @@ TEST(TermTableTest, NotSlipVerbsAreProducedOnceOnFirstRead) {
 }
 
 TEST(LazyWordsTest, GathersOnceAndRetriesAfterAnError) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's std::call_once never runs the callable again after it
+  // threw: the retry would wait forever.
+  GTEST_SKIP() << "std::call_once does not retry under ThreadSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "std::call_once does not retry under ThreadSanitizer";
+#endif
+#endif
   int calls = 0;
   const LazyWords words([&] {
     if (++calls == 1) throw std::runtime_error("first try fails");

@@ -11,8 +11,6 @@
 namespace brenmoor::check_test {
 namespace {
 
-constexpr std::string_view write_extra = R"({"origins":{"to":"reply"}})";
-
 // The "expires" of a confirm answer to a write under the given request members.
 double expires_under(std::string_view extra) {
   host_session host(shared_catalogue(), "s-ttl");
