@@ -7,6 +7,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include <simdjson.h>
+
 #include "plan/support/json_writer.h"
 #include "plan/support/text.h"
 
@@ -27,6 +29,8 @@ std::string KindName(const std::exception& error) {
 std::string RequestText(const char* request) {
   if (request == nullptr) return std::string();
   const std::string_view bytes(request, std::strlen(request));
+  // Nearly every request is well-formed: check it at SIMD speed and copy.
+  if (simdjson::validate_utf8(bytes.data(), bytes.size())) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size());
   std::size_t position = 0;
