@@ -178,12 +178,12 @@ class Host {
     host.token = Json.Text(Json.Member(
         Native.Call("history_seed", "{\"keys\":" + host.keys + ",\"session\":\"demo-1\"}"), "result"));
 
+    // The same script as the C host's.
     var script = new[] {
-      Tuple.Create("find the customer Ada", false),
+      Tuple.Create("find the customer named Ada", false),
       Tuple.Create("send an invoice", false),
       Tuple.Create("invoice i-42", false),
       Tuple.Create("delete the customer c-17", false),
-      Tuple.Create("yes", true),
     };
     bool ok = true;
     foreach (var line in script) {

@@ -314,17 +314,19 @@ int main(int argc, char** argv) {
   kiv_free(seeded);
   jb_free(&seed);
 
-  /* A read; a write whose missing value the host asks for; the user's
-   * reply; the write confirmed. */
+  /* A read; a write whose missing value the planner asks for; the user's
+   * reply, after which the runtime asks to confirm the write; an
+   * irreversible write, confirmed the same way. A turn with yes set answers
+   * a confirmation question of the plan itself ("confirm": true), which
+   * the planner asks for a write whose values came from earlier results. */
   static const struct {
     const char* turn;
     int yes;
   } script[] = {
-      {"find the customer Ada", 0},
+      {"find the customer named Ada", 0},
       {"send an invoice", 0},
       {"invoice i-42", 0},
       {"delete the customer c-17", 0},
-      {"yes", 1},
   };
   int ok = 1;
   for (size_t i = 0; i < sizeof script / sizeof script[0] && ok; ++i)
