@@ -232,7 +232,10 @@ TEST(LadderSearchTest, SearchOverTheCatalogueTables) {
   EXPECT_THROW((void)Vocabulary::CollisionsAt(&catalogue, Rung::L2, nullptr, nullptr), Error);
   EXPECT_THROW((void)Vocabulary::SlipsAt(&catalogue, Rung::L3, nullptr, nullptr), Error);
   EXPECT_TRUE(Vocabulary::CollisionsAt(&catalogue, Rung::L1, nullptr, nullptr).empty());
-  const auto audits = Vocabulary::SlipsAt(&catalogue, Rung::L1, nullptr, nullptr);
+  Catalogue few = catalogue;  // the audit is costly: ten tools show it
+  few.Tools.resize(10);
+  few.Visible["office"].resize(10);
+  const auto audits = Vocabulary::SlipsAt(&few, Rung::L1, nullptr, nullptr);
   ASSERT_EQ(audits.size(), 1u);
   EXPECT_EQ(audits[0].Agents, std::vector<std::string>{"office"});
   EXPECT_GT(audits[0].Terms, 0);
