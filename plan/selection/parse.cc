@@ -9,12 +9,14 @@ namespace kiv::Selector {
 
 using reading::In;
 
+// The function-word tests here skip the reading's memo: each parameter's
+// segments are met once, and a memo entry would cost more than the test.
 OrdinalSet Reader::ParameterWords(const Rows& reading) const {
   OrdinalSet words;
   for (const ToolTerms* row : reading) {
     for (const std::string& need : row->Needs) {
       for (std::string& segment : WordForms::Segments(need)) {
-        if (!IsClosedClass(segment)) words.insert(std::move(segment));
+        if (!ClosedClassWord(segment)) words.insert(std::move(segment));
       }
       words.insert(Folded(need));
     }
@@ -53,7 +55,7 @@ Reader::Parsed Reader::Parse(const Rows& reading, std::string_view utterance, bo
   for (const ToolTerms* row : reading) {
     for (const std::string& need : row->Needs) {
       std::vector<std::string> segments = WordForms::Segments(need);
-      if (!segments.empty() && !IsClosedClass(segments.back())) heads.insert(std::move(segments.back()));
+      if (!segments.empty() && !ClosedClassWord(segments.back())) heads.insert(std::move(segments.back()));
     }
   }
 
