@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "plan/selection/reader.h"
 #include "plan/session/session.h"
 #include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/terms_at.h"
@@ -51,6 +52,7 @@ const Fixture& Fifty() {
   return fixture;
 }
 
+// The turn of the benchmarks.
 constexpr const char* kTurn = "list the invoices, then get customer C-1042 and delete invoice INV-4411";
 
 void BM_PlanThreeRequests(benchmark::State& state) {
@@ -81,6 +83,27 @@ void BM_PlanThreeRequestsInConversation(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlanThreeRequestsInConversation)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kiv
+
+
+namespace kiv {
+namespace {
+
+// The selector's three readings that any plan of the turn needs (one per
+// request), without the planner: the floor under BM_PlanThreeRequests.
+void BM_ThreeReadingsAlone(benchmark::State& state) {
+  const Fixture& fixture = Fifty();
+  const auto reader = HostVocabulary::Shared().Reader();
+  for (auto _ : state) {
+    for (const char* text : {"list the invoices,", "get customer C-1042", "delete invoice INV-4411"}) {
+      Selection reading = reader->Select(fixture.table, text, fixture.visible, "agent");
+      benchmark::DoNotOptimize(reading);
+    }
+  }
+}
+BENCHMARK(BM_ThreeReadingsAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kiv

@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -80,6 +81,13 @@ class Reading {
 
     const ToolTerms* Row(std::string_view name) const;
     const ToolTerms* VisibleRow(std::string_view name) const;
+
+    // The selector's readings of the texts read so far. Planning one prompt
+    // reads each instruction's text three or four times (as a piece, for
+    // the write after it, against the session) and a reading depends only
+    // on the text, the table, the visible names and the agent. A Turn
+    // belongs to one call on one thread.
+    mutable std::unordered_map<std::string, Selection> Selected;
   };
 
   // ---- Records ----
@@ -238,6 +246,9 @@ class Reading {
   static std::vector<std::string> Tokens(std::string_view text);
   // The word trimmed of the trim characters and folded.
   static std::string Bare(std::string_view word);
+  // The reader's forms of the word, from the forms memo in force when there
+  // is one.
+  std::vector<std::string> FormsOf(std::string_view word) const;
   bool HasFormIn(std::string_view word, const OrdinalSet& set) const;
   bool HasFormIn(std::string_view word, std::span<const std::string> list) const;
 

@@ -34,14 +34,17 @@ bool Overlaps(const std::vector<Reading::Calculation>& found, int at, int length
 std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& said, const Rows& reached) const {
   std::vector<Calculation> found;
   const int count = static_cast<int>(said.size());
+  std::vector<std::string> singulars;
+  singulars.reserve(said.size());
+  for (const Word& word : said) singulars.push_back(WordForms::Singular(word.Folded));
   for (const std::string& phrase : host_->Calculations()) {
     const std::vector<std::string> words = SplitAtBlanks(phrase);
     const int length = static_cast<int>(words.size());
     for (int at = 0; at + length <= count; ++at) {
+      if (words[0] != said[at].Folded && words[0] != singulars[at]) continue;
       bool matches = true;
       for (int k = 0; k < length && matches; ++k) {
-        const std::string& folded = said[at + k].Folded;
-        matches = words[k] == folded || words[k] == WordForms::Singular(folded);
+        matches = words[k] == said[at + k].Folded || words[k] == singulars[at + k];
       }
       if (!matches) continue;
       if (at > 0) {

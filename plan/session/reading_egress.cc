@@ -102,7 +102,7 @@ std::optional<std::string> Reading::EgressVerb(std::string_view folded) const {
   if (Selector::In(egress, folded)) return std::string(folded);
   for (const std::string& lemma : Selector::Reader::Lemmas(folded))
     if (Selector::In(egress, lemma)) return lemma;
-  for (const std::string& form : reader_->Forms(folded))
+  for (const std::string& form : FormsOf(folded))
     if (Selector::In(egress, form)) return form;
   return std::nullopt;
 }
@@ -148,7 +148,7 @@ bool Reading::Takes(const Rows& reached, std::string_view egress, const std::vec
 }
 
 bool Reading::Holds(const ToolTerms& tool, std::string_view word) const {
-  for (const std::string& form : reader_->Forms(word))
+  for (const std::string& form : FormsOf(word))
     if (Selector::In(tool.Does, form) || Selector::In(tool.To, form) || Selector::In(tool.Describes, form))
       return true;
   return Selector::In(tool.Describes, Stemmer::Stem(word));

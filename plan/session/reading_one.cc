@@ -6,6 +6,7 @@
 // Also the reading of a whole utterance that holds several requests.
 #include <algorithm>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -28,7 +29,12 @@ std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
 }  // namespace
 
 Selection Reading::Select(const Turn& turn, std::string_view text) const {
-  return reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
+  const std::string key(text);
+  const auto known = turn.Selected.find(key);
+  if (known != turn.Selected.end()) return known->second;
+  Selection reading = reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
+  turn.Selected.emplace(key, reading);
+  return reading;
 }
 
 OrdinalMap<std::string> Reading::ValuesFor(const Turn& turn, std::string_view text, const ToolTerms& row,
@@ -254,6 +260,7 @@ void Reading::Carry(const Selection& step, std::vector<ContextValue>& carried) {
 }
 
 Selection Reading::Read(const Turn& turn, std::string_view utterance, const SessionContext* context) const {
+  reading::FormsMemo memo(*reader_);
   Selection first = ReadOne(turn, utterance, context);
   std::vector<Selection> steps = Sequence(turn, utterance, context);
   if (steps.size() < 2) return first;

@@ -5,6 +5,7 @@
 // decline naming the first one.
 #include <algorithm>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/session/compute_pack.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -93,6 +94,9 @@ Reading::Drawn Reading::DrawsOn(const Turn& turn, const OrdinalSet& writes, cons
 
 TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionContext* context,
                        const OrdinalSet& writes, bool unread_to_model, bool compute) const {
+  // One memo of word forms for the whole prompt: the instructions and the
+  // selector's readings of them ask for the forms of the same words.
+  reading::FormsMemo memo(*reader_);
   std::vector<Piece> pieces;
   for (const std::string& paragraph : Paragraphs(prompt))
     for (Piece& piece : Pieces(paragraph, turn.Actions)) pieces.push_back(std::move(piece));

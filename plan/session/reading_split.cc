@@ -4,6 +4,7 @@
 // and the word helpers every part of the planner shares.
 #include <algorithm>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
@@ -103,13 +104,28 @@ std::string Reading::Bare(std::string_view word) {
   return Normaliser::Folded(word.substr(first, last - first + 1));
 }
 
+std::vector<std::string> Reading::FormsOf(std::string_view word) const {
+  if (reading::FormsMemo* memo = reading::FormsMemo::For(*reader_)) return memo->Of(word);
+  return reader_->Forms(word);
+}
+
 bool Reading::HasFormIn(std::string_view word, const OrdinalSet& set) const {
+  if (reading::FormsMemo* memo = reading::FormsMemo::For(*reader_)) {
+    for (const std::string& form : memo->Of(word))
+      if (set.contains(form)) return true;
+    return false;
+  }
   for (const std::string& form : reader_->Forms(word))
     if (set.contains(form)) return true;
   return false;
 }
 
 bool Reading::HasFormIn(std::string_view word, std::span<const std::string> list) const {
+  if (reading::FormsMemo* memo = reading::FormsMemo::For(*reader_)) {
+    for (const std::string& form : memo->Of(word))
+      if (Selector::In(list, form)) return true;
+    return false;
+  }
   for (const std::string& form : reader_->Forms(word))
     if (Selector::In(list, form)) return true;
   return false;
