@@ -1,0 +1,157 @@
+// Replies to what the previous answer left open, read through the session:
+// cancellations, confirmations, picks among offered values, loose values,
+// and the turns read anew while a question is pending.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "plan/session/reading.h"
+#include "plan/session/session.h"
+#include "planner_rows.h"
+
+namespace kiv {
+namespace {
+
+using Session::Reading;
+using Texts = std::vector<std::string>;
+
+const Reading& English() {
+  static const Reading reading(nullptr);
+  return reading;
+}
+
+TEST(ReadingRepliesTest, WordTests) {
+  const Reading& reading = English();
+  EXPECT_TRUE(reading.Cancels("no thanks"));
+  EXPECT_TRUE(reading.Cancels("forget it"));
+  EXPECT_FALSE(reading.Cancels("no, send it to Dana instead"));
+  EXPECT_FALSE(reading.Cancels("thanks"));
+
+  const Texts offered = {"A1", "B2", "C3"};
+  struct Pick {
+    const char* utterance;
+    const char* picked;
+  };
+  const std::array<Pick, 7> picks = {{{"2", "B2"},
+                                      {"the second one", "B2"},
+                                      {"the last", "C3"},
+                                      {"the former", "A1"},
+                                      {"10", ""},
+                                      {"the second and third", ""},
+                                      {"4", ""}}};
+  for (const Pick& pick : picks) {
+    SCOPED_TRACE(pick.utterance);
+    EXPECT_EQ(reading.Picked(pick.utterance, offered), pick.picked);
+  }
+  EXPECT_EQ(reading.Named("b2 please", offered), "B2");
+  EXPECT_EQ(reading.Named("b2 or c3", offered), "");
+  EXPECT_EQ(reading.Named("b2 tomorrow", offered), "");
+
+  EXPECT_EQ(reading.Given("not 4411, 4412", {"4411", "4412"}), (Texts{"4412"}));
+  EXPECT_EQ(reading.Given("4411", {"4411", "um"}), (Texts{"4411"}));
+  EXPECT_TRUE(reading.Given("no dana", {"dana"}).empty());  // negated, nothing shaped
+
+  EXPECT_TRUE(reading.FreeText("body"));
+  EXPECT_FALSE(reading.FreeText("invoice_id"));
+  EXPECT_FALSE(reading.FreeText("currency"));
+  EXPECT_TRUE(reading.AboutTheQuestion("it is the blue one"));
+  EXPECT_FALSE(reading.AboutTheQuestion("the blue one"));
+  EXPECT_TRUE(Reading::About("what about March?"));
+  EXPECT_FALSE(Reading::About("what is March"));
+}
+
+TEST(ReadingRepliesTest, AnewAndResumed) {
+  Selection pending;
+  pending.Tool = "open_invoice";
+  pending.Candidates = {"open_invoice"};
+  Selection fresh;
+  fresh.Verbal = true;
+  fresh.Tool = "list_orders";
+  fresh.Candidates = {"list_orders"};
+  EXPECT_TRUE(Reading::Anew(fresh, pending));
+  fresh.Tool = "open_invoice";
+  EXPECT_FALSE(Reading::Anew(fresh, pending));
+  fresh.Verbal = false;
+  fresh.Tool = "list_orders";
+  EXPECT_FALSE(Reading::Anew(fresh, pending));
+
+  const TermTable table = planner_test::Table({"open_invoice|open|invoice|invoice_id|", "list_invoices|list|invoice||"});
+  const Texts visible = planner_test::Names(table);
+  const Reading::Turn turn(table, visible, "", English().Reader());
+  SessionContext context;
+  pending.Missing = {"invoice_id"};
+  context.Pending = std::make_shared<Selection>(pending);
+  context.Offered = {"A1", "B2"};
+  context.OfferedFor = "invoice_id";
+  context.OfferedTool = "list_invoices";
+  const std::optional<ContextValue> value = English().Resumed(turn, "the second one", &context);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->Value, "B2");
+  EXPECT_EQ(value->Tool, "list_invoices");
+  EXPECT_EQ(value->Source, "typed");
+  context.OfferedTool = "open_invoice";  // an offer for the pending tool is Reply's to read
+  EXPECT_FALSE(English().Resumed(turn, "the second one", &context).has_value());
+}
+
+TEST(ReadingRepliesTest, RepliesThroughTheSession) {
+  const TermTable table = planner_test::Table({
+      "open_invoice|open|invoice|invoice_id|",
+      "send_message|send|message|body|",
+      "list_invoices|list|invoice||",
+      "approve_request|approve|request|request_id|",
+      "approve_order|approve|request|order_id|",
+  });
+  const Texts visible = planner_test::Names(table);
+  const Reading::Turn turn(table, visible, "", English().Reader());
+  const auto pending_of = [&](const char* tool) {
+    for (const ToolTerms& row : table)
+      if (row.Name == tool) return std::make_shared<Selection>(Session::Answer(row, {}, {}, "rule"));
+    return std::shared_ptr<Selection>();
+  };
+  struct Row {
+    const char* name;
+    const char* pending;
+    const char* utterance;
+    const char* tool;
+    const char* parameter;
+    const char* value;
+    const char* source;
+  };
+  const std::array<Row, 4> rows = {{
+      {"a value for the open question", "open_invoice", "INV-7", "open_invoice", "invoice_id", "INV-7", "reply"},
+      {"a free-text reply of three words is taken whole", "send_message", "the printer is broken", "send_message",
+       "body", "the printer is broken", "reply"},
+      {"an offered value picked by ordinal", "open_invoice", "the second one", "open_invoice", "invoice_id", "B2",
+       "reply"},
+      {"a cancellation refuses", "open_invoice", "no thanks", "", "", "", ""},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SessionContext context;
+    context.Pending = pending_of(row.pending);
+    context.PendingTurn = "start";
+    context.Offered = {"A1", "B2"};
+    context.OfferedFor = "invoice_id";
+    context.OfferedTool = "open_invoice";
+    const Selection answer = English().ReadOne(turn, row.utterance, &context);
+    EXPECT_EQ(answer.Tool, row.tool);
+    if (*row.parameter == '\0') {
+      EXPECT_TRUE(answer.Refused);
+      continue;
+    }
+    EXPECT_EQ(answer.DecidedBy, "reply");
+    ASSERT_TRUE(answer.Arguments.contains(row.parameter));
+    EXPECT_EQ(answer.Arguments.at(row.parameter), row.value);
+    EXPECT_EQ(answer.Sources.at(row.parameter), row.source);
+  }
+
+  // "approve that order" after an answer whose tool takes no order becomes a
+  // choice with the tools that take one and share an object term.
+  Selection approved = Session::Answer(table[3], {{"request_id", "R-1"}}, {{"request_id", "turn"}}, "rule");
+  const Selection choice = English().Anaphora(turn, "approve that order", approved);
+  EXPECT_EQ(choice.Candidates, (Texts{"approve_order", "approve_request"}));
+  EXPECT_TRUE(choice.Tool.empty());
+}
+
+}  // namespace
+}  // namespace kiv
