@@ -223,5 +223,50 @@ TEST(ReadingPlanTest, ReadOfSeveralRequests) {
   EXPECT_EQ(two.Steps[1].Sources.at("invoice_id"), "context");
 }
 
+TEST(ReadingPlanTest, WritesThatDependOnReads) {
+  const TermTable table = planner_test::Table({"get_invoice|get,show|invoice|invoice_id|",
+                                               "get_receipt|get,show|invoice,receipt|invoice_id|",
+                                               "delete_invoice|delete|invoice|invoice_id|", "get_report|get|report||",
+                                               "send_invoice|send|invoice|invoice_id|"});
+  const Names visible = planner_test::Names(table);
+  const OrdinalSet writes = {"delete_invoice", "send_invoice"};
+  struct Row {
+    const char* name;
+    const char* prompt;
+    std::vector<Step> steps;
+    std::vector<int> depends;  // of the last step
+  };
+  const std::array<Row, 3> rows = {{
+      {"an ambiguous read before a write runs every candidate",
+       "show invoice INV-1, then delete invoice INV-1",
+       {{"tool", "get_invoice", "tool: get_invoice, one of get_invoice or get_receipt, for the write after it"},
+        {"tool", "get_receipt", "tool: get_receipt, one of get_invoice or get_receipt, for the write after it"},
+        {"tool", "delete_invoice", "tool: admission"}},
+       {0, 1}},
+      {"a write draws on a source of its own",
+       "send invoice INV-2 using the report",
+       {{"tool", "get_report", "tool: get_report, which send_invoice draws on"},
+        {"tool", "send_invoice", "tool: admission"}},
+       {0}},
+      {"a write draws on a step already made",
+       "get the report, then send invoice INV-2 using the report",
+       {{"tool", "get_report", "tool: admission"}, {"tool", "send_invoice", "tool: admission"}},
+       {0}},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TurnPlan plan =
+        Session::Plan(&table, row.prompt, &visible, nullptr, "", nullptr, &writes, false, nullptr, nullptr, true);
+    EXPECT_EQ(plan.Outcome, "run");
+    ExpectSteps(plan, row.steps);
+    ASSERT_FALSE(plan.Steps.empty());
+    EXPECT_EQ(plan.Steps.back().DependsOn, row.depends);
+  }
+  const TurnPlan drawn = Session::Plan(&table, "send invoice INV-2 using the report", &visible, nullptr, "", nullptr,
+                                       &writes, false, nullptr, nullptr, true);
+  EXPECT_EQ(drawn.Steps[0].Text, "using the report");
+  EXPECT_FALSE(drawn.Steps[0].ReadFromText);
+}
+
 }  // namespace
 }  // namespace kiv
