@@ -163,7 +163,7 @@ class Reading {
   static bool About(std::string_view utterance);
   static bool Conversing(const SessionContext* context);
   Selection Heard(const Turn& turn, std::string_view utterance, const Selection* reading) const;
-  Selection Anaphora(const Turn& turn, std::string_view utterance, const Selection& answer) const;
+  Selection Anaphora(const Turn& turn, std::string_view utterance, Selection answer) const;
 
   // ---- Replies, confirmations and resumption ----
   bool Cancels(std::string_view utterance) const;
@@ -182,9 +182,11 @@ class Reading {
   static std::string Kind(std::string_view parameter);
 
   // ---- Values from results and context ----
-  Selection FromResults(const Turn& turn, std::string_view utterance, const Selection& answer,
+  // Both take the answer by value and give it back unchanged (moved) when
+  // they fill nothing.
+  Selection FromResults(const Turn& turn, std::string_view utterance, Selection answer,
                         const SessionContext* context) const;
-  Selection FromContext(const Turn& turn, const Selection& answer, const SessionContext* context) const;
+  Selection FromContext(const Turn& turn, Selection answer, const SessionContext* context) const;
   bool Same(std::string_view need, const ToolTerms& tool, std::string_view held, const ToolTerms* owner) const;
   bool Generic(std::string_view kind) const;
   static std::string Thing(const std::vector<std::string>& segments, const ToolTerms* tool);
@@ -255,7 +257,8 @@ class Reading {
  private:
   // The reader's reading of one text on its own, and the values a text gives
   // for one tool (with the loose values no parameter took).
-  Selection Select(const Turn& turn, std::string_view text) const;
+  // The reading stays in the turn's memo for the life of the turn.
+  const Selection& Select(const Turn& turn, std::string_view text) const;
   OrdinalMap<std::string> ValuesFor(const Turn& turn, std::string_view text, const ToolTerms& row,
                                     std::vector<std::string>& loose) const;
   struct ChainSearch;

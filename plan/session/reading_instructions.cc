@@ -22,7 +22,7 @@ std::vector<Reading::Instruction> Reading::Instructions(const Turn& turn, const 
     std::string t = piece.Text;
     instructions.push_back(Instruction{t, t, false});
     Instruction& instruction = instructions.back();
-    Selection r = Select(turn, t);
+    const Selection* r = &Select(turn, t);
 
     if (i == 0 && context != nullptr && context->Pending != nullptr) {
       const Selection reply = ReadOne(turn, t, context);
@@ -38,30 +38,30 @@ std::vector<Reading::Instruction> Reading::Instructions(const Turn& turn, const 
 
     std::string expanded = Named(t, turn, lister);
     if (expanded != t) {
-      Selection again = Select(turn, expanded);
+      const Selection& again = Select(turn, expanded);
       if (!again.IsNone()) {
         t = std::move(expanded);
-        r = std::move(again);
+        r = &again;
       }
     }
-    if (r.IsNone() && !r.Verbal && Asks(t)) {
+    if (r->IsNone() && !r->Verbal && Asks(t)) {
       std::string asked = host_->ReadingVerb() + " " + t;
-      Selection again = Select(turn, asked);
+      const Selection& again = Select(turn, asked);
       if (!again.IsNone()) {
         t = std::move(asked);
-        r = std::move(again);
+        r = &again;
       }
     }
-    if (!r.Verbal && !Asks(t) && piece.Sequenced && !last_verb.empty()) {
+    if (!r->Verbal && !Asks(t) && piece.Sequenced && !last_verb.empty()) {
       std::string continued = last_verb + " " + t;
-      Selection again = Select(turn, continued);
+      const Selection& again = Select(turn, continued);
       if (!again.IsNone()) {
         t = std::move(continued);
-        r = std::move(again);
+        r = &again;
       }
     }
-    if (r.IsNone()) continue;
-    if (!r.Verbal && !Asks(t) && t == piece.Text) continue;
+    if (r->IsNone()) continue;
+    if (!r->Verbal && !Asks(t) && t == piece.Text) continue;
     bool subordinate = false;
     for (const std::string& token : Tokens(piece.Text)) {
       if (openings_.contains(token)) continue;
@@ -74,8 +74,8 @@ std::vector<Reading::Instruction> Reading::Instructions(const Turn& turn, const 
     instruction.Text = t;
     const std::optional<std::string> verb = VerbOf(t, turn.Actions);
     const std::string this_verb = verb ? *verb : last_verb;
-    const ToolTerms* row = r.Tool.empty() ? nullptr : turn.Row(r.Tool);
-    lister = row != nullptr && reader_->Enumerates(*row) ? r.Tool : "";
+    const ToolTerms* row = r->Tool.empty() ? nullptr : turn.Row(r->Tool);
+    lister = row != nullptr && reader_->Enumerates(*row) ? r->Tool : "";
     last_verb = this_verb;
   }
   return instructions;

@@ -28,13 +28,12 @@ std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
 
 }  // namespace
 
-Selection Reading::Select(const Turn& turn, std::string_view text) const {
-  const std::string key(text);
+const Selection& Reading::Select(const Turn& turn, std::string_view text) const {
+  std::string key(text);
   const auto known = turn.Selected.find(key);
   if (known != turn.Selected.end()) return known->second;
   Selection reading = reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
-  turn.Selected.emplace(key, reading);
-  return reading;
+  return turn.Selected.emplace(std::move(key), std::move(reading)).first->second;
 }
 
 OrdinalMap<std::string> Reading::ValuesFor(const Turn& turn, std::string_view text, const ToolTerms& row,
@@ -138,9 +137,9 @@ Selection Reading::ReadOne(const Turn& turn, std::string_view utterance, const S
     }
   }
 
-  answer = FromResults(turn, utterance, answer, context);
-  answer = FromContext(turn, answer, context);
-  if (conversing) answer = Anaphora(turn, utterance, answer);
+  answer = FromResults(turn, utterance, std::move(answer), context);
+  answer = FromContext(turn, std::move(answer), context);
+  if (conversing) answer = Anaphora(turn, utterance, std::move(answer));
   answer.Plan = Chain(turn, answer, context);
   answer.Question = QuestionFor(&answer);
   return answer;
@@ -188,11 +187,11 @@ Selection Reading::Heard(const Turn& turn, std::string_view utterance, const Sel
         AsciiLower(text.substr(0, word.size())) == word)
       text.remove_prefix(word.size() + 1);
   }
-  Selection again = Select(turn, host_->ReadingVerb() + " " + std::string(text));
+  const Selection& again = Select(turn, host_->ReadingVerb() + " " + std::string(text));
   return again.IsNone() ? reading : again;
 }
 
-Selection Reading::Anaphora(const Turn& turn, std::string_view utterance, const Selection& answer) const {
+Selection Reading::Anaphora(const Turn& turn, std::string_view utterance, Selection answer) const {
   if (answer.Tool.empty()) return answer;
   const ToolTerms* own = turn.Row(answer.Tool);
   if (own == nullptr) return answer;

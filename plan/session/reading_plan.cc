@@ -108,7 +108,7 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
   std::vector<ContextValue> carried = context != nullptr ? context->Values : std::vector<ContextValue>{};
   std::vector<bool> later_write(instructions.size(), false);
   for (int i = n - 2; i >= 0; --i) {
-    const Selection next = Select(turn, instructions[i + 1].Text);
+    const Selection& next = Select(turn, instructions[i + 1].Text);
     later_write[i] = later_write[i + 1] || (!next.Tool.empty() && writes.contains(next.Tool));
   }
 

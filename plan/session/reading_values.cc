@@ -69,7 +69,7 @@ bool Reading::Same(std::string_view need, const ToolTerms& tool, std::string_vie
   return !thing.empty() && thing == Thing(helds, owner);
 }
 
-Selection Reading::FromResults(const Turn& turn, std::string_view utterance, const Selection& answer,
+Selection Reading::FromResults(const Turn& turn, std::string_view utterance, Selection answer,
                                const SessionContext* context) const {
   if (answer.Tool.empty() || answer.Missing.empty() || context == nullptr || context->Returned.empty() ||
       context->ReturnedBy.empty())
@@ -135,7 +135,7 @@ Selection Reading::FromResults(const Turn& turn, std::string_view utterance, con
   return Reanswered(*row, held, sources, answer);
 }
 
-Selection Reading::FromContext(const Turn& turn, const Selection& answer, const SessionContext* context) const {
+Selection Reading::FromContext(const Turn& turn, Selection answer, const SessionContext* context) const {
   if (answer.Tool.empty() || answer.Missing.empty() || context == nullptr || context->Values.empty())
     return answer;
   const ToolTerms* row = turn.Row(answer.Tool);
