@@ -11,30 +11,10 @@
 #include "plan/support/json_writer.h"
 
 namespace kiv {
-namespace Session {
-// The turn planner's facade. Referenced weakly while the turn planner is
-// built apart: a build without it answers the roads that read a turn with a
-// not-supported error instead of failing to link. Hidden, so nothing
-// outside the library can bind them.
-__attribute__((weak, visibility("hidden"))) Selection Read(
-    const TermTable* table, std::string_view utterance, const std::vector<std::string>* visible,
-    const HostVocabulary* host, std::string_view agent, const SessionContext* context);
-__attribute__((weak, visibility("hidden"))) TurnPlan Plan(
-    const TermTable* table, std::string_view prompt, const std::vector<std::string>* visible,
-    const HostVocabulary* host, std::string_view agent, const SessionContext* context,
-    const OrdinalSet* writes, bool unread_to_model, const OrdinalSet* irreversible,
-    const OrdinalSet* compensable, bool compute);
-}  // namespace Session
-
 namespace SessionWire {
 namespace {
 
 constexpr std::string_view kReportPath = "answered[]";
-
-void RequireTurnReader() {
-  if (&Session::Read == nullptr || &Session::Plan == nullptr)
-    throw Error(ErrorKind::kNotSupported, "prompt: this build of the library reads no turns");
-}
 
 [[noreturn]] void Refuse(std::string_view message) {
   throw Error(ErrorKind::kArgument, std::string(message));
@@ -176,14 +156,12 @@ std::string Plan(const PlanCall& call) {
       Refuse("confirm: nothing is pending confirmation in the context");
     const std::vector<std::string>& yes = host.Harness().Yes();
     const std::string word = yes.empty() ? std::string("yes") : yes.front();
-    RequireTurnReader();
     Selection reading = Session::Read(call.Table, word, &visible, &host, call.Agent, &context);
     std::shared_ptr<Selection> released = Held(context, &reading);
     if (!released) released = std::make_shared<Selection>(std::move(reading));
     return Resumed(std::move(released), context, nullptr);
   }
 
-  if (prompted) RequireTurnReader();
   if (prompted && IsHeldWrite(context.Pending.get())) {
     Selection reading = Session::Read(call.Table, call.Prompt, &visible, &host, call.Agent, &context);
     if (std::shared_ptr<Selection> released = Held(context, &reading))

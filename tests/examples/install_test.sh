@@ -2,8 +2,7 @@
 # Installs the kiv_plan and brenmoor_runtime components of a configured build
 # into a temporary prefix, builds the example host in examples/host against
 # that copy (found both through the CMake package and through pkg-config),
-# and runs its conversation with the installed lexicon. Exits 77 (skipped)
-# when the installed planning library was built without its turn planner.
+# and runs its conversation with the installed lexicon.
 # Usage: install_test.sh <cmake> <build-dir> <generator> <source-dir>
 set -euo pipefail
 cmake=$1 build=$2 generator=$3 source=$4
@@ -40,6 +39,5 @@ run() {
 status=0
 run "$work/host/kiv_host" >"$work/run.log" 2>&1 || status=$?
 cat "$work/run.log"
-if grep -q "reads no turns" "$work/run.log"; then exit 77; fi
 [ "$status" -eq 0 ] || exit "$status"
 run "$work/host_pc" | cmp - "$work/run.log"

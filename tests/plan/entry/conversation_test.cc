@@ -32,11 +32,8 @@ Turn Send(const std::string& request) {
   return Turn{std::move(reply), std::move(document)};
 }
 
-bool ReadsNoTurns(const Turn& turn) { return turn.reply.find("reads no turns") != std::string::npos; }
-
 TEST(Conversation, AskReplyConfirm) {
   const Turn ask = Send(BillingRequest(R"(,"prompt":"delete an invoice")"));
-  if (ReadsNoTurns(ask)) GTEST_SKIP() << "this build reads no turns";
   ASSERT_TRUE(ask.ok()) << ask.reply;
   EXPECT_EQ(ask.plan().Find("outcome")->string(), "ask") << ask.reply;
   EXPECT_EQ(ask.step(0).Find("tool")->string(), "delete_invoice");
