@@ -205,9 +205,11 @@ Corpus Corpus::Read(const std::string& directory) {
 
   for (const fs::path& file : RuleFiles(dir / "authoring")) corpus.Rules.push_back(ReadRule(file));
 
-  for (std::string_view set : RequestSets)
-    if (const std::string* id = FirstRepeated(corpus.IdsOf(set)))
+  for (std::string_view set : RequestSets) {
+    const std::vector<std::string> ids = corpus.IdsOf(set);
+    if (const std::string* id = FirstRepeated(ids))
       Fail("the " + std::string(set) + " set holds '" + *id + "' twice");
+  }
   std::vector<std::string> rule_ids;
   std::vector<std::string> case_ids;
   for (const AuthoringRule& rule : corpus.Rules) {

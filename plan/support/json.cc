@@ -133,9 +133,15 @@ std::string_view NameOf(JsonKind kind) {
 
 double JsonValue::number() const {
   if (kind_ != JsonKind::kNumber) return 0;
-  // strtod needs a terminated copy; the raw text is short.
-  const std::string copy(raw_);
-  return std::strtod(copy.c_str(), nullptr);
+  // from_chars reads the JSON grammar's number whatever the C locale's
+  // decimal separator (strtod would stop at the point under de_DE).
+  double value = 0;
+  const auto [end, error] = std::from_chars(raw_.data(), raw_.data() + raw_.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // simdjson has already refused overflow, so this is an underflow.
+    return raw_.starts_with('-') ? -0.0 : 0.0;
+  }
+  return value;
 }
 
 std::optional<std::int64_t> JsonValue::integer() const {
