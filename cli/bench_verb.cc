@@ -3,7 +3,8 @@
 // observations of competing configurations against a benchmark corpus. The
 // Markdown report goes to --markdown (standard output without it), the JSON
 // report to --json when given. Nothing is written unless scoring succeeds;
-// each report file is written beside its target and renamed into place.
+// the report files are written beside their targets and renamed into place
+// together.
 // Exit status: kExitOk when scored, kExitRefused with the library's message,
 // kExitUsage for a bad command line or an unreadable input file.
 #ifdef KIV_HAVE_PLAN
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/verbs.h"
@@ -31,23 +33,34 @@ int Usage() {
   return kExitUsage;
 }
 
-// Writes `text` to a temporary file beside `path` and renames it into place.
-bool WriteFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
+// Writes each report to a temporary file beside its target, then renames
+// them all into place, so a failed write leaves no report behind.
+bool WriteFiles(const std::vector<std::pair<std::string, const std::string*>>& files) {
+  std::vector<std::string> written;
+  bool ok = true;
+  for (const auto& file : files) {
+    const std::string temporary = file.first + ".tmp";
+    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+    stream << *file.second;
+    stream.flush();
+    written.push_back(temporary);
+    if (!stream) {
+      std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", file.first.c_str());
+      ok = false;
+      break;
     }
   }
   std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
+  for (std::size_t i = 0; ok && i < files.size(); ++i) {
+    std::filesystem::rename(written[i], files[i].first, error);
+    if (error) {
+      std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", files[i].first.c_str());
+      ok = false;
+    }
+  }
+  if (!ok)
+    for (const std::string& temporary : written) std::filesystem::remove(temporary, error);
+  return ok;
 }
 
 }  // namespace
@@ -92,16 +105,11 @@ int run_bench(std::span<char* const> arguments) {
     return kExitRefused;
   }
 
-  if (json_file && !WriteFile(*json_file, report.Json)) {
-    std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", json_file->c_str());
-    return kExitRefused;
-  }
-  if (markdown_file) {
-    if (!WriteFile(*markdown_file, report.Markdown)) {
-      std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", markdown_file->c_str());
-      return kExitRefused;
-    }
-  } else {
+  std::vector<std::pair<std::string, const std::string*>> files;
+  if (json_file) files.emplace_back(*json_file, &report.Json);
+  if (markdown_file) files.emplace_back(*markdown_file, &report.Markdown);
+  if (!WriteFiles(files)) return kExitRefused;
+  if (!markdown_file) {
     std::fwrite(report.Markdown.data(), 1, report.Markdown.size(), stdout);
     std::fflush(stdout);
   }
