@@ -103,7 +103,8 @@ TEST(RouteBaseline, BaselineOfAReportPassesItsOwnCheckAndRoundTrips) {
   ASSERT_EQ(baseline.Collisions.size(), 2u);
   EXPECT_EQ(baseline.Collisions[0].Agent, "a");
   EXPECT_TRUE(Router::CheckBaseline(&report, &baseline).Passed());
-  EXPECT_EQ(Router::BaselineOf(&Report(0, 0)).ResolveRate, 1.0);
+  const RouteReport noProbes = Report(0, 0);
+  EXPECT_EQ(Router::BaselineOf(&noProbes).ResolveRate, 1.0);
 
   JsonWriter writer;
   WriteJson(writer, baseline);
