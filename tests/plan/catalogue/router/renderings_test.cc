@@ -52,8 +52,12 @@ TEST(RenderLadder, NotesFollowTheRungsLexiconFirst) {
     ladder.TitlesWereNeeded = row.titles;
     const std::vector<std::string> lines = Verbs::RenderLadder(&ladder);
     ASSERT_EQ(lines.size(), row.lines);
-    if (row.absent) EXPECT_TRUE(lines[1].starts_with("  NOTE: no lexicon was found, so the walk stopped at L1."));
-    if (row.titles) EXPECT_TRUE(lines.back().starts_with("  NOTE: the search reached L4,"));
+    if (row.absent) {
+      EXPECT_TRUE(lines[1].starts_with("  NOTE: no lexicon was found, so the walk stopped at L1."));
+    }
+    if (row.titles) {
+      EXPECT_TRUE(lines.back().starts_with("  NOTE: the search reached L4,"));
+    }
   }
   EXPECT_THROW(Verbs::RenderLadder(nullptr), Error);
 }
@@ -77,7 +81,7 @@ TEST(RenderSlips, LabelsAndGroupsCounts) {
   EXPECT_EQ(lines[1], "    two slips: 0 forms of English two slips from a long term, every one left as typed");
   EXPECT_EQ(lines[2], "    spacing: 0 run together, 0 read; 0 typed apart, 0 read");
   EXPECT_EQ(lines[3], "    slip-blind: none");
-  EXPECT_TRUE(lines[4].starts_with("  slips (a, b)          : 0 terms,"));
+  EXPECT_TRUE(lines[4].starts_with("  slips (a, b)           : 0 terms,"));
   EXPECT_EQ(lines[7], "    slip-blind: x, y");
   EXPECT_EQ(lines[8], "    SLIP AUDIT BROKEN: first");
   EXPECT_EQ(lines[9], "    SLIP AUDIT BROKEN: second");
