@@ -33,6 +33,16 @@ std::span<const verb> all_verbs() {
            "score recorded benchmark observations into JSON and Markdown reports", run_bench},
       verb{"plan", "[request-file|-]",
            "send a plan request to the planning library and print its reply", run_plan},
+      verb{"intents",
+           "--catalogue <json> [--probes <json>] [--lexicon <json>] [--rung L0..L5] [--threads <n>] "
+           "[--out <file>]",
+           "derive the intent library at the rung the ladder chooses", run_intents},
+      verb{"lexicon", "--wordnet <WN-LMF xml[.gz]> [--out <file>] [--notice <file>]",
+           "build the lexicon file from Open English WordNet", run_lexicon},
+      verb{"route",
+           "--catalogue <json> [--probes <json>] [--lexicon <json>] [--generator-version <v>] "
+           "[--out <cs>] [--report <json>] [--baseline <json>] [--write-baseline <json>]",
+           "generate the C# router table and its route report, checked against a baseline", run_route},
 #endif
   };
   return kVerbs;

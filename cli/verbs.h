@@ -38,6 +38,10 @@ int run_merge(std::span<char* const> arguments);
 int run_bench(std::span<char* const> arguments);
 // `kiv plan [request-file|-]`.
 int run_plan(std::span<char* const> arguments);
+// The intents, lexicon and route verbs (route_verbs.cc).
+int run_intents(std::span<char* const> arguments);
+int run_lexicon(std::span<char* const> arguments);
+int run_route(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli

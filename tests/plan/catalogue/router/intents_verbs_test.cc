@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "plan/catalogue/router/intent_builder.h"
 #include "plan/support/errors.h"
 #include "plan/support/sha256.h"
@@ -63,7 +65,7 @@ TEST(LexiconSourceLoad, MissingFileMeansNoLexicon) {
 
 TEST(LexiconSourceLoad, DigestIsOfTheFileBytes) {
   // Blanks the lexicon writer never writes: the digest is of these bytes.
-  const std::string path = testing::TempDir() + "/spaced_lexicon.json";
+  const std::string path = testing::TempDir() + "/spaced_lexicon_" + std::to_string(getpid()) + ".json";
   const std::string bytes = "{ \"derivation\": {\"send\": [\"sender\"], \"sender\": [\"send\"]} }\n";
   std::ofstream(path, std::ios::binary) << bytes;
   const LexiconSource source = LexiconSource::Load(path);
@@ -207,11 +209,40 @@ TEST(IntentsVerb, FiftyToolsWithTheShippedLexicon) {
   if (!std::filesystem::exists(kShipped)) GTEST_SKIP() << "no shipped lexicon at " << kShipped;
   IntentsOptions options = Options(FiftyTools());
   options.Lexicon = std::make_shared<LexiconSource>(LexiconSource::Load(kShipped));
+  const std::string every(Catalogue::kEveryToolAgent);
+  options.Probes = {{"1", every, "send an email to bob about lunch", "send_email"},
+                    {"2", every, "pay the invoice", "pay_invoice"},
+                    {"3", every, "cancel my meeting", "cancel_event"},
+                    {"4", every, "show the calendar", "list_events"},
+                    {"5", every, "dispatch the invoice", "send_invoice"}};
   const IntentsResult result = Verbs::Intents(&options);
   std::string report;
   for (const std::string& line : result.Report) report += line + "\n";
-  EXPECT_EQ(Sha256Hex(result.Document), "GOLDEN_DOCUMENT") << result.Document.substr(0, 2000);
-  EXPECT_EQ(report, "GOLDEN_REPORT");
+  // The lexicon line names the build tree's file.
+  const std::string path = kShipped + " (sha256 a97c311a4e93)";
+  report.replace(report.find(path), path.size(), "SHIPPED");
+  EXPECT_EQ(Sha256Hex(result.Document), "f9d7f539a953ff52bd275a2a3af87549639af8adec0fbae0f29b45d09ed47037");
+  EXPECT_EQ(report,
+            "  axes declared / derived: 50/0\n"
+            "  intents                : 50\n"
+            "  with an ambiguity set  : 0\n"
+            "  requiring no entity    : 3\n"
+            "  lexicon                : SHIPPED\n"
+            "  the vocabulary ladder  :\n"
+            "    L0     69 term(s)  holds, 2/5 probe(s) resolve to their label\n"
+            "    L1     93 term(s)  holds, 2/5 probe(s) resolve to their label\n"
+            "    L2    182 term(s)  holds, 2/5 probe(s) resolve to their label\n"
+            "    L3    182 term(s)  holds, 2/5 probe(s) resolve to their label\n"
+            "    L4    194 term(s)  holds, 4/5 probe(s) resolve to their label <- chosen\n"
+            "    L5    194 term(s)  holds, 4/5 probe(s) resolve to their label\n"
+            "  NOTE: the search reached L4, where the table carries the words the titles use. A score taken here "
+            "measures whether the catalogue distinguishes its own tools rather than whether a wording reaches the "
+            "right one.\n");
+  EXPECT_EQ(*result.Library.Rung, "L4");
+  ASSERT_EQ(result.Findings.size(), 1u);
+  EXPECT_EQ(result.Findings[0].ToString(),
+            "3 tools require no entity, so the needs axis separates none of them and their action and object carry "
+            "the whole relation");
 }
 
 TEST(LexiconVerb, FixtureCountsAndRefusal) {
@@ -230,7 +261,7 @@ TEST(LexiconVerb, FixtureCountsAndRefusal) {
   EXPECT_EQ(result.Report[6], "sha256             : " + result.Sha256);
 
   // Nouns alone: the file reads, and yields nothing the ladder can use.
-  const std::string nouns = testing::TempDir() + "/nouns_only.xml";
+  const std::string nouns = testing::TempDir() + "/nouns_only_" + std::to_string(getpid()) + ".xml";
   std::ofstream(nouns, std::ios::binary)
       << "<LexicalResource>\n<Lexicon id=\"t\">\n<LexicalEntry id=\"t-box-n\">\n"
          "<Lemma writtenForm=\"box\" partOfSpeech=\"n\"/>\n<Sense id=\"t-box-1\" synset=\"t-1-n\"/>\n"
@@ -259,7 +290,15 @@ TEST(LexiconVerb, ShippedWordNetGivesTheShippedLexicon) {
   EXPECT_EQ(result.Sha256, "a97c311a4e9311488ddc6d87eef08ac7ccdfc35a32053e0f9f6ac3a2f5ca8758");
   std::string report;
   for (const std::string& line : result.Report) report += line + "\n";
-  EXPECT_EQ(report, "GOLDEN_LEXICON_REPORT");
+  EXPECT_EQ(report,
+            "derivational links : 13396 words\n"
+            "verb synsets       : 5733\n"
+            "verbs with synonyms: 9127\n"
+            "noun synsets       : 41142\n"
+            "nouns with synonyms: 92108\n"
+            "irregular forms    : 1859\n"
+            "sha256             : a97c311a4e9311488ddc6d87eef08ac7ccdfc35a32053e0f9f6ac3a2f5ca8758\n");
+  EXPECT_FALSE(result.Refused());
 }
 #endif
 

@@ -1,0 +1,213 @@
+// `kiv intents`, `kiv lexicon` and `kiv route`: the toolkit verbs that
+// prepare what the planner and a generated router stand on. Documents go
+// to --out (standard output without it); report lines, findings and, for
+// route, the baseline check go to standard error. A refused verb (or a
+// failed baseline check) still writes everything and exits kExitRefused; a
+// reader's error writes nothing and exits kExitUsage.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/verbs.h"
+#include "plan/catalogue/catalogue_of.h"
+#include "plan/catalogue/router/intents_verbs.h"
+#include "plan/catalogue/router/route.h"
+#include "plan/catalogue/router/route_baseline.h"
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/support/errors.h"
+#include "plan/support/json_writer.h"
+#include "plan/support/sha256.h"
+
+namespace kiv_cli {
+namespace {
+
+using Setter = std::function<void(std::string)>;
+struct Flag {
+  std::string_view name;
+  Setter set;
+};
+
+Setter Into(std::string& field) {
+  return [&field](std::string value) { field = std::move(value); };
+}
+
+// "--name value" and "--name=value"; anything else is a fault.
+bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      std::fprintf(stderr, "kiv %.*s: unexpected argument '%s'\n", static_cast<int>(verb.size()), verb.data(),
+                   arguments[i]);
+      return false;
+    }
+    argument.remove_prefix(2);
+    std::string value;
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const Flag* found = nullptr;
+    for (const Flag& flag : flags)
+      if (flag.name == name) found = &flag;
+    if (found == nullptr) {
+      std::fprintf(stderr, "kiv %.*s: unknown option '--%.*s'\n", static_cast<int>(verb.size()), verb.data(),
+                   static_cast<int>(name.size()), name.data());
+      return false;
+    }
+    if (equals != std::string_view::npos) {
+      value = std::string(argument.substr(equals + 1));
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      std::fprintf(stderr, "kiv %.*s: '--%.*s' needs a value\n", static_cast<int>(verb.size()), verb.data(),
+                   static_cast<int>(name.size()), name.data());
+      return false;
+    }
+    found->set(std::move(value));
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw kiv::Error(kiv::ErrorKind::kInputOutput, "cannot read '" + path + "'");
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// Writes `text` to `path`, or to standard output when the path is empty.
+void Write(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) throw kiv::Error(kiv::ErrorKind::kInputOutput, "cannot write '" + path + "'");
+}
+
+void Tell(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int Finish(const kiv::VerbResult& result, const std::string& out) {
+  Write(out, result.Document + "\n");
+  Tell(result.Report);
+  for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
+  return result.Refused() ? kExitRefused : kExitOk;
+}
+
+int Guarded(std::string_view verb, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(), error.what(),
+                 static_cast<int>(kiv::NameOf(error.kind()).size()), kiv::NameOf(error.kind()).data());
+    return kExitUsage;
+  }
+}
+
+int Usage(std::string_view name) {
+  for (const verb& row : all_verbs())
+    if (row.name == name)
+      std::fprintf(stderr, "usage: kiv %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
+                   static_cast<int>(row.usage.size()), row.usage.data());
+  return kExitUsage;
+}
+
+std::vector<kiv::Probe> Probes(const std::string& path) {
+  std::vector<kiv::Probe> probes;
+  for (const kiv::Verbs::ProbeEntry& entry : kiv::Verbs::ReadProbes(path)) probes.push_back(entry);
+  return probes;
+}
+
+}  // namespace
+
+int run_intents(std::span<char* const> arguments) {
+  std::string catalogue, probes, lexicon, rung, threads = "1", out;
+  const std::vector<Flag> flags = {{"catalogue", Into(catalogue)}, {"probes", Into(probes)},
+                                   {"lexicon", Into(lexicon)},     {"rung", Into(rung)},
+                                   {"threads", Into(threads)},     {"out", Into(out)}};
+  if (!Parse("intents", arguments, flags) || catalogue.empty()) return Usage("intents");
+  kiv::IntentsOptions options;
+  if (!rung.empty()) {
+    options.Rung = kiv::RungNamed(rung);
+    if (!options.Rung) return Usage("intents");
+  }
+  try {
+    options.Threads = std::stoi(threads);
+  } catch (const std::exception&) {
+    return Usage("intents");
+  }
+  return Guarded("intents", [&] {
+    options.Model = kiv::Verbs::ReadModelAt(catalogue);
+    options.Probes = Probes(probes);
+    options.Lexicon = std::make_shared<kiv::LexiconSource>(
+        kiv::LexiconSource::Load(lexicon.empty() ? std::nullopt : std::optional<std::string>(lexicon)));
+    return Finish(kiv::Verbs::Intents(&options), out);
+  });
+}
+
+int run_lexicon(std::span<char* const> arguments) {
+  kiv::LexiconOptions options;
+  std::string out, notice;
+  const std::vector<Flag> flags = {
+      {"wordnet", Into(options.WordNetPath)}, {"out", Into(out)}, {"notice", Into(notice)}};
+  if (!Parse("lexicon", arguments, flags) || options.WordNetPath.empty()) return Usage("lexicon");
+  return Guarded("lexicon", [&] {
+    const kiv::LexiconResult result = kiv::Verbs::Lexicon(&options);
+    // The lexicon file text already ends in its line feed.
+    Write(out, result.Document);
+    if (!notice.empty()) Write(notice, result.Notice);
+    Tell(result.Report);
+    for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
+    return result.Refused() ? kExitRefused : kExitOk;
+  });
+}
+
+int run_route(std::span<char* const> arguments) {
+  std::string catalogue, probes, lexicon, generator = "0.0.0-local", out, report, baseline, writeBaseline;
+  const std::vector<Flag> flags = {{"catalogue", Into(catalogue)},
+                                   {"probes", Into(probes)},
+                                   {"lexicon", Into(lexicon)},
+                                   {"generator-version", Into(generator)},
+                                   {"out", Into(out)},
+                                   {"report", Into(report)},
+                                   {"baseline", Into(baseline)},
+                                   {"write-baseline", Into(writeBaseline)}};
+  if (!Parse("route", arguments, flags) || catalogue.empty()) return Usage("route");
+  return Guarded("route", [&] {
+    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
+    const kiv::LexiconSource source =
+        kiv::LexiconSource::Load(lexicon.empty() ? std::nullopt : std::optional<std::string>(lexicon));
+    kiv::RouteOptions options;
+    options.Catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+    options.Lexicon = &source.Words();
+    options.LexiconSha256 = source.Sha256;
+    options.Probes = Probes(probes);
+    options.CatalogueSha256 = kiv::Sha256Hex(ReadFile(catalogue));
+    options.GeneratorVersion = generator;
+    const kiv::RouteResult result = kiv::Router::Generate(&options);
+    Write(out, result.Source);
+    kiv::JsonWriter json;
+    WriteJson(json, result.Report);
+    if (!report.empty()) Write(report, json.text() + "\n");
+    if (!writeBaseline.empty()) {
+      kiv::JsonWriter written;
+      WriteJson(written, kiv::Router::BaselineOf(&result.Report));
+      Write(writeBaseline, written.text() + "\n");
+    }
+    std::fprintf(stderr, "rung %s, %d/%d probe(s) resolve (%s)\n", result.Report.Rung.c_str(),
+                 result.Report.Resolved, result.Report.Probes,
+                 kiv::Router::Percent(result.Report.ResolveRate()).c_str());
+    if (baseline.empty()) return kExitOk;
+    const kiv::RouteBaseline committed = kiv::ReadBaseline(ReadFile(baseline));
+    const kiv::BaselineResult check = kiv::Router::CheckBaseline(&result.Report, &committed);
+    std::fprintf(stderr, "%s\n", check.ToString().c_str());
+    return check.Passed() ? kExitOk : kExitRefused;
+  });
+}
+
+}  // namespace kiv_cli
