@@ -1,12 +1,14 @@
 #include "plan/catalogue/router/route.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "plan/catalogue/router.h"
 #include "plan/catalogue/router/router_source.h"
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
+#include "plan/support/json.h"
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/ladder_search.h"
 #include "plan/vocabulary/terms_at.h"
@@ -34,7 +36,90 @@ std::string Joined(const std::vector<std::string>& words) {
   return out;
 }
 
+[[noreturn]] void WrongType(std::string_view name, std::string_view wanted) {
+  throw Error(ErrorKind::kJsonReading, "route report: '" + std::string(name) + "' is not " + std::string(wanted));
+}
+
+const JsonValue* Member(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = object.Find(name);
+  return value == nullptr || value->is_null() ? nullptr : value;
+}
+
+std::string TextOf(const JsonValue& object, std::string_view name, std::string fallback = {}) {
+  const JsonValue* value = Member(object, name);
+  if (value == nullptr) return fallback;
+  if (!value->is_string()) WrongType(name, "a string");
+  return value->string();
+}
+
+int IntOf(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = Member(object, name);
+  if (value == nullptr) return 0;
+  const std::optional<std::int64_t> number = value->integer();
+  if (!number || *number < INT32_MIN || *number > INT32_MAX) WrongType(name, "a 32-bit integer");
+  return static_cast<int>(*number);
+}
+
+bool BoolOf(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = Member(object, name);
+  if (value == nullptr) return false;
+  if (!value->is_boolean()) WrongType(name, "a boolean");
+  return value->boolean();
+}
+
+const std::vector<JsonValue>& ItemsOf(const JsonValue& object, std::string_view name) {
+  static const std::vector<JsonValue> kNone;
+  const JsonValue* value = Member(object, name);
+  if (value == nullptr) return kNone;
+  if (!value->is_array()) WrongType(name, "an array");
+  return value->items();
+}
+
+Collision CollisionOf(const JsonValue& item) {
+  if (!item.is_object()) WrongType("collisions", "a list of objects");
+  Collision collision{TextOf(item, "agent"), TextOf(item, "first"), TextOf(item, "second"), {}};
+  for (const JsonValue& term : ItemsOf(item, "shared_terms")) {
+    if (!term.is_string()) WrongType("shared_terms", "a list of strings");
+    collision.SharedTerms.push_back(term.string());
+  }
+  return collision;
+}
+
 }  // namespace
+
+RouteReport ReadRouteReport(std::string_view json) {
+  const JsonDocument document = JsonDocument::Parse(json);
+  const JsonValue& root = document.root();
+  if (!root.is_object()) WrongType("the document", "an object");
+  RouteReport report;
+  report.Version = TextOf(root, "version", report.Version);
+  report.Rung = TextOf(root, "rung");
+  report.Resolved = IntOf(root, "resolved");
+  report.Probes = IntOf(root, "probes");
+  for (const JsonValue& item : ItemsOf(root, "collisions")) report.Collisions.push_back(CollisionOf(item));
+  for (const JsonValue& item : ItemsOf(root, "unresolved")) {
+    if (!item.is_object()) WrongType("unresolved", "a list of objects");
+    report.Unresolved.push_back({TextOf(item, "id"), TextOf(item, "agent"), TextOf(item, "query"),
+                                 TextOf(item, "expected_tool"), TextOf(item, "answer")});
+  }
+  report.CatalogueSha256 = TextOf(root, "catalogue_sha256");
+  report.RouterSha256 = TextOf(root, "router_sha256");
+  report.LexiconSha256 = TextOf(root, "lexicon_sha256");
+  report.VocabularySha256 = TextOf(root, "vocabulary_sha256");
+  report.TitlesWereNeeded = BoolOf(root, "titles_were_needed");
+  for (const JsonValue& item : ItemsOf(root, "ladder")) {
+    if (!item.is_object()) WrongType("ladder", "a list of objects");
+    RungReport rung;
+    rung.Rung = TextOf(item, "rung");
+    rung.Holds = BoolOf(item, "holds");
+    for (const JsonValue& collision : ItemsOf(item, "collisions")) rung.Collisions.push_back(CollisionOf(collision));
+    rung.Score = IntOf(item, "score");
+    rung.Probes = IntOf(item, "probes");
+    rung.Terms = IntOf(item, "terms");
+    report.Ladder.push_back(std::move(rung));
+  }
+  return report;
+}
 
 double RouteReport::ResolveRate() const {
   return Probes == 0 ? 1.0 : static_cast<double>(Resolved) / static_cast<double>(Probes);

@@ -79,6 +79,10 @@ struct RouteResult {
 // written from ResolveRate()).
 void WriteJson(JsonWriter& writer, const UnresolvedProbe& probe);
 void WriteJson(JsonWriter& writer, const RouteReport& report);
+// A report document as WriteJson writes it; "resolve_rate" is not read,
+// since the rate is always computed. Absent members keep their defaults;
+// text that is not JSON or a member of the wrong type raises kJsonReading.
+RouteReport ReadRouteReport(std::string_view json);
 
 namespace Router {
 

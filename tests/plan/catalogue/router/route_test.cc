@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "plan/catalogue/router/router_source.h"
+#include "plan/catalogue/router/router_table_type.h"
 #include "plan/support/errors.h"
 #include "plan/support/json_writer.h"
 
@@ -141,6 +142,27 @@ TEST(RouterReport, WritesMembersInOrder) {
             "\"vocabulary_sha256\":\"\",\"titles_were_needed\":false,\"ladder\":[]}");
 }
 
+TEST(RouterReport, ReadsBackAndRecomputesTheRate) {
+  RouteOptions options = Office();
+  options.Probes = {{"p1", "desk", "send the invoice", "send_invoice"},
+                    {"p2", "desk", "pay the invoice", "send_invoice"}};
+  const RouteResult result = Router::Generate(&options);
+  JsonWriter writer;
+  WriteJson(writer, result.Report);
+  std::string text = writer.text();
+  const RouteReport read = ReadRouteReport(text);
+  JsonWriter again;
+  WriteJson(again, read);
+  EXPECT_EQ(again.text(), text);
+  // A stored rate is never believed.
+  const std::size_t rate = text.find("\"resolve_rate\":0.5");
+  ASSERT_NE(rate, std::string::npos);
+  text.replace(rate, 18, "\"resolve_rate\":0.9");
+  EXPECT_EQ(ReadRouteReport(text).ResolveRate(), 0.5);
+  EXPECT_THROW(ReadRouteReport("{\"probes\":\"two\"}"), Error);
+  EXPECT_THROW(ReadRouteReport("[]"), Error);
+}
+
 // Awkward tool names and header values must still give a file that compiles.
 TEST(RouterGenerate, TheGeneratedTableCompilesWithMcs) {
   if (std::system("command -v mcs >/dev/null 2>&1") != 0) GTEST_SKIP() << "mcs is not installed";
@@ -169,14 +191,36 @@ TEST(RouterGenerate, TheGeneratedTableCompilesWithMcs) {
          "RouterTable.DoesFor(t).Length + RouterTable.ToFor(t).Length + RouterTable.NeedsFor(t).Length + "
          "RouterTable.DoesAtFor(t).Length + RouterTable.ToAtFor(t).Length + RouterTable.ToPartsFor(t).Length + "
          "RouterTable.Tools.Length + RouterTable.Rung.Length + RouterTable.ToolkitVersion.Length + "
-         "RouterTable.VocabularyDigest.Length; } } }\n";
+         "RouterTable.VocabularyDigest.Length; } }\n"
+         "public static class NumberVersion { public const int ToolkitVersion = 3; }\n"
+         "public static class Unversioned { public static readonly string ToolkitVersion = \"1.0.0\"; } }\n";
   const std::string command = "mcs -nologo -warnaserror+ -target:library -out:" + (folder / "Router.dll").string() +
                               " " + (folder / "RouterTable.cs").string() + " " + (folder / "Use.cs").string() +
                               " > " + (folder / "mcs.log").string() + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream log(folder / "mcs.log");
   const std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(status, 0) << output << "\n" << result.Source;
+  ASSERT_EQ(status, 0) << output << "\n" << result.Source;
+
+  // The constant reads back from the assembly exactly as it was given.
+  const std::string dll = (folder / "Router.dll").string();
+  const RouterTableType table = RouterTableTypeIn(dll, "Rulebook.Generated.RouterTable");
+  EXPECT_EQ(table.FullName, "Rulebook.Generated.RouterTable");
+  EXPECT_TRUE(table.HasToolkitVersion);
+  EXPECT_EQ(table.ToolkitVersion, *options.GeneratorVersion);
+  EXPECT_THROW(RouterWindow::Load(&table), RouterOutsideWindow);
+  const RouterTableType number = RouterTableTypeIn(dll, "Rulebook.Generated.NumberVersion");
+  EXPECT_TRUE(number.HasToolkitVersion);
+  EXPECT_FALSE(number.ToolkitVersion.has_value());
+  const RouterTableType unversioned = RouterTableTypeIn(dll, "Rulebook.Generated.Unversioned");
+  EXPECT_FALSE(unversioned.HasToolkitVersion);
+  try {
+    RouterWindow::Load(&unversioned);
+    ADD_FAILURE() << "accepted";
+  } catch (const RouterOutsideWindow& error) {
+    EXPECT_TRUE(std::string(error.message()).starts_with("Rulebook.Generated.Unversioned carries no ToolkitVersion"));
+  }
+  EXPECT_THROW(RouterTableTypeIn(dll, "Rulebook.Generated.Missing"), Error);
   std::filesystem::remove_all(folder);
 }
 
