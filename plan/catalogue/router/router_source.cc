@@ -1,5 +1,6 @@
 #include "plan/catalogue/router/router_source.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
