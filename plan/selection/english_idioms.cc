@@ -28,16 +28,6 @@ std::string Spaced(Tokens::const_iterator begin, Tokens::const_iterator end) {
 
 std::string Spaced(const Tokens& tokens) { return Spaced(tokens.begin(), tokens.end()); }
 
-Tokens CutAtSpaces(std::string_view text) {
-  Tokens pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t space = text.find(' ', start);
-    pieces.emplace_back(text.substr(start, space == std::string_view::npos ? space : space - start));
-    if (space == std::string_view::npos) return pieces;
-    start = space + 1;
-  }
-}
 
 bool EndsInEd(std::string_view token) { return Utf16Length(token) > 1 && token.ends_with("ed"); }
 

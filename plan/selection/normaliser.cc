@@ -12,17 +12,6 @@ namespace {
 
 bool IsBlank(char c) { return Normaliser::Blanks.find(c) != std::string_view::npos; }
 
-// Cut at every single space, empty pieces kept ("a  b" gives a, "", b).
-std::vector<std::string> CutAtSpaces(std::string_view text) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t space = text.find(' ', start);
-    pieces.emplace_back(text.substr(start, space == std::string_view::npos ? space : space - start));
-    if (space == std::string_view::npos) return pieces;
-    start = space + 1;
-  }
-}
 
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;

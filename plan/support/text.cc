@@ -324,4 +324,15 @@ bool IsLowerAsciiWord(std::string_view text) {
   return true;
 }
 
+std::vector<std::string> CutAtSpaces(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t space = text.find(' ', start);
+    pieces.emplace_back(text.substr(start, space == std::string_view::npos ? space : space - start));
+    if (space == std::string_view::npos) return pieces;
+    start = space + 1;
+  }
+}
+
 }  // namespace kiv

@@ -110,6 +110,10 @@ std::string_view TrimWhiteSpace(std::string_view text);
 // The pieces joined into one string, sized once.
 std::string Concat(std::initializer_list<std::string_view> pieces);
 
+// The pieces of `text` between single spaces, empty pieces kept: "a  b"
+// gives "a", "", "b"; "" gives one empty piece.
+std::vector<std::string> CutAtSpaces(std::string_view text);
+
 // ---- ASCII ----
 
 constexpr bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
