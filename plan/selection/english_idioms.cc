@@ -17,17 +17,6 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-std::string Spaced(Tokens::const_iterator begin, Tokens::const_iterator end) {
-  std::string text;
-  for (auto it = begin; it != end; ++it) {
-    if (it != begin) text += ' ';
-    text += *it;
-  }
-  return text;
-}
-
-std::string Spaced(const Tokens& tokens) { return Spaced(tokens.begin(), tokens.end()); }
-
 
 bool EndsInEd(std::string_view token) { return Utf16Length(token) > 1 && token.ends_with("ed"); }
 

@@ -18,17 +18,6 @@ using Tokens = std::vector<std::string>;
 constexpr std::size_t kLongestInitials = 4;
 constexpr std::size_t kShortestInitials = 2;
 
-std::string Spaced(Tokens::const_iterator begin, Tokens::const_iterator end) {
-  std::string text;
-  for (auto it = begin; it != end; ++it) {
-    if (it != begin) text += ' ';
-    text += *it;
-  }
-  return text;
-}
-
-std::string Spaced(const Tokens& tokens) { return Spaced(tokens.begin(), tokens.end()); }
-
 // The first word of `words` that `declared` holds as written, or null.
 const std::string* FirstDeclared(const Reader::Words& words, const OrdinalSet& declared) {
   const auto found = std::find_if(words.begin(), words.end(), [&](const std::string& word) { return declared.contains(word); });

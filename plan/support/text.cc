@@ -335,4 +335,13 @@ std::vector<std::string> CutAtSpaces(std::string_view text) {
   }
 }
 
+std::string Spaced(std::span<const std::string> words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i != 0) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
+
 }  // namespace kiv

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,13 @@ std::string Concat(std::initializer_list<std::string_view> pieces);
 // The pieces of `text` between single spaces, empty pieces kept: "a  b"
 // gives "a", "", "b"; "" gives one empty piece.
 std::vector<std::string> CutAtSpaces(std::string_view text);
+
+// The words joined by single spaces: the inverse of CutAtSpaces.
+std::string Spaced(std::span<const std::string> words);
+inline std::string Spaced(std::vector<std::string>::const_iterator begin,
+                          std::vector<std::string>::const_iterator end) {
+  return Spaced(std::span<const std::string>(begin, end));
+}
 
 // ---- ASCII ----
 
