@@ -44,8 +44,8 @@ std::string_view PrimitiveOf(ElementType kind) {
   return {};
 }
 
-// Names are built recursively through signatures and type specifications;
-// a hostile type specification may name itself.
+// Names are built recursively through signatures and TypeSpec rows;
+// a hostile TypeSpec row may name itself.
 constexpr int kMaxNameDepth = 2 * kMaxSignatureDepth;
 
 [[noreturn]] void TooDeep() { Malformed("type references chain too deeply"); }
@@ -143,7 +143,7 @@ TypeHandle LoadContext::Resolve(const AssemblyFile& scope, RowRef type, int dept
     case Table::kTypeSpec: {
       const TypeSig sig = ReadTypeSpec(scope.BlobCell(Table::kTypeSpec, type.row, 0));
       if (sig.kind != kGenericInst && sig.kind != kClass && sig.kind != kValueType)
-        Malformed("a type specification names no type definition");
+        Malformed("a TypeSpec row names no type definition");
       return Resolve(scope, sig.type, depth + 1);
     }
     case Table::kTypeRef: {

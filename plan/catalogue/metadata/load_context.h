@@ -15,7 +15,7 @@
 // from the assembly that should define it raises kFormat; malformed files
 // raise kFormat. Nothing of the host runs.
 //
-// Limits: chains of nesting, forwarding and type specifications longer
+// Limits: chains of nesting, forwarding and TypeSpec rows longer
 // than kMaxResolutionDepth are refused (they can only come from a hostile
 // file). One context serves one call on one thread; it owns the files it
 // loaded until it is destroyed.

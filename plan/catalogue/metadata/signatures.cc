@@ -29,11 +29,11 @@ TypeSig ReadParam(ByteReader& reader) {
 }
 
 // A type named inside a signature must be a definition or a reference; a
-// type specification there could name itself and make every walk over
+// TypeSpec row there could name itself and make every walk over
 // names endless.
 RowRef ReadNamedType(ByteReader& reader) {
   const RowRef type = ReadTypeDefOrRef(reader);
-  if (type.table == Table::kTypeSpec) Malformed("a signature names a type specification");
+  if (type.table == Table::kTypeSpec) Malformed("a signature names a TypeSpec row");
   return type;
 }
 
@@ -152,7 +152,7 @@ TypeSig ReadFieldSig(std::string_view blob) {
 }
 
 TypeSig ReadTypeSpec(std::string_view blob) {
-  ByteReader reader(blob, "a type specification");
+  ByteReader reader(blob, "a TypeSpec blob");
   return ReadType(reader, 0);
 }
 
