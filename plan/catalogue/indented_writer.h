@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/support/json_writer.h"
+
 namespace kiv {
 
 class JsonValue;
@@ -26,41 +28,14 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-class IndentedJsonWriter {
+class IndentedJsonWriter : public JsonWriter {
  public:
-  IndentedJsonWriter& BeginObject();
-  IndentedJsonWriter& EndObject();
-  IndentedJsonWriter& BeginArray();
-  IndentedJsonWriter& EndArray();
-  // The name of the next member; its value follows.
-  IndentedJsonWriter& Key(std::string_view name);
+  IndentedJsonWriter() : JsonWriter(&EscapeForReply, JsonLayout{2, kLineEnd}) {}
 
-  IndentedJsonWriter& String(std::string_view text);
-  IndentedJsonWriter& Bool(bool value);
-  IndentedJsonWriter& Null();
-  IndentedJsonWriter& Int(std::int64_t value);
-  // A value read by JsonDocument, laid out like everything else; numbers
-  // keep their text, strings are escaped again.
-  IndentedJsonWriter& Value(const JsonValue& value);
   // The text of one complete JSON value (a kept raw member), read and then
-  // written as Value does. Raises kiv::Error (kJsonReading) for text that
-  // is not JSON.
+  // written as Value does: numbers keep their text, strings are escaped
+  // again. Raises kiv::Error (kJsonReading) for text that is not JSON.
   IndentedJsonWriter& Json(std::string_view json);
-
-  const std::string& text() const { return text_; }
-  std::string Take() { return std::move(text_); }
-
- private:
-  // Starts a value: after a key, nothing; inside a container, the comma
-  // after the previous element and a new indented line.
-  void Separate();
-  void Close(char bracket);
-  void NewLine(std::size_t depth);
-
-  std::string text_;
-  // One entry per open container: whether it holds a value yet.
-  std::vector<bool> has_value_;
-  bool after_key_ = false;
 };
 
 }  // namespace kiv

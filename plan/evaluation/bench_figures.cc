@@ -81,7 +81,8 @@ void Figure::Write(IndentedJsonWriter& writer) const {
   } else if (IsRatio) {
     writer.Key("count").Int(Count).Key("of").Int(Total);
   } else {
-    writer.Key("value").Json(Bench::Number(Value, Places));
+    writer.Key("value");
+    writer.Json(Bench::Number(Value, Places));
     if (Unit) writer.Key("unit").String(*Unit);
   }
   writer.EndObject();

@@ -59,10 +59,22 @@ void JsonWriter::Separate() {
     after_key_ = false;
     return;
   }
-  if (!has_value_.empty()) {
-    if (has_value_.back()) text_.push_back(',');
-    has_value_.back() = true;
-  }
+  if (has_value_.empty()) return;
+  if (has_value_.back()) text_.push_back(',');
+  has_value_.back() = true;
+  if (layout_.indent != 0) NewLine(has_value_.size());
+}
+
+void JsonWriter::NewLine(std::size_t depth) {
+  text_ += layout_.line_end;
+  text_.append(layout_.indent * depth, ' ');
+}
+
+void JsonWriter::Close(char bracket) {
+  const bool had_value = has_value_.back();
+  has_value_.pop_back();
+  if (had_value && layout_.indent != 0) NewLine(has_value_.size());
+  text_.push_back(bracket);
 }
 
 void JsonWriter::Quoted(std::string_view text) {
@@ -79,8 +91,7 @@ JsonWriter& JsonWriter::BeginObject() {
 }
 
 JsonWriter& JsonWriter::EndObject() {
-  text_.push_back('}');
-  has_value_.pop_back();
+  Close('}');
   return *this;
 }
 
@@ -92,15 +103,14 @@ JsonWriter& JsonWriter::BeginArray() {
 }
 
 JsonWriter& JsonWriter::EndArray() {
-  text_.push_back(']');
-  has_value_.pop_back();
+  Close(']');
   return *this;
 }
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   Separate();
   Quoted(name);
-  text_.push_back(':');
+  text_ += layout_.indent != 0 ? ": " : ":";
   after_key_ = true;
   return *this;
 }

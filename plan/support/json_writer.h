@@ -1,5 +1,6 @@
-// Compact JSON writing. The writer puts members in the order they are
-// written (it sorts nothing) and no blanks between tokens. How strings are
+// JSON writing. The writer puts members in the order they are written (it
+// sorts nothing). By default it is compact, with no blanks between tokens; a
+// JsonLayout with an indent puts each element on a line of its own. How strings are
 // escaped is a policy passed to the writer as a JsonEscaper, because the
 // library's documents differ in it; EscapeForReply is the plan reply's:
 //  - backslash as \\, and backspace, tab, line feed, form feed and carriage
@@ -29,9 +30,19 @@ void EscapeForReply(std::string& out, std::string_view text);
 // Appends \u and four upper-case hexadecimal digits of one UTF-16 unit.
 void AppendUnicodeEscape(std::string& out, char16_t unit);
 
+// How a writer lays out its text. With indent 0, compact. Otherwise every
+// element and member starts a new line (line_end), indented by `indent`
+// spaces a level; a member reads "name": value; a container that holds
+// something closes on a line of its own, an empty one reads [] or {}.
+struct JsonLayout {
+  std::size_t indent = 0;
+  std::string_view line_end = "\n";
+};
+
 class JsonWriter {
  public:
-  explicit JsonWriter(JsonEscaper escaper = &EscapeForReply) : escaper_(escaper) {}
+  explicit JsonWriter(JsonEscaper escaper = &EscapeForReply, JsonLayout layout = {})
+      : escaper_(escaper), layout_(layout) {}
 
   JsonWriter& BeginObject();
   JsonWriter& EndObject();
@@ -56,11 +67,15 @@ class JsonWriter {
   std::string Take() { return std::move(text_); }
 
  private:
-  // Writes the comma that separates this value from the one before it.
+  // Writes the comma that separates this value from the one before it, and
+  // with an indent the new line it starts on.
   void Separate();
+  void Close(char bracket);
+  void NewLine(std::size_t depth);
   void Quoted(std::string_view text);
 
   JsonEscaper escaper_;
+  JsonLayout layout_;
   std::string text_;
   // One entry per open container: whether a value has been written in it.
   std::vector<bool> has_value_;
