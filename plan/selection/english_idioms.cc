@@ -17,8 +17,19 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-
 bool EndsInEd(std::string_view token) { return Utf16Length(token) > 1 && token.ends_with("ed"); }
+
+// The action a participle's forms name: one of the forms itself, else the
+// first action sharing a form with them; empty for none.
+std::string ActionOfForms(const Reader& reader, const std::vector<std::string>& forms, const OrdinalSet& actions) {
+  for (const std::string& form : forms) {
+    if (actions.contains(form)) return form;
+  }
+  for (const std::string& action : actions) {
+    if (reading::ShareForm(reader.Forms(action), forms)) return action;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -100,21 +111,7 @@ std::vector<std::string> Reader::Passive(const std::vector<std::string>& tokens,
   if (participle.empty()) return {};
 
   const std::vector<std::string> forms = Forms(participle);
-  std::string verb;
-  for (const std::string& form : forms) {
-    if (actions.contains(form)) {
-      verb = form;
-      break;
-    }
-  }
-  if (verb.empty()) {
-    for (const std::string& action : actions) {
-      if (reading::ShareForm(Forms(action), forms)) {
-        verb = action;
-        break;
-      }
-    }
-  }
+  std::string verb = ActionOfForms(*this, forms, actions);
   for (std::size_t g = 0; verb.empty() && g < Senses.size(); ++g) {
     for (const std::string& sense_verb : Senses[g]) {
       if (reading::ShareForm(Forms(sense_verb), forms)) {
@@ -181,21 +178,7 @@ void Reader::Marked(std::vector<std::string>& tokens, const OrdinalSet& actions,
     const std::string& participle = tokens[p];
     if (!EndsInEd(participle) || IsMarked(participle)) continue;
     const std::vector<std::string> forms = Forms(participle);
-    std::string verb;
-    for (const std::string& form : forms) {
-      if (actions.contains(form)) {
-        verb = form;
-        break;
-      }
-    }
-    if (verb.empty()) {
-      for (const std::string& action : actions) {
-        if (reading::ShareForm(Forms(action), forms)) {
-          verb = action;
-          break;
-        }
-      }
-    }
+    const std::string verb = ActionOfForms(*this, forms, actions);
     if (verb.empty()) continue;
     applied.push_back(Concat({"english:idiom mark ... ", participle, " -> ", verb}));
     tokens[s] = verb;
