@@ -12,6 +12,7 @@
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "bench/tool_reading_terms.h"
 
 namespace kiv {
 namespace {
@@ -32,32 +33,8 @@ ToolTerms TenParameterTool() {
   return tool;
 }
 
-const Selector::Reader& SharedReader() {
-  return *HostVocabulary::Shared().Reader();
-}
-
-struct Fixture {
-  const Selector::Reader& reader = SharedReader();
-  ToolTerms tool = TenParameterTool();
-  OrdinalSet actions, objects, declared, names, parameter_words, heads;
-
-  Fixture() {
-    actions.insert(tool.Does.begin(), tool.Does.end());
-    objects.insert(tool.To.begin(), tool.To.end());
-    declared = actions;
-    declared.insert(objects.begin(), objects.end());
-    names.insert(Selector::Reader::Folded(tool.Name));
-    for (const auto& need : tool.Needs) {
-      const std::string folded = Selector::Reader::Folded(need);
-      names.insert(folded);
-      parameter_words.insert(folded);
-      const auto segments = WordForms::Segments(need);
-      for (const auto& segment : segments) {
-        if (!reader.IsClosedClass(segment)) parameter_words.insert(segment);
-      }
-      if (!segments.empty() && !reader.IsClosedClass(segments.back())) heads.insert(segments.back());
-    }
-  }
+struct Fixture : ToolReadingTerms {
+  Fixture() : ToolReadingTerms(TenParameterTool()) {}
 };
 
 void BM_MarkAndBind(benchmark::State& state) {
