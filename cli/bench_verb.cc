@@ -9,12 +9,9 @@
 // kExitUsage for a bad command line or an unreadable input file.
 #ifdef KIV_HAVE_PLAN
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "plan/evaluation/bench_corpus.h"
 #include "plan/evaluation/bench_score.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 
 namespace kiv_cli {
 namespace {
@@ -31,36 +29,6 @@ int Usage() {
                "usage: kiv bench score <corpus-dir> <observations>... [--date YYYY-MM-DD] "
                "[--prices FILE] [--json FILE] [--markdown FILE]\n");
   return kExitUsage;
-}
-
-// Writes each report to a temporary file beside its target, then renames
-// them all into place, so a failed write leaves no report behind.
-bool WriteFiles(const std::vector<std::pair<std::string, const std::string*>>& files) {
-  std::vector<std::string> written;
-  bool ok = true;
-  for (const auto& file : files) {
-    const std::string temporary = file.first + ".tmp";
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    stream << *file.second;
-    stream.flush();
-    written.push_back(temporary);
-    if (!stream) {
-      std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", file.first.c_str());
-      ok = false;
-      break;
-    }
-  }
-  std::error_code error;
-  for (std::size_t i = 0; ok && i < files.size(); ++i) {
-    std::filesystem::rename(written[i], files[i].first, error);
-    if (error) {
-      std::fprintf(stderr, "kiv bench score: cannot write '%s'\n", files[i].first.c_str());
-      ok = false;
-    }
-  }
-  if (!ok)
-    for (const std::string& temporary : written) std::filesystem::remove(temporary, error);
-  return ok;
 }
 
 }  // namespace
@@ -105,10 +73,15 @@ int run_bench(std::span<char* const> arguments) {
     return kExitRefused;
   }
 
-  std::vector<std::pair<std::string, const std::string*>> files;
-  if (json_file) files.emplace_back(*json_file, &report.Json);
-  if (markdown_file) files.emplace_back(*markdown_file, &report.Markdown);
-  if (!WriteFiles(files)) return kExitRefused;
+  std::vector<kiv::OutputFile> files;
+  if (json_file) files.push_back({"--json", *json_file, report.Json});
+  if (markdown_file) files.push_back({"--markdown", *markdown_file, report.Markdown});
+  try {
+    kiv::WriteFilesAtomically(files);
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv bench score: %s\n", error.what());
+    return kExitRefused;
+  }
   if (!markdown_file) {
     std::fwrite(report.Markdown.data(), 1, report.Markdown.size(), stdout);
     std::fflush(stdout);

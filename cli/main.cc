@@ -1,5 +1,6 @@
 // `kiv`: the command-line front of the planning library and the policy
 // runtime. The first argument names a verb; the rest belong to the verb.
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -19,6 +20,9 @@ void print_usage(std::FILE* stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails the write (EFBIG), which the verbs report
+  // and clean up after, instead of killing the process part way.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) {
     print_usage(stderr);
     return kiv_cli::kExitUsage;

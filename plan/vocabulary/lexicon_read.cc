@@ -9,6 +9,7 @@
 #include <simdjson.h>
 
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/json.h"
 #include "plan/vocabulary/lexicon.h"
 
@@ -18,29 +19,7 @@ namespace {
 // The whole file, with room behind the text for simdjson's padding so that
 // parsing needs no copy of it.
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
-    throw Error(ErrorKind::kInputOutput,
-                "could not read '" + path + "': " + std::strerror(errno));
-  }
-  std::string bytes;
-  const std::streamoff size = file.tellg();
-  if (size > 0) {
-    bytes.reserve(static_cast<std::size_t>(size) + simdjson::SIMDJSON_PADDING);
-    bytes.resize(static_cast<std::size_t>(size));
-    file.seekg(0);
-    file.read(bytes.data(), size);
-    if (file.gcount() == size && file.peek() == std::char_traits<char>::eof()) return bytes;
-    // The file changed under us, or is not a plain file: read it as a stream.
-    file.clear();
-    file.seekg(0);
-  }
-  std::ostringstream stream;
-  stream << file.rdbuf();
-  if (file.bad()) {
-    throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
-  }
-  return std::move(stream).str();
+  return ReadRegularFileWithStatus(path, "lexicon", kMaxReadBytes, simdjson::SIMDJSON_PADDING).Bytes;
 }
 
 [[noreturn]] void Refuse(const std::string& pointer, std::string_view reason) {

@@ -57,10 +57,20 @@ TEST_F(LexiconPath, ReadsARegularFile) {
 TEST_F(LexiconPath, RefusesWhatIsNotARegularFile) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string reason = "is not a regular file, so it is not read as a lexicon";
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir_}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(Reply(path), Refused(path, reason));
+    EXPECT_EQ(Reply(path), Refused(path, "is not a regular file"));
+  }
+}
+
+// Kernel files pass as regular files with a size of 0, and some read on for
+// hundreds of megabytes.
+TEST_F(LexiconPath, RefusesAKernelFileThatReportsNoSize) {
+  for (const std::string path : {"/proc/self/pagemap", "/proc/self/maps"}) {
+    SCOPED_TRACE(path);
+    if (!std::filesystem::exists(path)) continue;
+    EXPECT_EQ(Reply(path),
+              Refused(path, "reports a size of 0 but reads on (a kernel file?), so it is not read"));
   }
 }
 
@@ -76,7 +86,7 @@ TEST_F(LexiconPath, RefusesAFileOverTheCapBeforeReadingIt) {
   EXPECT_EQ(Reply(path), Refused(path, "holds " + std::to_string(LexiconFile::kMaxLexiconBytes + 1) +
                                            " bytes, more than the " +
                                            std::to_string(LexiconFile::kMaxLexiconBytes) +
-                                           " a lexicon may hold"));
+                                           " it may hold"));
 }
 
 TEST_F(LexiconPath, ContentThatIsNoLexicon) {

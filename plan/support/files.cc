@@ -1,0 +1,254 @@
+#include "plan/support/files.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "plan/support/errors.h"
+
+namespace kiv {
+namespace {
+
+std::string Quoted(std::string_view label, const std::string& path) {
+  std::string text;
+  if (!label.empty()) text.append(label).append(": ");
+  return text.append("'").append(path).append("'");
+}
+
+[[noreturn]] void Fail(std::string_view label, const std::string& path, const std::string& reason) {
+  throw Error(ErrorKind::kInputOutput, Quoted(label, path) + " " + reason);
+}
+
+[[noreturn]] void FailErrno(std::string_view label, const std::string& path, const char* doing,
+                            int error) {
+  Fail(label, path, std::string(doing) + ": " + std::strerror(error));
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, reporting the error a deferred write may only show here.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads into text[filled, text.size()); returns the count, 0 at the end.
+std::size_t ReadSome(int fd, std::string& text, std::size_t filled, std::string_view label,
+                     const std::string& path) {
+  for (;;) {
+    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) FailErrno(label, path, "could not be read", errno);
+  }
+}
+
+// Reading in steps of this much past the reported size: a file that grows
+// while it is read costs memory only as it delivers bytes.
+constexpr std::size_t kReadStep = std::size_t{1} << 16;
+
+void CheckPath(std::string_view label, const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) Fail(label, path, "is not a file path");
+}
+
+}  // namespace
+
+FileContent ReadRegularFileWithStatus(const std::string& path, std::string_view label,
+                                      std::size_t max_bytes, std::size_t spare) {
+  CheckPath(label, path);
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) FailErrno(label, path, "could not be opened", errno);
+
+  FileContent content;
+  if (::fstat(file.get(), &content.Status) != 0)
+    FailErrno(label, path, "could not be examined", errno);
+  if (!S_ISREG(content.Status.st_mode)) Fail(label, path, "is not a regular file");
+  const auto reported = static_cast<unsigned long long>(content.Status.st_size);
+  if (reported > max_bytes)
+    Fail(label, path,
+         "holds " + std::to_string(reported) + " bytes, more than the " +
+             std::to_string(max_bytes) + " it may hold");
+
+  std::string& text = content.Bytes;
+  if (reported == 0) {
+    // Kernel files (procfs, sysfs) report a size of 0 whatever they hold,
+    // and some never end: a file that reports 0 must read as empty. The
+    // probe is a page, since some (pagemap) refuse reads under 8 bytes.
+    text.resize(4096);
+    if (ReadSome(file.get(), text, 0, label, path) != 0)
+      Fail(label, path, "reports a size of 0 but reads on (a kernel file?), so it is not read");
+    text.clear();
+    return content;
+  }
+  text.reserve(static_cast<std::size_t>(reported) + spare);
+  text.resize(static_cast<std::size_t>(reported));
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == text.size()) {
+      // Reads at most one byte past the cap.
+      if (filled > max_bytes) break;
+      text.resize(std::min(max_bytes + 1, filled + kReadStep));
+    }
+    const std::size_t got = ReadSome(file.get(), text, filled, label, path);
+    if (got == 0) break;
+    filled += got;
+  }
+  if (filled > max_bytes)
+    Fail(label, path,
+         "grew past the " + std::to_string(max_bytes) + " bytes it may hold while it was read");
+  text.resize(filled);
+  return content;
+}
+
+std::string ReadRegularFile(const std::string& path, std::string_view label,
+                            std::size_t max_bytes) {
+  return ReadRegularFileWithStatus(path, label, max_bytes).Bytes;
+}
+
+namespace {
+
+// A temporary file beside its target; removed unless it was renamed.
+class Temporary {
+ public:
+  Temporary() = default;
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  Temporary(Temporary&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  ~Temporary() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+  void Adopt(std::string path) { path_ = std::move(path); }
+  void Renamed() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+std::string RandomHex() {
+  std::array<unsigned char, 8> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      // No random source: the process id and a counter still differ per
+      // attempt, and O_EXCL keeps a clash from doing harm.
+      static std::uint64_t counter = 0;
+      const std::uint64_t value = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
+      std::memcpy(bytes.data(), &value, bytes.size());
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 15]);
+  }
+  return hex;
+}
+
+// Writes `file` to a new temporary file beside its target and returns it.
+Temporary WriteTemporary(const OutputFile& file) {
+  const std::string& path = file.Path;
+  CheckPath(file.Label, path);
+  // The kind of what the name leads to: a symbolic link to a device is as
+  // much a device as the node itself.
+  mode_t mode = 0644;
+  bool exists = false;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) Fail(file.Label, path, "is not a regular file");
+    mode = status.st_mode & 0777;
+    exists = true;
+  } else if (errno != ENOENT) {
+    FailErrno(file.Label, path, "could not be examined", errno);
+  }
+
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") Fail(file.Label, path, "is not a file path");
+
+  // A long name is shortened so that the temporary name stays within the
+  // 255 bytes a file name may take.
+  const std::string stem = "." + name.substr(0, 200) + ".";
+  Temporary temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    std::string candidate = folder + stem + RandomHex() + ".tmp";
+    // O_EXCL refuses any existing name, a symbolic link planted there
+    // included; O_NOFOLLOW says so twice.
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                mode);
+    if (fd >= 0) {
+      temporary.Adopt(std::move(candidate));
+    } else if (errno != EEXIST && errno != EINTR) {
+      FailErrno(file.Label, path, "could not be written", errno);
+    } else if (attempt == 100) {
+      Fail(file.Label, path, "could not be written: no free temporary name beside it");
+    }
+  }
+  Descriptor out(fd);
+  // The mode an existing target had, whatever the umask says.
+  if (exists && ::fchmod(out.get(), mode) != 0)
+    FailErrno(file.Label, path, "could not be written", errno);
+
+  std::size_t written = 0;
+  while (written < file.Bytes.size()) {
+    const ssize_t put = ::write(out.get(), file.Bytes.data() + written, file.Bytes.size() - written);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(file.Label, path, "could not be written", errno);
+    }
+    written += static_cast<std::size_t>(put);
+  }
+  // A full disk may show only when the data reaches it.
+  if (::fsync(out.get()) != 0 && errno != EINVAL)
+    FailErrno(file.Label, path, "could not be written", errno);
+  if (out.Close() != 0) FailErrno(file.Label, path, "could not be written", errno);
+  return temporary;
+}
+
+}  // namespace
+
+void WriteFilesAtomically(std::span<const OutputFile> files) {
+  std::vector<Temporary> written;
+  written.reserve(files.size());
+  for (const OutputFile& file : files) written.push_back(WriteTemporary(file));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (::rename(written[i].path().c_str(), files[i].Path.c_str()) != 0)
+      FailErrno(files[i].Label, files[i].Path, "could not be written", errno);
+    written[i].Renamed();
+  }
+}
+
+void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes) {
+  const OutputFile file{std::string(label), path, bytes};
+  WriteFilesAtomically(std::span<const OutputFile>(&file, 1));
+}
+
+}  // namespace kiv

@@ -1,0 +1,80 @@
+// Reading and writing the files a caller names. Paths come from outside (a
+// plan request's lexicon, the toolkit's command lines, a benchmark corpus),
+// so a path may name anything: a FIFO that never delivers, a device that
+// never ends (/dev/zero), a directory, a kernel file whose reported size is 0
+// but which reads on (/proc/self/pagemap), a file of many gigabytes, or a
+// device node planted where an output should go (/dev/full).
+//
+// Reading: only a regular file is read, judged on the opened descriptor so a
+// path swapped between a check and the read cannot slip past; the file is
+// opened without blocking (a FIFO would otherwise hold the reader until a
+// writer appears), and read with a cap judged on the bytes actually read,
+// so a file that grows while it is read is refused rather than read without
+// end.
+//
+// Writing: each output goes to a new temporary file created exclusively in
+// its target's folder, and all of them are renamed into place only once
+// every one was written in full. A failure (full disk, file-size limit)
+// leaves every earlier file as it was and no temporary file behind. A target
+// that exists and is not a regular file is refused; a target that is a
+// symbolic link is replaced by the new file, never written through, so
+// nothing is written outside the names given. A process that wants a
+// file-size limit reported as an error rather than killed by SIGXFSZ
+// ignores that signal (the `kiv` tool does).
+//
+// Errors: kiv::Error (kInputOutput) whose message begins with the caller's
+// label, a colon and the quoted path ("--json: '/dev/full' is not a regular
+// file"), with the file system's reason where it has one. An empty label
+// leaves the message beginning at the quoted path. Re-entrant.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kiv {
+
+// The most a file named from outside may hold. The shipped lexicon is about
+// 7 MiB and the toolkit's documents are smaller still; a lexicon built from
+// a larger WordNet stays well under this.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
+
+// A file's bytes and the status of the descriptor they were read through
+// (device, inode, size, times), for callers that recognise a file they
+// have read before.
+struct FileContent {
+  std::string Bytes;
+  struct stat Status {};
+};
+
+// The whole content of the regular file at `path`, at most `max_bytes`
+// long. `spare` bytes of capacity are reserved behind the text (a parser's
+// padding) when the reported size is right.
+FileContent ReadRegularFileWithStatus(const std::string& path, std::string_view label,
+                                      std::size_t max_bytes = kMaxReadBytes,
+                                      std::size_t spare = 0);
+
+std::string ReadRegularFile(const std::string& path, std::string_view label,
+                            std::size_t max_bytes = kMaxReadBytes);
+
+// One output of WriteFilesAtomically. `Bytes` must outlive the call.
+struct OutputFile {
+  std::string Label;
+  std::string Path;
+  std::string_view Bytes;
+};
+
+// Writes each file to a temporary file beside its target (mode: the
+// target's, or 0644 less the umask for a new file) and renames them all
+// into place only when all were written. Throws on the first fault, having
+// removed every temporary file. A rename that fails after others succeeded
+// (the folder became unwritable in between) leaves those others in place
+// and names the one that failed.
+void WriteFilesAtomically(std::span<const OutputFile> files);
+
+void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes);
+
+}  // namespace kiv
