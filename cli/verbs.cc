@@ -43,6 +43,13 @@ std::span<const verb> all_verbs() {
            "--catalogue <json> [--probes <json>] [--lexicon <json>] [--generator-version <v>] "
            "[--out <cs>] [--report <json>] [--baseline <json>] [--write-baseline <json>]",
            "generate the C# router table and its route report, checked against a baseline", run_route},
+      verb{"quality",
+           "corpus --catalogue <json> [--lexicon <json>] [--vocabulary <json>] [--rung L0..L5] [--seed <n>] "
+           "[--ambiguous-share <x>] [--phrasings <n>] [--titles] [--out <file>]\n"
+           "  kiv quality report --corpus <json> --catalogue <json> [--lexicon <json>] "
+           "[--vocabulary <json>] [--rung L0..L5] [--selector <name>] [--out <file>]",
+           "build a probe corpus from a catalogue; measure the selector on a corpus and print the quality report",
+           run_quality},
 #endif
   };
   return kVerbs;

@@ -42,6 +42,8 @@ int run_plan(std::span<char* const> arguments);
 int run_intents(std::span<char* const> arguments);
 int run_lexicon(std::span<char* const> arguments);
 int run_route(std::span<char* const> arguments);
+// `kiv quality corpus|report ...` (quality_verb.cc).
+int run_quality(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli

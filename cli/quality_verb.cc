@@ -1,0 +1,295 @@
+// `kiv quality corpus` builds a probe corpus from a catalogue; `kiv quality
+// report` runs a corpus through the selector and prints the quality report.
+// Output goes to --out (standard output without it), only on success; a file
+// is written beside its target and renamed into place.
+// Exit status: kExitOk on success, kExitRefused with the library's or the
+// reader's message, kExitUsage for a bad command line or an unreadable file.
+#ifdef KIV_HAVE_PLAN
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "cli/verbs.h"
+#include "plan/catalogue/catalogue_of.h"
+#include "plan/catalogue/router/intents_verbs.h"
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/quality.h"
+#include "plan/evaluation/quality_corpus_file.h"
+#include "plan/support/errors.h"
+#include "plan/support/files.h"
+#include "plan/support/sha256.h"
+#include "plan/vocabulary/terms_at.h"
+
+namespace kiv_cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCorpusUsage =
+    "usage: kiv quality corpus --catalogue <json> [--lexicon <json>] [--vocabulary <json>] [--rung L0..L5] "
+    "[--seed <n>] [--ambiguous-share <x>] [--phrasings <n>] [--titles] [--out <file>]\n";
+constexpr std::string_view kReportUsage =
+    "usage: kiv quality report --corpus <json> --catalogue <json> [--lexicon <json>] [--vocabulary <json>] "
+    "[--rung L0..L5] [--selector <name>] [--out <file>]\n";
+
+// The options of a command line, each given at most once. A flag without a
+// value ("--titles") is recorded with an empty value.
+struct Options {
+  std::vector<std::pair<std::string, std::string>> given;
+
+  const std::string* Find(std::string_view name) const {
+    for (const auto& [key, value] : given)
+      if (key == name) return &value;
+    return nullptr;
+  }
+  bool Has(std::string_view name) const { return Find(name) != nullptr; }
+};
+
+// False for an unknown or repeated option, a value missing, or a word that
+// is no option.
+bool ParseOptions(std::span<char* const> arguments, std::span<const std::string_view> valued,
+                  std::span<const std::string_view> flags, Options& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (!argument.starts_with("--")) return false;
+    const std::string name(argument.substr(2));
+    if (options.Has(name)) return false;
+    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      options.given.emplace_back(name, std::string());
+    } else if (std::find(valued.begin(), valued.end(), name) != valued.end() && i + 1 < arguments.size()) {
+      options.given.emplace_back(name, arguments[++i]);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The whole text as a number of type T; nullopt for anything else ("5x",
+// "0,5", a value out of T's range).
+template <typename T>
+std::optional<T> Whole(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
+}
+
+int Usage(std::string_view usage) {
+  std::fwrite(usage.data(), 1, usage.size(), stderr);
+  return kExitUsage;
+}
+
+int Refused(std::string_view verb, const std::string& message) {
+  std::fprintf(stderr, "kiv quality %.*s: %s\n", static_cast<int>(verb.size()), verb.data(), message.c_str());
+  return kExitRefused;
+}
+
+// Whether `out` names the same file as `input` (an existing file, or the
+// same path once made absolute).
+bool SameFile(const std::string& out, const std::string& input) {
+  std::error_code error;
+  if (fs::equivalent(out, input, error)) return true;
+  return fs::weakly_canonical(out, error) == fs::weakly_canonical(input, error);
+}
+
+// The lexicon and the vocabulary the command line names.
+struct Words {
+  std::optional<kiv::LexiconSource> lexicon;
+  std::unique_ptr<kiv::HostVocabulary> vocabulary;
+};
+
+// Checks the file options of a verb: each --lexicon and --vocabulary names a
+// file, and --out names none of the inputs. Prints the fault and returns
+// false.
+bool FilesUsable(const Options& options, std::span<const std::string_view> inputs) {
+  for (std::string_view name : {std::string_view("lexicon"), std::string_view("vocabulary")}) {
+    const std::string* path = options.Find(name);
+    std::error_code error;
+    if (path != nullptr && !fs::is_regular_file(*path, error)) {
+      std::fprintf(stderr, "kiv quality: --%.*s '%s' names no file\n", static_cast<int>(name.size()), name.data(),
+                   path->c_str());
+      return false;
+    }
+  }
+  const std::string* out = options.Find("out");
+  if (out == nullptr) return true;
+  for (std::string_view name : inputs) {
+    const std::string* path = options.Find(name);
+    if (path != nullptr && SameFile(*out, *path)) {
+      std::fprintf(stderr, "kiv quality: --out names the input file '%s'\n", path->c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the file named by option `name`; prints the fault and returns
+// nullopt when it cannot be read.
+std::optional<std::string> ReadInput(const Options& options, std::string_view name) {
+  try {
+    return kiv::ReadRegularFile(*options.Find(name), "--" + std::string(name));
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv quality: %s\n", error.what());
+    return std::nullopt;
+  }
+}
+
+// Writes `text` to --out (beside it first, then renamed into place), or to
+// standard output without it.
+bool WriteOutput(const std::string* out, const std::string& text) {
+  if (out == nullptr) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0;
+  }
+  try {
+    kiv::WriteFileAtomically("--out", *out, text);
+    return true;
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv quality: %s\n", error.what());
+    return false;
+  }
+}
+
+// The lexicon and the vocabulary (from its text, read beforehand). Throws
+// the readers' errors.
+Words ReadWords(const Options& options, const std::optional<std::string>& vocabulary_text) {
+  Words words;
+  const std::string* lexicon = options.Find("lexicon");
+  words.lexicon = kiv::LexiconSource::Load(lexicon ? std::optional<std::string>(*lexicon) : std::nullopt);
+  if (vocabulary_text) words.vocabulary = kiv::HostVocabulary::Parse(*vocabulary_text);
+  return words;
+}
+
+// The vocabulary file's text when --vocabulary is given; false after
+// printing the fault when it cannot be read.
+bool ReadVocabularyText(const Options& options, std::optional<std::string>& text) {
+  if (!options.Has("vocabulary")) return true;
+  text = ReadInput(options, "vocabulary");
+  return text.has_value();
+}
+
+int RunCorpus(std::span<char* const> arguments) {
+  static constexpr std::string_view valued[] = {"catalogue", "lexicon",    "vocabulary", "rung",
+                                                "seed",      "ambiguous-share", "phrasings", "out"};
+  static constexpr std::string_view flags[] = {"titles"};
+  static constexpr std::string_view inputs_named[] = {"catalogue", "lexicon", "vocabulary"};
+  Options options;
+  if (!ParseOptions(arguments, valued, flags, options) || !options.Has("catalogue")) return Usage(kCorpusUsage);
+  const bool titles = options.Has("titles");
+  if (titles && (options.Has("seed") || options.Has("ambiguous-share"))) return Usage(kCorpusUsage);
+
+  kiv::CorpusOptions corpus_options;
+  if (const std::string* rung = options.Find("rung")) {
+    const std::optional<kiv::Rung> named = kiv::RungNamed(*rung);
+    if (!named) return Usage(kCorpusUsage);
+    corpus_options.Rung = *named;
+  }
+  if (const std::string* seed = options.Find("seed")) {
+    const auto value = Whole<std::int64_t>(*seed);
+    if (!value) return Usage(kCorpusUsage);
+    corpus_options.Seed = *value;
+  }
+  if (const std::string* share = options.Find("ambiguous-share")) {
+    const auto value = Whole<double>(*share);
+    if (!value) return Usage(kCorpusUsage);
+    corpus_options.AmbiguousShare = *value;
+  }
+  if (const std::string* phrasings = options.Find("phrasings")) {
+    const auto value = Whole<std::int32_t>(*phrasings);
+    if (!value) return Usage(kCorpusUsage);
+    corpus_options.PhrasingsPerPair = *value;
+  }
+  if (!FilesUsable(options, inputs_named)) return kExitUsage;
+
+  const std::string& catalogue_path = *options.Find("catalogue");
+  const std::optional<std::string> bytes = ReadInput(options, "catalogue");
+  std::optional<std::string> vocabulary_text;
+  if (!bytes || !ReadVocabularyText(options, vocabulary_text)) return kExitUsage;
+  std::string text;
+  try {
+    const Words inputs = ReadWords(options, vocabulary_text);
+    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+    corpus_options.Catalogue = &catalogue;
+    corpus_options.Lexicon = &inputs.lexicon->Words();
+    corpus_options.Vocabulary = inputs.vocabulary.get();
+    corpus_options.CatalogueSha256 = kiv::Sha256Hex(*bytes);
+    const kiv::ProbeCorpus corpus =
+        titles ? kiv::Quality::BuildTitleCorpus(&corpus_options) : kiv::Quality::BuildCorpus(&corpus_options);
+    text = kiv::Quality::WriteCorpus(corpus);
+  } catch (const kiv::Error& error) {
+    return Refused("corpus", error.what());
+  }
+  return WriteOutput(options.Find("out"), text) ? kExitOk : kExitRefused;
+}
+
+int RunReport(std::span<char* const> arguments) {
+  static constexpr std::string_view valued[] = {"corpus", "catalogue", "lexicon", "vocabulary",
+                                                "rung",   "selector",  "out"};
+  static constexpr std::string_view inputs_named[] = {"corpus", "catalogue", "lexicon", "vocabulary"};
+  Options options;
+  if (!ParseOptions(arguments, valued, {}, options) || !options.Has("corpus") || !options.Has("catalogue"))
+    return Usage(kReportUsage);
+  std::optional<kiv::Rung> rung;
+  if (const std::string* name = options.Find("rung")) {
+    rung = kiv::RungNamed(*name);
+    if (!rung) return Usage(kReportUsage);
+  }
+  if (!FilesUsable(options, inputs_named)) return kExitUsage;
+
+  const std::string& catalogue_path = *options.Find("catalogue");
+  const std::optional<std::string> corpus_text = ReadInput(options, "corpus");
+  if (!corpus_text) return kExitUsage;
+  const std::optional<std::string> bytes = ReadInput(options, "catalogue");
+  std::optional<std::string> vocabulary_text;
+  if (!bytes || !ReadVocabularyText(options, vocabulary_text)) return kExitUsage;
+  std::string text;
+  try {
+    const kiv::ProbeCorpus corpus = kiv::Quality::ReadCorpus(*corpus_text);
+    if (!corpus.CorpusSha256.empty() && corpus.CorpusSha256 != kiv::Quality::Digest(&corpus))
+      return Refused("report", "/corpus_sha256: the corpus's probes do not have the digest it records (" +
+                                   corpus.CorpusSha256 + "); the probes were changed after the corpus was built");
+    if (!rung) {
+      rung = kiv::RungNamed(corpus.Rung);
+      if (!rung) return Refused("report", "/rung: the corpus names no rung L0 to L5 ('" + corpus.Rung + "')");
+    }
+    const Words inputs = ReadWords(options, vocabulary_text);
+    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+    if (!corpus.CatalogueSha256.empty() && corpus.CatalogueSha256 != kiv::Sha256Hex(*bytes))
+      std::fprintf(stderr, "kiv quality report: note: the corpus was made from another catalogue (%s)\n",
+                   corpus.CatalogueSha256.c_str());
+    const kiv::TermTable table =
+        kiv::Vocabulary::TermsAt(&catalogue, *rung, &inputs.lexicon->Words(), inputs.vocabulary.get());
+    const std::vector<kiv::SelectionResult> results =
+        kiv::Quality::Measure(&corpus, table, &catalogue, inputs.vocabulary.get());
+    const std::string* selector = options.Find("selector");
+    const std::string name = selector ? *selector : "kiv_plan at " + std::string(kiv::NameOf(*rung));
+    for (const std::string& line : kiv::Quality::Render(&results, name, corpus.Provenance)) text += line + "\n";
+  } catch (const kiv::Error& error) {
+    return Refused("report", error.what());
+  }
+  return WriteOutput(options.Find("out"), text) ? kExitOk : kExitRefused;
+}
+
+}  // namespace
+
+int run_quality(std::span<char* const> arguments) {
+  const std::string_view sub = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
+  if (sub == "corpus") return RunCorpus(arguments.subspan(1));
+  if (sub == "report") return RunReport(arguments.subspan(1));
+  std::fwrite(kCorpusUsage.data(), 1, kCorpusUsage.size(), stderr);
+  return Usage(kReportUsage);
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN
