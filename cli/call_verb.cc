@@ -3,12 +3,12 @@
 // as {}) to kiv_call and prints the reply on one line. The exit status is 0
 // for an ok reply and 1 for an error reply, so scripts can test it.
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "brenmoor_runtime.h"
 #include "cli/request_input.h"
 #include "cli/verbs.h"
+#include "plan/support/errors.h"
 #include "runtime/json/json.h"
 
 namespace kiv_cli {
@@ -20,12 +20,12 @@ int run_call(std::span<char* const> arguments) {
   }
   std::string request;
   if (arguments.size() == 2) {
-    std::optional<std::string> text = read_request(arguments[1]);
-    if (!text) {
-      std::fprintf(stderr, "kiv call: cannot read '%s'\n", arguments[1]);
+    try {
+      request = read_request(arguments[1]);
+    } catch (const kiv::Error& error) {
+      std::fprintf(stderr, "kiv call: %s\n", error.what());
       return kExitUsage;
     }
-    request = std::move(*text);
   }
   if (request.find('\0') != std::string::npos) {
     // kiv_call takes NUL-terminated text; a NUL would silently cut it short.

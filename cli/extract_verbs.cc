@@ -8,7 +8,6 @@
 // kExitRefused. A reader's error (a missing or malformed assembly, a host
 // whose code cannot run here) writes nothing and exits with kExitUsage.
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "plan/catalogue/catalogue_document.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 
 namespace kiv_cli {
 namespace {
@@ -73,11 +73,11 @@ int Finish(std::string_view verb, const kiv::VerbResult& result, const std::stri
     std::fwrite(result.Document.data(), 1, result.Document.size(), stdout);
     std::fputc('\n', stdout);
   } else {
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file << result.Document << '\n';
-    if (!file) {
-      std::fprintf(stderr, "kiv %.*s: cannot write '%s'\n", static_cast<int>(verb.size()),
-                   verb.data(), out.c_str());
+    try {
+      kiv::WriteFileAtomically("--out", out, result.Document + '\n');
+    } catch (const kiv::Error& error) {
+      std::fprintf(stderr, "kiv %.*s: %s\n", static_cast<int>(verb.size()), verb.data(),
+                   error.what());
       return kExitUsage;
     }
   }

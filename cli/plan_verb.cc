@@ -11,6 +11,7 @@
 #include "cli/request_input.h"
 #include "cli/verbs.h"
 #include "kiv_plan.h"
+#include "plan/support/errors.h"
 
 namespace kiv_cli {
 
@@ -20,10 +21,11 @@ int run_plan(std::span<char* const> arguments) {
     return kExitUsage;
   }
   const std::string_view source = arguments.empty() ? std::string_view("-") : arguments[0];
-  std::optional<std::string> request = read_request(source);
-  if (!request) {
-    std::fprintf(stderr, "kiv plan: cannot read '%.*s'\n", static_cast<int>(source.size()),
-                 source.data());
+  std::optional<std::string> request;
+  try {
+    request = read_request(source);
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv plan: %s\n", error.what());
     return kExitUsage;
   }
   if (request->find('\0') != std::string::npos) {

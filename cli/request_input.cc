@@ -1,21 +1,31 @@
 #include "cli/request_input.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "plan/support/errors.h"
+#include "plan/support/files.h"
 
 namespace kiv_cli {
 
-std::optional<std::string> read_request(std::string_view source) {
-  if (source == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return text.str();
+std::string read_request(std::string_view source) {
+  if (source != "-") return kiv::ReadRegularFile(std::string(source), "");
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+    text.append(buffer, got);
+    if (text.size() > kiv::kMaxReadBytes)
+      throw kiv::Error(kiv::ErrorKind::kInputOutput,
+                       "standard input holds more than the " + std::to_string(kiv::kMaxReadBytes) +
+                           " bytes a request may hold");
+    if (got < sizeof buffer) break;
   }
-  std::ifstream file{std::string(source), std::ios::binary};
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (std::ferror(stdin))
+    throw kiv::Error(kiv::ErrorKind::kInputOutput,
+                     std::string("standard input could not be read: ") + std::strerror(errno));
+  return text;
 }
 
 }  // namespace kiv_cli

@@ -2,15 +2,17 @@
 #ifndef KIV_CLI_REQUEST_INPUT_H
 #define KIV_CLI_REQUEST_INPUT_H
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kiv_cli {
 
-// The whole text of the file, or of standard input for "-"; nothing when the
-// file cannot be read.
-std::optional<std::string> read_request(std::string_view source);
+// The whole text of the regular file, or of standard input for "-", at most
+// kiv::kMaxReadBytes long (plan/support/files.h). Throws kiv::Error
+// (kInputOutput) naming the source when it cannot be read, is no regular
+// file, or is longer: standard input fed from /dev/zero is refused at the
+// cap rather than read without end.
+std::string read_request(std::string_view source);
 
 }  // namespace kiv_cli
 

@@ -5,9 +5,9 @@
 // failed baseline check) still writes everything and exits kExitRefused; a
 // reader's error writes nothing and exits kExitUsage.
 #include <cstdio>
-#include <fstream>
+#include <deque>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "plan/catalogue/router/route_baseline.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/json_writer.h"
 #include "plan/support/sha256.h"
 
@@ -69,31 +70,41 @@ bool Parse(std::string_view verb, std::span<char* const> arguments, const std::v
   return true;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw kiv::Error(kiv::ErrorKind::kInputOutput, "cannot read '" + path + "'");
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-// Writes `text` to `path`, or to standard output when the path is empty.
-void Write(const std::string& path, const std::string& text) {
-  if (path.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return;
+// A verb's documents: each goes to its file, all renamed into place
+// together once every one was written, and the one without a file (the
+// main document when --out is not given) to standard output after them.
+class Outputs {
+ public:
+  void Add(std::string_view option, const std::string& path, std::string text) {
+    texts_.push_back(std::move(text));
+    if (path.empty()) {
+      stdout_index_ = texts_.size() - 1;
+      return;
+    }
+    files_.push_back({std::string(option), path, {}});
+    indexes_.push_back(texts_.size() - 1);
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  if (!file) throw kiv::Error(kiv::ErrorKind::kInputOutput, "cannot write '" + path + "'");
-}
+  void Write() {
+    for (std::size_t i = 0; i < files_.size(); ++i) files_[i].Bytes = texts_[indexes_[i]];
+    kiv::WriteFilesAtomically(files_);
+    if (stdout_index_) std::fwrite(texts_[*stdout_index_].data(), 1, texts_[*stdout_index_].size(), stdout);
+  }
+
+ private:
+  std::deque<std::string> texts_;
+  std::vector<kiv::OutputFile> files_;
+  std::vector<std::size_t> indexes_;
+  std::optional<std::size_t> stdout_index_;
+};
 
 void Tell(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 int Finish(const kiv::VerbResult& result, const std::string& out) {
-  Write(out, result.Document + "\n");
+  Outputs outputs;
+  outputs.Add("--out", out, result.Document + "\n");
+  outputs.Write();
   Tell(result.Report);
   for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
   return result.Refused() ? kExitRefused : kExitOk;
@@ -159,8 +170,10 @@ int run_lexicon(std::span<char* const> arguments) {
   return Guarded("lexicon", [&] {
     const kiv::LexiconResult result = kiv::Verbs::Lexicon(&options);
     // The lexicon file text already ends in its line feed.
-    Write(out, result.Document);
-    if (!notice.empty()) Write(notice, result.Notice);
+    Outputs outputs;
+    outputs.Add("--out", out, result.Document);
+    if (!notice.empty()) outputs.Add("--notice", notice, result.Notice);
+    outputs.Write();
     Tell(result.Report);
     for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
     return result.Refused() ? kExitRefused : kExitOk;
@@ -179,6 +192,10 @@ int run_route(std::span<char* const> arguments) {
                                    {"write-baseline", Into(writeBaseline)}};
   if (!Parse("route", arguments, flags) || catalogue.empty()) return Usage("route");
   return Guarded("route", [&] {
+    // Every input is read before anything is written: a baseline that
+    // cannot be read leaves the earlier router source and reports alone.
+    std::optional<kiv::RouteBaseline> committed;
+    if (!baseline.empty()) committed = kiv::ReadBaseline(kiv::ReadRegularFile(baseline, "--baseline"));
     const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
     const kiv::LexiconSource source =
         kiv::LexiconSource::Load(lexicon.empty() ? std::nullopt : std::optional<std::string>(lexicon));
@@ -187,24 +204,25 @@ int run_route(std::span<char* const> arguments) {
     options.Lexicon = &source.Words();
     options.LexiconSha256 = source.Sha256;
     options.Probes = Probes(probes);
-    options.CatalogueSha256 = kiv::Sha256Hex(ReadFile(catalogue));
+    options.CatalogueSha256 = kiv::Sha256Hex(kiv::ReadRegularFile(catalogue, "--catalogue"));
     options.GeneratorVersion = generator;
     const kiv::RouteResult result = kiv::Router::Generate(&options);
-    Write(out, result.Source);
+    Outputs outputs;
+    outputs.Add("--out", out, result.Source);
     kiv::JsonWriter json;
     WriteJson(json, result.Report);
-    if (!report.empty()) Write(report, json.text() + "\n");
+    if (!report.empty()) outputs.Add("--report", report, json.text() + "\n");
     if (!writeBaseline.empty()) {
       kiv::JsonWriter written;
       WriteJson(written, kiv::Router::BaselineOf(&result.Report));
-      Write(writeBaseline, written.text() + "\n");
+      outputs.Add("--write-baseline", writeBaseline, written.text() + "\n");
     }
+    outputs.Write();
     std::fprintf(stderr, "rung %s, %d/%d probe(s) resolve (%s)\n", result.Report.Rung.c_str(),
                  result.Report.Resolved, result.Report.Probes,
                  kiv::Router::Percent(result.Report.ResolveRate()).c_str());
-    if (baseline.empty()) return kExitOk;
-    const kiv::RouteBaseline committed = kiv::ReadBaseline(ReadFile(baseline));
-    const kiv::BaselineResult check = kiv::Router::CheckBaseline(&result.Report, &committed);
+    if (!committed) return kExitOk;
+    const kiv::BaselineResult check = kiv::Router::CheckBaseline(&result.Report, &*committed);
     std::fprintf(stderr, "%s\n", check.ToString().c_str());
     return check.Passed() ? kExitOk : kExitRefused;
   });

@@ -8,6 +8,7 @@
 #include "plan/catalogue/indented_writer.h"
 #include "plan/catalogue/model_members.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/json.h"
 
 namespace kiv {
@@ -198,16 +199,6 @@ std::string SerialiseDocument(const Document& document) {
   return out.Take();
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    throw Error(ErrorKind::kInputOutput, "could not read '" + path + "': " + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
-  return std::move(bytes).str();
-}
-
 }  // namespace
 
 std::string Serialise(const ExtractedModel& model) { return SerialiseDocument(model); }
@@ -215,7 +206,7 @@ std::string Serialise(const ExtractedModel& model) { return SerialiseDocument(mo
 std::string Serialise(const IntentLibrary& library) { return SerialiseDocument(library); }
 
 ExtractedModel ReadModel(const std::string& path) {
-  return ReadModelText(ReadWholeFile(path), path);
+  return ReadModelText(ReadRegularFile(path, ""), path);
 }
 
 ExtractedModel ReadModelText(std::string_view json, std::string_view path) {

@@ -4,17 +4,12 @@
 #include <iterator>
 
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/json.h"
 
 namespace kiv {
 namespace Extractor {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // A string or null member; another type is the reader's wrong-type error.
 OptionalText TextOf(const JsonValue& value, const std::string& pointer) {
@@ -28,7 +23,7 @@ OptionalText TextOf(const JsonValue& value, const std::string& pointer) {
 }  // namespace
 
 std::vector<CustomToolTemplate> ReadCustomToolTemplates(const std::string& path) {
-  const JsonDocument document = JsonDocument::Parse(ReadFile(path));
+  const JsonDocument document = JsonDocument::Parse(ReadRegularFile(path, ""));
   const JsonValue* tools = document.root().Find("tools");
   if (tools == nullptr)
     throw Error(ErrorKind::kArgument,

@@ -9,6 +9,7 @@
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/evaluation/bench_names.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/sha256.h"
 
 namespace kiv::Bench {
@@ -94,16 +95,7 @@ const std::string& Text(const JsonValue& entry, std::string_view member, std::st
 
 std::string DigestOf(std::string_view bytes) { return Sha256Hex(bytes); }
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::error_code error;
-  if (!file || fs::is_directory(path, error))
-    throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
-  return std::move(bytes).str();
-}
+std::string ReadFileText(const std::string& path) { return ReadRegularFile(path, ""); }
 
 std::vector<HeldJson> Corpus::Items(const std::string& directory, std::string_view set) {
   const auto document = ParseFile(fs::path(directory) / std::string(set) / "items.json");

@@ -41,6 +41,7 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  void Release() { fd_ = -1; }
   // Closes now, reporting the error a deferred write may only show here.
   int Close() {
     const int result = ::close(fd_);
@@ -52,70 +53,70 @@ class Descriptor {
   int fd_;
 };
 
-// Reads into text[filled, text.size()); returns the count, 0 at the end.
-std::size_t ReadSome(int fd, std::string& text, std::size_t filled, std::string_view label,
-                     const std::string& path) {
-  for (;;) {
-    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) FailErrno(label, path, "could not be read", errno);
-  }
+void CheckPath(std::string_view label, const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) Fail(label, path, "is not a file path");
 }
 
 // Reading in steps of this much past the reported size: a file that grows
 // while it is read costs memory only as it delivers bytes.
 constexpr std::size_t kReadStep = std::size_t{1} << 16;
 
-void CheckPath(std::string_view label, const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) Fail(label, path, "is not a file path");
-}
-
 }  // namespace
 
-FileContent ReadRegularFileWithStatus(const std::string& path, std::string_view label,
-                                      std::size_t max_bytes, std::size_t spare) {
+RegularFile::RegularFile(const std::string& path, std::string_view label, std::size_t max_bytes)
+    : path_(path), label_(label), max_bytes_(max_bytes) {
   CheckPath(label, path);
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) FailErrno(label, path, "could not be opened", errno);
-
-  FileContent content;
-  if (::fstat(file.get(), &content.Status) != 0)
-    FailErrno(label, path, "could not be examined", errno);
-  if (!S_ISREG(content.Status.st_mode)) Fail(label, path, "is not a regular file");
-  const auto reported = static_cast<unsigned long long>(content.Status.st_size);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) FailErrno(label, path, "could not be opened", errno);
+  Descriptor closes_on_failure(fd_);
+  if (::fstat(fd_, &status_) != 0) FailErrno(label, path, "could not be examined", errno);
+  if (!S_ISREG(status_.st_mode)) Fail(label, path, "is not a regular file");
+  const auto reported = static_cast<unsigned long long>(status_.st_size);
   if (reported > max_bytes)
     Fail(label, path,
          "holds " + std::to_string(reported) + " bytes, more than the " +
              std::to_string(max_bytes) + " it may hold");
+  closes_on_failure.Release();
+}
 
+RegularFile::~RegularFile() { ::close(fd_); }
+
+std::size_t RegularFile::Read(char* buffer, std::size_t size) {
+  ssize_t got = 0;
+  do {
+    got = ::read(fd_, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) FailErrno(label_, path_, "could not be read", errno);
+  // Kernel files (procfs, sysfs) report a size of 0 whatever they hold,
+  // and some never end: a file that reports 0 must read as empty.
+  if (got > 0 && status_.st_size == 0)
+    Fail(label_, path_, "reports a size of 0 but reads on (a kernel file?), so it is not read");
+  read_ += static_cast<std::size_t>(got);
+  if (read_ > max_bytes_)
+    Fail(label_, path_,
+         "grew past the " + std::to_string(max_bytes_) + " bytes it may hold while it was read");
+  return static_cast<std::size_t>(got);
+}
+
+FileContent ReadRegularFileWithStatus(const std::string& path, std::string_view label,
+                                      std::size_t max_bytes, std::size_t spare) {
+  RegularFile file(path, label, max_bytes);
+  FileContent content{std::string(), file.Status()};
   std::string& text = content.Bytes;
-  if (reported == 0) {
-    // Kernel files (procfs, sysfs) report a size of 0 whatever they hold,
-    // and some never end: a file that reports 0 must read as empty. The
-    // probe is a page, since some (pagemap) refuse reads under 8 bytes.
-    text.resize(4096);
-    if (ReadSome(file.get(), text, 0, label, path) != 0)
-      Fail(label, path, "reports a size of 0 but reads on (a kernel file?), so it is not read");
-    text.clear();
-    return content;
-  }
-  text.reserve(static_cast<std::size_t>(reported) + spare);
-  text.resize(static_cast<std::size_t>(reported));
+  // A size of 0 is probed with a page, since some kernel files (pagemap)
+  // refuse reads under 8 bytes; a size over the cap is refused already.
+  const auto reported = static_cast<std::size_t>(file.Status().st_size);
+  text.reserve((reported == 0 ? 4096 : reported) + spare);
+  text.resize(reported == 0 ? 4096 : reported);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == text.size()) {
-      // Reads at most one byte past the cap.
-      if (filled > max_bytes) break;
-      text.resize(std::min(max_bytes + 1, filled + kReadStep));
-    }
-    const std::size_t got = ReadSome(file.get(), text, filled, label, path);
+    // Reads at most one byte past the cap, which Read refuses.
+    if (filled == text.size()) text.resize(std::min(max_bytes + 1, filled + kReadStep));
+    const std::size_t got = file.Read(text.data() + filled, text.size() - filled);
     if (got == 0) break;
     filled += got;
   }
-  if (filled > max_bytes)
-    Fail(label, path,
-         "grew past the " + std::to_string(max_bytes) + " bytes it may hold while it was read");
   text.resize(filled);
   return content;
 }

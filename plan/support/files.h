@@ -50,6 +50,32 @@ struct FileContent {
   struct stat Status {};
 };
 
+// An opened regular file, read in pieces by a reader that streams it (a
+// compressed WordNet file). Opening refuses what is not a regular file and a
+// reported size over `max_bytes`; Read refuses a file that reads past
+// `max_bytes`, or reads at all after reporting a size of 0.
+class RegularFile {
+ public:
+  RegularFile(const std::string& path, std::string_view label,
+              std::size_t max_bytes = kMaxReadBytes);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  // The status of the opened descriptor.
+  const struct stat& Status() const { return status_; }
+  // Reads up to `size` bytes into `buffer`; 0 at the end of the file.
+  std::size_t Read(char* buffer, std::size_t size);
+
+ private:
+  std::string path_;
+  std::string label_;
+  std::size_t max_bytes_;
+  std::size_t read_ = 0;
+  int fd_ = -1;
+  struct stat status_ {};
+};
+
 // The whole content of the regular file at `path`, at most `max_bytes`
 // long. `spare` bytes of capacity are reserved behind the text (a parser's
 // padding) when the reported size is right.

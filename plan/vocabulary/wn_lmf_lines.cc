@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 
 namespace kiv {
 namespace {
@@ -16,26 +17,19 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 
 [[noreturn]] void Fail(ErrorKind kind, const std::string& message) { throw Error(kind, message); }
 
+// A WordNet file is read as it is inflated and parsed, never whole; Open
+// English WordNet 2024 is about 120 MB as XML, so a file of 1 GiB is no
+// WordNet this builder is meant for.
+constexpr std::size_t kMaxWordNetBytes = std::size_t{1} << 30;
+
 class FileBytes final : public ByteSource {
  public:
-  explicit FileBytes(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "rb")) {
-    if (file_ == nullptr)
-      Fail(ErrorKind::kInputOutput, "could not read '" + path + "': " + std::strerror(errno));
-  }
-  ~FileBytes() override { std::fclose(file_); }
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
+  explicit FileBytes(const std::string& path) : file_(path, "", kMaxWordNetBytes) {}
 
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::fread(buffer, 1, size, file_);
-    if (count == 0 && std::ferror(file_))
-      Fail(ErrorKind::kInputOutput, "could not read '" + path_ + "': " + std::strerror(errno));
-    return count;
-  }
+  std::size_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
 
  private:
-  std::string path_;
-  std::FILE* file_;
+  RegularFile file_;
 };
 
 // Inflates gzip members one after another (a file may hold several, as

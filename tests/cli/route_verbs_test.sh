@@ -26,12 +26,12 @@ grep -q '"resolved":1,"probes":1,"resolve_rate":1,' "$work/report.json" || fail 
 grep -q '^{"version":"1","rung":"L0","resolve_rate":1,"collisions":\[\]}$' "$work/baseline.json" || fail "no baseline"
 
 "$kiv" route --catalogue "$work/catalogue.json" --probes "$work/probes.json" --baseline "$work/baseline.json" \
-  --out /dev/null 2>"$work/holds.err"
+  >/dev/null 2>"$work/holds.err"
 [ $? -eq 0 ] || fail "the run's own baseline did not hold"
 grep -q '^the baseline holds$' "$work/holds.err" || fail "no check line"
 
 echo '{"version":"1","rung":"L1","resolve_rate":1,"collisions":[]}' >"$work/moved.json"
-"$kiv" route --catalogue "$work/catalogue.json" --baseline "$work/moved.json" --out /dev/null 2>"$work/moved.err"
+"$kiv" route --catalogue "$work/catalogue.json" --baseline "$work/moved.json" >/dev/null 2>"$work/moved.err"
 [ $? -eq 1 ] || fail "a moved rung passed the gate"
 grep -q '^the search chose L0 and the baseline records L1\.' "$work/moved.err" || fail "no rung finding"
 

@@ -3,7 +3,7 @@
 //
 //   lexicon_builder <english-wordnet.xml[.gz]> <lexicon.json>
 //
-// Writes the lexicon beside a temporary name and renames it into place, so a
+// Writes the lexicon to a temporary file beside it and renames it into place, so a
 // failed build leaves no half-written file; prints the size of each of the
 // six maps, the digest, the time taken and the peak memory. Exit status 0 on
 // success, 1 on any failure (the reason on standard error).
@@ -11,26 +11,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/vocabulary/lexicon_builder.h"
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw kiv::Error(kiv::ErrorKind::kInputOutput, "could not write '" + temporary + "'");
-  }
-  std::filesystem::rename(temporary, path);
-}
 
 void Line(const char* label, const std::string& value) {
   std::printf("%-19s: %s\n", label, value.c_str());
@@ -57,7 +45,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::string text = kiv::LexiconBuilder::Serialise(lexicon.get());
-    WriteFile(output, text);
+    kiv::WriteFileAtomically("", output, text);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};

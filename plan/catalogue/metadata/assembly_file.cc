@@ -6,6 +6,7 @@
 
 #include "plan/catalogue/metadata/byte_reader.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/text.h"
 
 namespace kiv {
@@ -24,12 +25,7 @@ std::uint64_t Key(RowRef ref) { return (static_cast<std::uint64_t>(ref.table) <<
 }  // namespace
 
 std::unique_ptr<AssemblyFile> AssemblyFile::Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Error(ErrorKind::kInputOutput, "could not read the assembly '" + path + "'");
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad())
-    throw Error(ErrorKind::kInputOutput, "could not read the assembly '" + path + "'");
-  return Parse(std::move(bytes), path);
+  return Parse(ReadRegularFile(path, "assembly"), path);
 }
 
 std::unique_ptr<AssemblyFile> AssemblyFile::Parse(std::string bytes, std::string path) {

@@ -12,6 +12,7 @@
 #include "plan/catalogue/router/renderings.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/ladder_search.h"
 #include "plan/vocabulary/lexicon_builder.h"
@@ -26,14 +27,6 @@ constexpr std::size_t kLexiconLabelWidth = 19;
 
 // Digits of the file digest that the description shows.
 constexpr std::size_t kDigestShown = 12;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (!file && !file.eof()) throw Error(ErrorKind::kInputOutput, "cannot read the lexicon file '" + path + "'");
-  return bytes.str();
-}
 
 std::string LexiconLine(std::string_view label, const std::string& value) {
   std::string line(label);
@@ -65,7 +58,7 @@ LexiconSource LexiconSource::Load(std::optional<std::string> path) {
     source.Description = std::string(kNone);
     return source;
   }
-  const std::string bytes = ReadBytes(*path);
+  const std::string bytes = ReadRegularFile(*path, "lexicon");
   source.Sha256 = Sha256Hex(bytes);
   source.Lexicon = ::kiv::Lexicon::ReadText(bytes, *path);
   source.Description = *path + " (sha256 " + source.Sha256.substr(0, kDigestShown) + ")";

@@ -7,6 +7,7 @@
 #include "plan/catalogue/catalogue_document.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/json.h"
 
 namespace kiv {
@@ -35,11 +36,11 @@ void ReadField(const JsonValue& probe, const std::string& pointer, std::string_v
 }  // namespace
 
 std::vector<ProbeEntry> ReadProbes(const std::string& path) {
+  // A path that names nothing means no probes; one that names a directory,
+  // a device or a FIFO is the reader's error.
   std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Error(ErrorKind::kInputOutput, "could not read '" + path + "'");
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (path.empty() || !std::filesystem::exists(path, error)) return {};
+  const std::string text = ReadRegularFile(path, "");
   const JsonDocument document = JsonDocument::Parse(text);
   if (!document.root().is_object()) WrongType("", "an object", document.root());
   const JsonValue* probes = document.root().Find("probes");

@@ -185,9 +185,13 @@ TEST(LexiconBuilderTest, RefusesWhatItCannotRead) {
     ErrorKind kind;
     std::string message;  // the start of the message
   };
-  const std::array<Row, 8> rows{{
+  const std::string missing = TempPath("no_such_wordnet.xml");
+  const std::array<Row, 10> rows{{
       {"empty path", "", ErrorKind::kArgument, "path: a WN-LMF document is required"},
-      {"missing file", TempPath("no_such_wordnet.xml"), ErrorKind::kInputOutput, "could not read '"},
+      {"missing file", missing, ErrorKind::kInputOutput, "'" + missing + "' could not be opened"},
+      {"endless device", "/dev/zero", ErrorKind::kInputOutput, "'/dev/zero' is not a regular file"},
+      {"kernel file of no size", "/proc/self/maps", ErrorKind::kInputOutput,
+       "'/proc/self/maps' reports a size of 0 but reads on"},
       {"empty file", WriteTemp("empty.xml", ""), ErrorKind::kFormat, "'"},
       {"one-line layout", WriteTemp("one_line.xml", one_line), ErrorKind::kFormat, "'"},
       {"not gzip", WriteTemp("plain.xml.gz", fixture), ErrorKind::kInputOutput, "the gzip stream of '"},
