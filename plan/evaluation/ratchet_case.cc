@@ -67,6 +67,8 @@ RatchetCase ReadCase(const JsonValue& value, std::string_view pointer) {
 std::vector<RatchetCase> ReadCases(std::string_view json) {
   const JsonDocument document = JsonDocument::Parse(json);
   std::vector<RatchetCase> cases;
+  // A root of another kind would read as no cases and pass every check.
+  if (!document.root().is_object()) Refuse("", "an object");
   const JsonValue* list = document.root().Find("cases");
   if (list == nullptr || list->is_null()) return cases;
   if (!list->is_array()) Refuse("/cases", "an array of cases");

@@ -4,7 +4,7 @@
 // keeps the default below. The benchmark's "tools" and "write" sets are read
 // with the same rules.
 //
-// Errors: text that is not JSON, a case that is neither an object nor null,
+// Errors: text that is not JSON, a root that is not an object, a case that is neither an object nor null,
 // and a member of the wrong JSON kind raise kiv::Error (kJsonReading) naming
 // the member's JSON pointer. Pure functions; thread-safe.
 #pragma once
@@ -33,11 +33,14 @@ struct RatchetCase {
   OrdinalMap<std::string> Arguments;
   // A free classification of the case ("typo", "out-of-catalogue", ...).
   std::string Shape;
+
+  bool operator==(const RatchetCase&) const = default;
 };
 
 namespace Ratchet {
 
 // The cases of a corpus file's text; none when "cases" is absent or null.
+// A root that is not an object is refused (pointer "").
 std::vector<RatchetCase> ReadCases(std::string_view json);
 
 // One case from a JSON object; JSON null gives a fresh empty case.

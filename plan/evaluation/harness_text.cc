@@ -1,0 +1,66 @@
+#include "plan/evaluation/harness_text.h"
+
+#include <limits>
+
+#include "plan/evaluation/bench_figures.h"
+#include "plan/support/errors.h"
+#include "plan/support/json.h"
+
+namespace kiv::Harness {
+namespace {
+
+constexpr std::size_t kLabelWidth = 23;
+
+[[noreturn]] void Refuse(std::string_view pointer, std::string_view expected) {
+  throw Error(ErrorKind::kJsonReading, std::string(pointer) + ": expected " + std::string(expected));
+}
+
+std::int32_t LimitOf(const JsonValue& value, std::string_view pointer) {
+  // integer() refuses a fraction, an exponent and anything beyond 64 bits;
+  // the range check keeps the rest from wrapping into a 32-bit limit.
+  const std::optional<std::int64_t> read = value.integer();
+  if (!read || *read < 0 || *read > std::numeric_limits<std::int32_t>::max())
+    Refuse(pointer, "an integer from 0 to 2147483647");
+  return static_cast<std::int32_t>(*read);
+}
+
+}  // namespace
+
+std::string Label(std::string_view label) {
+  std::string field = "  ";
+  field += label;
+  if (label.size() < kLabelWidth) field.append(kLabelWidth - label.size(), ' ');
+  return field + ": ";
+}
+
+std::string Percent(double percentage) {
+  return Bench::Number(Bench::RoundAway(percentage, 1), 1) + "%";
+}
+
+std::string Joined(const std::vector<std::string>& entries, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) text += separator;
+    text += entries[i];
+  }
+  return text;
+}
+
+std::int32_t ReadLimit(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = object.Find(name);
+  if (value == nullptr) return 0;
+  return LimitOf(*value, JsonPointerChild("", name));
+}
+
+std::optional<std::int32_t> ReadOptionalLimit(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = object.Find(name);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  return LimitOf(*value, JsonPointerChild("", name));
+}
+
+const JsonValue& BaselineRoot(const JsonDocument& document) {
+  if (!document.root().is_object()) Refuse("", "an object");
+  return document.root();
+}
+
+}  // namespace kiv::Harness
