@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
@@ -24,51 +25,6 @@
 
 namespace kiv_cli {
 namespace {
-
-using Setter = std::function<void(std::string)>;
-struct Flag {
-  std::string_view name;
-  Setter set;
-};
-
-Setter Into(std::string& field) {
-  return [&field](std::string value) { field = std::move(value); };
-}
-
-// "--name value" and "--name=value"; anything else is a fault.
-bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (!argument.starts_with("--")) {
-      std::fprintf(stderr, "kiv %.*s: unexpected argument '%s'\n", static_cast<int>(verb.size()), verb.data(),
-                   arguments[i]);
-      return false;
-    }
-    argument.remove_prefix(2);
-    std::string value;
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const Flag* found = nullptr;
-    for (const Flag& flag : flags)
-      if (flag.name == name) found = &flag;
-    if (found == nullptr) {
-      std::fprintf(stderr, "kiv %.*s: unknown option '--%.*s'\n", static_cast<int>(verb.size()), verb.data(),
-                   static_cast<int>(name.size()), name.data());
-      return false;
-    }
-    if (equals != std::string_view::npos) {
-      value = std::string(argument.substr(equals + 1));
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      std::fprintf(stderr, "kiv %.*s: '--%.*s' needs a value\n", static_cast<int>(verb.size()), verb.data(),
-                   static_cast<int>(name.size()), name.data());
-      return false;
-    }
-    found->set(std::move(value));
-  }
-  return true;
-}
 
 // A verb's documents: each goes to its file, all renamed into place
 // together once every one was written, and the one without a file (the
@@ -108,24 +64,6 @@ int Finish(const kiv::VerbResult& result, const std::string& out) {
   Tell(result.Report);
   for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
   return result.Refused() ? kExitRefused : kExitOk;
-}
-
-int Guarded(std::string_view verb, const std::function<int()>& body) {
-  try {
-    return body();
-  } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(), error.what(),
-                 static_cast<int>(kiv::NameOf(error.kind()).size()), kiv::NameOf(error.kind()).data());
-    return kExitUsage;
-  }
-}
-
-int Usage(std::string_view name) {
-  for (const verb& row : all_verbs())
-    if (row.name == name)
-      std::fprintf(stderr, "usage: kiv %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
-                   static_cast<int>(row.usage.size()), row.usage.data());
-  return kExitUsage;
 }
 
 std::vector<kiv::Probe> Probes(const std::string& path) {

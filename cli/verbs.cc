@@ -50,6 +50,15 @@ std::span<const verb> all_verbs() {
            "[--vocabulary <json>] [--rung L0..L5] [--selector <name>] [--out <file>]",
            "build a probe corpus from a catalogue; measure the selector on a corpus and print the quality report",
            run_quality},
+      verb{"ratchet",
+           "--cases <json> --catalogue <json> --rung L0..L5 [--lexicon <json>] [--vocabulary <json>] "
+           "[--split all|tuning|held-out] [--report <json>] [--baseline <json>] [--write-baseline <json>]",
+           "score labelled cases through the selector and check them against a ratchet baseline", run_ratchet},
+      verb{"typo",
+           "--cases <json> --catalogue <json> --rung L0..L5 [--lexicon <json>] [--vocabulary <json>] "
+           "[--typed-vocabulary <json>] [--every] [--threads <n>] [--report <json>] [--baseline <json>] "
+           "[--write-baseline <json>]",
+           "score misspelt variants of labelled cases and check them against a typo baseline", run_typo},
 #endif
   };
   return kVerbs;

@@ -44,6 +44,9 @@ int run_lexicon(std::span<char* const> arguments);
 int run_route(std::span<char* const> arguments);
 // `kiv quality corpus|report ...` (quality_verb.cc).
 int run_quality(std::span<char* const> arguments);
+// The ratchet and typo verbs (ratchet_verbs.cc).
+int run_ratchet(std::span<char* const> arguments);
+int run_typo(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli

@@ -8,6 +8,7 @@
 
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/evaluation/bench_names.h"
+#include "plan/evaluation/write_tools.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/sha256.h"
@@ -151,12 +152,7 @@ Corpus Corpus::Read(const std::string& directory) {
   corpus.SetsModel = Verbs::ReadModelAt(Inside(dir, root, "sets_catalogue").string());
   corpus.SetsAgent = Text(root, "sets_agent", "/");
 
-  const bool not_read_only =
-      corpus.Model.ConsentPredicate.value_or("") == ExtractedModel::kDestructiveOrNotReadOnly;
-  if (corpus.Model.Tools)
-    for (const ToolRecord& tool : *corpus.Model.Tools)
-      if (tool.Destructive.value_or(false) || (not_read_only && !tool.ReadOnly.value_or(false)))
-        corpus.WriteTools.insert(tool.Name.value_or(""));
+  corpus.WriteTools = WriteToolsOf(corpus.Model);
 
   {
     const std::vector<HeldJson> items = Items(directory, "write");

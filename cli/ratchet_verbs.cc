@@ -1,0 +1,181 @@
+// `kiv ratchet` and `kiv typo`: labelled cases read by the selector over a
+// catalogue's term table at one rung, tallied and checked against a
+// baseline. The report's lines go to standard output; the breaches, then
+// with --baseline the limits the run beats, one per line to standard error.
+// --report is written also after a breach; --write-baseline only when no
+// limit broke, so a baseline only tightens. Outputs are written beside
+// their targets and renamed into place together; bad input writes nothing.
+// Exit status: kExitOk when every limit holds, kExitRefused on a breach,
+// kExitUsage for a bad command line or bad input.
+#ifdef KIV_HAVE_PLAN
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/verbs.h"
+#include "plan/catalogue/catalogue_of.h"
+#include "plan/catalogue/indented_writer.h"
+#include "plan/catalogue/router.h"
+#include "plan/catalogue/router/intents_verbs.h"
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/ratchet_baseline.h"
+#include "plan/evaluation/typo_arm.h"
+#include "plan/evaluation/write_tools.h"
+#include "plan/support/errors.h"
+#include "plan/support/files.h"
+#include "plan/vocabulary/terms_at.h"
+
+namespace kiv_cli {
+namespace {
+
+// The options both verbs take.
+struct Common {
+  std::string cases, catalogue, rung, lexicon, vocabulary, report, baseline, writeBaseline;
+
+  std::vector<Flag> Flags() {
+    return {{"cases", Into(cases)},           {"catalogue", Into(catalogue)}, {"rung", Into(rung)},
+            {"lexicon", Into(lexicon)},       {"vocabulary", Into(vocabulary)}, {"report", Into(report)},
+            {"baseline", Into(baseline)},     {"write-baseline", Into(writeBaseline)}};
+  }
+  bool Complete() const { return !cases.empty() && !catalogue.empty() && !rung.empty(); }
+};
+
+// What both verbs read before scoring, read in full before anything runs.
+struct Inputs {
+  kiv::Catalogue catalogue;
+  kiv::OrdinalSet writes;
+  std::unique_ptr<kiv::HostVocabulary> vocabulary;
+  std::optional<kiv::TermTable> table;
+  std::vector<kiv::RatchetCase> cases;
+  std::optional<std::string> baseline;  // the baseline file's text
+
+  kiv::VisibleToFunction VisibleTo() const {
+    return [this](std::string_view agent) { return kiv::Router::VisibleTo(&catalogue, agent); };
+  }
+};
+
+Inputs Read(const Common& options, kiv::Rung rung) {
+  Inputs inputs;
+  const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(options.catalogue);
+  inputs.catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+  inputs.writes = kiv::WriteToolsOf(model);
+  const kiv::LexiconSource lexicon = kiv::LexiconSource::Load(
+      options.lexicon.empty() ? std::nullopt : std::optional<std::string>(options.lexicon));
+  if (!options.vocabulary.empty())
+    inputs.vocabulary = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(options.vocabulary, "--vocabulary"));
+  inputs.table = kiv::Vocabulary::TermsAt(&inputs.catalogue, rung, &lexicon.Words(), inputs.vocabulary.get());
+  inputs.cases = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(options.cases, "--cases"));
+  if (!options.baseline.empty()) inputs.baseline = kiv::ReadRegularFile(options.baseline, "--baseline");
+  return inputs;
+}
+
+// The document in the toolkit's indented form, ended by a line feed.
+template <typename Value>
+std::string Indented(const Value& value) {
+  using kiv::Ratchet::WriteJson;
+  using kiv::TypoArm::WriteJson;
+  kiv::IndentedJsonWriter writer;
+  WriteJson(writer, value);
+  return writer.Take() + "\n";
+}
+
+void Print(std::FILE* stream, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stream, "%s\n", line.c_str());
+}
+
+// Lines out, breaches and beaten limits to standard error, then the files.
+int Finish(const std::vector<std::string>& lines, const std::vector<std::string>& breaches,
+           const std::vector<std::string>& tighter, const Common& options, const std::string& report,
+           const std::string& baselineOf) {
+  std::vector<kiv::OutputFile> outputs;
+  if (!options.report.empty()) outputs.push_back({"--report", options.report, report});
+  if (!options.writeBaseline.empty() && breaches.empty())
+    outputs.push_back({"--write-baseline", options.writeBaseline, baselineOf});
+  kiv::WriteFilesAtomically(outputs);
+  Print(stdout, lines);
+  std::fflush(stdout);
+  Print(stderr, breaches);
+  Print(stderr, tighter);
+  return breaches.empty() ? kExitOk : kExitRefused;
+}
+
+std::optional<kiv::Rung> RungOf(std::string_view verb, const std::string& name) {
+  const std::optional<kiv::Rung> rung = kiv::RungNamed(name);
+  if (!rung)
+    std::fprintf(stderr, "kiv %.*s: unknown rung '%s'; the rungs are L0 to L5\n", static_cast<int>(verb.size()),
+                 verb.data(), name.c_str());
+  return rung;
+}
+
+[[noreturn]] void NothingToScore(const std::string& why) { throw kiv::Error(kiv::ErrorKind::kArgument, why); }
+
+}  // namespace
+
+int run_ratchet(std::span<char* const> arguments) {
+  Common options;
+  std::string split = "all";
+  std::vector<Flag> flags = options.Flags();
+  flags.push_back({"split", Into(split)});
+  if (!Parse("ratchet", arguments, flags) || !options.Complete()) return Usage("ratchet");
+  if (split != "all" && split != "tuning" && split != "held-out") return Usage("ratchet");
+  const std::optional<kiv::Rung> rung = RungOf("ratchet", options.rung);
+  if (!rung) return kExitUsage;
+  return Guarded("ratchet", [&] {
+    Inputs inputs = Read(options, *rung);
+    const std::optional<kiv::RatchetBaseline> baseline =
+        inputs.baseline ? std::optional(kiv::Ratchet::ReadBaseline(*inputs.baseline)) : std::nullopt;
+    std::vector<kiv::RatchetCase> cases;
+    for (kiv::RatchetCase& labelled : inputs.cases)
+      if (split == "all" || kiv::Ratchet::IsHeldOut(labelled.Query) == (split == "held-out"))
+        cases.push_back(std::move(labelled));
+    if (cases.empty())
+      NothingToScore(split == "all" ? "--cases: the file holds no case to score"
+                                    : "--cases: no case is left to score after --split " + split);
+    const kiv::RatchetReport report =
+        kiv::Ratchet::Score(&*inputs.table, inputs.VisibleTo(), cases, &inputs.writes, inputs.vocabulary.get());
+    const kiv::RatchetBaseline* limits = baseline ? &*baseline : nullptr;
+    return Finish(kiv::Ratchet::Describe(report), kiv::Ratchet::Check(&report, limits),
+                  kiv::Ratchet::Tighter(&report, limits), options, Indented(report),
+                  Indented(kiv::Ratchet::BaselineOf(report)));
+  });
+}
+
+int run_typo(std::span<char* const> arguments) {
+  Common options;
+  std::string typedVocabulary, threads = "1";
+  bool every = false;
+  std::vector<Flag> flags = options.Flags();
+  flags.push_back({"typed-vocabulary", Into(typedVocabulary)});
+  flags.push_back({"threads", Into(threads)});
+  flags.push_back(Switch("every", every));
+  if (!Parse("typo", arguments, flags) || !options.Complete()) return Usage("typo");
+  int workers = 0;
+  const auto [end, error] = std::from_chars(threads.data(), threads.data() + threads.size(), workers);
+  if (error != std::errc() || end != threads.data() + threads.size() || workers < 1) return Usage("typo");
+  const std::optional<kiv::Rung> rung = RungOf("typo", options.rung);
+  if (!rung) return kExitUsage;
+  return Guarded("typo", [&] {
+    Inputs inputs = Read(options, *rung);
+    const std::optional<kiv::TypoBaseline> baseline =
+        inputs.baseline ? std::optional(kiv::TypoArm::ReadBaseline(*inputs.baseline)) : std::nullopt;
+    std::unique_ptr<kiv::HostVocabulary> typed;
+    if (!typedVocabulary.empty())
+      typed = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(typedVocabulary, "--typed-vocabulary"));
+    const std::vector<kiv::TypoVariant> variants =
+        kiv::TypoArm::Variants(inputs.cases, inputs.vocabulary.get(), every);
+    if (variants.empty()) NothingToScore("--cases: no case gives a misspelt variant to score");
+    const kiv::TypoReport report = kiv::TypoArm::Score(&*inputs.table, inputs.VisibleTo(), variants, &inputs.writes,
+                                                       inputs.vocabulary.get(), typed.get(), workers);
+    const kiv::TypoBaseline* limits = baseline ? &*baseline : nullptr;
+    return Finish(kiv::TypoArm::Describe(report), kiv::TypoArm::Check(&report, limits),
+                  kiv::TypoArm::Tighter(&report, limits), options, Indented(report),
+                  Indented(kiv::TypoArm::BaselineOf(report)));
+  });
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN
