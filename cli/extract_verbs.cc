@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_document.h"
 #include "plan/catalogue/verbs/verbs.h"
@@ -85,26 +86,6 @@ int Finish(std::string_view verb, const kiv::VerbResult& result, const std::stri
   for (const kiv::Finding& finding : result.Findings)
     std::fprintf(stderr, "%s\n", finding.ToString().c_str());
   return result.Refused() ? kExitRefused : kExitOk;
-}
-
-// Runs `body`, turning a reader's error into a message and kExitUsage.
-int Guarded(std::string_view verb, const std::function<int()>& body) {
-  try {
-    return body();
-  } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(),
-                 error.what(), static_cast<int>(kiv::NameOf(error.kind()).size()),
-                 kiv::NameOf(error.kind()).data());
-    return kExitUsage;
-  }
-}
-
-int Usage(std::string_view name) {
-  for (const verb& row : all_verbs())
-    if (row.name == name)
-      std::fprintf(stderr, "usage: kiv %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
-                   static_cast<int>(row.usage.size()), row.usage.data());
-  return kExitUsage;
 }
 
 }  // namespace

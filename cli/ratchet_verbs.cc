@@ -73,11 +73,17 @@ Inputs Read(const Common& options, kiv::Rung rung) {
   return inputs;
 }
 
+// Both arms name their functions alike; overloads pick the arm by the
+// report's type.
+using kiv::Ratchet::BaselineOf, kiv::TypoArm::BaselineOf;
+using kiv::Ratchet::Check, kiv::TypoArm::Check;
+using kiv::Ratchet::Describe, kiv::TypoArm::Describe;
+using kiv::Ratchet::Tighter, kiv::TypoArm::Tighter;
+using kiv::Ratchet::WriteJson, kiv::TypoArm::WriteJson;
+
 // The document in the toolkit's indented form, ended by a line feed.
 template <typename Value>
 std::string Indented(const Value& value) {
-  using kiv::Ratchet::WriteJson;
-  using kiv::TypoArm::WriteJson;
   kiv::IndentedJsonWriter writer;
   WriteJson(writer, value);
   return writer.Take() + "\n";
@@ -87,19 +93,24 @@ void Print(std::FILE* stream, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stream, "%s\n", line.c_str());
 }
 
-// Lines out, breaches and beaten limits to standard error, then the files.
-int Finish(const std::vector<std::string>& lines, const std::vector<std::string>& breaches,
-           const std::vector<std::string>& tighter, const Common& options, const std::string& report,
-           const std::string& baselineOf) {
+// The files first (the report, and the baseline when no limit broke), then
+// the lines to standard output, the breaches and the beaten limits to
+// standard error.
+template <typename Report, typename Baseline>
+int Finish(const Report& report, const std::optional<Baseline>& baseline, const Common& options) {
+  const Baseline* limits = baseline ? &*baseline : nullptr;
+  const std::vector<std::string> breaches = Check(&report, limits);
+  const std::string reportText = Indented(report);
+  const std::string baselineText = Indented(BaselineOf(report));
   std::vector<kiv::OutputFile> outputs;
-  if (!options.report.empty()) outputs.push_back({"--report", options.report, report});
+  if (!options.report.empty()) outputs.push_back({"--report", options.report, reportText});
   if (!options.writeBaseline.empty() && breaches.empty())
-    outputs.push_back({"--write-baseline", options.writeBaseline, baselineOf});
+    outputs.push_back({"--write-baseline", options.writeBaseline, baselineText});
   kiv::WriteFilesAtomically(outputs);
-  Print(stdout, lines);
+  Print(stdout, Describe(report));
   std::fflush(stdout);
   Print(stderr, breaches);
-  Print(stderr, tighter);
+  Print(stderr, Tighter(&report, limits));
   return breaches.empty() ? kExitOk : kExitRefused;
 }
 
@@ -137,10 +148,7 @@ int run_ratchet(std::span<char* const> arguments) {
                                     : "--cases: no case is left to score after --split " + split);
     const kiv::RatchetReport report =
         kiv::Ratchet::Score(&*inputs.table, inputs.VisibleTo(), cases, &inputs.writes, inputs.vocabulary.get());
-    const kiv::RatchetBaseline* limits = baseline ? &*baseline : nullptr;
-    return Finish(kiv::Ratchet::Describe(report), kiv::Ratchet::Check(&report, limits),
-                  kiv::Ratchet::Tighter(&report, limits), options, Indented(report),
-                  Indented(kiv::Ratchet::BaselineOf(report)));
+    return Finish(report, baseline, options);
   });
 }
 
@@ -170,10 +178,7 @@ int run_typo(std::span<char* const> arguments) {
     if (variants.empty()) NothingToScore("--cases: no case gives a misspelt variant to score");
     const kiv::TypoReport report = kiv::TypoArm::Score(&*inputs.table, inputs.VisibleTo(), variants, &inputs.writes,
                                                        inputs.vocabulary.get(), typed.get(), workers);
-    const kiv::TypoBaseline* limits = baseline ? &*baseline : nullptr;
-    return Finish(kiv::TypoArm::Describe(report), kiv::TypoArm::Check(&report, limits),
-                  kiv::TypoArm::Tighter(&report, limits), options, Indented(report),
-                  Indented(kiv::TypoArm::BaselineOf(report)));
+    return Finish(report, baseline, options);
   });
 }
 
