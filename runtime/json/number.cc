@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "runtime/json/json.h"
@@ -52,16 +53,16 @@ long long decimal_order(std::string_view text) {
   return order + exponent;
 }
 
-// Appends "%.<precision>g" of a finite value; true when it reads back exactly.
-bool append_at_precision(double value, int precision, std::string& out) {
-  std::array<char, 40> buffer;  // "%.17g" of a double needs at most 24 bytes
-  auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                               std::chars_format::general, precision);
+// Writes "%.<precision>g" of a finite value at `at` (room for 24 bytes);
+// returns its end when it reads back exactly (always at precision 17), else
+// nullptr.
+char* put_at_precision(double value, int precision, char* at) {
+  auto written = std::to_chars(at, at + kLongestJsonNumber, value, std::chars_format::general,
+                               precision);
   double back = 0;
-  auto read = std::from_chars(buffer.data(), written.ptr, back);
-  if (precision < 17 && (read.ec != std::errc() || back != value)) return false;
-  out.append(buffer.data(), written.ptr);
-  return true;
+  auto read = std::from_chars(at, written.ptr, back);
+  if (precision < 17 && (read.ec != std::errc() || back != value)) return nullptr;
+  return written.ptr;
 }
 
 // The value of a grammar-checked text without an exponent whose digits, all
@@ -109,22 +110,23 @@ std::optional<std::int64_t> int64_of(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-void append_json_number(double value, std::string& out) {
+char* put_json_number(double value, char* at) {
   if (!std::isfinite(value)) {
-    out += "null";
-    return;
+    std::memcpy(at, "null", 4);
+    return at + 4;
   }
   if (value >= -kLargestExactInteger && value <= kLargestExactInteger &&
       std::trunc(value) == value) {
-    std::array<char, 24> buffer;
-    auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                 static_cast<std::int64_t>(value));
-    out.append(buffer.data(), written.ptr);
-    return;
+    return std::to_chars(at, at + kLongestJsonNumber, static_cast<std::int64_t>(value)).ptr;
   }
-  if (append_at_precision(value, 15, out)) return;
-  if (append_at_precision(value, 16, out)) return;
-  append_at_precision(value, 17, out);
+  if (char* end = put_at_precision(value, 15, at)) return end;
+  if (char* end = put_at_precision(value, 16, at)) return end;
+  return put_at_precision(value, 17, at);
+}
+
+void append_json_number(double value, std::string& out) {
+  std::array<char, kLongestJsonNumber> buffer;
+  out.append(buffer.data(), put_json_number(value, buffer.data()));
 }
 
 std::string format_json_number(double value) {
