@@ -91,6 +91,26 @@ TEST(WriterTest, CanonicalSortsByUnsignedBytesWithoutChangingTheValue) {
   EXPECT_EQ(value.members[0].name, "b");
 }
 
+// Escapes make a text longer than its unescaped size; the canonical writer
+// sizes its output before it knows of them and must grow without losing or
+// overrunning a byte.
+TEST(WriterTest, CanonicalTextLongerThanItsUnescapedSize) {
+  json_value value = make_object();
+  set_member(value, std::string(300, '\n'), make_array());
+  json_value& list = *find_member(value, std::string(300, '\n'));
+  list.elements.push_back(make_string(std::string(5000, '\x01')));
+  list.elements.push_back(make_number(0.1));
+  list.elements.push_back(make_string("\"\\"));
+  std::string expected = "{\"";
+  for (int i = 0; i < 300; ++i) expected += "\\n";
+  expected += "\":[\"";
+  for (int i = 0; i < 5000; ++i) expected += "\\u0001";
+  expected += "\",0.1,\"\\\"\\\\\"]}";
+  std::string out = "x";
+  write_canonical(value, out);
+  EXPECT_EQ(out, "x" + expected);
+}
+
 TEST(WriterTest, IndentedLayout) {
   struct row {
     const char* name;
