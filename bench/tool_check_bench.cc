@@ -2,15 +2,48 @@
 // 100 and 1,000 entries and catalogues of 10 and 100 tools. Each history is
 // built honestly, call by call, before timing; each timed call replays the
 // whole history, so its cost should grow linearly with the history.
-// Targets at -O2: a 10-tool check with no history <= 20 us; each history
-// entry adds <= 2 us; 1,000 entries within 12x of 100.
+// Targets at -O2: a 10-tool check with no history <= 10 us; each history
+// entry adds <= 1.2 us, linearly; at most 4 heap allocations per check
+// (counted by the allocator below).
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "brenmoor_runtime.h"
+
+// A counting allocator: this program's malloc, calloc and realloc (which
+// operator new calls too) count the blocks they hand out while
+// g_count_allocations is set, and take them from the C library's own.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
+extern "C" void* __libc_realloc(void* block, std::size_t size);
+
+namespace {
+std::atomic<bool> g_count_allocations{false};
+std::atomic<long> g_allocations{0};
+
+void count_allocation() {
+  if (g_count_allocations.load(std::memory_order_relaxed))
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" void* malloc(std::size_t size) noexcept {
+  count_allocation();
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
+  count_allocation();
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, std::size_t size) noexcept {
+  count_allocation();
+  return __libc_realloc(block, size);
+}
 
 namespace {
 
@@ -138,6 +171,30 @@ void BM_HistoryEntryCost(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryEntryCost)->ArgName("entries")->Arg(10)->Arg(100)->Arg(1000)->Unit(
     benchmark::kMicrosecond);
+
+// The row "heap allocations per tool_check": blocks taken from the heap
+// during one call on a 10-tool catalogue without history, the reply itself
+// included, counted once the thread's arena blocks are warm.
+void BM_ToolCheckAllocations(benchmark::State& state) {
+  const std::string text = request(catalogue(10), "", "");
+  if (checked(text).find("\"reason\":\"allow\"") == std::string::npos) {
+    state.SkipWithError("the call was not allowed");
+    return;
+  }
+  long allocations = 0;
+  for (auto _ : state) {
+    g_allocations.store(0);
+    g_count_allocations.store(true);
+    char* reply = kiv_call("tool_check", text.c_str());
+    g_count_allocations.store(false);
+    allocations += g_allocations.load();
+    benchmark::DoNotOptimize(reply);
+    kiv_free(reply);
+  }
+  state.counters["heap_allocations_per_tool_check"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ToolCheckAllocations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
