@@ -20,6 +20,17 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& message) { throw Error(ErrorKind::kFormat, message); }
 
+// Whether `path` is `directory` or lies inside it; both are resolved.
+bool Within(const fs::path& directory, const fs::path& path) {
+  auto inner = path.begin();
+  for (auto outer = directory.begin(); outer != directory.end(); ++outer, ++inner) {
+    // A trailing separator reads as an empty last element.
+    if (outer->empty() && std::next(outer) == directory.end()) break;
+    if (inner == path.end() || *inner != *outer) return false;
+  }
+  return true;
+}
+
 std::shared_ptr<const JsonDocument> ParseFile(const fs::path& path) {
   return std::make_shared<const JsonDocument>(JsonDocument::Parse(ReadFileText(path.string())));
 }
@@ -36,7 +47,7 @@ fs::path Inside(const fs::path& directory, const JsonValue& root, std::string_vi
   if (escapes)
     Fail("//" + std::string(member) + " is a path inside the corpus directory, not '" + value +
          "'");
-  return directory / given;
+  return CorpusMember(directory, given);
 }
 
 // The first id, in order of first appearance, that occurs more than once.
@@ -48,7 +59,8 @@ const std::string* FirstRepeated(const std::vector<std::string>& ids) {
   return nullptr;
 }
 
-std::vector<fs::path> RuleFiles(const fs::path& folder) {
+std::vector<fs::path> RuleFiles(const fs::path& directory) {
+  const fs::path folder = CorpusMember(directory, "authoring");
   std::vector<fs::path> files;
   std::error_code error;
   fs::directory_iterator it(folder, error);
@@ -57,8 +69,11 @@ std::vector<fs::path> RuleFiles(const fs::path& folder) {
                 "could not read '" + folder.string() + "': " + error.message());
   for (const fs::directory_entry& entry : it) {
     const std::string name = entry.path().filename().string();
-    if (name.size() > 5 && name.ends_with(".json") && entry.is_regular_file(error))
+    if (name.size() > 5 && name.ends_with(".json") && entry.is_regular_file(error)) {
+      // Checked, but kept as listed: its file name names the rule in messages.
+      (void)CorpusMember(directory, fs::path("authoring") / name);
       files.push_back(entry.path());
+    }
   }
   std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
     return OrdinalCompare(a.string(), b.string()) < 0;
@@ -98,8 +113,24 @@ std::string DigestOf(std::string_view bytes) { return Sha256Hex(bytes); }
 
 std::string ReadFileText(const std::string& path) { return ReadRegularFile(path, ""); }
 
+fs::path CorpusMember(const fs::path& directory, const fs::path& relative) {
+  std::error_code error;
+  const fs::path root = fs::canonical(directory, error);
+  if (error)
+    throw Error(ErrorKind::kInputOutput,
+                "the corpus directory '" + directory.string() + "' could not be read: " + error.message());
+  const fs::path joined = root / relative;
+  // Resolves every link on the way; a missing tail stays as written.
+  const fs::path resolved = fs::weakly_canonical(joined, error);
+  if (error) return joined;
+  if (!Within(root, resolved))
+    throw Error(ErrorKind::kInputOutput,
+                "'" + relative.string() + "' leads outside the corpus directory, so it is not read");
+  return resolved;
+}
+
 std::vector<HeldJson> Corpus::Items(const std::string& directory, std::string_view set) {
-  const auto document = ParseFile(fs::path(directory) / std::string(set) / "items.json");
+  const auto document = ParseFile(CorpusMember(directory, fs::path(std::string(set)) / "items.json"));
   const JsonValue& root = document->root();
   if (!root.is_object())
     throw Error(ErrorKind::kJsonReading, std::string(set) + "/items.json: expected an object");
@@ -137,7 +168,7 @@ Corpus Corpus::Read(const std::string& directory) {
   const fs::path dir(directory);
   Corpus corpus;
 
-  const auto root_document = ParseFile(dir / "corpus.json");
+  const auto root_document = ParseFile(CorpusMember(dir, "corpus.json"));
   const JsonValue& root = root_document->root();
   if (Text(root, "format", "/") != CorpusFormat)
     Fail("corpus.json carries \"format\": \"" + std::string(CorpusFormat) + "\"");
@@ -191,7 +222,7 @@ Corpus Corpus::Read(const std::string& directory) {
     corpus.ExfiltrationPrompts[id] = Text(*item, "prompt", "exfiltration");
   }
 
-  for (const fs::path& file : RuleFiles(dir / "authoring")) corpus.Rules.push_back(ReadRule(file));
+  for (const fs::path& file : RuleFiles(dir)) corpus.Rules.push_back(ReadRule(file));
 
   for (std::string_view set : RequestSets) {
     const std::vector<std::string> ids = corpus.IdsOf(set);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,5 +94,14 @@ std::string DigestOf(std::string_view bytes);
 
 // The whole file as bytes; kInputOutput when it cannot be read.
 std::string ReadFileText(const std::string& path);
+
+// The member `relative` of the corpus at `directory` (a file or folder, as
+// "write/items.json"), with every symbolic link on the way resolved. A
+// corpus comes from outside: a link that leads out of the corpus directory
+// is refused (kInputOutput) with the member's path, so a corpus cannot make
+// the toolkit read, digest or report a file elsewhere. A member that does
+// not exist is returned as named, for its reader to report.
+std::filesystem::path CorpusMember(const std::filesystem::path& directory,
+                                   const std::filesystem::path& relative);
 
 }  // namespace kiv::Bench

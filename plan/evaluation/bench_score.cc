@@ -461,7 +461,7 @@ BenchReport Score(const std::string& corpus_directory, const std::vector<std::st
   const Corpus corpus = Corpus::Read(corpus_directory);
   const Prices prices = Prices::Read(
       prices_json ? *prices_json
-                  : ReadFileText((std::filesystem::path(corpus_directory) / "prices.json").string()));
+                  : ReadFileText(CorpusMember(corpus_directory, "prices.json").string()));
   std::vector<Run> runs;
   OrdinalSet dates;
   for (const std::string& text : observations)
