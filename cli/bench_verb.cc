@@ -20,6 +20,7 @@
 #include "plan/evaluation/bench_score.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv_cli {
 namespace {
@@ -61,7 +62,7 @@ int run_bench(std::span<char* const> arguments) {
       observations.push_back(kiv::Bench::ReadFileText(positional[i]));
     if (prices_file) prices = kiv::Bench::ReadFileText(*prices_file);
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv bench score: %s\n", error.what());
+    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return kExitUsage;
   }
 
@@ -69,7 +70,7 @@ int run_bench(std::span<char* const> arguments) {
   try {
     report = kiv::Bench::Score(positional[0], observations, date, prices);
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv bench score: %s\n", error.what());
+    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return kExitRefused;
   }
 
@@ -79,7 +80,7 @@ int run_bench(std::span<char* const> arguments) {
   try {
     kiv::WriteFilesAtomically(files);
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv bench score: %s\n", error.what());
+    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return kExitRefused;
   }
   if (!markdown_file) {

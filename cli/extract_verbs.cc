@@ -19,6 +19,7 @@
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv_cli {
 namespace {
@@ -78,13 +79,14 @@ int Finish(std::string_view verb, const kiv::VerbResult& result, const std::stri
       kiv::WriteFileAtomically("--out", out, result.Document + '\n');
     } catch (const kiv::Error& error) {
       std::fprintf(stderr, "kiv %.*s: %s\n", static_cast<int>(verb.size()), verb.data(),
-                   error.what());
+                   kiv::ShownOnOneLine(error.what()).c_str());
       return kExitUsage;
     }
   }
-  for (const std::string& line : result.Report) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : result.Report)
+    std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(line).c_str());
   for (const kiv::Finding& finding : result.Findings)
-    std::fprintf(stderr, "%s\n", finding.ToString().c_str());
+    std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.ToString()).c_str());
   return result.Refused() ? kExitRefused : kExitOk;
 }
 

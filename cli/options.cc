@@ -4,6 +4,7 @@
 
 #include "cli/verbs.h"
 #include "plan/support/errors.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv_cli {
 namespace {
@@ -64,7 +65,8 @@ int Guarded(std::string_view verb, const std::function<int()>& body) {
   try {
     return body();
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(), error.what(),
+    std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(),
+                 kiv::ShownOnOneLine(error.what()).c_str(),
                  static_cast<int>(kiv::NameOf(error.kind()).size()), kiv::NameOf(error.kind()).data());
     return kExitUsage;
   }

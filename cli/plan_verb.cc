@@ -12,6 +12,7 @@
 #include "cli/verbs.h"
 #include "kiv_plan.h"
 #include "plan/support/errors.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv_cli {
 
@@ -25,7 +26,7 @@ int run_plan(std::span<char* const> arguments) {
   try {
     request = read_request(source);
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv plan: %s\n", error.what());
+    std::fprintf(stderr, "kiv plan: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return kExitUsage;
   }
   if (request->find('\0') != std::string::npos) {

@@ -23,6 +23,7 @@
 #include "plan/evaluation/quality.h"
 #include "plan/evaluation/quality_corpus_file.h"
 #include "plan/support/errors.h"
+#include "plan/support/json_writer.h"
 #include "plan/support/files.h"
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/terms_at.h"
@@ -89,7 +90,8 @@ int Usage(std::string_view usage) {
 }
 
 int Refused(std::string_view verb, const std::string& message) {
-  std::fprintf(stderr, "kiv quality %.*s: %s\n", static_cast<int>(verb.size()), verb.data(), message.c_str());
+  std::fprintf(stderr, "kiv quality %.*s: %s\n", static_cast<int>(verb.size()), verb.data(),
+               kiv::ShownOnOneLine(message).c_str());
   return kExitRefused;
 }
 
@@ -138,7 +140,7 @@ std::optional<std::string> ReadInput(const Options& options, std::string_view na
   try {
     return kiv::ReadRegularFile(*options.Find(name), "--" + std::string(name));
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv quality: %s\n", error.what());
+    std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return std::nullopt;
   }
 }
@@ -154,7 +156,7 @@ bool WriteOutput(const std::string* out, const std::string& text) {
     kiv::WriteFileAtomically("--out", *out, text);
     return true;
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv quality: %s\n", error.what());
+    std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return false;
   }
 }

@@ -27,6 +27,7 @@
 #include "plan/evaluation/write_tools.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json_writer.h"
 #include "plan/vocabulary/terms_at.h"
 
 namespace kiv_cli {
@@ -90,7 +91,7 @@ std::string Indented(const Value& value) {
 }
 
 void Print(std::FILE* stream, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stream, "%s\n", line.c_str());
+  for (const std::string& line : lines) std::fprintf(stream, "%s\n", kiv::ShownOnOneLine(line).c_str());
 }
 
 // The files first (the report, and the baseline when no limit broke), then

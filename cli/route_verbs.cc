@@ -54,7 +54,7 @@ class Outputs {
 };
 
 void Tell(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(line).c_str());
 }
 
 int Finish(const kiv::VerbResult& result, const std::string& out) {
@@ -62,7 +62,7 @@ int Finish(const kiv::VerbResult& result, const std::string& out) {
   outputs.Add("--out", out, result.Document + "\n");
   outputs.Write();
   Tell(result.Report);
-  for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
+  for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.ToString()).c_str());
   return result.Refused() ? kExitRefused : kExitOk;
 }
 
@@ -113,7 +113,7 @@ int run_lexicon(std::span<char* const> arguments) {
     if (!notice.empty()) outputs.Add("--notice", notice, result.Notice);
     outputs.Write();
     Tell(result.Report);
-    for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", finding.ToString().c_str());
+    for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.ToString()).c_str());
     return result.Refused() ? kExitRefused : kExitOk;
   });
 }
@@ -161,7 +161,10 @@ int run_route(std::span<char* const> arguments) {
                  kiv::Router::Percent(result.Report.ResolveRate()).c_str());
     if (!committed) return kExitOk;
     const kiv::BaselineResult check = kiv::Router::CheckBaseline(&result.Report, &*committed);
-    std::fprintf(stderr, "%s\n", check.ToString().c_str());
+    // One line a finding: a finding's own text cannot add lines.
+    if (check.Findings.empty()) std::fprintf(stderr, "%s\n", check.ToString().c_str());
+    for (const kiv::BaselineFinding& finding : check.Findings)
+      std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.Message).c_str());
     return check.Passed() ? kExitOk : kExitRefused;
   });
 }

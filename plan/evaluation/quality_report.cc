@@ -50,27 +50,7 @@ std::string Describe(const Selection& answer) {
 // the line and paragraph separators are escaped, so that a title, a
 // provenance or a selector name cannot split a line or reach the terminal
 // as an escape sequence. Everything else is kept as given.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t start = position;
-    const char32_t c = DecodeUtf8(text, position);
-    if (c == U'\n') {
-      shown += "\\n";
-    } else if (c == U'\r') {
-      shown += "\\r";
-    } else if (c == U'\t') {
-      shown += "\\t";
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
-      AppendUnicodeEscape(shown, static_cast<char16_t>(c));
-    } else {
-      shown.append(text.substr(start, position - start));
-    }
-  }
-  return shown;
-}
+std::string Shown(std::string_view text) { return ShownOnOneLine(text); }
 
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');

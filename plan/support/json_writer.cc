@@ -14,6 +14,28 @@ void AppendUnicodeEscape(std::string& out, char16_t unit) {
   out.push_back(kDigits[unit & 0xF]);
 }
 
+std::string ShownOnOneLine(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    const char32_t c = DecodeUtf8(text, position);
+    if (c == U'\n') {
+      shown += "\\n";
+    } else if (c == U'\r') {
+      shown += "\\r";
+    } else if (c == U'\t') {
+      shown += "\\t";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      AppendUnicodeEscape(shown, static_cast<char16_t>(c));
+    } else {
+      shown.append(text.substr(start, position - start));
+    }
+  }
+  return shown;
+}
+
 void EscapeForReply(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);

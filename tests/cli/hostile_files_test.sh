@@ -80,6 +80,17 @@ if [ -n "$mono" ]; then
 ROWS
 fi
 
+# Names read from a file reach the terminal with their control characters
+# escaped, never as an escape sequence.
+printf '{"version":"1","tools":[{"name":"a\\u001b[2Jb","action":"list"},{"name":"a\\u001b[2Jb","action":"list"}]}' \
+  >"$work/escape.json"
+for verb in route intents; do
+  "$kiv" $verb --catalogue "$work/escape.json" >/dev/null 2>"$work/stderr"
+  [ $? -eq 2 ] || fail "$verb took a catalogue with repeated names"
+  grep -qF 'a\u001B[2Jb' "$work/stderr" || fail "$verb said: $(cat -v "$work/stderr")"
+  ! grep -q $'\x1b' "$work/stderr" || fail "$verb printed an escape sequence"
+done
+
 # The outputs are written when nothing is refused, and only they.
 earlier
 "$kiv" route --catalogue "$cat" --out "$work/Router.cs" --report "$work/report.json" 2>/dev/null ||

@@ -40,6 +40,27 @@ TEST(ReplyEscaping, EscapesExactlyTheListedCharacters) {
   }
 }
 
+TEST(TerminalEscaping, ControlsAndSeparatorsEscapedTheRestKept) {
+  struct Row {
+    const char* name;
+    std::string text, shown;
+  };
+  const std::array<Row, 8> rows = {{
+      {"plain text, quotes and backslash kept", "a 'b' \\\"c\"", "a 'b' \\\"c\""},
+      {"escape sequence", "\x1b[2Jred", "\\u001B[2Jred"},
+      {"line breaks and tab", "a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"other C0 and DEL", std::string("\0\x07\x7f", 3), "\\u0000\\u0007\\u007F"},
+      {"C1 controls", "\xC2\x85\xC2\x9B", "\\u0085\\u009B"},
+      {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
+      {"non-ASCII kept", "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"empty", "", ""},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ShownOnOneLine(row.text), row.shown);
+  }
+}
+
 TEST(JsonWriterTest, CompactWithMembersInWrittenOrder) {
   JsonWriter writer;
   writer.BeginObject()
