@@ -35,6 +35,8 @@ int Usage() {
 }  // namespace
 
 int run_bench(std::span<char* const> arguments) {
+  if (!arguments.empty() && std::string_view(arguments[0]) == "local")
+    return run_bench_local(arguments.subspan(1));
   if (arguments.empty() || std::string_view(arguments[0]) != "score") return Usage();
   std::vector<std::string> positional;
   std::optional<std::string> date, prices_file, json_file, markdown_file;

@@ -29,8 +29,16 @@ std::span<const verb> all_verbs() {
            "merge partial catalogues into one, ordered by name", run_merge},
       verb{"bench",
            "score <corpus-dir> <observations>... [--date YYYY-MM-DD] [--prices FILE] "
-           "[--json FILE] [--markdown FILE]",
-           "score recorded benchmark observations into JSON and Markdown reports", run_bench},
+           "[--json FILE] [--markdown FILE] | local <corpus-dir> [--catalogue FILE] "
+           "[--lexicon FILE] [--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]",
+           "score recorded benchmark observations into JSON and Markdown reports, or record the "
+           "system's own observations of a corpus",
+           run_bench},
+      verb{"dialogues",
+           "--cases <json> --catalogue <json> [--lexicon <json>] [--vocabulary <json>] "
+           "[--rung L0..L5] [--max-hops <n>] [--baseline <json>] [--write-baseline <json>] "
+           "[--report <json>] [--every-case]",
+           "replay scripted conversations and check them against a baseline", run_dialogues},
       verb{"plan", "[request-file|-]",
            "send a plan request to the planning library and print its reply", run_plan},
       verb{"intents",

@@ -1,0 +1,91 @@
+// `kiv bench local <corpus-dir> [--catalogue FILE] [--lexicon FILE]
+// [--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]`:
+// the system's own observations of a benchmark corpus, for `kiv bench
+// score`. The document goes to --out (standard output without it); the
+// file is written beside its target and renamed into place only when the
+// run succeeded.
+// Exit status: kExitOk when written, kExitRefused with the library's
+// message, kExitUsage for a bad command line or an input file (lexicon,
+// vocabulary) that cannot be read.
+#ifdef KIV_HAVE_PLAN
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/toolkit_inputs.h"
+#include "cli/verbs.h"
+#include "plan/evaluation/bench_local.h"
+#include "plan/support/errors.h"
+#include "plan/support/files.h"
+
+namespace kiv_cli {
+namespace {
+
+constexpr std::string_view kVerb = "bench local";
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kiv bench local <corpus-dir> [--catalogue FILE] [--lexicon FILE] "
+               "[--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]\n");
+  return kExitUsage;
+}
+
+int Failed(const kiv::Error& failure, int status) {
+  std::fprintf(stderr, "kiv bench local: %s\n", Printable(failure.what()).c_str());
+  return status;
+}
+
+}  // namespace
+
+int run_bench_local(std::span<char* const> arguments) {
+  if (arguments.empty() || std::string_view(arguments[0]).starts_with("--")) return Usage();
+  kiv::BenchLocalOptions options;
+  options.CorpusDirectory = arguments[0];
+  std::string catalogue, vocabulary, rung = "L3", out;
+  std::optional<std::string> lexicon, date;
+  const std::vector<Flag> flags = {
+      {"catalogue", Into(catalogue)},
+      {"lexicon", [&lexicon](std::string value) { lexicon = std::move(value); }},
+      {"vocabulary", Into(vocabulary)},
+      {"rung", Into(rung)},
+      {"date", [&date](std::string value) { date = std::move(value); }},
+      {"out", Into(out)},
+  };
+  if (!Parse(kVerb, arguments.subspan(1), flags)) return Usage();
+  const std::optional<kiv::Rung> named = kiv::RungNamed(rung);
+  if (!named) return Usage();
+  options.Rung = *named;
+  options.Date = date;
+  if (!catalogue.empty()) options.CataloguePath = catalogue;
+
+  kiv::LexiconSource words;
+  std::unique_ptr<kiv::HostVocabulary> host;
+  try {
+    words = LexiconFor("--lexicon", lexicon);
+    if (!vocabulary.empty()) host = kiv::HostVocabulary::Parse(ReadInput("--vocabulary", vocabulary));
+  } catch (const kiv::Error& failure) {
+    return Failed(failure, kExitUsage);
+  }
+  options.Lexicon = words.Lexicon;
+  options.LexiconSha256 = words.Sha256;
+  options.Vocabulary = host.get();
+
+  std::string document;
+  try {
+    document = kiv::Bench::Local(&options);
+    if (!out.empty()) kiv::WriteFileAtomically("--out", out, document);
+  } catch (const kiv::Error& failure) {
+    return Failed(failure, kExitRefused);
+  }
+  if (out.empty()) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    std::fflush(stdout);
+  }
+  return kExitOk;
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN

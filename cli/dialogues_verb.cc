@@ -1,0 +1,119 @@
+// `kiv dialogues`: scripted conversations replayed over a catalogue's term
+// table and checked against a baseline. The description goes to standard
+// output, the breach sentences to standard error, both with the control
+// characters of case text escaped. --report is written also after a breach;
+// --write-baseline only when every limit held, so no baseline blesses a
+// regression. Outputs are written beside their targets and renamed into
+// place together; an input that cannot be read writes nothing.
+// Exit status: kExitOk when every limit held, kExitRefused for a breach or
+// an error while playing, kExitUsage for a bad command line or an input
+// that cannot be read or is refused.
+#ifdef KIV_HAVE_PLAN
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/toolkit_inputs.h"
+#include "cli/verbs.h"
+#include "plan/catalogue/catalogue_of.h"
+#include "plan/catalogue/indented_writer.h"
+#include "plan/catalogue/router.h"
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/dialogues.h"
+#include "plan/evaluation/write_tools.h"
+#include "plan/support/errors.h"
+#include "plan/support/files.h"
+#include "plan/vocabulary/terms_at.h"
+
+namespace kiv_cli {
+namespace {
+
+constexpr std::string_view kVerb = "dialogues";
+
+// The document in the toolkit's indented form, ended by a line feed.
+template <typename Value>
+std::string Indented(const Value& value) {
+  kiv::IndentedJsonWriter writer;
+  kiv::Dialogues::WriteJson(writer, value);
+  return writer.Take() + "\n";
+}
+
+void Print(std::FILE* stream, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stream, "%s\n", Printable(line).c_str());
+}
+
+}  // namespace
+
+int run_dialogues(std::span<char* const> arguments) {
+  std::string cases, catalogue, vocabulary, rung = "L3", hops = "3", baseline, write_baseline, report;
+  std::optional<std::string> lexicon;
+  bool every_case = false;
+  const std::vector<Flag> flags = {
+      {"cases", Into(cases)},
+      {"catalogue", Into(catalogue)},
+      {"lexicon", [&lexicon](std::string value) { lexicon = std::move(value); }},
+      {"vocabulary", Into(vocabulary)},
+      {"rung", Into(rung)},
+      {"max-hops", Into(hops)},
+      {"baseline", Into(baseline)},
+      {"write-baseline", Into(write_baseline)},
+      {"report", Into(report)},
+      Switch("every-case", every_case),
+  };
+  if (!Parse(kVerb, arguments, flags) || cases.empty() || catalogue.empty()) return Usage(kVerb);
+  const std::optional<kiv::Rung> named = kiv::RungNamed(rung);
+  int max_hops = 0;
+  const auto [end, error] = std::from_chars(hops.data(), hops.data() + hops.size(), max_hops);
+  if (!named || error != std::errc() || end != hops.data() + hops.size() || max_hops < 0)
+    return Usage(kVerb);
+
+  try {
+    // Every input is read, and refused, before anything is played.
+    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
+    const kiv::Catalogue visible = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+    const kiv::OrdinalSet writes = kiv::WriteToolsOf(model);
+    const kiv::LexiconSource words = LexiconFor("--lexicon", lexicon);
+    std::unique_ptr<kiv::HostVocabulary> host;
+    if (!vocabulary.empty()) host = kiv::HostVocabulary::Parse(ReadInput("--vocabulary", vocabulary));
+    const kiv::TermTable table = kiv::Vocabulary::TermsAt(&visible, *named, &words.Words(), host.get());
+    const std::vector<kiv::DialogueCase> played = kiv::Dialogues::ReadCases(ReadInput("--cases", cases));
+    std::optional<kiv::DialogueBaseline> limits;
+    if (!baseline.empty()) limits = kiv::Dialogues::ReadBaseline(ReadInput("--baseline", baseline));
+
+    const kiv::VisibleToFunction visible_to = [&visible](std::string_view agent) {
+      return kiv::Router::VisibleTo(&visible, agent);
+    };
+    kiv::DialogueReport result;
+    try {
+      result = kiv::Dialogues::Play(&table, &visible_to, &played, &writes, host.get(), max_hops);
+    } catch (const kiv::Error& failure) {
+      std::fprintf(stderr, "kiv dialogues: %s\n", Printable(failure.what()).c_str());
+      return kExitRefused;
+    }
+    const std::vector<std::string> breaches = kiv::Dialogues::Check(result, limits ? &*limits : nullptr);
+
+    const std::string report_text = Indented(result);
+    const std::string baseline_text = Indented(kiv::Dialogues::BaselineOf(result));
+    std::vector<kiv::OutputFile> outputs;
+    if (!report.empty()) outputs.push_back({"--report", report, report_text});
+    if (!write_baseline.empty() && breaches.empty())
+      outputs.push_back({"--write-baseline", write_baseline, baseline_text});
+    kiv::WriteFilesAtomically(outputs);
+
+    Print(stdout, kiv::Dialogues::Describe(result, every_case));
+    std::fflush(stdout);
+    Print(stderr, breaches);
+    return breaches.empty() ? kExitOk : kExitRefused;
+  } catch (const kiv::Error& failure) {
+    std::fprintf(stderr, "kiv dialogues: %s (%s)\n", Printable(failure.what()).c_str(),
+                 std::string(kiv::NameOf(failure.kind())).c_str());
+    return kExitUsage;
+  }
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN
