@@ -12,61 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/fifty_tool_document.h"
 #include "kiv_plan.h"
-#include "tests/plan/vocabulary/ladder_fixture.h"
 
 namespace {
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  out += text;  // the fixture's texts hold no character that needs escaping
-  out += '"';
-}
-
-void AppendWords(std::string& out, std::string_view blank_separated) {
-  out += '[';
-  bool first = true;
-  std::size_t start = 0;
-  while (start < blank_separated.size()) {
-    std::size_t end = blank_separated.find(' ', start);
-    if (end == std::string_view::npos) end = blank_separated.size();
-    if (end > start) {
-      if (!first) out += ',';
-      first = false;
-      AppendQuoted(out, blank_separated.substr(start, end - start));
-    }
-    start = end + 1;
-  }
-  out += ']';
-}
-
-// The fixture's 50 tools as a catalogue document, one agent seeing them all.
-std::string FiftyToolDocument() {
-  std::string tools;
-  std::string names;
-  for (const auto& row : kiv::testing_fixture::kFiftyTools) {
-    if (!tools.empty()) tools += ',';
-    tools += R"({"name":)";
-    AppendQuoted(tools, row.name);
-    tools += R"(,"action":)";
-    AppendQuoted(tools, row.action);
-    tools += R"(,"object_segments":)";
-    AppendWords(tools, row.segments);
-    tools += R"(,"title":)";
-    AppendQuoted(tools, row.title);
-    tools += R"(,"description":)";
-    AppendQuoted(tools, row.description);
-    tools += R"(,"required_params":)";
-    AppendWords(tools, row.required);
-    tools += '}';
-    if (!names.empty()) names += ',';
-    AppendQuoted(names, row.name);
-  }
-  return R"({"tools":[)" + tools + R"(],"agents":[{"name":"office","allowed_tools":[)" + names + "]}]}";
-}
-
 std::string Request(bool l5, bool prompt) {
-  std::string request = R"({"catalogue":)" + FiftyToolDocument() + R"(,"agent":"office")";
+  std::string request = R"({"catalogue":)" + kiv::bench_fixture::FiftyToolDocument() + R"(,"agent":"office")";
   if (l5) {
     request += R"(,"rung":"L5","lexicon":")" + std::string(KIV_BINARY_DIR) + R"(/plan/lexicon/lexicon.json")";
   } else {
