@@ -15,6 +15,7 @@
 #include "plan/selection/reader.h"
 #include "plan/session/session.h"
 #include "plan/support/errors.h"
+#include "plan/support/files.h"
 #include "plan/support/json.h"
 #include "plan/vocabulary/terms_at.h"
 
@@ -279,7 +280,7 @@ std::string Local(const BenchLocalOptions* options) {
   if (options == nullptr) throw Error(ErrorKind::kArgument, "options: the local run's options are missing");
   const Corpus corpus = Corpus::Read(options->CorpusDirectory);
   if (options->CataloguePath && !options->CataloguePath->empty() &&
-      DigestOf(ReadFileText(*options->CataloguePath)) != corpus.CatalogueSha256)
+      DigestOf(ReadRegularFile(*options->CataloguePath, "catalogue")) != corpus.CatalogueSha256)
     Fail(*options->CataloguePath + " is not the catalogue the corpus is labelled against (" +
          corpus.CataloguePath + "); the labels are answers about that catalogue and no other");
   if (options->Date) (void)ResolveDate(options->Date, OrdinalSet{});
