@@ -65,7 +65,8 @@ int run_bench_local(std::span<char* const> arguments) {
   std::unique_ptr<kiv::HostVocabulary> host;
   try {
     words = LexiconFor("--lexicon", lexicon);
-    if (!vocabulary.empty()) host = kiv::HostVocabulary::Parse(ReadInput("--vocabulary", vocabulary));
+    if (!vocabulary.empty())
+      host = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(vocabulary, "--vocabulary"));
   } catch (const kiv::Error& failure) {
     return Failed(failure, kExitUsage);
   }

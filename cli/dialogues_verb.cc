@@ -78,11 +78,14 @@ int run_dialogues(std::span<char* const> arguments) {
     const kiv::OrdinalSet writes = kiv::WriteToolsOf(model);
     const kiv::LexiconSource words = LexiconFor("--lexicon", lexicon);
     std::unique_ptr<kiv::HostVocabulary> host;
-    if (!vocabulary.empty()) host = kiv::HostVocabulary::Parse(ReadInput("--vocabulary", vocabulary));
+    if (!vocabulary.empty())
+      host = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(vocabulary, "--vocabulary"));
     const kiv::TermTable table = kiv::Vocabulary::TermsAt(&visible, *named, &words.Words(), host.get());
-    const std::vector<kiv::DialogueCase> played = kiv::Dialogues::ReadCases(ReadInput("--cases", cases));
+    const std::vector<kiv::DialogueCase> played =
+        kiv::Dialogues::ReadCases(kiv::ReadRegularFile(cases, "--cases"));
     std::optional<kiv::DialogueBaseline> limits;
-    if (!baseline.empty()) limits = kiv::Dialogues::ReadBaseline(ReadInput("--baseline", baseline));
+    if (!baseline.empty())
+      limits = kiv::Dialogues::ReadBaseline(kiv::ReadRegularFile(baseline, "--baseline"));
 
     const kiv::VisibleToFunction visible_to = [&visible](std::string_view agent) {
       return kiv::Router::VisibleTo(&visible, agent);
