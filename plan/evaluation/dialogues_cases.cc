@@ -5,21 +5,14 @@
 #include <utility>
 
 #include "plan/evaluation/dialogues.h"
-#include "plan/support/errors.h"
+#include "plan/evaluation/ratchet_case.h"
 #include "plan/support/json.h"
 
 namespace kiv::Dialogues {
 namespace {
 
-[[noreturn]] void Refuse(std::string_view pointer, std::string_view expected) {
-  throw Error(ErrorKind::kJsonReading, std::string(pointer) + ": expected " + std::string(expected));
-}
-
-void ReadText(const JsonValue& value, std::string_view pointer, std::string& field) {
-  if (value.is_null()) return;
-  if (!value.is_string()) Refuse(pointer, "a string");
-  field = value.string();
-}
+using Ratchet::ReadText;
+using Ratchet::Refuse;
 
 // A list of strings; a null entry is skipped, or read as "" when the
 // position matters (`keep_null`).

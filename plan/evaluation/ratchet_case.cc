@@ -4,9 +4,7 @@
 #include "plan/support/json.h"
 
 namespace kiv::Ratchet {
-namespace {
-
-[[noreturn]] void Refuse(std::string_view pointer, std::string_view expected) {
+void Refuse(std::string_view pointer, std::string_view expected) {
   throw Error(ErrorKind::kJsonReading,
               std::string(pointer) + ": expected " + std::string(expected));
 }
@@ -16,8 +14,6 @@ void ReadText(const JsonValue& value, std::string_view pointer, std::string& fie
   if (!value.is_string()) Refuse(pointer, "a string");
   field = value.string();
 }
-
-}  // namespace
 
 RatchetCase ReadCase(const JsonValue& value, std::string_view pointer) {
   RatchetCase read;

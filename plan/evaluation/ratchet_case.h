@@ -47,5 +47,11 @@ std::vector<RatchetCase> ReadCases(std::string_view json);
 // `pointer` names the value in messages.
 RatchetCase ReadCase(const JsonValue& value, std::string_view pointer);
 
+// What the harness's case readers share: the refusal of a value of the
+// wrong kind ("<pointer>: expected <what>", kJsonReading), and a string
+// member read into `field`, JSON null leaving it as it is.
+[[noreturn]] void Refuse(std::string_view pointer, std::string_view expected);
+void ReadText(const JsonValue& value, std::string_view pointer, std::string& field);
+
 }  // namespace Ratchet
 }  // namespace kiv

@@ -6,8 +6,7 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 
 #include "plan/catalogue/router/intents_verbs.h"
@@ -15,20 +14,15 @@
 #include "plan/evaluation/bench_score.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
+#include "tests/plan/evaluation/test_files.h"
 
 namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData(KIV_TEST_DATA);
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using evaluation_test::kData;
+using evaluation_test::Slurp;
 
 const LexiconSource& FixtureLexicon() {
   static const LexiconSource source =

@@ -6,25 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/plan/evaluation/test_files.h"
 
 namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData(KIV_TEST_DATA);
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using evaluation_test::kData;
+using evaluation_test::Slurp;
 
 fs::path Binary(const char* name) { return fs::path(KIV_BINARY_DIR) / "cli" / name; }
 

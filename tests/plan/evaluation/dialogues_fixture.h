@@ -3,8 +3,6 @@
 // function and its write tools, built once.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,18 +12,14 @@
 #include "plan/evaluation/dialogues.h"
 #include "plan/evaluation/write_tools.h"
 #include "plan/vocabulary/terms_at.h"
+#include "tests/plan/evaluation/test_files.h"
 
 namespace kiv::dialogues_test {
 
-inline std::string DataPath(const std::string& name) {
-  return std::string(KIV_TEST_DATA) + "/dialogues/" + name;
-}
+using evaluation_test::Slurp;
 
-inline std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+inline std::string DataPath(const std::string& name) {
+  return (evaluation_test::kData / "dialogues" / name).string();
 }
 
 struct Billing {
