@@ -72,6 +72,14 @@ run_rows <<ROWS
 2 route --catalogue $cat --out @ --report $work/report.json
 2 route --catalogue $cat --out $work/Router.cs --report @ --write-baseline $work/baseline.json
 2 route --catalogue $cat --out $work/Router.cs --report $work/report.json --write-baseline @
+2 bench local $data/bench/local --lexicon @
+1 bench local $data/bench/local --lexicon $data/lexicon/wordnet_fixture.lexicon.json --catalogue @
+1 bench local $data/bench/local --lexicon $data/lexicon/wordnet_fixture.lexicon.json --out @
+2 dialogues --cases @ --catalogue $data/dialogues/catalogue.json --rung L1
+2 dialogues --cases $data/dialogues/cases.json --catalogue @ --rung L1
+2 dialogues --cases $data/dialogues/cases.json --catalogue $data/dialogues/catalogue.json --lexicon @
+2 dialogues --cases $data/dialogues/cases.json --catalogue $data/dialogues/catalogue.json --rung L1 --baseline @
+2 dialogues --cases $data/dialogues/cases.json --catalogue $data/dialogues/catalogue.json --rung L1 --report @
 ROWS
 
 if [ -n "$mono" ]; then
