@@ -23,11 +23,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plan/evaluation/ratchet.h"
 #include "plan/session/session_context.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/host_vocabulary.h"
@@ -36,9 +36,6 @@
 namespace kiv {
 
 class JsonWriter;
-
-// The tools an agent may see, by agent name.
-using VisibleToFunction = std::function<std::vector<std::string>(std::string_view agent)>;
 
 // One tool call, expected or made.
 struct DialogueCall {
