@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/toolkit_inputs.h"
+#include "cli/lexicon_option.h"
 #include "cli/verbs.h"
 #include "plan/evaluation/bench_local.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv_cli {
 namespace {
@@ -34,7 +35,7 @@ int Usage() {
 }
 
 int Failed(const kiv::Error& failure, int status) {
-  std::fprintf(stderr, "kiv bench local: %s\n", Printable(failure.what()).c_str());
+  std::fprintf(stderr, "kiv bench local: %s\n", kiv::ShownOnOneLine(failure.what()).c_str());
   return status;
 }
 

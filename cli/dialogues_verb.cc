@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/toolkit_inputs.h"
+#include "cli/lexicon_option.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/indented_writer.h"
@@ -27,6 +27,7 @@
 #include "plan/evaluation/write_tools.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json_writer.h"
 #include "plan/vocabulary/terms_at.h"
 
 namespace kiv_cli {
@@ -43,7 +44,7 @@ std::string Indented(const Value& value) {
 }
 
 void Print(std::FILE* stream, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stream, "%s\n", Printable(line).c_str());
+  for (const std::string& line : lines) std::fprintf(stream, "%s\n", kiv::ShownOnOneLine(line).c_str());
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ int run_dialogues(std::span<char* const> arguments) {
   if (!named || error != std::errc() || end != hops.data() + hops.size() || max_hops < 0)
     return Usage(kVerb);
 
-  try {
+  return Guarded(kVerb, [&] {
     // Every input is read, and refused, before anything is played.
     const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
     const kiv::Catalogue visible = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
@@ -94,7 +95,7 @@ int run_dialogues(std::span<char* const> arguments) {
     try {
       result = kiv::Dialogues::Play(&table, &visible_to, &played, &writes, host.get(), max_hops);
     } catch (const kiv::Error& failure) {
-      std::fprintf(stderr, "kiv dialogues: %s\n", Printable(failure.what()).c_str());
+      std::fprintf(stderr, "kiv dialogues: %s\n", kiv::ShownOnOneLine(failure.what()).c_str());
       return kExitRefused;
     }
     const std::vector<std::string> breaches = kiv::Dialogues::Check(result, limits ? &*limits : nullptr);
@@ -111,11 +112,7 @@ int run_dialogues(std::span<char* const> arguments) {
     std::fflush(stdout);
     Print(stderr, breaches);
     return breaches.empty() ? kExitOk : kExitRefused;
-  } catch (const kiv::Error& failure) {
-    std::fprintf(stderr, "kiv dialogues: %s (%s)\n", Printable(failure.what()).c_str(),
-                 std::string(kiv::NameOf(failure.kind())).c_str());
-    return kExitUsage;
-  }
+  });
 }
 
 }  // namespace kiv_cli

@@ -182,8 +182,8 @@ TEST_F(ToolkitVerbs, DialoguesPrintControlCharactersEscaped) {
                 (kData / "dialogues" / "catalogue.json").string() + " --rung L1" + Quiet()),
             0);  // a wrong read breaks no limit without a baseline
   const std::string printed = Slurp(out_ / "stdout");
-  EXPECT_NE(printed.find("  wrong: a\\u001B[2J\\u000Ab [s\\u009Bt]\n"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("      'export\\u000Dthe report' -> "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("  wrong: a\\u001B[2J\\nb [s\\u009Bt]\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("      'export\\rthe report' -> "), std::string::npos) << printed;
   EXPECT_EQ(printed.find('\x1b'), std::string::npos);
   EXPECT_EQ(printed.find('\r'), std::string::npos);
 }

@@ -1,0 +1,21 @@
+#ifdef KIV_HAVE_PLAN
+#include "cli/lexicon_option.h"
+
+#include "plan/support/files.h"
+#include "plan/support/sha256.h"
+#include "plan/vocabulary/lexicon.h"
+
+namespace kiv_cli {
+
+kiv::LexiconSource LexiconFor(std::string_view label, const std::optional<std::string>& path) {
+  if (!path) return kiv::LexiconSource::Load(std::nullopt);
+  kiv::LexiconSource source;
+  const std::string bytes = kiv::ReadRegularFile(*path, label);
+  source.Sha256 = kiv::Sha256Hex(bytes);
+  source.Lexicon = kiv::Lexicon::ReadText(bytes, *path);
+  source.Description = *path;
+  return source;
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN

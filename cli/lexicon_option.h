@@ -1,0 +1,21 @@
+// The lexicon the dialogue and local benchmark verbs were given.
+#ifndef KIV_CLI_LEXICON_OPTION_H
+#define KIV_CLI_LEXICON_OPTION_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plan/catalogue/router/intents_verbs.h"
+
+namespace kiv_cli {
+
+// With a path, that file's lexicon: a path that names no regular file is
+// refused (kiv::Error, kInputOutput, naming `label`), never taken for the
+// empty lexicon. Without one, the lexicon beside the toolkit when there is
+// one, else the empty lexicon.
+kiv::LexiconSource LexiconFor(std::string_view label, const std::optional<std::string>& path);
+
+}  // namespace kiv_cli
+
+#endif  // KIV_CLI_LEXICON_OPTION_H
