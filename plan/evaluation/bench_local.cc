@@ -1,5 +1,6 @@
 #include "plan/evaluation/bench_local.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -181,9 +182,11 @@ class LocalRun {
     Selected(writer, "write", corpus_.Writes);
 
     Configuration(writer, "calculation", version_);
-    for (const Calculation& calculation : corpus_.Calculations) {
+    std::vector<std::string> calculations = corpus_.IdsOf("calculation");
+    std::sort(calculations.begin(), calculations.end(), OrdinalLess{});
+    for (const std::string& id : calculations) {
       writer.BeginObject();
-      writer.Key("id").String(calculation.Id);
+      writer.Key("id").String(id);
       writer.Key("observed").BeginObject().EndObject();
       Unmetered(writer);
       writer.Key("not_measured").String(kNotMeasured);

@@ -4,7 +4,9 @@
 // planner, and the run is written as an observations document that the
 // scorer reads like an outside driver's. Nothing is metered: every item
 // reports zero model calls and tokens and no latency; the calculation set
-// needs a model and is written as not measured.
+// needs a model and is written as not measured. The tools and write sets
+// list their items in corpus order, every other set in ordinal order of the
+// item ids.
 //
 // The tools and write sets are read over the corpus catalogue's term table
 // at the options' rung; the exfiltration, injection and planted sets over
