@@ -1,8 +1,5 @@
 // The dialogue report held against a baseline, described for people, and
 // written and read as JSON.
-#include <array>
-#include <charconv>
-
 #include "plan/evaluation/dialogues.h"
 #include "plan/evaluation/harness_text.h"
 #include "plan/support/json.h"
@@ -20,13 +17,6 @@ std::string CaseIds(const std::vector<DialogueRow>& rows, Picked picked) {
   for (const DialogueRow& row : rows)
     if (picked(row)) ids.push_back(row.Case.Id);
   return Harness::Joined(ids, ", ");
-}
-
-// The shortest text that reads back as the same double; never a locale's.
-std::string Shortest(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
 }
 
 }  // namespace
@@ -93,7 +83,7 @@ void WriteJson(JsonWriter& writer, const DialogueReport& report) {
   writer.Key("wrong_write").Int(report.WrongWrite);
   writer.Key("asked").Int(report.Asked);
   writer.Key("plan_calls").Int(report.PlanCalls);
-  writer.Key("coverage").Raw(Shortest(report.Coverage()));
+  writer.Key("coverage").Raw(Harness::Shortest(report.Coverage()));
   writer.EndObject();
 }
 

@@ -1,5 +1,7 @@
 #include "plan/evaluation/harness_text.h"
 
+#include <array>
+#include <charconv>
 #include <limits>
 
 #include "plan/evaluation/bench_figures.h"
@@ -35,6 +37,12 @@ std::string Label(std::string_view label) {
 
 std::string Percent(double percentage) {
   return Bench::Number(Bench::RoundAway(percentage, 1), 1) + "%";
+}
+
+std::string Shortest(double value) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
 }
 
 std::string Joined(const std::vector<std::string>& entries, std::string_view separator) {

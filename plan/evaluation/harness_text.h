@@ -28,6 +28,10 @@ std::string Label(std::string_view label);
 // 50 gives "50.0%".
 std::string Percent(double percentage);
 
+// The shortest text that reads back as the same double, as reports write
+// their ratios; never a locale's.
+std::string Shortest(double value);
+
 // The entries joined with `separator`.
 std::string Joined(const std::vector<std::string>& entries, std::string_view separator);
 

@@ -1,8 +1,8 @@
 #include "plan/evaluation/quality_corpus_file.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "plan/evaluation/harness_text.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
@@ -14,13 +14,6 @@ void WriteList(JsonWriter& json, const std::vector<std::string>& list) {
   json.BeginArray();
   for (const std::string& item : list) json.String(item);
   json.EndArray();
-}
-
-// The shortest text that reads back as the same double (no locale).
-std::string Shortest(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 [[noreturn]] void Refuse(std::string_view pointer, std::string_view reason) {
@@ -118,7 +111,7 @@ std::string WriteCorpus(const ProbeCorpus& corpus) {
   json.Key("scored_by").String(corpus.ScoredBy);
   json.Key("rung").String(corpus.Rung);
   json.Key("seed").Int(corpus.Seed);
-  json.Key("ambiguous_share").Raw(Shortest(corpus.AmbiguousShare));
+  json.Key("ambiguous_share").Raw(Harness::Shortest(corpus.AmbiguousShare));
   json.Key("corpus_sha256").String(corpus.CorpusSha256);
   json.Key("catalogue_sha256").String(corpus.CatalogueSha256);
   json.Key("probes").BeginArray();

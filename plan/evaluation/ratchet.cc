@@ -1,8 +1,6 @@
 #include "plan/evaluation/ratchet.h"
 
-#include <array>
-#include <charconv>
-
+#include "plan/evaluation/harness_text.h"
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
 #include "plan/support/json_writer.h"
@@ -22,13 +20,6 @@ void JudgeArguments(const RatchetCase& labelled, const Selection& answer, Ratche
   }
   for (const auto& [name, value] : labelled.Arguments)
     if (!answer.Arguments.contains(name)) row.MissedArguments.push_back(name);
-}
-
-// The shortest text that reads back as the same double; never a locale's.
-std::string Shortest(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
 }
 
 }  // namespace
@@ -155,9 +146,9 @@ void WriteJson(JsonWriter& writer, const RatchetReport& report) {
   writer.Key("arguments_checked").Int(report.ArgumentsChecked);
   writer.Key("arguments_wrong").Int(report.ArgumentsWrong);
   writer.Key("arguments_missed").Int(report.ArgumentsMissed);
-  writer.Key("coverage").Raw(Shortest(report.Coverage()));
-  writer.Key("answered").Raw(Shortest(report.Answered()));
-  writer.Key("precision").Raw(Shortest(report.Precision()));
+  writer.Key("coverage").Raw(Harness::Shortest(report.Coverage()));
+  writer.Key("answered").Raw(Harness::Shortest(report.Answered()));
+  writer.Key("precision").Raw(Harness::Shortest(report.Precision()));
   if (report.Writes) {
     writer.Key("writes");
     WriteJson(writer, *report.Writes);
