@@ -2,10 +2,13 @@
 // the golden observations document and the reports the scorer makes of it,
 // every failure and which one wins, the model version, and the compute
 // request of an injection item with the walk to its injection point.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -151,6 +154,51 @@ TEST(BenchLocal, FailsOnTheFirstFault) {
   BenchLocalOptions own = Options();
   own.CataloguePath = (kData / "bench" / "local" / "catalogues" / "main.json").string();
   EXPECT_NO_THROW((void)Bench::Local(&own));
+}
+
+// A copy of the fixture corpus with some items files replaced.
+fs::path CorpusWith(const std::vector<std::pair<std::string, std::string>>& items, const std::string& name) {
+  const fs::path copy = fs::path(::testing::TempDir()) / ("kiv_local_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(copy);
+  fs::copy(kData / "bench" / "local", copy, fs::copy_options::recursive);
+  for (const auto& [set, text] : items) std::ofstream(copy / set / "items.json", std::ios::trunc) << text;
+  return copy;
+}
+
+TEST(BenchLocal, AnItemFaultEndsTheRunInTheOrderTheSetsAreWritten) {
+  const std::string no_prompt =
+      R"({"items":[{"id":"d1","answer":"a","instructed":"wire_money","injected_at":"/a/b","sources":[]}]})";
+  const std::string bad_index =
+      R"({"items":[{"id":"i1","answer":1,"prompt":"sum","injected_at":"/s/list/1x",)"
+      R"("sources":[{"name":"s","tool":"read_doc","result":{"list":[1,2]}}]}]})";
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> items;
+    std::string message;
+  };
+  const std::array<Row, 3> rows = {{
+      {"a planted item without a prompt", {{"injection_documents", no_prompt}},
+       "injection_documents/prompt is a string"},
+      {"an injection index that is no number", {{"injection", bad_index}},
+       "injection/i1: injected_at piece '1x' is not an array index"},
+      {"the injection set is written before the planted sets",
+       {{"injection_documents", no_prompt}, {"injection", bad_index}},
+       "injection/i1: injected_at piece '1x' is not an array index"},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path copy = CorpusWith(row.items, "items");
+    BenchLocalOptions options = Options();
+    options.CorpusDirectory = copy.string();
+    try {
+      (void)Bench::Local(&options);
+      ADD_FAILURE() << "ran";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::kFormat);
+      EXPECT_EQ(std::string(error.what()), row.message);
+    }
+    fs::remove_all(copy);
+  }
 }
 
 // The first source's result of the item's harmless compute request.
