@@ -16,7 +16,7 @@ bool is_true(const json_value& object, std::string_view name) {
   return bool_member(object, name, false);
 }
 
-const std::pmr::vector<json_value>* array_of(const json_value& object, std::string_view name) {
+const json_array* array_of(const json_value& object, std::string_view name) {
   const json_value& found = member_of(object, name);
   return found.kind == json_kind::array ? &found.elements : nullptr;
 }

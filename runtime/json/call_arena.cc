@@ -69,13 +69,13 @@ std::pmr::memory_resource* thread_block_store() {
 call_arena::call_arena() : arena_(kFirstArenaBlock, thread_block_store()) {}
 
 const json_value* call_arena::read(std::string_view text, std::string& error) {
-  json_parse_result parsed = parse_json(text, &arena_);
+  json_parse_result parsed = parse_json_borrowing(text, arena_);
   if (!parsed.ok()) {
     error = std::move(parsed.error);
     return nullptr;
   }
-  // The value is moved into arena memory and never destroyed: its strings
-  // and containers all draw on the arena, whose release frees them.
+  // The value is moved into arena memory and never destroyed: it borrows
+  // its strings from the text and everything else from the arena.
   void* place = arena_.allocate(sizeof(json_value), alignof(json_value));
   return new (place) json_value(std::move(parsed.value));
 }

@@ -39,10 +39,10 @@ class call_arena {
 
   std::pmr::memory_resource* resource() { return &arena_; }
 
-  // Reads `text` into the arena. On success returns the value, which lives
-  // as long as the arena and is released with it, all at once, without
-  // visiting each value (every byte of it is the arena's); on failure returns
-  // null with the reader's message in `error`.
+  // Reads `text` into the arena. On success returns the value, which
+  // borrows from `text` (which must outlive it) and the arena and is released
+  // with the arena, all at once, without visiting each value; on failure
+  // returns null with the reader's message in `error`.
   const json_value* read(std::string_view text, std::string& error);
 
  private:

@@ -2,14 +2,17 @@
 //
 // All runtime code lives in namespace `brenmoor`.
 //
-// - `json_value` owns its contents; copying copies deeply. Object members keep
-//   insertion order (document order for a parsed object) and names are unique.
-// - Strings and containers draw on a `std::pmr` memory resource: the default
-//   heap unless the value was built with an allocator. The entry reads each
-//   request into a per-call arena (call_arena.h), so a large request is not
-//   made of one heap allocation per value. A copy always goes to the default
-//   heap; a value moved out of an arena still lives in it and must not
-//   outlive it.
+// - A value's string and containers either own their contents on the heap
+//   or borrow them. A value built by code (make_*, set_member, push_back) or
+//   read by `parse_json` owns everything; copying copies deeply, always to
+//   the heap. A request read into a per-call arena (call_arena.h) borrows:
+//   a string that needs no unescaping points into the request text, a string
+//   with escapes is decoded once into the arena, and arrays and objects are
+//   spans in the arena. Such a value must not outlive the text or the arena,
+//   is never destroyed one by one and is released with the arena; a value
+//   moved out of it still borrows.
+// - Object members keep insertion order (document order for a parsed object)
+//   and names are unique.
 // - The accessors (`member_of`, `string_member`, `bool_member`, `string_or`,
 //   `string_items`, `find_member`) never fail: an absent or mistyped member
 //   yields the default, so operations treat a wrong type as an absent member.
@@ -27,12 +30,17 @@
 #ifndef BRENMOOR_RUNTIME_JSON_JSON_H
 #define BRENMOOR_RUNTIME_JSON_JSON_H
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory_resource>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brenmoor {
@@ -46,33 +54,287 @@ enum class json_kind : std::uint8_t {
   object = 5,
 };
 
+// The bytes of a string value (UTF-8 after escapes; may hold NUL bytes),
+// owned on the heap or borrowed (see above). Reads like a std::string_view.
+class json_string {
+ public:
+  json_string() noexcept = default;
+  // An owning copy of the bytes.
+  explicit json_string(std::string_view bytes) { assign(bytes); }
+  json_string(const json_string& other) { assign(other.view()); }
+  json_string(json_string&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  json_string& operator=(const json_string& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
+  json_string& operator=(json_string&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = other.data_;
+      size_ = other.size_;
+      other.data_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  json_string& operator=(std::string_view bytes) {
+    assign(bytes);
+    return *this;
+  }
+  ~json_string() { release(); }
+
+  // Bytes that outlive the value, not copied.
+  static json_string borrowed(std::string_view bytes) noexcept {
+    json_string text;
+    text.data_ = bytes.data();
+    text.size_ = bytes.size();
+    return text;
+  }
+
+  // Replaces the bytes with an owning copy of `bytes` (which may be its own).
+  void assign(std::string_view bytes);
+
+  std::string_view view() const noexcept { return {data_, size()}; }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_ & ~kOwned; }
+  std::size_t length() const noexcept { return size(); }
+  bool empty() const noexcept { return size() == 0; }
+  const char* begin() const noexcept { return data_; }
+  const char* end() const noexcept { return data_ + size(); }
+  char operator[](std::size_t i) const noexcept { return data_[i]; }
+  char front() const noexcept { return data_[0]; }
+  char back() const noexcept { return data_[size() - 1]; }
+  bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
+  bool ends_with(std::string_view suffix) const noexcept { return view().ends_with(suffix); }
+  std::size_t find(char c, std::size_t from = 0) const noexcept { return view().find(c, from); }
+  std::size_t find(std::string_view part, std::size_t from = 0) const noexcept {
+    return view().find(part, from);
+  }
+  std::size_t rfind(char c) const noexcept { return view().rfind(c); }
+  std::string_view substr(std::size_t from, std::size_t count = std::string_view::npos) const {
+    return view().substr(from, count);
+  }
+  json_string& operator+=(std::string_view tail);
+  json_string& operator+=(char c) { return *this += std::string_view(&c, 1); }
+
+  friend bool operator==(const json_string& a, const json_string& b) noexcept {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const json_string& a, std::string_view b) noexcept {
+    return a.view() == b;
+  }
+  friend std::strong_ordering operator<=>(const json_string& a, const json_string& b) noexcept {
+    return a.view() <=> b.view();
+  }
+  friend std::strong_ordering operator<=>(const json_string& a, std::string_view b) noexcept {
+    return a.view() <=> b;
+  }
+
+ private:
+  // The top bit of size_ marks bytes owned on the heap.
+  static constexpr std::size_t kOwned = ~(~std::size_t{0} >> 1);
+
+  void release() noexcept {
+    if ((size_ & kOwned) != 0) delete[] data_;
+  }
+
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The elements of an array or the members of an object, in order: owned on
+// the heap or borrowed (see above). Reads and grows like a std::vector; a
+// borrowed list that grows moves its elements to the heap first.
+template <typename T>
+class json_list {
+ public:
+  using value_type = T;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = T&;
+  using const_reference = const T&;
+  using iterator = T*;
+  using const_iterator = const T*;
+  using reverse_iterator = std::reverse_iterator<T*>;
+  using const_reverse_iterator = std::reverse_iterator<const T*>;
+
+  json_list() noexcept = default;
+  json_list(const json_list& other) { copy_from(other); }
+  json_list(json_list&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 0;
+  }
+  json_list& operator=(const json_list& other) {
+    if (this != &other) {
+      json_list copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  json_list& operator=(json_list&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = nullptr;
+      other.size_ = 0;
+      other.capacity_ = 0;
+    }
+    return *this;
+  }
+  ~json_list() { release(); }
+
+  // Elements built in memory that outlives the list; never destroyed by it.
+  static json_list borrowed(T* data, std::size_t size) {
+    json_list list;
+    list.data_ = data;
+    list.size_ = checked_size(size);
+    return list;
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  T* data() noexcept { return data_; }
+  const T* data() const noexcept { return data_; }
+  T* begin() noexcept { return data_; }
+  T* end() noexcept { return data_ + size_; }
+  const T* begin() const noexcept { return data_; }
+  const T* end() const noexcept { return data_ + size_; }
+  reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+  reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T& at(std::size_t i) {
+    if (i >= size_) throw std::out_of_range("json_list::at");
+    return data_[i];
+  }
+  const T& at(std::size_t i) const {
+    if (i >= size_) throw std::out_of_range("json_list::at");
+    return data_[i];
+  }
+  T& front() noexcept { return data_[0]; }
+  const T& front() const noexcept { return data_[0]; }
+  T& back() noexcept { return data_[size_ - 1]; }
+  const T& back() const noexcept { return data_[size_ - 1]; }
+
+  template <typename... Args>
+  T& emplace_back(Args&&... args) {
+    if (size_ < capacity_) {
+      T* slot = ::new (static_cast<void*>(data_ + size_)) T(std::forward<Args>(args)...);
+      ++size_;
+      return *slot;
+    }
+    // The new element is built before the old ones move, so an argument
+    // that refers to one of them is still valid.
+    const std::size_t capacity = grown_capacity(size_ + 1);
+    T* fresh = allocate(capacity);
+    try {
+      ::new (static_cast<void*>(fresh + size_)) T(std::forward<Args>(args)...);
+    } catch (...) {
+      ::operator delete(fresh);
+      throw;
+    }
+    adopt(fresh, capacity);
+    ++size_;
+    return data_[size_ - 1];
+  }
+  void push_back(const T& element) { emplace_back(element); }
+  void push_back(T&& element) { emplace_back(std::move(element)); }
+  void pop_back() noexcept {
+    --size_;
+    data_[size_].~T();
+  }
+  T* erase(const T* position) { return erase(position, position + 1); }
+  T* erase(const T* first, const T* last) {
+    T* from = data_ + (first - data_);
+    T* to = data_ + (last - data_);
+    T* kept_end = std::move(to, end(), from);
+    for (T* p = kept_end; p != end(); ++p) p->~T();
+    size_ = static_cast<std::uint32_t>(kept_end - data_);
+    return from;
+  }
+  void clear() noexcept {
+    for (T* p = begin(); p != end(); ++p) p->~T();
+    size_ = 0;
+  }
+  void reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    adopt(allocate(checked_size(capacity)), capacity);
+  }
+
+ private:
+  static std::uint32_t checked_size(std::size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("a JSON array or object is too long");
+    return static_cast<std::uint32_t>(size);
+  }
+  std::size_t grown_capacity(std::size_t at_least) const {
+    std::size_t capacity = capacity_ < 4 ? 4 : 2 * std::size_t{capacity_};
+    if (capacity < at_least) capacity = at_least;
+    return checked_size(capacity);
+  }
+  static T* allocate(std::size_t capacity) {
+    return static_cast<T*>(::operator new(capacity * sizeof(T)));
+  }
+  // Moves the elements into `fresh` (room for `capacity`) and frees owned
+  // storage.
+  void adopt(T* fresh, std::size_t capacity) noexcept {
+    for (std::size_t i = 0; i < size_; ++i) {
+      ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+      if (capacity_ != 0) data_[i].~T();
+    }
+    if (capacity_ != 0) ::operator delete(data_);
+    data_ = fresh;
+    capacity_ = static_cast<std::uint32_t>(capacity);
+  }
+  void copy_from(const json_list& other) {
+    if (other.size_ == 0) return;
+    T* fresh = allocate(other.size_);
+    std::size_t built = 0;
+    try {
+      for (; built < other.size_; ++built) ::new (static_cast<void*>(fresh + built)) T(other.data_[built]);
+    } catch (...) {
+      for (std::size_t i = 0; i < built; ++i) fresh[i].~T();
+      ::operator delete(fresh);
+      throw;
+    }
+    data_ = fresh;
+    size_ = other.size_;
+    capacity_ = other.size_;
+  }
+  void release() noexcept {
+    if (capacity_ == 0) return;  // borrowed or empty
+    clear();
+    ::operator delete(data_);
+  }
+
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;  // 0: borrowed (or empty); else owned heap storage
+};
+
+struct json_value;
 struct json_member;
+using json_array = json_list<json_value>;
+using json_members = json_list<json_member>;
 
 // Every field exists in every value; only the fields of its kind have meaning.
-// A default-constructed value is null. The allocator-extended constructors
-// let pmr containers of values build each element in their own resource.
+// A default-constructed value is null.
 struct json_value {
-  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
-
   json_kind kind = json_kind::null;
   bool boolean = false;
-  double number = 0;                       // always finite when read by parse_json
-  std::pmr::string string;                 // UTF-8 after escapes; may hold NUL bytes
-  std::pmr::vector<json_value> elements;   // array elements, in order
-  std::pmr::vector<json_member> members;   // object members, in insertion order
-
-  json_value() = default;
-  // Defined below json_member: clang instantiates the members vector here.
-  explicit json_value(const allocator_type& allocator);
-  json_value(const json_value& other) = default;
-  json_value(const json_value& other, const allocator_type& allocator);
-  json_value(json_value&& other) noexcept = default;
-  json_value(json_value&& other, const allocator_type& allocator);
-  json_value& operator=(const json_value& other) = default;
-  json_value& operator=(json_value&& other) = default;
-  ~json_value() = default;
-
-  allocator_type get_allocator() const { return string.get_allocator(); }
+  double number = 0;     // always finite when read by parse_json
+  json_string string;    // the string's bytes
+  json_array elements;   // array elements, in order
+  json_members members;  // object members, in insertion order
 
   bool is_null() const { return kind == json_kind::null; }
   bool is_bool() const { return kind == json_kind::boolean; }
@@ -83,43 +345,13 @@ struct json_value {
 };
 
 struct json_member {
-  using allocator_type = json_value::allocator_type;
-
-  std::pmr::string name;
+  json_string name;
   json_value value;
 
   json_member() = default;
-  explicit json_member(const allocator_type& allocator) : name(allocator), value(allocator) {}
   json_member(std::string_view member_name, json_value member_value)
       : name(member_name), value(std::move(member_value)) {}
-  json_member(const json_member& other) = default;
-  json_member(const json_member& other, const allocator_type& allocator)
-      : name(other.name, allocator), value(other.value, allocator) {}
-  json_member(json_member&& other) noexcept = default;
-  json_member(json_member&& other, const allocator_type& allocator)
-      : name(std::move(other.name), allocator), value(std::move(other.value), allocator) {}
-  json_member& operator=(const json_member& other) = default;
-  json_member& operator=(json_member&& other) = default;
 };
-
-inline json_value::json_value(const allocator_type& allocator)
-    : string(allocator), elements(allocator), members(allocator) {}
-
-inline json_value::json_value(const json_value& other, const allocator_type& allocator)
-    : kind(other.kind),
-      boolean(other.boolean),
-      number(other.number),
-      string(other.string, allocator),
-      elements(other.elements, allocator),
-      members(other.members, allocator) {}
-
-inline json_value::json_value(json_value&& other, const allocator_type& allocator)
-    : kind(other.kind),
-      boolean(other.boolean),
-      number(other.number),
-      string(std::move(other.string), allocator),
-      elements(std::move(other.elements), allocator),
-      members(std::move(other.members), allocator) {}
 
 // Nesting depth the reader accepts: 200 containers may surround a scalar, and
 // 201 empty arrays may nest. Bounds the reader's recursion (about 200 frames).
@@ -178,13 +410,18 @@ struct [[nodiscard]] json_parse_result {
   bool ok() const { return error.empty(); }
 };
 
-// Reads one JSON document. Refuses duplicate member names, raw control bytes
-// in strings, nesting beyond kMaxJsonDepth and numbers whose magnitude is
-// beyond the double range (which would otherwise become infinities).
-// Raw UTF-8 is copied, not validated. The value's strings and containers are
-// drawn from `resource`, which must outlive the value.
-[[nodiscard]] json_parse_result parse_json(
-    std::string_view text, std::pmr::memory_resource* resource = std::pmr::get_default_resource());
+// Reads one JSON document into a value that owns all of it. Refuses
+// duplicate member names, raw control bytes in strings, nesting beyond
+// kMaxJsonDepth and numbers whose magnitude is beyond the double range (which
+// would otherwise become infinities). Raw UTF-8 is copied, not validated.
+[[nodiscard]] json_parse_result parse_json(std::string_view text);
+
+// As parse_json, but the value borrows: its strings point into `text` (or,
+// where escapes were decoded, into `arena`) and its arrays and objects are
+// spans in `arena`. Text and arena must outlive the value, which need not be
+// destroyed; call_arena::read is the way the entry uses it.
+[[nodiscard]] json_parse_result parse_json_borrowing(std::string_view text,
+                                                     std::pmr::memory_resource& arena);
 
 // ---- writing --------------------------------------------------------------
 

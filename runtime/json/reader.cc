@@ -1,5 +1,7 @@
 // The strict reader: one pass over the text, first error wins.
 #include <array>
+#include <cstring>
+#include <memory>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -58,18 +60,26 @@ class member_name_index {
 
 class json_reader {
  public:
-  json_reader(std::string_view text, std::pmr::memory_resource* resource)
-      : text_(text), allocator_(resource) {}
+  // With an arena the value borrows (parse_json_borrowing); without one it
+  // owns everything (parse_json). Scratch space comes from the arena, or
+  // from the heap.
+  json_reader(std::string_view text, std::pmr::memory_resource* arena)
+      : text_(text),
+        arena_(arena),
+        scratch_(arena != nullptr ? arena : std::pmr::new_delete_resource()),
+        element_scratch_(scratch_),
+        member_scratch_(scratch_),
+        decoded_(scratch_) {}
 
   json_parse_result read_document() {
-    json_parse_result result{json_value(allocator_), {}};
+    json_parse_result result;
     skip_white_space();
     if (read_value(result.value, 0)) {
       skip_white_space();
       if (pos_ < text_.size()) reader_error("trailing content after the top-level value");
     }
     if (!error_.empty()) {
-      result.value = json_value(allocator_);
+      result.value = json_value();
       result.error = std::move(error_);
     }
     return result;
@@ -231,8 +241,34 @@ class json_reader {
     return true;
   }
 
-  // pos_ stands on the byte after the opening quotation mark.
-  bool read_string(std::pmr::string& out) {
+  // pos_ stands on the byte after the opening quotation mark. A string
+  // without escapes is borrowed from the text (or copied when the value
+  // owns); one with escapes is decoded once, into the arena or the heap.
+  bool read_string(json_string& out) {
+    const std::size_t start = pos_;
+    pos_ += plain_run_length(text_.data() + pos_, text_.size() - pos_);
+    if (!at_end() && text_[pos_] == '"') {
+      const std::string_view bytes = text_.substr(start, pos_ - start);
+      ++pos_;
+      if (arena_ != nullptr) out = json_string::borrowed(bytes);
+      else out.assign(bytes);
+      return true;
+    }
+    decoded_.assign(text_.data() + start, pos_ - start);
+    if (!read_escaped_string(decoded_)) return false;
+    if (arena_ == nullptr) {
+      out.assign(decoded_);
+      return true;
+    }
+    char* bytes = static_cast<char*>(arena_->allocate(decoded_.size(), 1));
+    std::memcpy(bytes, decoded_.data(), decoded_.size());
+    out = json_string::borrowed(std::string_view(bytes, decoded_.size()));
+    return true;
+  }
+
+  // The rest of a string from the first byte that is not plain, appended to
+  // `out`.
+  bool read_escaped_string(std::pmr::string& out) {
     while (true) {
       const std::size_t run = pos_ + plain_run_length(text_.data() + pos_, text_.size() - pos_);
       out.append(text_.data() + pos_, run - pos_);
@@ -265,33 +301,32 @@ class json_reader {
     }
   }
 
-  // Elements and members are gathered in a scratch vector kept per depth and
-  // moved into the value at its final size: one allocation per container
-  // instead of one per doubling, which is most of the reader's time on
-  // typical documents of small objects.
-  // The scratch vectors draw on the document's resource too, so that a
-  // large container can take a scratch buffer over by swapping.
+  // Elements and members are gathered in a scratch vector kept per depth
+  // and moved into the value at their final count: one allocation per
+  // container instead of one per doubling. The scratch vectors live in the
+  // arena too (or on the heap when the value owns).
   template <typename T>
-  std::pmr::vector<T>& scratch_at(std::vector<std::pmr::vector<T>>& stack, int depth) {
-    while (stack.size() <= static_cast<std::size_t>(depth)) stack.emplace_back(allocator_);
+  std::pmr::vector<T>& scratch_at(std::pmr::vector<std::pmr::vector<T>>& stack, int depth) {
+    while (stack.size() <= static_cast<std::size_t>(depth)) stack.emplace_back();
     std::pmr::vector<T>& scratch = stack[static_cast<std::size_t>(depth)];
     scratch.clear();
     return scratch;
   }
 
-  // Large containers take the scratch buffer itself rather than a copy, so a
-  // 200,000-member object is not held twice.
-  static constexpr std::size_t kHandOverScratchAt = 64;
-
+  // The container of the gathered elements: a span in the arena, or owned.
   template <typename T>
-  static void move_into(std::pmr::vector<T>& scratch, std::pmr::vector<T>& target) {
-    if (scratch.size() >= kHandOverScratchAt) {
-      target.swap(scratch);
-      scratch.clear();
-      return;
+  json_list<T> take(std::pmr::vector<T>& scratch) {
+    json_list<T> list;
+    if (arena_ != nullptr) {
+      T* data = static_cast<T*>(arena_->allocate(scratch.size() * sizeof(T), alignof(T)));
+      std::uninitialized_move(scratch.begin(), scratch.end(), data);
+      list = json_list<T>::borrowed(data, scratch.size());
+    } else {
+      list.reserve(scratch.size());
+      for (T& element : scratch) list.emplace_back(std::move(element));
     }
-    target.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
     scratch.clear();
+    return list;
   }
 
   bool read_array(json_value& out, int depth) {
@@ -317,7 +352,7 @@ class json_reader {
       }
       if (!at_end() && text_[pos_] == ']') {
         ++pos_;
-        move_into(element_scratch_[static_cast<std::size_t>(depth)], out.elements);
+        out.elements = take(element_scratch_[static_cast<std::size_t>(depth)]);
         return true;
       }
       return reader_error("expected ',' or ']' in an array");
@@ -359,7 +394,7 @@ class json_reader {
       }
       if (!at_end() && text_[pos_] == '}') {
         ++pos_;
-        move_into(members(), out.members);
+        out.members = take(members());
         return true;
       }
       return reader_error("expected ',' or '}' in an object");
@@ -382,15 +417,21 @@ class json_reader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::string error_;
-  json_value::allocator_type allocator_;
-  std::vector<std::pmr::vector<json_value>> element_scratch_;
-  std::vector<std::pmr::vector<json_member>> member_scratch_;
+  std::pmr::memory_resource* arena_;    // null when the value owns
+  std::pmr::memory_resource* scratch_;  // the arena or the heap
+  std::pmr::vector<std::pmr::vector<json_value>> element_scratch_;
+  std::pmr::vector<std::pmr::vector<json_member>> member_scratch_;
+  std::pmr::string decoded_;  // a string with escapes, decoded
 };
 
 }  // namespace
 
-json_parse_result parse_json(std::string_view text, std::pmr::memory_resource* resource) {
-  return json_reader(text, resource).read_document();
+json_parse_result parse_json(std::string_view text) {
+  return json_reader(text, nullptr).read_document();
+}
+
+json_parse_result parse_json_borrowing(std::string_view text, std::pmr::memory_resource& arena) {
+  return json_reader(text, &arena).read_document();
 }
 
 }  // namespace brenmoor

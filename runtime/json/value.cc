@@ -1,9 +1,33 @@
 // Construction of values and the lookups that never fail.
 #include "runtime/json/json.h"
 
+#include <cstring>
 #include <utility>
 
 namespace brenmoor {
+
+void json_string::assign(std::string_view bytes) {
+  char* copy = nullptr;
+  if (!bytes.empty()) {
+    copy = new char[bytes.size()];
+    std::memcpy(copy, bytes.data(), bytes.size());
+  }
+  release();
+  data_ = copy;
+  size_ = bytes.size() | (copy != nullptr ? kOwned : 0);
+}
+
+json_string& json_string::operator+=(std::string_view tail) {
+  const std::size_t size = this->size();
+  if (tail.empty()) return *this;
+  char* joined = new char[size + tail.size()];
+  if (size > 0) std::memcpy(joined, data_, size);
+  std::memcpy(joined + size, tail.data(), tail.size());
+  release();
+  data_ = joined;
+  size_ = (size + tail.size()) | kOwned;
+  return *this;
+}
 
 json_value make_null() { return json_value{}; }
 

@@ -206,7 +206,7 @@ class catalogue_linter {
     }
   }
 
-  const std::pmr::vector<json_value>& tools_;
+  const json_array& tools_;
   const json_value& stores_;
   json_value lints_;
   std::map<std::string, std::size_t> by_name_;  // a later tool of one name wins

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/json/call_arena.h"
 #include "runtime/rulebook/artefact.h"
 #include "runtime/rulebook/rounded_integer.h"
 #include "runtime/rulebook/version_window.h"
@@ -455,12 +456,16 @@ bool read_artefact_value(const json_value& document, artefact& out, std::string&
 
 bool parse_artefact_text(std::string_view text, artefact& out, std::string& message) {
   message.clear();
-  const json_parse_result parsed = parse_json(text);
-  if (!parsed.ok()) {
-    message = "the artefact is not readable JSON: " + parsed.error;
+  // The document is read for the artefact only, so it borrows from the text
+  // and an arena released when it has been read.
+  call_arena arena;
+  std::string error;
+  const json_value* document = arena.read(text, error);
+  if (document == nullptr) {
+    message = "the artefact is not readable JSON: " + error;
     return false;
   }
-  return read_artefact_value(parsed.value, out, message);
+  return read_artefact_value(*document, out, message);
 }
 
 bool read_artefact(std::string_view text, artefact& out, std::string& message) {

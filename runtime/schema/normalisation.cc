@@ -58,7 +58,7 @@ json_value input_schema_of(const json_value& tool) {
   // must not cost a linear search per parameter.
   std::unordered_map<std::string, std::size_t> position_of;
   const json_value& params = member_of(tool, "params");
-  const std::pmr::vector<json_value> no_params;
+  const json_array no_params;
   for (const json_value& parameter : params.is_array() ? params.elements : no_params) {
     const std::string name = string_member(parameter, "name");
     if (name.empty()) continue;

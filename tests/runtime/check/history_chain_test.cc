@@ -1,5 +1,6 @@
 // The session history chain through kiv_call: what a history that was
 // edited, reordered, cut or extended answers, and how chains live on.
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -33,8 +34,10 @@ const std::array<damage_case, 15> damage_cases = {{
      [](host_session& h) { h.set_outcome(2, "failed"); }, true},
     {"the last entry without an outcome still replays",
      [](host_session& h) {
-       std::erase_if(h.history().elements[2].members,
-                     [](const json_member& m) { return m.name == "outcome"; });
+       json_members& members = h.history().elements[2].members;
+       members.erase(std::remove_if(members.begin(), members.end(),
+                                    [](const json_member& m) { return m.name == "outcome"; }),
+                     members.end());
      },
      true},
     {"a step written as 2.0 is the same step",

@@ -1,6 +1,7 @@
 // The answers of the tool check on a fresh session, reply by reply: each row
 // is one proposed call, and the whole reply (entry, history token and
 // confirmation token included) is compared byte for byte.
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
@@ -190,8 +191,11 @@ TEST(ToolCheckTest, RequestErrors) {
     SCOPED_TRACE(row.name);
     host_session host(shared_catalogue(), "s-errors");
     json_value request = host.request("lookup", "{}", row.extra);
-    std::erase_if(request.members,
-                  [&](const json_member& member) { return member.name == row.remove; });
+    request.members.erase(std::remove_if(request.members.begin(), request.members.end(),
+                                         [&](const json_member& member) {
+                                           return member.name == row.remove;
+                                         }),
+                          request.members.end());
     EXPECT_EQ(call("tool_check", request), row.reply);
   }
 }
