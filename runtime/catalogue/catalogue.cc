@@ -21,9 +21,13 @@ const json_array* array_of(const json_value& object, std::string_view name) {
   return found.kind == json_kind::array ? &found.elements : nullptr;
 }
 
+// Whether the array member lists `name` among its strings.
 bool lists(const json_value& object, std::string_view member, std::string_view name) {
-  const std::vector<std::string> names = string_items(member_of(object, member));
-  return std::find(names.begin(), names.end(), name) != names.end();
+  const json_value& items = member_of(object, member);
+  if (!items.is_array()) return false;
+  for (const json_value& item : items.elements)
+    if (item.is_string() && item.string == name) return true;
+  return false;
 }
 
 // A "name" that is not a string counts as the empty name.

@@ -25,7 +25,11 @@ class tool_index {
   const json_value* find(std::string_view name) const;
 
  private:
-  std::unordered_map<std::string_view, const json_value*> by_name_;
+  // Up to this many tools are searched in order; a longer list is hashed.
+  static constexpr std::size_t kLinearSearchLimit = 16;
+
+  const json_array* tools_ = nullptr;
+  std::unordered_map<std::string_view, const json_value*> by_name_;  // long lists only
 };
 
 }  // namespace brenmoor

@@ -8,11 +8,57 @@
 namespace brenmoor {
 namespace {
 
-json_value string_array(const std::vector<std::string>& texts) {
-  json_value array = make_array();
-  array.elements.reserve(texts.size());
-  for (const std::string& text : texts) array.elements.push_back(make_string(text));
-  return array;
+const json_value& empty_object() {
+  static const json_value object = make_object();
+  return object;
+}
+
+void append_quoted(std::string_view text, std::string& out) {
+  out += '"';
+  append_escaped(text, out);
+  out += '"';
+}
+
+void append_string_array(const std::vector<std::string>& texts, std::string& out) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ',';
+    append_quoted(texts[i], out);
+  }
+  out += ']';
+}
+
+// The history entry's canonical text, its members in name order; with
+// `previous_outcome` it is the entry's chained form, which the chain MAC
+// covers.
+void write_entry(const check_context& context, std::string_view answer,
+                 std::string_view origins_digest, const std::string_view* previous_outcome,
+                 std::string& out) {
+  const std::size_t step = context.history_valid ? history_length(context.history) : 0;
+  const json_value& compensation_of = member_of(context.request, "compensation_of");
+  out += "{\"agent\":";
+  append_quoted(context.agent_name, out);
+  out += ",\"answer\":";
+  append_quoted(answer, out);
+  out += ",\"arguments_sha256\":";
+  append_quoted(context.arguments_digest, out);
+  if (compensation_of.is_number()) {
+    out += ",\"compensation_of\":";
+    append_json_number(compensation_of.number, out);
+  }
+  out += ",\"labels\":";
+  append_string_array(context.labels, out);
+  out += ",\"origins_sha256\":";
+  append_quoted(origins_digest, out);
+  if (previous_outcome != nullptr) {
+    out += ",\"previous_outcome\":";
+    append_quoted(*previous_outcome, out);
+  }
+  out += ",\"step\":";
+  append_json_number(static_cast<double>(step), out);
+  out += ",\"tool\":";
+  append_quoted(context.tool_name, out);
+  out += '}';
 }
 
 }  // namespace
@@ -23,56 +69,55 @@ void refuse_with(check_decision& decision, std::string_view reason, std::string_
   decision.decided_by = std::string(decided_by);
 }
 
-json_value history_entry_of(const check_context& context, std::string_view answer) {
-  json_value entry = make_object();
-  const std::size_t step = context.history_valid ? history_length(context.history) : 0;
-  set_member(entry, "step", make_number(static_cast<double>(step)));
-  set_member(entry, "tool", make_string(context.tool_name));
-  set_member(entry, "agent", make_string(context.agent_name));
-  const json_value& compensation_of = member_of(context.request, "compensation_of");
-  if (compensation_of.is_number()) set_member(entry, "compensation_of", compensation_of);
-  set_member(entry, "arguments_sha256", make_string(context.arguments_digest));
+void write_check_result(const check_context& context, const check_decision& decision,
+                        std::string& out) {
   const json_value& origins = member_of(context.request, "origins");
-  set_member(entry, "origins_sha256",
-             make_string(argument_digest(origins.is_object() ? origins : make_object())));
-  set_member(entry, "labels", string_array(context.labels));
-  set_member(entry, "answer", make_string(answer));
-  return entry;
-}
+  const std::string origins_digest =
+      argument_digest(origins.is_object() ? origins : empty_object());
 
-json_value write_check_result(const check_context& context, const check_decision& decision) {
-  json_value entry = history_entry_of(context, decision.answer);
-
-  const std::string previous_token = context.history_valid
-                                         ? context.current_token
-                                         : seed_token(context.ring, context.ring.current,
-                                                      context.session_id);
+  const std::string fresh_seed =
+      context.history_valid ? std::string()
+                            : seed_token(context.ring, context.ring.current, context.session_id);
+  const std::string_view previous_token =
+      context.history_valid ? std::string_view(context.current_token) : fresh_seed;
   const std::size_t length = history_length(context.history);
   const std::string previous_outcome =
       context.history_valid && length > 0 ? outcome_of(context.history.elements[length - 1])
                                           : std::string();
-  const std::string next_token =
-      chain_step(context.ring, previous_token, entry, previous_outcome);
+  // The chained form is written where the result will go, MACed and cut
+  // off again, so it needs no buffer of its own.
+  const std::size_t start = out.size();
+  const std::string_view outcome_view = previous_outcome;
+  write_entry(context, decision.answer, origins_digest, &outcome_view, out);
+  const std::string next_token = chain_step_over(
+      context.ring, previous_token, std::string_view(out).substr(start));
+  out.resize(start);
 
-  json_value result = make_object();
-  set_member(result, "format", make_string("kiv-tool-check/1"));
-  set_member(result, "answer", make_string(decision.answer));
-  set_member(result, "reason",
-             make_string(decision.reasons.empty() ? std::string() : decision.reasons.front()));
-  set_member(result, "reasons", string_array(decision.reasons));
-  set_member(result, "decided_by", make_string(decision.decided_by));
-  set_member(result, "detail", decision.detail.is_object() ? decision.detail : make_object());
-  set_member(result, "entry", std::move(entry));
-  set_member(result, "history_token", make_string(next_token));
+  // Members in name order, as the canonical writer would put them.
+  out += "{\"answer\":";
+  append_quoted(decision.answer, out);
   if (decision.answer == "confirm") {
     const confirmation_subject subject{context.tenant, context.session_id,
                                        context.current_token, context.tool_name,
                                        context.arguments_digest};
-    set_member(result, "confirmation",
-               issue_confirmation(context.ring, subject, context.expiry,
-                                  string_member(decision.detail, "wording")));
+    out += ",\"confirmation\":";
+    write_canonical(issue_confirmation(context.ring, subject, context.expiry,
+                                       string_member(decision.detail, "wording")),
+                    out);
   }
-  return result;
+  out += ",\"decided_by\":";
+  append_quoted(decision.decided_by, out);
+  out += ",\"detail\":";
+  write_canonical(decision.detail.is_object() ? decision.detail : empty_object(), out);
+  out += ",\"entry\":";
+  write_entry(context, decision.answer, origins_digest, nullptr, out);
+  out += ",\"format\":\"kiv-tool-check/1\",\"history_token\":";
+  append_quoted(next_token, out);
+  out += ",\"reason\":";
+  append_quoted(decision.reasons.empty() ? std::string_view() : decision.reasons.front(), out);
+  out += ",\"reasons\":";
+  append_string_array(decision.reasons, out);
+  out += '}';
 }
 
 }  // namespace brenmoor

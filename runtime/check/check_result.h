@@ -45,13 +45,14 @@ struct check_context {
 // Sets the decision to a refusal for the one reason.
 void refuse_with(check_decision& decision, std::string_view reason, std::string_view decided_by);
 
-// The history entry of the call: "step", "tool", "agent", "compensation_of"
-// (when the request's is a number), "arguments_sha256", "origins_sha256",
-// "labels" and "answer".
-json_value history_entry_of(const check_context& context, std::string_view answer);
-
-// The "kiv-tool-check/1" document of the decision.
-json_value write_check_result(const check_context& context, const check_decision& decision);
+// Appends the canonical text of the "kiv-tool-check/1" document of the
+// decision. The history entry of the call is written straight into it, and
+// its chained form, from which the next history token is made, is written
+// the same way; neither is built as a value. The entry's members are "step",
+// "tool", "agent", "compensation_of" (when the request's is a number),
+// "arguments_sha256", "origins_sha256", "labels" and "answer".
+void write_check_result(const check_context& context, const check_decision& decision,
+                        std::string& out);
 
 }  // namespace brenmoor
 

@@ -11,10 +11,17 @@
 namespace brenmoor {
 namespace {
 
+// "<key id>." and the MAC's hexadecimal digits, in one string taken once.
 std::string keyed_token(std::string_view key_id, hmac_sha256_stream& mac) {
-  std::string token(key_id);
-  token += '.';
-  token += hex_encode(mac.finish());
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  const sha256_digest digest = mac.finish();
+  std::string token(key_id.size() + 1 + 2 * digest.size(), '.');
+  key_id.copy(token.data(), key_id.size());
+  char* hex = token.data() + key_id.size() + 1;
+  for (const std::uint8_t byte : digest) {
+    *hex++ = kHexDigits[byte >> 4];
+    *hex++ = kHexDigits[byte & 0xF];
+  }
   return token;
 }
 
@@ -58,15 +65,9 @@ void write_chained_form(const json_value& entry, std::string_view previous_outco
 std::string chain_step_with(const key_ring& ring, std::string_view previous_token,
                             const json_value& entry, std::string_view previous_outcome,
                             std::string& text) {
-  const std::string_view key_id = key_id_of(previous_token);
-  const tenant_key* key = ring.find(key_id);
-  if (key == nullptr) return {};
   text.clear();
   write_chained_form(entry, previous_outcome, text);
-  hmac_sha256_stream mac(key->mac);
-  mac.update_field(previous_token);
-  mac.update_field(text);
-  return keyed_token(key_id, mac);
+  return chain_step_over(ring, previous_token, text);
 }
 
 // The entry's "step" is a number that rounds half away from zero to `index`.
@@ -116,6 +117,17 @@ json_value chained_form(const json_value& entry, std::string_view previous_outco
   }
   set_member(form, "previous_outcome", make_string(previous_outcome));
   return form;
+}
+
+std::string chain_step_over(const key_ring& ring, std::string_view previous_token,
+                            std::string_view chained_text) {
+  const std::string_view key_id = key_id_of(previous_token);
+  const tenant_key* key = ring.find(key_id);
+  if (key == nullptr) return {};
+  hmac_sha256_stream mac(key->mac);
+  mac.update_field(previous_token);
+  mac.update_field(chained_text);
+  return keyed_token(key_id, mac);
 }
 
 std::string chain_step(const key_ring& ring, std::string_view previous_token,

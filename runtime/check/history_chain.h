@@ -41,6 +41,10 @@ json_value chained_form(const json_value& entry, std::string_view previous_outco
 std::string chain_step(const key_ring& ring, std::string_view previous_token,
                        const json_value& entry, std::string_view previous_outcome);
 
+// As chain_step, given the canonical text of the chained form itself.
+std::string chain_step_over(const key_ring& ring, std::string_view previous_token,
+                            std::string_view chained_text);
+
 struct history_replay {
   bool valid = false;
   std::string current_token;  // the replayed token; meaningful when valid

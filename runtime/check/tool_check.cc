@@ -108,7 +108,11 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
 
   std::vector<argument_finding> findings;
   bool schema_partial = false;
-  if (!check_arguments(input_schema_of(call.tool), call.arguments, findings, schema_partial) &&
+  // A declared input schema is checked where it stands rather than copied.
+  const json_value& declared = member_of(call.tool, "input_schema");
+  const json_value built = declared.is_object() ? json_value() : input_schema_of(call.tool);
+  const json_value& schema = declared.is_object() ? declared : built;
+  if (!check_arguments(schema, call.arguments, findings, schema_partial) &&
       !findings.empty()) {
     refuse_with(decision, "argument_schema", "argument_schema");
     set_member(decision.detail, "pointer", make_string(findings.front().pointer));
@@ -217,7 +221,7 @@ bool decide_call(const call_under_check& call, check_decision& decision, std::st
 
 }  // namespace
 
-json_value tool_check(const json_value& request, std::string& error) {
+void tool_check(const json_value& request, std::string& out, std::string& error) {
   const json_value& catalogue = member_of(request, "catalogue");
   const std::string tool_name = string_member(request, "tool");
   const json_value& given_arguments = member_of(request, "arguments");
@@ -227,15 +231,15 @@ json_value tool_check(const json_value& request, std::string& error) {
   const json_value& history = member_of(session, "history");
 
   key_ring ring;
-  if (!read_keys(member_of(request, "keys"), ring, error)) return make_null();
+  if (!read_keys(member_of(request, "keys"), ring, error)) return;
   const std::optional<std::int64_t> now = parse_time(member_of(request, "now"));
   if (!now) {
     error = "the request carries no time to decide expiries by";
-    return make_null();
+    return;
   }
   if (!catalogue.is_object()) {
     error = "the request carries no catalogue";
-    return make_null();
+    return;
   }
 
   const std::string session_id = string_member(session, "id");
@@ -271,7 +275,7 @@ json_value tool_check(const json_value& request, std::string& error) {
   } else {
     const call_under_check call{request, catalogue, tools,   *tool, arguments,
                                 history, ring,      context, *now};
-    if (!decide_call(call, decision, error)) return make_null();
+    if (!decide_call(call, decision, error)) return;
   }
   if (decision.answer == "confirm") {
     // Only a token that is made needs the expiry: a time or lifetime too
@@ -283,16 +287,15 @@ json_value tool_check(const json_value& request, std::string& error) {
         lifetime ? confirmation_expiry(*now, *lifetime) : std::nullopt;
     if (!expiry) {
       error = "the confirmation expiry is out of range";
-      return make_null();
+      return;
     }
     context.expiry = *expiry;
   }
-  return write_check_result(context, decision);
+  write_check_result(context, decision, out);
 }
 
-void run_tool_check(const json_value& request, json_value& result, std::string& error) {
-  result = tool_check(request, error);
-  if (!error.empty()) result = make_null();
+void run_tool_check(const json_value& request, std::string& out, std::string& error) {
+  tool_check(request, out, error);
 }
 
 }  // namespace brenmoor

@@ -19,11 +19,12 @@
 
 namespace brenmoor {
 
-// The "kiv-tool-check/1" document for the request, or null with `error` set.
-json_value tool_check(const json_value& request, std::string& error);
+// Appends the canonical text of the "kiv-tool-check/1" document for the
+// request to `out`, or sets `error` (and leaves `out` as it was).
+void tool_check(const json_value& request, std::string& out, std::string& error);
 
-// The operation "tool_check".
-void run_tool_check(const json_value& request, json_value& result, std::string& error);
+// The operation "tool_check", which writes its result's text itself.
+void run_tool_check(const json_value& request, std::string& out, std::string& error);
 
 }  // namespace brenmoor
 

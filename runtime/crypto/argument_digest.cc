@@ -4,6 +4,15 @@
 
 namespace brenmoor {
 
-std::string argument_digest(const json_value& value) { return sha256_hex(canonical_text(value)); }
+std::string argument_digest(const json_value& value) {
+  // The canonical text goes into a buffer the thread keeps, unless large.
+  constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+  thread_local std::string text;
+  text.clear();
+  write_canonical(value, text);
+  std::string digest = sha256_hex(text);
+  if (text.capacity() > kKeptBytes) std::string().swap(text);
+  return digest;
+}
 
 }  // namespace brenmoor

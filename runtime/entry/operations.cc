@@ -12,9 +12,12 @@
 namespace brenmoor {
 namespace {
 
+// Each row has one runner: `run` builds the result as a value, `write`
+// writes its text.
 struct operation_row {
   std::string_view name;
-  operation_runner run;
+  operation_runner run = nullptr;
+  text_operation_runner write = nullptr;
 };
 
 constexpr std::array kOperations = {
@@ -23,20 +26,25 @@ constexpr std::array kOperations = {
     operation_row{"history_seed", run_history_seed},
     operation_row{"rulebook_read", run_rulebook_read},
     operation_row{"tenant_key", run_tenant_key},
-    operation_row{"tool_check", run_tool_check},
+    operation_row{"tool_check", nullptr, run_tool_check},
     operation_row{"tool_receipt", run_tool_receipt},
     operation_row{"version", run_version},
 };
 
 }  // namespace
 
-void dispatch_operation(std::string_view name, const json_value& request, json_value& result,
+void dispatch_operation(std::string_view name, const json_value& request, std::string& out,
                         std::string& error) {
   for (const operation_row& row : kOperations) {
-    if (row.name == name) {
-      row.run(request, result, error);
+    if (row.name != name) continue;
+    if (row.write != nullptr) {
+      row.write(request, out, error);
       return;
     }
+    json_value result;
+    row.run(request, result, error);
+    if (error.empty()) write_canonical(result, out);
+    return;
   }
   error = "unknown operation '" + std::string(name) + "'";
 }

@@ -26,30 +26,47 @@ std::string result_envelope(const json_value& result) {
 
 namespace {
 
-std::string run_unguarded(std::string_view operation, std::string_view request_text) {
+constexpr std::string_view kResultOpening = "{\"ok\":true,\"result\":";
+
+void run_unguarded(std::string_view operation, std::string_view request_text,
+                   std::string& reply) {
   // Only the empty text stands for {}; white space alone is not JSON.
   if (request_text.empty()) request_text = "{}";
   // Declared first, so that everything built from the request goes before it.
   call_arena arena;
   std::string error;
   const json_value* request = arena.read(request_text, error);
-  if (request == nullptr) return error_envelope("the request is not JSON: " + error);
-  json_value result;
-  dispatch_operation(operation, *request, result, error);
-  if (!error.empty()) return error_envelope(error);
-  return result_envelope(result);
+  if (request == nullptr) {
+    reply = error_envelope("the request is not JSON: " + error);
+    return;
+  }
+  // The result is written straight after the envelope's opening.
+  reply.assign(kResultOpening);
+  dispatch_operation(operation, *request, reply, error);
+  if (!error.empty()) {
+    reply = error_envelope(error);
+    return;
+  }
+  reply += '}';
 }
 
 }  // namespace
 
-std::string run_request(std::string_view operation, std::string_view request_text) {
+void run_request_into(std::string_view operation, std::string_view request_text,
+                      std::string& reply) {
   try {
-    return run_unguarded(operation, request_text);
+    run_unguarded(operation, request_text, reply);
   } catch (const std::exception& failure) {
-    return error_envelope(std::string("the runtime failed: ") + failure.what());
+    reply = error_envelope(std::string("the runtime failed: ") + failure.what());
   } catch (...) {
-    return error_envelope("the runtime failed: an unknown exception");
+    reply = error_envelope("the runtime failed: an unknown exception");
   }
+}
+
+std::string run_request(std::string_view operation, std::string_view request_text) {
+  std::string reply;
+  run_request_into(operation, request_text, reply);
+  return reply;
 }
 
 }  // namespace brenmoor

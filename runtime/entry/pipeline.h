@@ -23,6 +23,12 @@ std::string result_envelope(const json_value& result);
 // text stands for {}.
 std::string run_request(std::string_view operation, std::string_view request_text);
 
+// As run_request, writing the envelope into `reply` (whose memory a caller
+// may keep between calls). Only std::bad_alloc while writing the failure
+// envelope itself can leave it.
+void run_request_into(std::string_view operation, std::string_view request_text,
+                      std::string& reply);
+
 }  // namespace brenmoor
 
 #endif  // BRENMOOR_RUNTIME_ENTRY_PIPELINE_H

@@ -1,7 +1,10 @@
 #include "runtime/schema/checker.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 
 #include "runtime/schema/formats.h"
 #include "runtime/schema/keywords.h"
@@ -61,7 +64,10 @@ void add_finding(schema_check& check, const std::string& pointer, std::string_vi
 // the checker descends.
 std::size_t value_units(const json_value& arguments) {
   std::size_t units = 0;
-  std::vector<const json_value*> pending{&arguments};
+  // The pending values of a shallow document fit on the stack.
+  std::array<std::byte, 1024> stack_bytes;
+  std::pmr::monotonic_buffer_resource stack_memory(stack_bytes.data(), stack_bytes.size());
+  std::pmr::vector<const json_value*> pending({&arguments}, &stack_memory);
   while (!pending.empty()) {
     const json_value& value = *pending.back();
     pending.pop_back();
@@ -242,7 +248,10 @@ void check_object(schema_keyword keyword, const json_value& w, const json_value&
   // Member lookups are linear, so each costs in proportion to the object searched.
   switch (keyword) {
     case schema_keyword::required:
-      for (const std::string& name : string_items(w)) {
+      if (!w.is_array()) return;
+      for (const json_value& item : w.elements) {
+        if (!item.is_string()) continue;
+        const std::string_view name = item.string;
         if (!spend(check, scan_steps(object.members.size()))) return;
         if (find_member(object, name) == nullptr) {
           add_member_finding(check, pointer, name, "required", kMissingRequired);

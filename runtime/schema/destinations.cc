@@ -1,7 +1,9 @@
 #include "runtime/schema/destinations.h"
 
 #include <array>
+#include <cstddef>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <unordered_set>
 
@@ -202,7 +204,7 @@ void scan_tokens(std::string_view text, std::vector<std::string>& found,
 // then those of its percent-decoded form, whose bytes `decoded` keeps alive
 // for the de-duplicating views.
 void scan_text(std::string_view text, std::vector<std::string>& found,
-               std::unordered_set<std::string_view>& seen, std::deque<std::string>& decoded) {
+               std::unordered_set<std::string_view>& seen, std::pmr::deque<std::string>& decoded) {
   scan_tokens(text, found, seen);
   if (std::optional<std::string> plain = percent_decoded(text)) {
     decoded.push_back(std::move(*plain));
@@ -346,7 +348,10 @@ std::vector<std::string> destinations_in(const json_value& arguments) {
   // Views into the argument texts and the decoded copies, which outlive this
   // call's de-duplication: it stays linear however many tokens there are.
   std::unordered_set<std::string_view> seen;
-  std::deque<std::string> decoded;
+  // The walk's own bookkeeping of a small argument fits on the stack.
+  std::array<std::byte, 2048> stack_bytes;
+  std::pmr::monotonic_buffer_resource stack_memory(stack_bytes.data(), stack_bytes.size());
+  std::pmr::deque<std::string> decoded(&stack_memory);
   // Depth-first with an explicit stack, so that nesting cannot exhaust the
   // call stack; children are pushed in reverse to be visited in order, and
   // a member's name before its value.
@@ -354,7 +359,7 @@ std::vector<std::string> destinations_in(const json_value& arguments) {
     const json_value* value;  // null for a member name
     std::string_view name;
   };
-  std::vector<pending_text> pending{{&arguments, {}}};
+  std::pmr::vector<pending_text> pending({{&arguments, {}}}, &stack_memory);
   while (!pending.empty()) {
     const pending_text next = pending.back();
     pending.pop_back();
