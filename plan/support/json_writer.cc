@@ -3,6 +3,9 @@
 #include "plan/support/json.h"
 #include "plan/support/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace kiv {
 
 void AppendUnicodeEscape(std::string& out, char16_t unit) {
@@ -72,6 +75,73 @@ void EscapeForReply(std::string& out, std::string_view text) {
           AppendUnicodeEscape(out, byte);
         else
           out.push_back(static_cast<char>(byte));
+    }
+  }
+}
+
+namespace {
+
+struct UnitRange {
+  char16_t first;
+  char16_t last;
+};
+
+constexpr UnitRange kAuthoringEscapes[] = {
+#include "plan/support/unicode_escapes.inc"
+};
+
+constexpr bool SortedAndDisjoint() {
+  for (std::size_t i = 0; i < std::size(kAuthoringEscapes); ++i) {
+    if (kAuthoringEscapes[i].first > kAuthoringEscapes[i].last) return false;
+    if (i > 0 && kAuthoringEscapes[i - 1].last >= kAuthoringEscapes[i].first) return false;
+  }
+  return true;
+}
+// The look-up below is a binary search.
+static_assert(SortedAndDisjoint(), "the escape ranges must be sorted and disjoint");
+
+bool EscapedForAuthoring(char16_t unit) {
+  const auto* end = std::end(kAuthoringEscapes);
+  const auto* row = std::upper_bound(std::begin(kAuthoringEscapes), end, unit,
+                                     [](char16_t u, const UnitRange& r) { return u < r.first; });
+  return row != std::begin(kAuthoringEscapes) && unit <= (row - 1)->last;
+}
+
+}  // namespace
+
+void EscapeForAuthoring(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+          if (byte < 0x20 || byte == 0x7F)
+            AppendUnicodeEscape(out, byte);
+          else
+            out.push_back(static_cast<char>(byte));
+      }
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t cp = DecodeUtf8(text, i);
+    if (cp >= 0x10000) {
+      AppendUnicodeEscape(out, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      AppendUnicodeEscape(out, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else if (EscapedForAuthoring(static_cast<char16_t>(cp)) ||
+               (cp == kReplacementCharacter && i == start + 1)) {
+      // A malformed byte decodes to U+FFFD and moves on one byte; it is
+      // written escaped so that the line stays valid UTF-8.
+      AppendUnicodeEscape(out, static_cast<char16_t>(cp));
+    } else {
+      out.append(text.substr(start, i - start));
     }
   }
 }

@@ -9,6 +9,18 @@
 //    " & ' + < > ` as \u and four upper-case hexadecimal digits, a character
 //    above U+FFFF as its two surrogates;
 //  - malformed UTF-8 as \uFFFD, one per bad byte.
+// EscapeForAuthoring is the feedback log's and the authoring documents'
+// canonical escaping, on Unicode 16.0 categories (a generated table, not the
+// platform's, so a line never changes with the library that reads it):
+//  - " and \ as \" and \\, and backspace, tab, line feed, form feed and
+//    carriage return as \b \t \n \f \r;
+//  - as \u and four upper-case hexadecimal digits: every other control
+//    character, every character of category Cc, Co, Cn, Zl or Zp, every
+//    space separator but U+0020, and U+FEFF; a character above U+FFFF as its
+//    two surrogates;
+//  - malformed UTF-8 (a lone surrogate included) as \uFFFD, one per bad
+//    byte, so every line written is valid UTF-8;
+//  - everything else as itself (' & + < > ` and non-ASCII letters too).
 // A writer is used by one thread at a time.
 #pragma once
 
@@ -26,6 +38,9 @@ using JsonEscaper = void (*)(std::string& out, std::string_view text);
 
 // The plan reply's escaping (see above).
 void EscapeForReply(std::string& out, std::string_view text);
+
+// The authoring documents' canonical escaping (see above).
+void EscapeForAuthoring(std::string& out, std::string_view text);
 
 // Appends \u and four upper-case hexadecimal digits of one UTF-16 unit.
 void AppendUnicodeEscape(std::string& out, char16_t unit);

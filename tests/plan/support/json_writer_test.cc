@@ -61,6 +61,43 @@ TEST(TerminalEscaping, ControlsAndSeparatorsEscapedTheRestKept) {
   }
 }
 
+std::string Authoring(std::string_view text) {
+  std::string out;
+  EscapeForAuthoring(out, text);
+  return out;
+}
+
+TEST(AuthoringEscaping, EscapesByUnicode16Categories) {
+  struct Row {
+    const char* name;
+    std::string text, escaped;
+  };
+  const std::array<Row, 18> rows = {{
+      {"quotation mark and backslash", "\"a\\", "\\\"a\\\\"},
+      {"short escapes", "\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
+      {"other C0 controls and DEL", std::string("\0\x01\x1F\x7F", 4), "\\u0000\\u0001\\u001F\\u007F"},
+      {"html-sensitive characters stay", "&'+<>`/", "&'+<>`/"},
+      {"non-ASCII letters stay", "caf\xC3\xA9 \xC3\x9F", "caf\xC3\xA9 \xC3\x9F"},
+      {"C1 control U+0085", "\xC2\x85", "\\u0085"},
+      {"no-break space U+00A0 (Zs)", "a\xC2\xA0" "b", "a\\u00A0b"},
+      {"ideographic space U+3000 (Zs)", "\xE3\x80\x80", "\\u3000"},
+      {"line separator U+2028 (Zl)", "\xE2\x80\xA8", "\\u2028"},
+      {"paragraph separator U+2029 (Zp)", "\xE2\x80\xA9", "\\u2029"},
+      {"byte-order mark U+FEFF", "\xEF\xBB\xBF", "\\uFEFF"},
+      {"private use U+E000 (Co)", "\xEE\x80\x80", "\\uE000"},
+      {"unassigned U+0378 (Cn)", "\xCD\xB8", "\\u0378"},
+      {"assigned only since Unicode 16, U+1C89", "\xE1\xB2\x89", "\xE1\xB2\x89"},
+      {"U+FFFD itself stays", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"above U+FFFF as surrogates", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
+      {"malformed bytes, one escape each", "a\xFF\xC3" "b", "a\\uFFFD\\uFFFDb"},
+      {"encoded surrogate", "\xED\xA0\x80", "\\uFFFD\\uFFFD\\uFFFD"},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Authoring(row.text), row.escaped);
+  }
+}
+
 TEST(JsonWriterTest, CompactWithMembersInWrittenOrder) {
   JsonWriter writer;
   writer.BeginObject()
