@@ -178,7 +178,7 @@ Temporary WriteTemporary(const OutputFile& file) {
   CheckPath(file.Label, path);
   // The kind of what the name leads to: a symbolic link to a device is as
   // much a device as the node itself.
-  mode_t mode = 0644;
+  mode_t mode = file.NewMode;
   bool exists = false;
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
@@ -247,8 +247,9 @@ void WriteFilesAtomically(std::span<const OutputFile> files) {
   }
 }
 
-void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes) {
-  const OutputFile file{std::string(label), path, bytes};
+void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes,
+                         mode_t new_mode) {
+  const OutputFile file{std::string(label), path, bytes, new_mode};
   WriteFilesAtomically(std::span<const OutputFile>(&file, 1));
 }
 

@@ -91,6 +91,9 @@ struct OutputFile {
   std::string Label;
   std::string Path;
   std::string_view Bytes;
+  // The mode of a new file (less the umask); an existing target keeps its
+  // own. Users' words go in files only their owner may read (0600).
+  mode_t NewMode = 0644;
 };
 
 // Writes each file to a temporary file beside its target (mode: the
@@ -101,6 +104,7 @@ struct OutputFile {
 // and names the one that failed.
 void WriteFilesAtomically(std::span<const OutputFile> files);
 
-void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes);
+void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes,
+                         mode_t new_mode = 0644);
 
 }  // namespace kiv
