@@ -1,0 +1,73 @@
+// What a vocabulary-learning run is given, and a client vocabulary made
+// ready to answer turns: the vocabulary laid over the English default, the
+// term table it gives the catalogue at the run's rung, and a memo of the
+// answers read so far (by agent and turn), so that a turn judged many times
+// is read once.
+//
+// A reading belongs to one thread: its memo grows without a lock. Errors:
+// a client text the vocabulary reader refuses (kFormat) and the term table's
+// errors pass to the caller; a missing catalogue is an argument error naming
+// "inputs".
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/evaluation/ratchet_case.h"
+#include "plan/selection/selection.h"
+#include "plan/support/text.h"
+#include "plan/vocabulary/catalogue.h"
+#include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/lexicon.h"
+#include "plan/vocabulary/rung.h"
+#include "plan/vocabulary/term_table.h"
+
+namespace kiv {
+
+// The arguments of a mining run.
+struct MinerInputs {
+  // The tools and who may see them; required.
+  const kiv::Catalogue* Catalogue = nullptr;
+  // Passed to the term-table build; null means the shared empty lexicon.
+  const kiv::Lexicon* Lexicon = nullptr;
+  // The client vocabulary text in use; blank means none.
+  std::string Vocabulary;
+  // The write tools, for the forced-wrong-write figure.
+  OrdinalSet Writes;
+  // Labelled cases that no accepted row may break.
+  std::vector<RatchetCase> Corpus;
+  kiv::Rung Rung = kiv::Rung::L3;
+  // The fewest tuning cases a row must fix; below 1 counts as 1.
+  int MinSupport = 2;
+};
+
+namespace VocabularyMiner {
+
+class Reading {
+ public:
+  // `vocabulary` laid over the English default (HostVocabulary::Parse) and
+  // the inputs' catalogue turned into a term table at the inputs' rung.
+  static Reading Of(const MinerInputs& inputs, std::string_view vocabulary);
+
+  // The selector's answer to `turn` from `agent`, read once per agent and
+  // turn; the reference stays valid as long as the reading.
+  const Selection& Answer(std::string_view agent, std::string_view turn);
+
+  const HostVocabulary& Host() const { return *host_; }
+  const TermTable& Table() const { return *table_; }
+  const kiv::Catalogue& Catalogue() const { return *catalogue_; }
+
+ private:
+  Reading() = default;
+
+  std::unique_ptr<HostVocabulary> host_;
+  std::unique_ptr<TermTable> table_;
+  const kiv::Catalogue* catalogue_ = nullptr;
+  std::map<std::string, Selection, OrdinalLess> memo_;
+};
+
+}  // namespace VocabularyMiner
+}  // namespace kiv
