@@ -67,6 +67,21 @@ std::span<const verb> all_verbs() {
            "[--typed-vocabulary <json>] [--every] [--threads <n>] [--report <json>] [--baseline <json>] "
            "[--write-baseline <json>]",
            "score misspelt variants of labelled cases and check them against a typo baseline", run_typo},
+      verb{"feedback",
+           "append --log FILE [RECORDS|-]\n"
+           "  kiv feedback cases --log FILE [--split all|tuning|held-out] [--skip-bad-lines] [--out FILE]",
+           "append thumbed answers to a feedback log, or turn a log into labelled cases", run_feedback},
+      verb{"grammar",
+           "report --log FILE --catalogue FILE [--vocabulary FILE] [--lexicon FILE] [--rung L3] [--k 5] "
+           "[--skip-bad-lines] [--out FILE]\n"
+           "  kiv grammar triage --pooled FILE --catalogue FILE [--vocabulary FILE] [--lexicon FILE] [--rung L3] "
+           "[--agent NAME] [--min-tenants 2] [--out FILE]\n"
+           "  kiv grammar shipped --triage FILE --release NAME --catalogue FILE [--vocabulary FILE] "
+           "[--lexicon FILE] [--rung L3] [--out FILE]\n"
+           "  kiv grammar alphabet [--digest]",
+           "grammar shapes of a feedback log, their triage across tenants and what a release shipped", run_grammar},
+      verb{"canonical", "[FILE|-] [--digest]", "write a JSON document in the authoring canonical form",
+           run_canonical},
 #endif
   };
   return kVerbs;

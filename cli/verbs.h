@@ -51,6 +51,10 @@ int run_quality(std::span<char* const> arguments);
 // The ratchet and typo verbs (ratchet_verbs.cc).
 int run_ratchet(std::span<char* const> arguments);
 int run_typo(std::span<char* const> arguments);
+// The feedback log, grammar shapes and canonical JSON (authoring_verbs.cc).
+int run_feedback(std::span<char* const> arguments);
+int run_grammar(std::span<char* const> arguments);
+int run_canonical(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli

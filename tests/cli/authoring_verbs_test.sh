@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The authoring verbs of `kiv`: the feedback log appended to and turned into
+# cases, the grammar report, triage and shipped files, each compared byte for
+# byte with its golden file; exit statuses; nothing written on a failure.
+# Usage: authoring_verbs_test.sh <kiv> <test-data-dir>
+# With KIV_REGENERATE=1 the golden files are written instead of compared.
+set -u
+kiv=$1 data=$2/authoring
+golden=$data/golden
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+same() {  # same <golden-name> <file>
+  if [ "${KIV_REGENERATE:-}" = 1 ]; then cp "$2" "$golden/$1"; return; fi
+  cmp -s "$golden/$1" "$2" || { diff "$golden/$1" "$2" | head -20; fail "$1 differs from its golden file"; }
+}
+status() {  # status <expected> <what> <command...>
+  local want=$1 what=$2; shift 2
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  [ "$got" -eq "$want" ] || { cat "$work/err"; fail "$what: exit $got, not $want"; }
+}
+reading=(--catalogue "$data/catalogue.json" --rung L1)
+
+# ---- feedback append ----
+status 0 "append to a new log" "$kiv" feedback append --log "$work/log.jsonl" "$data/log.jsonl"
+same log.jsonl "$work/log.jsonl"
+[ "$(stat -c %a "$work/log.jsonl")" = 600 ] || fail "a new log is not 0600"
+grep -q '^kiv feedback append: 10 record(s) appended$' "$work/err" || fail "no append count"
+chmod 640 "$work/log.jsonl"
+head -1 "$data/log.jsonl" | "$kiv" feedback append --log "$work/log.jsonl" - 2>/dev/null || fail "stdin append"
+[ "$(wc -l <"$work/log.jsonl")" -eq 11 ] && [ "$(stat -c %a "$work/log.jsonl")" = 640 ] || fail "stdin append"
+cp "$work/log.jsonl" "$work/before.jsonl"
+printf '%s\n{"turn":"x","thumb":"Up"}\n' "$(head -1 "$data/log.jsonl")" >"$work/bad.jsonl"
+status 1 "a bad record among good ones" "$kiv" feedback append --log "$work/log.jsonl" "$work/bad.jsonl"
+grep -q "^kiv feedback append: /thumb: 'Up' is neither up nor down" "$work/err" || fail "no thumb message"
+cmp -s "$work/before.jsonl" "$work/log.jsonl" || fail "a refused append wrote something"
+mkfifo "$work/fifo"
+timeout 10 "$kiv" feedback append --log "$work/fifo" "$data/log.jsonl" 2>/dev/null </dev/null
+[ $? -eq 2 ] || fail "a FIFO log was not refused at once"
+status 2 "no --log" "$kiv" feedback append "$data/log.jsonl"
+
+# ---- feedback cases ----
+status 0 "cases" "$kiv" feedback cases --log "$data/log.jsonl" --out "$work/cases.json"
+same cases.json "$work/cases.json"
+[ "$(stat -c %a "$work/cases.json")" = 600 ] || fail "a new case file is not 0600"
+grep -q '^kiv feedback cases: 9 case(s) of 9; 1 duplicate(s), 1 conflicting pair(s)$' "$work/err" || fail "counts"
+total=0
+for split in tuning held-out; do
+  status 0 "cases $split" "$kiv" feedback cases --log "$data/log.jsonl" --split "$split"
+  total=$((total + $(grep -c '"id"' "$work/out")))
+done
+[ "$total" -eq 9 ] || fail "tuning and held-out cases do not add up to all"
+cp "$data/log.jsonl" "$work/torn.jsonl"
+printf '{"turn":"half a rec' >>"$work/torn.jsonl"
+printf '{"kept":1}\n' >"$work/kept.json"
+status 1 "a torn last line" "$kiv" feedback cases --log "$work/torn.jsonl" --out "$work/kept.json"
+grep -q '^kiv feedback cases: line 11: not a feedback record: ' "$work/err" || fail "torn line not named"
+[ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
+ls "$work" | grep -q '\.tmp$' && fail "a temporary file was left behind"
+status 0 "skipping bad lines" "$kiv" feedback cases --log "$work/torn.jsonl" --skip-bad-lines
+grep -q '^line 11: not a feedback record: ' "$work/err" && grep -q '1 bad line(s) skipped' "$work/err" ||
+  fail "skipped line not told"
+status 2 "a bad split" "$kiv" feedback cases --log "$data/log.jsonl" --split some
+status 2 "a missing log" "$kiv" feedback cases --log "$work/absent.jsonl"
+
+# ---- grammar report ----
+status 0 "report" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}" \
+  --vocabulary "$data/vocabulary.json" --k 2 --out "$work/report.json"
+same report.json "$work/report.json"
+status 2 "k of 1" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}" --k 1
+status 2 "k not a number" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}" --k 2x
+
+# ---- grammar triage and shipped ----
+status 0 "triage" "$kiv" grammar triage --pooled "$data/pooled.json" "${reading[@]}" \
+  --vocabulary "$data/vocabulary.json" --agent billing --out "$work/triage.json"
+same triage.json "$work/triage.json"
+status 0 "shipped" "$kiv" grammar shipped --triage "$work/triage.json" --release 2.1 "${reading[@]}" \
+  --vocabulary "$data/vocabulary_next.json" --out "$work/shipped.json"
+same shipped.json "$work/shipped.json"
+grep -qx 'Reader 2.1: turns of the shape `UNKNOWN` are now read (reported by 2 customers; triage 23759997b3c5).' \
+  "$work/err" || fail "no release note"
+echo '[{"shape":"ACTION OBJECT","tenants":-1,"reports":1,"turns":1}]' >"$work/negative.json"
+status 1 "a negative count" "$kiv" grammar triage --pooled "$work/negative.json" "${reading[@]}"
+grep -q '^kiv grammar triage: /0/tenants: ' "$work/err" || fail "count not refused by its pointer"
+echo '[{"shape":"ACTION acme","tenants":2,"reports":1,"turns":1}]' >"$work/word.json"
+status 1 "a customer word in a pooled shape" "$kiv" grammar triage --pooled "$work/word.json" "${reading[@]}"
+grep -q '^kiv grammar triage: /0/shape: ' "$work/err" || fail "shape not refused by its pointer"
+grep -q 'acme' "$work/err" && fail "the refused word was echoed"
+
+# ---- alphabet and canonical ----
+status 0 "alphabet digest" "$kiv" grammar alphabet --digest
+digest=$(cat "$work/out")
+status 0 "alphabet" "$kiv" grammar alphabet
+[ "$(head -c -1 "$work/out" | sha256sum | cut -d' ' -f1)" = "$digest" ] || fail "the digest is not of the alphabet"
+echo '{"b":1,"a":[2,1.50]}' | "$kiv" canonical - >"$work/out" || fail "canonical"
+[ "$(cat "$work/out")" = '{"a":[2,1.50],"b":1}' ] || fail "canonical text"
+echo 'not json' | "$kiv" canonical - >/dev/null 2>&1
+[ $? -eq 1 ] || fail "canonical of bad JSON"
+echo "ok"
