@@ -1,6 +1,6 @@
 // The authoring verbs: `kiv feedback append|cases`, `kiv grammar
 // report|triage|shipped|alphabet` and `kiv canonical`. Options read
-// "--name value" or "--name=value". Documents go to --out (standard output
+// "--name value" or "--name=value" (the shared option parser). Documents go to --out (standard output
 // without it), written beside the target and renamed into place only when
 // everything succeeded, so a failure writes nothing; counts, skipped lines
 // and release notes go to standard error.
@@ -12,13 +12,12 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/verbs.h"
 #include "plan/authoring/canonical_json.h"
 #include "plan/authoring/feedback.h"
@@ -29,7 +28,6 @@
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/catalogue/verbs/verbs.h"
-#include "plan/evaluation/ratchet.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/json.h"
@@ -39,72 +37,6 @@
 namespace kiv_cli {
 namespace {
 
-// The options of one verb: those that take a value, the flags that take
-// none, and the positional arguments allowed.
-struct Options {
-  std::map<std::string, std::optional<std::string>, std::less<>> values;
-  std::map<std::string, bool, std::less<>> flags;
-  std::vector<std::string> positional;
-};
-
-// Parses the arguments into `options`, whose maps name every option the
-// verb knows. A repeated option, an unknown one or a missing value is a
-// usage fault.
-bool Parse(std::string_view verb, std::span<char* const> arguments, Options& options, std::size_t max_positional) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (!argument.starts_with("--") || argument == "-") {
-      if (options.positional.size() == max_positional) {
-        std::fprintf(stderr, "kiv %.*s: unexpected argument '%s'\n", static_cast<int>(verb.size()), verb.data(),
-                     arguments[i]);
-        return false;
-      }
-      options.positional.emplace_back(argument);
-      continue;
-    }
-    argument.remove_prefix(2);
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    if (const auto flag = options.flags.find(name); flag != options.flags.end() && equals == std::string_view::npos) {
-      if (flag->second) return false;
-      flag->second = true;
-      continue;
-    }
-    const auto value = options.values.find(name);
-    if (value == options.values.end() || value->second.has_value()) {
-      std::fprintf(stderr, "kiv %.*s: unknown or repeated option '--%.*s'\n", static_cast<int>(verb.size()),
-                   verb.data(), static_cast<int>(name.size()), name.data());
-      return false;
-    }
-    if (equals != std::string_view::npos) {
-      value->second = std::string(argument.substr(equals + 1));
-    } else if (i + 1 < arguments.size()) {
-      value->second = std::string(arguments[++i]);
-    } else {
-      std::fprintf(stderr, "kiv %.*s: '--%.*s' needs a value\n", static_cast<int>(verb.size()), verb.data(),
-                   static_cast<int>(name.size()), name.data());
-      return false;
-    }
-  }
-  return true;
-}
-
-Options Knowing(std::initializer_list<std::string_view> values, std::initializer_list<std::string_view> flags = {}) {
-  Options options;
-  for (std::string_view name : values) options.values.emplace(std::string(name), std::nullopt);
-  for (std::string_view name : flags) options.flags.emplace(std::string(name), false);
-  return options;
-}
-
-const std::optional<std::string>& Value(const Options& options, std::string_view name) {
-  return options.values.find(name)->second;
-}
-
-int Usage(std::string_view usage) {
-  std::fprintf(stderr, "usage: kiv %.*s\n", static_cast<int>(usage.size()), usage.data());
-  return kExitUsage;
-}
-
 // A whole decimal number in 32 bits, nothing before or after it.
 std::optional<std::int32_t> Whole(std::string_view text) {
   std::int32_t value = 0;
@@ -113,17 +45,8 @@ std::optional<std::int32_t> Whole(std::string_view text) {
   return value;
 }
 
-// Runs the verb's work: a file that cannot be read is a usage fault (exit
-// 2); any other error of the library is its refusal (exit 1).
-int Guarded(std::string_view verb, const std::function<int()>& body) {
-  try {
-    return body();
-  } catch (const kiv::Error& error) {
-    const std::string message(error.message());
-    std::fprintf(stderr, "kiv %.*s: %s\n", static_cast<int>(verb.size()), verb.data(),
-                 message.c_str());
-    return error.kind() == kiv::ErrorKind::kInputOutput ? kExitUsage : kExitRefused;
-  }
+std::optional<std::string> Given(const std::string& value) {
+  return value.empty() ? std::nullopt : std::optional<std::string>(value);
 }
 
 std::string ReadInput(const std::string& path, std::string_view label) {
@@ -132,9 +55,9 @@ std::string ReadInput(const std::string& path, std::string_view label) {
 }
 
 // Writes the document to --out, or to standard output without it.
-void Emit(const std::optional<std::string>& out, const std::string& text, mode_t new_mode = 0644) {
-  if (out) {
-    kiv::WriteFileAtomically("--out", *out, text, new_mode);
+void Emit(const std::string& out, const std::string& text, mode_t new_mode = 0644) {
+  if (!out.empty()) {
+    kiv::WriteFileAtomically("--out", out, text, new_mode);
     return;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -148,8 +71,7 @@ std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::strin
   if (!skip) return kiv::FeedbackLog::Read(text);
   std::vector<kiv::FeedbackBadLine> skipped;
   std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text, &skipped);
-  for (const kiv::FeedbackBadLine& line : skipped)
-    std::fprintf(stderr, "%s\n", line.Message.c_str());
+  for (const kiv::FeedbackBadLine& line : skipped) std::fprintf(stderr, "%s\n", line.Message.c_str());
   std::fprintf(stderr, "kiv %.*s: %zu bad line(s) skipped\n", static_cast<int>(verb.size()), verb.data(),
                skipped.size());
   return records;
@@ -157,73 +79,65 @@ std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::strin
 
 // What the reading verbs take besides their own inputs: the catalogue, the
 // client vocabulary, the lexicon (by default as `kiv route` finds it) and
-// the rung.
+// the rung (L3 by default).
+struct Reading {
+  std::string catalogue, vocabulary, lexicon, rung;
+
+  void Flags(std::vector<Flag>& flags) {
+    flags.push_back({"catalogue", Into(catalogue)});
+    flags.push_back({"vocabulary", Into(vocabulary)});
+    flags.push_back({"lexicon", Into(lexicon)});
+    flags.push_back({"rung", Into(rung)});
+  }
+  std::optional<kiv::Rung> Rung() const { return rung.empty() ? kiv::Rung::L3 : kiv::RungNamed(rung); }
+};
+
 struct Sources {
-  kiv::ExtractedModel model;
   std::string catalogue_text;
+  kiv::ExtractedModel model;
   kiv::Catalogue catalogue;
   std::string vocabulary;
   kiv::LexiconSource lexicon;
   kiv::MinerInputs inputs;
+
+  Sources(const Reading& reading, kiv::Rung rung) {
+    catalogue_text = kiv::ReadRegularFile(reading.catalogue, "--catalogue");
+    model = kiv::Verbs::ReadModelAt(reading.catalogue);
+    catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+    if (!reading.vocabulary.empty()) vocabulary = kiv::ReadRegularFile(reading.vocabulary, "--vocabulary");
+    lexicon = kiv::LexiconSource::Load(Given(reading.lexicon));
+    inputs.Catalogue = &catalogue;
+    inputs.Lexicon = &lexicon.Words();
+    inputs.Vocabulary = vocabulary;
+    inputs.Rung = rung;
+  }
 };
 
-std::optional<kiv::Rung> RungOf(const Options& options) {
-  const auto& rung = Value(options, "rung");
-  return rung ? kiv::RungNamed(*rung) : std::optional<kiv::Rung>(kiv::Rung::L3);
-}
-
-void Load(Sources& sources, const Options& options, kiv::Rung rung) {
-  const std::string& catalogue = *Value(options, "catalogue");
-  sources.catalogue_text = kiv::ReadRegularFile(catalogue, "--catalogue");
-  sources.model = kiv::Verbs::ReadModelAt(catalogue);
-  sources.catalogue =
-      kiv::Extractor::CatalogueOf(sources.model.Tools, sources.model.Agents, sources.model.CommonTools);
-  if (const auto& vocabulary = Value(options, "vocabulary"))
-    sources.vocabulary = kiv::ReadRegularFile(*vocabulary, "--vocabulary");
-  const auto& lexicon = Value(options, "lexicon");
-  sources.lexicon = kiv::LexiconSource::Load(lexicon ? std::optional<std::string>(*lexicon) : std::nullopt);
-  sources.inputs.Catalogue = &sources.catalogue;
-  sources.inputs.Lexicon = &sources.lexicon.Words();
-  sources.inputs.Vocabulary = sources.vocabulary;
-  sources.inputs.Rung = rung;
-}
-
-constexpr std::string_view kAppendUsage = "feedback append --log FILE [RECORDS|-]";
-constexpr std::string_view kCasesUsage =
-    "feedback cases --log FILE [--split all|tuning|held-out] [--skip-bad-lines] [--out FILE]";
-constexpr std::string_view kReportUsage =
-    "grammar report --log FILE --catalogue FILE [--vocabulary FILE] [--lexicon FILE] [--rung L3] [--k 5] "
-    "[--skip-bad-lines] [--out FILE]";
-constexpr std::string_view kTriageUsage =
-    "grammar triage --pooled FILE --catalogue FILE [--vocabulary FILE] [--lexicon FILE] [--rung L3] "
-    "[--agent NAME] [--min-tenants 2] [--out FILE]";
-constexpr std::string_view kShippedUsage =
-    "grammar shipped --triage FILE --release NAME --catalogue FILE [--vocabulary FILE] [--lexicon FILE] "
-    "[--rung L3] [--out FILE]";
-constexpr std::string_view kAlphabetUsage = "grammar alphabet [--digest]";
-
 int FeedbackAppend(std::span<char* const> arguments) {
-  Options options = Knowing({"log"});
-  if (!Parse("feedback append", arguments, options, 1) || !Value(options, "log")) return Usage(kAppendUsage);
-  const std::string input = options.positional.empty() ? "-" : options.positional[0];
-  return Guarded("feedback append", [&] {
+  std::string log;
+  std::vector<std::string> positional;
+  if (!Parse("feedback", arguments, {{"log", Into(log)}}, &positional) || log.empty() || positional.size() > 1)
+    return Usage("feedback");
+  const std::string input = positional.empty() ? "-" : positional[0];
+  return GuardedRefusing("feedback append", [&] {
     const std::string text = ReadInput(input, "RECORDS");
     // Every line is checked before anything is appended.
     const std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text);
-    kiv::FeedbackLog::Append(*Value(options, "log"), records);
+    kiv::FeedbackLog::Append(log, records);
     std::fprintf(stderr, "kiv feedback append: %zu record(s) appended\n", records.size());
     return kExitOk;
   });
 }
 
 int FeedbackCasesVerb(std::span<char* const> arguments) {
-  Options options = Knowing({"log", "split", "out"}, {"skip-bad-lines"});
-  if (!Parse("feedback cases", arguments, options, 0) || !Value(options, "log")) return Usage(kCasesUsage);
-  const std::string split = Value(options, "split").value_or("all");
-  if (split != "all" && split != "tuning" && split != "held-out") return Usage(kCasesUsage);
-  return Guarded("feedback cases", [&] {
-    const kiv::FeedbackCases cases =
-        kiv::FeedbackCases::From(ReadLog("feedback cases", *Value(options, "log"), options.flags["skip-bad-lines"]));
+  std::string log, split = "all", out;
+  bool skip = false;
+  if (!Parse("feedback", arguments,
+             {{"log", Into(log)}, {"split", Into(split)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)}) ||
+      log.empty() || (split != "all" && split != "tuning" && split != "held-out"))
+    return Usage("feedback");
+  return GuardedRefusing("feedback cases", [&] {
+    const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("feedback cases", log, skip));
     kiv::JsonWriter writer(&kiv::EscapeForReply, kiv::JsonLayout{2});
     writer.BeginObject().Key("cases").BeginArray();
     std::size_t kept = 0;
@@ -240,7 +154,7 @@ int FeedbackCasesVerb(std::span<char* const> arguments) {
     }
     writer.EndArray().EndObject();
     // The case file holds users' words: only its owner may read a new one.
-    Emit(Value(options, "out"), writer.Take() + "\n", 0600);
+    Emit(out, writer.Take() + "\n", 0600);
     std::fprintf(stderr, "kiv feedback cases: %zu case(s) of %zu; %d duplicate(s), %d conflicting pair(s)\n", kept,
                  cases.Cases.size(), cases.Duplicates, cases.Conflicting);
     return kExitOk;
@@ -248,79 +162,81 @@ int FeedbackCasesVerb(std::span<char* const> arguments) {
 }
 
 int GrammarReport(std::span<char* const> arguments) {
-  Options options = Knowing({"log", "catalogue", "vocabulary", "lexicon", "rung", "k", "out"}, {"skip-bad-lines"});
-  if (!Parse("grammar report", arguments, options, 0) || !Value(options, "log") || !Value(options, "catalogue"))
-    return Usage(kReportUsage);
-  const std::optional<kiv::Rung> rung = RungOf(options);
-  // One turn must never be enough for a shape to leave the tenant: k below
-  // 2 is refused here, though the library reads it as 1.
-  const std::optional<std::int32_t> k =
-      Value(options, "k") ? Whole(*Value(options, "k")) : std::optional<std::int32_t>(kiv::GrammarShape::DefaultK);
-  if (!rung || !k || *k < 2) return Usage(kReportUsage);
-  return Guarded("grammar report", [&] {
-    Sources sources;
-    Load(sources, options, *rung);
-    const std::vector<kiv::FeedbackRecord> records =
-        ReadLog("grammar report", *Value(options, "log"), options.flags["skip-bad-lines"]);
-    const kiv::FeedbackCases cases = kiv::FeedbackCases::From(records);
-    kiv::VocabularyMiner::Reading reading = kiv::VocabularyMiner::Reading::Of(sources.inputs, sources.vocabulary);
-    kiv::OrdinalSet customer = kiv::GrammarShape::WordsOfCatalogue(&sources.catalogue, &reading.Table());
+  Reading reading;
+  std::string log, k, out;
+  bool skip = false;
+  std::vector<Flag> flags = {{"log", Into(log)}, {"k", Into(k)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)};
+  reading.Flags(flags);
+  if (!Parse("grammar", arguments, flags) || log.empty() || reading.catalogue.empty()) return Usage("grammar");
+  const std::optional<kiv::Rung> rung = reading.Rung();
+  // One turn must never be enough for a shape to leave the tenant: a k
+  // below 2 is refused here, though the library reads it as 1.
+  const std::optional<std::int32_t> least = k.empty() ? kiv::GrammarShape::DefaultK : Whole(k);
+  if (!rung || !least || *least < 2) return Usage("grammar");
+  return GuardedRefusing("grammar report", [&] {
+    const Sources sources(reading, *rung);
+    const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("grammar report", log, skip));
+    kiv::VocabularyMiner::Reading tenant = kiv::VocabularyMiner::Reading::Of(sources.inputs, sources.vocabulary);
+    kiv::OrdinalSet customer = kiv::GrammarShape::WordsOfCatalogue(&sources.catalogue, &tenant.Table());
     const kiv::OrdinalSet client = kiv::GrammarShape::WordsOfClientFile(sources.vocabulary);
     customer.insert(client.begin(), client.end());
     const std::string report = kiv::GrammarShape::Report(
         cases.Cases,
-        [&](const kiv::FeedbackCase& item) -> const kiv::Selection& { return reading.Answer(item.Agent, item.Turn); },
-        &reading.Table(), &sources.catalogue, std::vector<std::string>(customer.begin(), customer.end()), *k);
-    Emit(Value(options, "out"), report);
+        [&](const kiv::FeedbackCase& item) -> const kiv::Selection& { return tenant.Answer(item.Agent, item.Turn); },
+        &tenant.Table(), &sources.catalogue, std::vector<std::string>(customer.begin(), customer.end()), *least);
+    Emit(out, report);
     return kExitOk;
   });
 }
 
 int GrammarTriageVerb(std::span<char* const> arguments) {
-  Options options =
-      Knowing({"pooled", "catalogue", "vocabulary", "lexicon", "rung", "agent", "min-tenants", "out"});
-  if (!Parse("grammar triage", arguments, options, 0) || !Value(options, "pooled") || !Value(options, "catalogue"))
-    return Usage(kTriageUsage);
-  const std::optional<kiv::Rung> rung = RungOf(options);
-  const std::optional<std::int32_t> least = Value(options, "min-tenants")
-                                                ? Whole(*Value(options, "min-tenants"))
-                                                : std::optional<std::int32_t>(kiv::GrammarTriage::DefaultMinTenants);
-  if (!rung || !least) return Usage(kTriageUsage);
-  return Guarded("grammar triage", [&] {
-    const std::string pooled_text = kiv::ReadRegularFile(*Value(options, "pooled"), "--pooled");
-    Sources sources;
-    Load(sources, options, *rung);
+  Reading reading;
+  std::string pooled_file, agent, min_tenants, out;
+  bool agent_given = false;
+  std::vector<Flag> flags = {{"pooled", Into(pooled_file)},
+                             {"agent", [&](std::string value) { agent = std::move(value), agent_given = true; }},
+                             {"min-tenants", Into(min_tenants)},
+                             {"out", Into(out)}};
+  reading.Flags(flags);
+  if (!Parse("grammar", arguments, flags) || pooled_file.empty() || reading.catalogue.empty())
+    return Usage("grammar");
+  const std::optional<kiv::Rung> rung = reading.Rung();
+  const std::optional<std::int32_t> least =
+      min_tenants.empty() ? kiv::GrammarTriage::DefaultMinTenants : Whole(min_tenants);
+  if (!rung || !least) return Usage("grammar");
+  return GuardedRefusing("grammar triage", [&] {
+    const std::string pooled_text = kiv::ReadRegularFile(pooled_file, "--pooled");
+    const Sources sources(reading, *rung);
     const std::vector<kiv::PooledShape> pooled = kiv::GrammarTriage::ReadPooled(pooled_text);
-    const auto& agent = Value(options, "agent");
-    const std::optional<std::string_view> agent_view =
-        agent ? std::optional<std::string_view>(*agent) : std::nullopt;
+    const std::optional<std::string_view> tried_for =
+        agent_given ? std::optional<std::string_view>(agent) : std::nullopt;
     const std::vector<kiv::TriageEntry> entries =
-        kiv::GrammarTriage::Triage(pooled, &sources.inputs, agent_view, *least);
+        kiv::GrammarTriage::Triage(pooled, &sources.inputs, tried_for, *least);
     const kiv::JsonDocument document = kiv::JsonDocument::Parse(sources.catalogue_text);
     const kiv::JsonNode model = kiv::JsonNode::From(document.root());
-    Emit(Value(options, "out"), kiv::GrammarTriage::File(entries, &model, agent_view));
+    Emit(out, kiv::GrammarTriage::File(entries, &model, tried_for));
     return kExitOk;
   });
 }
 
 int GrammarShipped(std::span<char* const> arguments) {
-  Options options = Knowing({"triage", "release", "catalogue", "vocabulary", "lexicon", "rung", "out"});
-  if (!Parse("grammar shipped", arguments, options, 0) || !Value(options, "triage") || !Value(options, "release") ||
-      !Value(options, "catalogue"))
-    return Usage(kShippedUsage);
-  const std::optional<kiv::Rung> rung = RungOf(options);
-  if (!rung) return Usage(kShippedUsage);
-  return Guarded("grammar shipped", [&] {
-    const std::string triage_text = kiv::ReadRegularFile(*Value(options, "triage"), "--triage");
-    Sources sources;
-    Load(sources, options, *rung);
+  Reading reading;
+  std::string triage_file, release, out;
+  std::vector<Flag> flags = {{"triage", Into(triage_file)}, {"release", Into(release)}, {"out", Into(out)}};
+  reading.Flags(flags);
+  if (!Parse("grammar", arguments, flags) || triage_file.empty() || release.empty() || reading.catalogue.empty())
+    return Usage("grammar");
+  const std::optional<kiv::Rung> rung = reading.Rung();
+  if (!rung) return Usage("grammar");
+  return GuardedRefusing("grammar shipped", [&] {
+    const std::string triage_text = kiv::ReadRegularFile(triage_file, "--triage");
+    const Sources sources(reading, *rung);
     const kiv::TriageFile triage = kiv::GrammarTriage::ReadFile(triage_text);
     const std::optional<std::string_view> agent =
         triage.Agent ? std::optional<std::string_view>(*triage.Agent) : std::nullopt;
     const std::vector<kiv::TriageEntry> shipped =
         kiv::GrammarTriage::ShippedSince(triage.Entries, &sources.inputs, agent);
-    const std::string& release = *Value(options, "release");
-    Emit(Value(options, "out"), kiv::GrammarTriage::ShippedFile(shipped, release));
+    Emit(out, kiv::GrammarTriage::ShippedFile(shipped, release));
     for (const kiv::TriageEntry& entry : shipped)
       std::fprintf(stderr, "%s\n", kiv::GrammarTriage::ReleaseNote(entry, release).c_str());
     return kExitOk;
@@ -328,9 +244,9 @@ int GrammarShipped(std::span<char* const> arguments) {
 }
 
 int GrammarAlphabet(std::span<char* const> arguments) {
-  Options options = Knowing({}, {"digest"});
-  if (!Parse("grammar alphabet", arguments, options, 0)) return Usage(kAlphabetUsage);
-  if (options.flags["digest"]) {
+  bool digest = false;
+  if (!Parse("grammar", arguments, {Switch("digest", digest)})) return Usage("grammar");
+  if (digest) {
     std::printf("%s\n", kiv::GrammarShape::AlphabetDigest().c_str());
     return kExitOk;
   }
@@ -344,8 +260,7 @@ int run_feedback(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
   if (sub == "append") return FeedbackAppend(arguments.subspan(1));
   if (sub == "cases") return FeedbackCasesVerb(arguments.subspan(1));
-  Usage(kAppendUsage);
-  return Usage(kCasesUsage);
+  return Usage("feedback");
 }
 
 int run_grammar(std::span<char* const> arguments) {
@@ -354,20 +269,19 @@ int run_grammar(std::span<char* const> arguments) {
   if (sub == "triage") return GrammarTriageVerb(arguments.subspan(1));
   if (sub == "shipped") return GrammarShipped(arguments.subspan(1));
   if (sub == "alphabet") return GrammarAlphabet(arguments.subspan(1));
-  for (std::string_view usage : {kReportUsage, kTriageUsage, kShippedUsage}) Usage(usage);
-  return Usage(kAlphabetUsage);
+  return Usage("grammar");
 }
 
 int run_canonical(std::span<char* const> arguments) {
-  Options options = Knowing({}, {"digest"});
-  if (!Parse("canonical", arguments, options, 1)) return Usage("canonical [FILE|-] [--digest]");
-  const std::string input = options.positional.empty() ? "-" : options.positional[0];
-  return Guarded("canonical", [&] {
-    const std::string text = ReadInput(input, "FILE");
-    const kiv::JsonDocument document = kiv::JsonDocument::Parse(text);
+  bool digest = false;
+  std::vector<std::string> positional;
+  if (!Parse("canonical", arguments, {Switch("digest", digest)}, &positional) || positional.size() > 1)
+    return Usage("canonical");
+  const std::string input = positional.empty() ? "-" : positional[0];
+  return GuardedRefusing("canonical", [&] {
+    const kiv::JsonDocument document = kiv::JsonDocument::Parse(ReadInput(input, "FILE"));
     const std::string canonical = kiv::VocabularyMiner::Canonical(kiv::JsonNode::From(document.root()));
-    const std::string out = options.flags["digest"] ? kiv::VocabularyMiner::Sha256(canonical) : canonical;
-    std::printf("%s\n", out.c_str());
+    std::printf("%s\n", digest ? kiv::VocabularyMiner::Sha256(canonical).c_str() : canonical.c_str());
     return kExitOk;
   });
 }

@@ -25,9 +25,14 @@ Flag Switch(std::string_view name, bool& field) {
   return {name, [&field](std::string) { field = true; }, false};
 }
 
-bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags) {
+bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags,
+           std::vector<std::string>* positional) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
+    if (!argument.starts_with("--") && positional != nullptr) {
+      positional->emplace_back(argument);
+      continue;
+    }
     if (!argument.starts_with("--")) {
       Fault(verb, "unexpected argument '%.*s'", argument);
       return false;
@@ -61,16 +66,24 @@ bool Parse(std::string_view verb, std::span<char* const> arguments, const std::v
   return true;
 }
 
-int Guarded(std::string_view verb, const std::function<int()>& body) {
+namespace {
+
+int Run(std::string_view verb, const std::function<int()>& body, bool refusing) {
   try {
     return body();
   } catch (const kiv::Error& error) {
     std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(),
                  kiv::ShownOnOneLine(error.what()).c_str(),
                  static_cast<int>(kiv::NameOf(error.kind()).size()), kiv::NameOf(error.kind()).data());
-    return kExitUsage;
+    return refusing && error.kind() != kiv::ErrorKind::kInputOutput ? kExitRefused : kExitUsage;
   }
 }
+
+}  // namespace
+
+int Guarded(std::string_view verb, const std::function<int()>& body) { return Run(verb, body, false); }
+
+int GuardedRefusing(std::string_view verb, const std::function<int()>& body) { return Run(verb, body, true); }
 
 int Usage(std::string_view name) {
   for (const verb& row : all_verbs())

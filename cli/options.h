@@ -28,12 +28,20 @@ Setter Into(std::string& field);
 Flag Switch(std::string_view name, bool& field);
 
 // False, having said why on standard error, for an argument that is not a
-// known option or an option without its value.
-bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags);
+// known option or an option without its value. With `positional`, the
+// arguments that are no option ("-" among them) are gathered there in order
+// instead of refused.
+bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags,
+           std::vector<std::string>* positional = nullptr);
 
 // Runs the verb's body; a kiv::Error is written as "kiv <verb>: <message>
 // (<kind>)" and gives kExitUsage.
 int Guarded(std::string_view verb, const std::function<int()>& body);
+
+// As Guarded, but only a file that cannot be read or written (kInputOutput)
+// gives kExitUsage; any other kiv::Error is the library's refusal of the
+// input and gives kExitRefused.
+int GuardedRefusing(std::string_view verb, const std::function<int()>& body);
 
 // Prints the verb's usage line from the table of verbs; kExitUsage.
 int Usage(std::string_view verb);
