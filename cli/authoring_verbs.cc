@@ -71,7 +71,8 @@ std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::strin
   if (!skip) return kiv::FeedbackLog::Read(text);
   std::vector<kiv::FeedbackBadLine> skipped;
   std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text, &skipped);
-  for (const kiv::FeedbackBadLine& line : skipped) std::fprintf(stderr, "%s\n", line.Message.c_str());
+  for (const kiv::FeedbackBadLine& line : skipped)
+    std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(line.Message).c_str());
   std::fprintf(stderr, "kiv %.*s: %zu bad line(s) skipped\n", static_cast<int>(verb.size()), verb.data(),
                skipped.size());
   return records;
