@@ -177,7 +177,10 @@ int GrammarReport(std::span<char* const> arguments) {
   return GuardedRefusing("grammar report", [&] {
     const Sources sources(reading, *rung);
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("grammar report", log, skip));
-    kiv::VocabularyMiner::Reading tenant = kiv::VocabularyMiner::Reading::Of(sources.inputs, sources.vocabulary);
+    // Without a client file the tenant reads with the English default.
+    const std::string_view client_text =
+        sources.vocabulary.empty() ? kiv::GrammarTriage::EmptyVocabulary : std::string_view(sources.vocabulary);
+    kiv::VocabularyMiner::Reading tenant = kiv::VocabularyMiner::Reading::Of(sources.inputs, client_text);
     kiv::OrdinalSet customer = kiv::GrammarShape::WordsOfCatalogue(&sources.catalogue, &tenant.Table());
     const kiv::OrdinalSet client = kiv::GrammarShape::WordsOfClientFile(sources.vocabulary);
     customer.insert(client.begin(), client.end());

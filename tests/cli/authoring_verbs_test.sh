@@ -68,6 +68,8 @@ status 2 "a missing log" "$kiv" feedback cases --log "$work/absent.jsonl"
 status 0 "report" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}" \
   --vocabulary "$data/vocabulary.json" --k 2 --out "$work/report.json"
 same report.json "$work/report.json"
+status 0 "report without a client vocabulary" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}"
+grep -q '"schema":"kiv-grammar-report/1"' "$work/out" || fail "no report without a client vocabulary"
 status 2 "k of 1" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}" --k 1
 status 2 "k not a number" "$kiv" grammar report --log "$data/log.jsonl" "${reading[@]}" --k 2x
 
