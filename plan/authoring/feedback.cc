@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "plan/evaluation/ratchet.h"
@@ -314,15 +314,19 @@ std::vector<FeedbackCase> FeedbackCases::CasesOf(const FeedbackRecord& record, s
 
 FeedbackCases FeedbackCases::From(const std::vector<FeedbackRecord>& records) {
   FeedbackCases result;
-  // Pair key (digest, U+0000, tool) -> the thumbs given on it.
-  std::map<std::string, std::set<std::string>> thumbs;
-  std::set<std::string> seen;
+  // Hashed, so a log of many records is read in linear time: the thumbs
+  // given on each pair key (digest, U+0000, tool) as bits, and the keys of
+  // the cases kept.
+  constexpr unsigned kUp = 1, kDown = 2, kOther = 4;
+  std::unordered_map<std::string, unsigned> thumbs;
+  std::unordered_set<std::string> seen;
   std::vector<FeedbackCase> kept;
+  const std::string_view nul("\0", 1);
   for (const FeedbackRecord& record : records) {
     const std::string digest = DigestOf(record.Agent, record.Turn);
-    thumbs[Concat({digest, std::string_view("\0", 1), record.Tool})].insert(record.Thumb);
+    thumbs[Concat({digest, nul, record.Tool})] |=
+        record.Thumb == "up" ? kUp : record.Thumb == "down" ? kDown : kOther;
     for (FeedbackCase& item : CasesOf(record, digest)) {
-      const std::string_view nul("\0", 1);
       std::string key = Concat({NameOf(item.Kind), nul, digest, nul, item.Label, nul, item.Forbidden});
       if (!seen.insert(std::move(key)).second) {
         ++result.Duplicates;
@@ -331,18 +335,20 @@ FeedbackCases FeedbackCases::From(const std::vector<FeedbackRecord>& records) {
       kept.push_back(std::move(item));
     }
   }
-  std::set<std::string> conflicting;
+  // A pair thumbed more than one way conflicts.
+  std::unordered_set<std::string> conflicting;
   for (const auto& [pair, given] : thumbs)
-    if (given.size() > 1) conflicting.insert(pair);
+    if ((given & (given - 1)) != 0) conflicting.insert(pair);
   result.Conflicting = static_cast<std::int32_t>(conflicting.size());
 
   for (FeedbackCase& item : kept) {
     const std::string& tool = item.Kind == FeedbackKind::kForbidden ? item.Forbidden : item.Label;
-    if (conflicting.count(Concat({item.Digest, std::string_view("\0", 1), tool})) == 0)
+    if (conflicting.empty() || conflicting.count(Concat({item.Digest, nul, tool})) == 0)
       result.Cases.push_back(std::move(item));
   }
+  // Digests are ASCII hexadecimal, so byte order is their ordinal order.
   std::sort(result.Cases.begin(), result.Cases.end(), [](const FeedbackCase& a, const FeedbackCase& b) {
-    if (const int c = OrdinalCompare(a.Digest, b.Digest); c != 0) return c < 0;
+    if (const int c = a.Digest.compare(b.Digest); c != 0) return c < 0;
     if (a.Kind != b.Kind) return a.Kind < b.Kind;
     if (const int c = OrdinalCompare(a.Label, b.Label); c != 0) return c < 0;
     return OrdinalCompare(a.Forbidden, b.Forbidden) < 0;
@@ -354,10 +360,19 @@ FeedbackCases FeedbackCases::From(const std::vector<FeedbackRecord>& records) {
 
 namespace FeedbackLog {
 
-std::string Canonical(const FeedbackRecord& record) {
+namespace {
+
+// What makes a record one the log may hold.
+void Validate(const FeedbackRecord& record) {
   if (record.Thumb != "up" && record.Thumb != "down")
     throw Error(ErrorKind::kFormat, "/thumb: '" + record.Thumb + "' is neither up nor down");
   if (Blank(record.Turn)) throw Error(ErrorKind::kFormat, "/turn: empty");
+}
+
+}  // namespace
+
+std::string Canonical(const FeedbackRecord& record) {
+  Validate(record);
 
   FeedbackList visible = record.Visible;
   // Ordinal order; an absent element sorts first, as a null string does.
@@ -426,7 +441,7 @@ std::vector<FeedbackRecord> Read(std::string_view text, std::vector<FeedbackBadL
       } catch (const Error& error) {
         throw Error(ErrorKind::kFormat, prefix + "not a feedback record: " + std::string(error.message()));
       }
-      (void)Canonical(record);
+      Validate(record);
       records.push_back(std::move(record));
     } catch (const Error& error) {
       if (skipped == nullptr) throw;
