@@ -1,6 +1,7 @@
 // The canonical and the indenting writer, and the string escaping they share.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,32 +132,45 @@ std::size_t canonical_estimate(const json_value& value) {
   return 4;
 }
 
-// Unsigned byte order of the names, a prefix first (char_traits<char>
-// order). Names mostly differ in their first bytes, which are compared here
-// before the library's comparison is called.
-bool name_less(const json_member* a, const json_member* b) {
-  const std::string_view x(a->name);
-  const std::string_view y(b->name);
-  const std::size_t common = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < common && i < 4; ++i) {
-    if (x[i] != y[i]) return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
+// A member to be ordered by name, with the name's first eight bytes as a
+// big-endian number (zeros past its end): members whose keys differ are in
+// the order of their keys, so most comparisons touch neither the member nor
+// its name again.
+struct name_key {
+  std::uint64_t prefix;
+  const json_member* member;
+};
+
+name_key key_of(const json_member& member) {
+  const std::string_view name(member.name);
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < name.size()) prefix |= static_cast<unsigned char>(name[i]);
   }
-  return x < y;
+  return {prefix, &member};
 }
 
-// Orders the member pointers by name. Objects are mostly small and often
-// already in order, where insertion sort does the fewest comparisons.
-void sort_by_name(const json_member** sorted, std::size_t count) {
+// Unsigned byte order of the names, a prefix first (char_traits<char>
+// order).
+bool name_less(const name_key& a, const name_key& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  return std::string_view(a.member->name) < std::string_view(b.member->name);
+}
+
+// Orders the members by name. Objects are mostly small and often already in
+// order, where insertion sort does the fewest comparisons.
+void sort_by_name(name_key* sorted, std::size_t count) {
   constexpr std::size_t kInsertionSortLimit = 16;
   if (count > kInsertionSortLimit) {
     if (!std::is_sorted(sorted, sorted + count, name_less)) std::sort(sorted, sorted + count, name_less);
     return;
   }
   for (std::size_t i = 1; i < count; ++i) {
-    const json_member* member = sorted[i];
+    const name_key key = sorted[i];
     std::size_t j = i;
-    for (; j > 0 && name_less(member, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
-    sorted[j] = member;
+    for (; j > 0 && name_less(key, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+    sorted[j] = key;
   }
 }
 
@@ -196,18 +210,18 @@ void put_canonical(const json_value& value, text_sink& sink) {
     }
     case json_kind::object: break;
   }
-  // Sort pointers, not the members: the value itself is left as it is.
-  // Small objects (nearly all) sort on the stack without an allocation.
+  // Sort keys, not the members: the value itself is left as it is. Small
+  // objects (nearly all) sort on the stack without an allocation.
   constexpr std::size_t kStackMembers = 16;
-  std::array<const json_member*, kStackMembers> on_stack;
-  std::vector<const json_member*> on_heap;
+  std::array<name_key, kStackMembers> on_stack;
+  std::vector<name_key> on_heap;
   const std::size_t count = value.members.size();
-  const json_member** sorted = on_stack.data();
+  name_key* sorted = on_stack.data();
   if (count > kStackMembers) {
     on_heap.resize(count);
     sorted = on_heap.data();
   }
-  for (std::size_t i = 0; i < count; ++i) sorted[i] = &value.members[i];
+  for (std::size_t i = 0; i < count; ++i) sorted[i] = key_of(value.members[i]);
   sort_by_name(sorted, count);
   sink.reserve(1);
   sink.put('{');
@@ -216,9 +230,9 @@ void put_canonical(const json_value& value, text_sink& sink) {
       sink.reserve(1);
       sink.put(',');
     }
-    sink.put_quoted(sorted[i]->name, 1);
+    sink.put_quoted(sorted[i].member->name, 1);
     sink.put(':');
-    put_canonical(sorted[i]->value, sink);
+    put_canonical(sorted[i].member->value, sink);
   }
   sink.reserve(1);
   sink.put('}');
