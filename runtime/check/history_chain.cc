@@ -11,18 +11,41 @@
 namespace brenmoor {
 namespace {
 
-// "<key id>." and the MAC's hexadecimal digits, in one string taken once.
-std::string keyed_token(std::string_view key_id, hmac_sha256_stream& mac) {
+// Writes "<key id>." and the MAC's hexadecimal digits into `token`, whose
+// memory is reused; `key_id` must not view `token`.
+void put_keyed_token(std::string_view key_id, hmac_sha256_stream& mac, std::string& token) {
   constexpr char kHexDigits[] = "0123456789abcdef";
   const sha256_digest digest = mac.finish();
-  std::string token(key_id.size() + 1 + 2 * digest.size(), '.');
+  token.assign(key_id.size() + 1 + 2 * digest.size(), '.');
   key_id.copy(token.data(), key_id.size());
   char* hex = token.data() + key_id.size() + 1;
   for (const std::uint8_t byte : digest) {
     *hex++ = kHexDigits[byte >> 4];
     *hex++ = kHexDigits[byte & 0xF];
   }
+}
+
+std::string keyed_token(std::string_view key_id, hmac_sha256_stream& mac) {
+  std::string token;
+  put_keyed_token(key_id, mac, token);
   return token;
+}
+
+// The token after the chained form `chained_text`, written into `next`
+// (which must not be `previous_token`'s string); empty when the ring lacks
+// the previous token's key.
+void chain_step_into(const key_ring& ring, std::string_view previous_token,
+                     std::string_view chained_text, std::string& next) {
+  const std::string_view key_id = key_id_of(previous_token);
+  const tenant_key* key = ring.find(key_id);
+  if (key == nullptr) {
+    next.clear();
+    return;
+  }
+  hmac_sha256_stream mac(key->mac);
+  mac.update_field(previous_token);
+  mac.update_field(chained_text);
+  put_keyed_token(key_id, mac, next);
 }
 
 bool name_less(const json_member* a, const json_member* b) {
@@ -34,7 +57,11 @@ bool name_less(const json_member* a, const json_member* b) {
 // "previous_outcome", and "previous_outcome" itself, sorted by name.
 void write_chained_form(const json_value& entry, std::string_view previous_outcome,
                         std::string& out) {
-  const json_member previous("previous_outcome", make_string(previous_outcome));
+  // Borrows its name and text: nothing is copied for it.
+  json_member previous;
+  previous.name = json_string::borrowed("previous_outcome");
+  previous.value.kind = json_kind::string;
+  previous.value.string = json_string::borrowed(previous_outcome);
   constexpr std::size_t kStackMembers = 16;
   std::array<const json_member*, kStackMembers> on_stack;
   std::vector<const json_member*> on_heap;
@@ -61,15 +88,6 @@ void write_chained_form(const json_value& entry, std::string_view previous_outco
   out += '}';
 }
 
-// One chain step with `text` as the scratch buffer for the entry's bytes.
-std::string chain_step_with(const key_ring& ring, std::string_view previous_token,
-                            const json_value& entry, std::string_view previous_outcome,
-                            std::string& text) {
-  text.clear();
-  write_chained_form(entry, previous_outcome, text);
-  return chain_step_over(ring, previous_token, text);
-}
-
 // The entry's "step" is a number that rounds half away from zero to `index`.
 bool step_is(const json_value& entry, std::size_t index) {
   const json_value& step = member_of(entry, "step");
@@ -81,11 +99,17 @@ bool step_is(const json_value& entry, std::size_t index) {
 bool chain_entries(const key_ring& ring, const json_value& history, std::size_t count,
                    std::string& token) {
   std::string previous_outcome;
-  std::string text;  // one buffer for every entry's bytes
+  // One buffer for every entry's bytes, and two for the tokens, taking
+  // turns as the previous and the next.
+  std::string text;
+  std::string next;
   for (std::size_t i = 0; i < count; ++i) {
     const json_value& entry = history.elements[i];
     if (!entry.is_object() || !step_is(entry, i)) return false;
-    token = chain_step_with(ring, token, entry, previous_outcome, text);
+    text.clear();
+    write_chained_form(entry, previous_outcome, text);
+    chain_step_into(ring, token, text, next);
+    token.swap(next);
     previous_outcome = outcome_of(entry);
   }
   return true;
@@ -121,19 +145,16 @@ json_value chained_form(const json_value& entry, std::string_view previous_outco
 
 std::string chain_step_over(const key_ring& ring, std::string_view previous_token,
                             std::string_view chained_text) {
-  const std::string_view key_id = key_id_of(previous_token);
-  const tenant_key* key = ring.find(key_id);
-  if (key == nullptr) return {};
-  hmac_sha256_stream mac(key->mac);
-  mac.update_field(previous_token);
-  mac.update_field(chained_text);
-  return keyed_token(key_id, mac);
+  std::string next;
+  chain_step_into(ring, previous_token, chained_text, next);
+  return next;
 }
 
 std::string chain_step(const key_ring& ring, std::string_view previous_token,
                        const json_value& entry, std::string_view previous_outcome) {
   std::string text;
-  return chain_step_with(ring, previous_token, entry, previous_outcome, text);
+  write_chained_form(entry, previous_outcome, text);
+  return chain_step_over(ring, previous_token, text);
 }
 
 history_replay replay_history(const key_ring& ring, std::string_view session_id,
