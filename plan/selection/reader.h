@@ -285,6 +285,10 @@ class Reader {
   bool AsksFor(const std::vector<std::string>& tokens) const;
   std::set<int> WriteSenses(std::string_view utterance, const OrdinalSet& actionTerms,
                             const OrdinalSet& objectTerms) const;
+  // As above, with `declared` the two sets joined, for callers that ask about
+  // many turns over one view (joining them costs more than the reading).
+  std::set<int> WriteSenses(std::string_view utterance, const OrdinalSet& actionTerms,
+                            const OrdinalSet& objectTerms, const OrdinalSet& declared) const;
   bool OnlyByItsScope(const ToolTerms& tool, const std::vector<std::string>& turn, int at) const;
   bool PlacedInScope(const std::vector<std::string>& turn, int at) const;
   bool Qualifies(const std::vector<std::string>& turn, int at) const;

@@ -132,6 +132,11 @@ std::set<int> Selector::Reader::WriteSenses(std::string_view utterance, const Or
                                             const OrdinalSet& objectTerms) const {
   OrdinalSet declared = actionTerms;
   declared.insert(objectTerms.begin(), objectTerms.end());
+  return WriteSenses(utterance, actionTerms, objectTerms, declared);
+}
+
+std::set<int> Selector::Reader::WriteSenses(std::string_view utterance, const OrdinalSet& actionTerms,
+                                            const OrdinalSet& objectTerms, const OrdinalSet& declared) const {
   std::set<int> writing;
   for (const auto& clause : Clauses(utterance, &actionTerms, &objectTerms)) {
     if (!IsRequest(clause, declared, &actionTerms, nullptr)) continue;
