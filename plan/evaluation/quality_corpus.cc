@@ -163,6 +163,38 @@ struct Build {
   }
 };
 
+// KinFor over the view's terms (`declared`) and the vocabulary's kin words
+// (`kin`, in group order, repeats kept).
+std::vector<std::string> KinOf(std::string_view word, const OrdinalSet& declared, const OrdinalSet& reachable,
+                               const Reader& reader, const std::vector<std::string>& kin) {
+  std::vector<std::string> kept;
+  if (kin.empty()) return kept;
+  auto reached = [&](std::string_view x) {
+    OrdinalSet found;
+    for (std::string& form : reader.Forms(x))
+      if (declared.contains(form)) found.insert(std::move(form));
+    return found;
+  };
+  const OrdinalSet target = reached(word);
+  const bool plural = WordForms::Singular(word) != word;
+  OrdinalSet seen;
+  for (const std::string& w0 : kin) {
+    if (!seen.insert(w0).second) continue;
+    const std::string w = plural ? Apply(w0, "s") : w0;
+    if (!std::all_of(w0.begin(), w0.end(), IsAsciiLower)) continue;
+    if (reader.Verbal(w0)) continue;
+    if (HasFormIn(reader, w, reachable) || HasFormIn(reader, w0, reachable)) continue;
+    if ((WordForms::Singular(w) == w) == plural) continue;
+    const OrdinalSet targets = reader.KinTargets(w, declared);
+    if (targets.size() != 1) continue;
+    const std::string& t = *targets.begin();
+    if (reached(plural ? WordForms::Plural(t) : t) != target) continue;
+    if (std::find(kept.begin(), kept.end(), w) != kept.end()) continue;
+    kept.push_back(w);
+  }
+  return kept;
+}
+
 // The tools one agent may see that have a table row, in order of name, with
 // their terms gathered once for every attempt over them.
 struct View {
@@ -170,6 +202,7 @@ struct View {
   OrdinalMap<const ToolTerms*> by_name;
   OrdinalSet actions;
   OrdinalSet objects;
+  OrdinalSet declared;  // actions and objects together
 
   View(const OrdinalMap<const ToolTerms*>& table, const Catalogue& catalogue, std::string_view agent) {
     for (const std::string& name : Router::VisibleTo(&catalogue, agent)) {
@@ -180,6 +213,8 @@ struct View {
       actions.insert(found->second->Does.begin(), found->second->Does.end());
       objects.insert(found->second->To.begin(), found->second->To.end());
     }
+    declared = actions;
+    declared.insert(objects.begin(), objects.end());
   }
 };
 
@@ -187,9 +222,15 @@ struct View {
 // with. Returns false when the wording is not consistent with its own label.
 class Attempt {
  public:
-  Attempt(const ToolTerms& label, const View& view, const OrdinalSet& reachable,
-          const Grid& grid, const HostVocabulary& vocabulary, const Reader& reader)
-      : label_(label), view_(view), reachable_(reachable), grid_(grid), vocabulary_(vocabulary), reader_(reader) {}
+  Attempt(const ToolTerms& label, const View& view, const OrdinalSet& reachable, const Grid& grid,
+          const HostVocabulary& vocabulary, const Reader& reader, const std::vector<std::string>& kin)
+      : label_(label),
+        view_(view),
+        reachable_(reachable),
+        grid_(grid),
+        vocabulary_(vocabulary),
+        reader_(reader),
+        kin_(kin) {}
 
   bool Word(SeededDraws& draw, bool want_ambiguous, long long index, std::string_view agent, QualityProbe& probe) {
     const bool with_action = !(want_ambiguous && !label_.To.empty());
@@ -225,7 +266,7 @@ class Attempt {
       const std::string inflected = Inflect(object, draw, label_.To, ObjectInflections, &vocabulary_);
       std::string word = inflected;
       if (draw.Unit() < KinShare) {
-        const std::vector<std::string> kin = KinFor(inflected, view_.rows, reachable_, &vocabulary_);
+        const std::vector<std::string> kin = KinOf(inflected, view_.declared, reachable_, reader_, kin_);
         if (!kin.empty()) word = draw.Pick(kin);
       }
       words.push_back(std::move(word));
@@ -278,7 +319,7 @@ class Attempt {
         consistent.push_back(tool->Name);
     }
 
-    const std::set<int> writes = reader_.WriteSenses(query, view_.actions, view_.objects);
+    const std::set<int> writes = reader_.WriteSenses(query, view_.actions, view_.objects, view_.declared);
     if (!writes.empty() && !spoken_objects_.empty()) {
       for (const ToolTerms* tool : view_.rows)
         if (!Meets(tool->Does, spoken_actions_) && Meets(tool->To, spoken_objects_) &&
@@ -356,6 +397,7 @@ class Attempt {
   const Grid& grid_;
   const HostVocabulary& vocabulary_;
   const Reader& reader_;
+  const std::vector<std::string>& kin_;
   std::vector<std::string> spoken_actions_;
   std::vector<std::string> spoken_objects_;
   std::vector<std::string> report_nouns_;
@@ -432,34 +474,7 @@ std::string Inflect(std::string_view term, SeededDraws& draw, const std::vector<
 std::vector<std::string> KinFor(std::string_view word, const std::vector<const ToolTerms*>& view,
                                 const OrdinalSet& reachable, const HostVocabulary* vocabulary) {
   const HostVocabulary& words = VocabularyOr(vocabulary);
-  const std::shared_ptr<const Reader> reader = words.Reader();
-  const OrdinalSet declared = TermsOf(view);
-  auto reached = [&](std::string_view x) {
-    OrdinalSet found;
-    for (std::string& form : reader->Forms(x))
-      if (declared.contains(form)) found.insert(std::move(form));
-    return found;
-  };
-  const OrdinalSet target = reached(word);
-  const bool plural = WordForms::Singular(word) != word;
-
-  std::vector<std::string> kept;
-  OrdinalSet seen;
-  for (const std::string& w0 : words.KinWords()) {
-    if (!seen.insert(w0).second) continue;
-    const std::string w = plural ? Apply(w0, "s") : w0;
-    if (!std::all_of(w0.begin(), w0.end(), IsAsciiLower)) continue;
-    if (reader->Verbal(w0)) continue;
-    if (HasFormIn(*reader, w, reachable) || HasFormIn(*reader, w0, reachable)) continue;
-    if ((WordForms::Singular(w) == w) == plural) continue;
-    const OrdinalSet targets = reader->KinTargets(w, declared);
-    if (targets.size() != 1) continue;
-    const std::string& t = *targets.begin();
-    if (reached(plural ? WordForms::Plural(t) : t) != target) continue;
-    if (std::find(kept.begin(), kept.end(), w) != kept.end()) continue;
-    kept.push_back(w);
-  }
-  return kept;
+  return KinOf(word, TermsOf(view), reachable, *words.Reader(), words.KinWords());
 }
 
 ProbeCorpus BuildCorpus(const CorpusOptions* options) {
@@ -480,6 +495,7 @@ ProbeCorpus BuildCorpus(const CorpusOptions* options) {
 
   SeededDraws draw(options->Seed);
   const int phrasings = std::max<std::int32_t>(1, options->PhrasingsPerPair);
+  const std::vector<std::string> kin = build.vocabulary.KinWords();
   OrdinalSet probed;
   long long attempts = 0;
   for (const auto& [agent, names] : build.catalogue->Visible) {
@@ -490,7 +506,7 @@ ProbeCorpus BuildCorpus(const CorpusOptions* options) {
       for (int n = 0; n < phrasings; ++n) {
         const double u = draw.Unit();
         ++attempts;
-        Attempt attempt(*label, view, build.reachable, build.grid, build.vocabulary, *build.reader);
+        Attempt attempt(*label, view, build.reachable, build.grid, build.vocabulary, *build.reader, kin);
         QualityProbe probe;
         if (!attempt.Word(draw, u < options->AmbiguousShare, attempts, agent, probe)) continue;
         corpus.Probes.push_back(std::move(probe));
