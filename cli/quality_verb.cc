@@ -9,13 +9,16 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
@@ -33,44 +36,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCorpusUsage =
-    "usage: kiv quality corpus --catalogue <json> [--lexicon <json>] [--vocabulary <json>] [--rung L0..L5] "
-    "[--seed <n>] [--ambiguous-share <x>] [--phrasings <n>] [--titles] [--out <file>]\n";
-constexpr std::string_view kReportUsage =
-    "usage: kiv quality report --corpus <json> --catalogue <json> [--lexicon <json>] [--vocabulary <json>] "
-    "[--rung L0..L5] [--selector <name>] [--out <file>]\n";
-
-// The options of a command line, each given at most once. A flag without a
-// value ("--titles") is recorded with an empty value.
+// The options of one command line: each value as given, and whether an
+// option was given twice (a fault: neither value would be the one meant).
 struct Options {
-  std::vector<std::pair<std::string, std::string>> given;
+  std::map<std::string, std::string> values;
+  bool twice = false;
 
   const std::string* Find(std::string_view name) const {
-    for (const auto& [key, value] : given)
-      if (key == name) return &value;
-    return nullptr;
+    const auto found = values.find(std::string(name));
+    return found == values.end() ? nullptr : &found->second;
   }
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
 };
 
-// False for an unknown or repeated option, a value missing, or a word that
-// is no option.
-bool ParseOptions(std::span<char* const> arguments, std::span<const std::string_view> valued,
-                  std::span<const std::string_view> flags, Options& options) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (!argument.starts_with("--")) return false;
-    const std::string name(argument.substr(2));
-    if (options.Has(name)) return false;
-    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
-      options.given.emplace_back(name, std::string());
-    } else if (std::find(valued.begin(), valued.end(), name) != valued.end() && i + 1 < arguments.size()) {
-      options.given.emplace_back(name, arguments[++i]);
-    } else {
-      return false;
-    }
-  }
-  return true;
+// Parses the verb's options with the toolkit's parser; false, having said
+// why, for a fault. `switches` take no value.
+bool ParseOptions(std::string_view verb, std::span<char* const> arguments, std::span<const std::string_view> valued,
+                  std::span<const std::string_view> switches, Options& options) {
+  std::vector<Flag> flags;
+  auto setter = [&options](std::string_view name) -> Setter {
+    return [&options, name](std::string value) {
+      if (!options.values.emplace(std::string(name), std::move(value)).second) options.twice = true;
+    };
+  };
+  for (std::string_view name : valued) flags.push_back({name, setter(name)});
+  for (std::string_view name : switches) flags.push_back({name, setter(name), false});
+  if (!Parse(verb, arguments, flags)) return false;
+  if (options.twice) std::fprintf(stderr, "kiv %.*s: an option is given twice\n", static_cast<int>(verb.size()), verb.data());
+  return !options.twice;
 }
 
 // The whole text as a number of type T; nullopt for anything else ("5x",
@@ -84,9 +77,27 @@ std::optional<T> Whole(const std::string& text) {
   return value;
 }
 
-int Usage(std::string_view usage) {
-  std::fwrite(usage.data(), 1, usage.size(), stderr);
-  return kExitUsage;
+// The value of option `name`, when given, read whole into `field` (a rung by
+// its name); false, having said why, when it does not read.
+template <typename T>
+bool Number(const Options& options, std::string_view name, T& field) {
+  const std::string* text = options.Find(name);
+  if (text == nullptr) return true;
+  std::optional<T> value;
+  if constexpr (std::is_same_v<T, kiv::Rung>) {
+    value = kiv::RungNamed(*text);
+  } else {
+    value = Whole<T>(*text);
+  }
+  if (!value) {
+    std::fprintf(stderr, "kiv quality: --%.*s '%s' %s\n", static_cast<int>(name.size()), name.data(), text->c_str(),
+                 std::is_same_v<T, kiv::Rung> ? "is no rung L0 to L5"
+                 : std::is_same_v<T, double>  ? "is not a number"
+                                              : "is not a whole number in range");
+    return false;
+  }
+  field = *value;
+  return true;
 }
 
 int Refused(std::string_view verb, const std::string& message) {
@@ -182,34 +193,22 @@ bool ReadVocabularyText(const Options& options, std::optional<std::string>& text
 int RunCorpus(std::span<char* const> arguments) {
   static constexpr std::string_view valued[] = {"catalogue", "lexicon",    "vocabulary", "rung",
                                                 "seed",      "ambiguous-share", "phrasings", "out"};
-  static constexpr std::string_view flags[] = {"titles"};
+  static constexpr std::string_view switches[] = {"titles"};
   static constexpr std::string_view inputs_named[] = {"catalogue", "lexicon", "vocabulary"};
   Options options;
-  if (!ParseOptions(arguments, valued, flags, options) || !options.Has("catalogue")) return Usage(kCorpusUsage);
+  if (!ParseOptions("quality corpus", arguments, valued, switches, options) || !options.Has("catalogue"))
+    return Usage("quality");
   const bool titles = options.Has("titles");
-  if (titles && (options.Has("seed") || options.Has("ambiguous-share"))) return Usage(kCorpusUsage);
+  if (titles && (options.Has("seed") || options.Has("ambiguous-share"))) {
+    std::fprintf(stderr, "kiv quality corpus: a title corpus draws nothing, so it takes no --seed or --ambiguous-share\n");
+    return Usage("quality");
+  }
 
   kiv::CorpusOptions corpus_options;
-  if (const std::string* rung = options.Find("rung")) {
-    const std::optional<kiv::Rung> named = kiv::RungNamed(*rung);
-    if (!named) return Usage(kCorpusUsage);
-    corpus_options.Rung = *named;
-  }
-  if (const std::string* seed = options.Find("seed")) {
-    const auto value = Whole<std::int64_t>(*seed);
-    if (!value) return Usage(kCorpusUsage);
-    corpus_options.Seed = *value;
-  }
-  if (const std::string* share = options.Find("ambiguous-share")) {
-    const auto value = Whole<double>(*share);
-    if (!value) return Usage(kCorpusUsage);
-    corpus_options.AmbiguousShare = *value;
-  }
-  if (const std::string* phrasings = options.Find("phrasings")) {
-    const auto value = Whole<std::int32_t>(*phrasings);
-    if (!value) return Usage(kCorpusUsage);
-    corpus_options.PhrasingsPerPair = *value;
-  }
+  if (!Number(options, "rung", corpus_options.Rung) || !Number(options, "seed", corpus_options.Seed) ||
+      !Number(options, "ambiguous-share", corpus_options.AmbiguousShare) ||
+      !Number(options, "phrasings", corpus_options.PhrasingsPerPair))
+    return Usage("quality");
   if (!FilesUsable(options, inputs_named)) return kExitUsage;
 
   const std::string& catalogue_path = *options.Find("catalogue");
@@ -239,13 +238,13 @@ int RunReport(std::span<char* const> arguments) {
                                                 "rung",   "selector",  "out"};
   static constexpr std::string_view inputs_named[] = {"corpus", "catalogue", "lexicon", "vocabulary"};
   Options options;
-  if (!ParseOptions(arguments, valued, {}, options) || !options.Has("corpus") || !options.Has("catalogue"))
-    return Usage(kReportUsage);
+  if (!ParseOptions("quality report", arguments, valued, {}, options) || !options.Has("corpus") ||
+      !options.Has("catalogue"))
+    return Usage("quality");
+  kiv::Rung given = kiv::Rung::L0;
+  if (!Number(options, "rung", given)) return Usage("quality");
   std::optional<kiv::Rung> rung;
-  if (const std::string* name = options.Find("rung")) {
-    rung = kiv::RungNamed(*name);
-    if (!rung) return Usage(kReportUsage);
-  }
+  if (options.Has("rung")) rung = given;
   if (!FilesUsable(options, inputs_named)) return kExitUsage;
 
   const std::string& catalogue_path = *options.Find("catalogue");
@@ -289,8 +288,7 @@ int run_quality(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
   if (sub == "corpus") return RunCorpus(arguments.subspan(1));
   if (sub == "report") return RunReport(arguments.subspan(1));
-  std::fwrite(kCorpusUsage.data(), 1, kCorpusUsage.size(), stderr);
-  return Usage(kReportUsage);
+  return Usage("quality");
 }
 
 }  // namespace kiv_cli
