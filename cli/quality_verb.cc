@@ -90,7 +90,8 @@ bool Number(const Options& options, std::string_view name, T& field) {
     value = Whole<T>(*text);
   }
   if (!value) {
-    std::fprintf(stderr, "kiv quality: --%.*s '%s' %s\n", static_cast<int>(name.size()), name.data(), text->c_str(),
+    std::fprintf(stderr, "kiv quality: --%.*s '%s' %s\n", static_cast<int>(name.size()), name.data(),
+                 kiv::ShownOnOneLine(*text).c_str(),
                  std::is_same_v<T, kiv::Rung> ? "is no rung L0 to L5"
                  : std::is_same_v<T, double>  ? "is not a number"
                                               : "is not a whole number in range");
@@ -129,7 +130,7 @@ bool FilesUsable(const Options& options, std::span<const std::string_view> input
     std::error_code error;
     if (path != nullptr && !fs::is_regular_file(*path, error)) {
       std::fprintf(stderr, "kiv quality: --%.*s '%s' names no file\n", static_cast<int>(name.size()), name.data(),
-                   path->c_str());
+                   kiv::ShownOnOneLine(*path).c_str());
       return false;
     }
   }
@@ -138,7 +139,7 @@ bool FilesUsable(const Options& options, std::span<const std::string_view> input
   for (std::string_view name : inputs) {
     const std::string* path = options.Find(name);
     if (path != nullptr && SameFile(*out, *path)) {
-      std::fprintf(stderr, "kiv quality: --out names the input file '%s'\n", path->c_str());
+      std::fprintf(stderr, "kiv quality: --out names the input file '%s'\n", kiv::ShownOnOneLine(*path).c_str());
       return false;
     }
   }
@@ -268,7 +269,7 @@ int RunReport(std::span<char* const> arguments) {
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     if (!corpus.CatalogueSha256.empty() && corpus.CatalogueSha256 != kiv::Sha256Hex(*bytes))
       std::fprintf(stderr, "kiv quality report: note: the corpus was made from another catalogue (%s)\n",
-                   corpus.CatalogueSha256.c_str());
+                   kiv::ShownOnOneLine(corpus.CatalogueSha256).c_str());
     const kiv::TermTable table =
         kiv::Vocabulary::TermsAt(&catalogue, *rung, &inputs.lexicon->Words(), inputs.vocabulary.get());
     const std::vector<kiv::SelectionResult> results =
