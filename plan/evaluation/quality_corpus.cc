@@ -81,25 +81,26 @@ std::vector<const ToolTerms*> Pointers(const TermTable& table) {
   return rows;
 }
 
-// Each row by name. Tool names are the catalogue's keys: a name declared
-// twice is refused rather than letting either row stand for it.
+// Tool names are the catalogue's keys: a name declared twice is refused
+// rather than letting either tool stand for it.
+template <typename Value>
+void Key(OrdinalMap<Value>& map, const std::string& name, Value value) {
+  if (!map.emplace(name, std::move(value)).second)
+    throw Error(ErrorKind::kArgument,
+                "catalogue: the tool name '" + name + "' is declared more than once; tool names are unique");
+}
+
+// Each row by name.
 OrdinalMap<const ToolTerms*> ByName(const TermTable& table) {
   OrdinalMap<const ToolTerms*> rows;
-  for (const ToolTerms& tool : table)
-    if (!rows.emplace(tool.Name, &tool).second)
-      throw Error(ErrorKind::kArgument, "catalogue: the tool name '" + tool.Name +
-                                            "' is declared more than once; tool names are unique");
+  for (const ToolTerms& tool : table) Key(rows, tool.Name, &tool);
   return rows;
 }
 
-// Each declared tool's title (empty when it has none), refusing a repeated
-// name as ByName does.
+// Each declared tool's title (empty when it has none).
 OrdinalMap<std::string> Titles(const Catalogue& catalogue) {
   OrdinalMap<std::string> titles;
-  for (const ToolDeclaration& tool : catalogue.Tools)
-    if (!titles.emplace(tool.Name, tool.Title).second)
-      throw Error(ErrorKind::kArgument, "catalogue: the tool name '" + tool.Name +
-                                            "' is declared more than once; tool names are unique");
+  for (const ToolDeclaration& tool : catalogue.Tools) Key(titles, tool.Name, tool.Title);
   return titles;
 }
 

@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "plan/evaluation/quality.h"
 #include "plan/evaluation/quality_corpus_file.h"
 #include "plan/support/errors.h"
+#include "tests/plan/evaluation/test_files.h"
 
 namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kData = fs::path(KIV_TEST_DATA) / "quality";
+const fs::path kData = evaluation_test::kData / "quality";
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using evaluation_test::Slurp;
 
 TEST(QualityCorpusFile, WriteReadWriteKeepsTheBytes) {
   for (const char* name : {"corpus.json", "title_corpus.json"}) {

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <thread>
 
 #include "plan/catalogue/catalogue_of.h"
@@ -17,19 +15,15 @@
 #include "plan/support/errors.h"
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/terms_at.h"
+#include "tests/plan/evaluation/test_files.h"
 
 namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kData = fs::path(KIV_TEST_DATA) / "quality";
+const fs::path kData = evaluation_test::kData / "quality";
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using evaluation_test::Slurp;
 
 // The fixture: an agent that sees every tool and one that sees nothing;
 // four tools over tickets (two of them taking a ticket id, one naming the

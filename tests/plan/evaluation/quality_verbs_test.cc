@@ -5,20 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/plan/evaluation/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kData = fs::path(KIV_TEST_DATA) / "quality";
+const fs::path kData = kiv::evaluation_test::kData / "quality";
 const fs::path kKiv = fs::path(KIV_BINARY_DIR) / "cli" / "kiv";
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using kiv::evaluation_test::Slurp;
 
 void Put(const fs::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
