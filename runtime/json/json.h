@@ -63,7 +63,7 @@ class json_string {
   explicit json_string(std::string_view bytes) { assign(bytes); }
   json_string(const json_string& other) { assign(other.view()); }
   json_string(json_string&& other) noexcept : data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
+    other.data_ = kNoBytes;
     other.size_ = 0;
   }
   json_string& operator=(const json_string& other) {
@@ -75,7 +75,7 @@ class json_string {
       release();
       data_ = other.data_;
       size_ = other.size_;
-      other.data_ = nullptr;
+      other.data_ = kNoBytes;
       other.size_ = 0;
     }
     return *this;
@@ -89,7 +89,7 @@ class json_string {
   // Bytes that outlive the value, not copied.
   static json_string borrowed(std::string_view bytes) noexcept {
     json_string text;
-    text.data_ = bytes.data();
+    text.data_ = bytes.empty() ? kNoBytes : bytes.data();
     text.size_ = bytes.size();
     return text;
   }
@@ -137,12 +137,13 @@ class json_string {
  private:
   // The top bit of size_ marks bytes owned on the heap.
   static constexpr std::size_t kOwned = ~(~std::size_t{0} >> 1);
+  static constexpr const char* kNoBytes = "";
 
   void release() noexcept {
     if ((size_ & kOwned) != 0) delete[] data_;
   }
 
-  const char* data_ = nullptr;
+  const char* data_ = kNoBytes;  // never null, so its bytes may always be copied
   std::size_t size_ = 0;
 };
 

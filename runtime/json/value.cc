@@ -7,14 +7,17 @@
 namespace brenmoor {
 
 void json_string::assign(std::string_view bytes) {
-  char* copy = nullptr;
-  if (!bytes.empty()) {
-    copy = new char[bytes.size()];
-    std::memcpy(copy, bytes.data(), bytes.size());
+  if (bytes.empty()) {
+    release();
+    data_ = kNoBytes;
+    size_ = 0;
+    return;
   }
+  char* copy = new char[bytes.size()];
+  std::memcpy(copy, bytes.data(), bytes.size());
   release();
   data_ = copy;
-  size_ = bytes.size() | (copy != nullptr ? kOwned : 0);
+  size_ = bytes.size() | kOwned;
 }
 
 json_string& json_string::operator+=(std::string_view tail) {

@@ -52,6 +52,7 @@ class text_sink {
   // The put_ functions write after a reserve() that covers them.
   void put(char c) { *at_++ = c; }
   void put(const char* bytes, std::size_t size) {
+    if (size == 0) return;  // `bytes` may then be null
     std::memcpy(at_, bytes, size);
     at_ += size;
   }
