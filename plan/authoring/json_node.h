@@ -62,6 +62,9 @@ class JsonNode {
 
   // ---- Objects ----
   const std::vector<std::pair<std::string, JsonNode>>& members() const { return members_; }
+  // The members for editing values in place (names are the caller's to keep
+  // distinct).
+  std::vector<std::pair<std::string, JsonNode>>& members() { return members_; }
   // The value of that name, or nullptr.
   const JsonNode* Find(std::string_view name) const;
   JsonNode* Find(std::string_view name);

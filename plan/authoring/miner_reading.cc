@@ -1,8 +1,11 @@
 #include "plan/authoring/miner_reading.h"
 
+#include "plan/authoring/feedback.h"
 #include "plan/catalogue/router.h"
+#include "plan/evaluation/ratchet.h"
 #include "plan/selection/selector.h"
 #include "plan/support/errors.h"
+#include "plan/support/text.h"
 #include "plan/vocabulary/terms_at.h"
 
 namespace kiv::VocabularyMiner {
@@ -10,7 +13,9 @@ namespace kiv::VocabularyMiner {
 Reading Reading::Of(const MinerInputs& inputs, std::string_view vocabulary) {
   if (inputs.Catalogue == nullptr) throw Error(ErrorKind::kArgument, "inputs: the inputs need a catalogue");
   Reading reading;
-  reading.host_ = HostVocabulary::Parse(vocabulary);
+  // Blank text is no client vocabulary: the English default alone.
+  reading.host_ = HostVocabulary::Parse(TrimWhiteSpace(vocabulary).empty() ? std::string_view(R"({"version":1})")
+                                                                             : vocabulary);
   reading.catalogue_ = inputs.Catalogue;
   reading.table_ = std::make_unique<TermTable>(
       Vocabulary::TermsAt(inputs.Catalogue, inputs.Rung, inputs.Lexicon, reading.host_.get()));
@@ -26,6 +31,36 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   const std::vector<std::string> visible = Router::VisibleTo(catalogue_, agent);
   Selection answer = Selector::Select(*table_, turn, visible, host_.get(), agent);
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
+}
+
+bool Reading::Right(const FeedbackCase& labelled) {
+  const Selection& answer = Answer(labelled.Agent, labelled.Turn);
+  switch (labelled.Kind) {
+    case FeedbackKind::kConfirmed:
+      if (labelled.Label.empty()) return !answer.IsResolved();
+      return answer.IsResolved() && answer.Tool == labelled.Label;
+    case FeedbackKind::kForbidden: return !answer.IsResolved() || answer.Tool != labelled.Forbidden;
+    case FeedbackKind::kDeclined: return false;
+  }
+  return false;
+}
+
+bool Reading::Right(const RatchetCase& labelled) {
+  const Selection& answer = Answer(labelled.Agent, labelled.Query);
+  if (labelled.Label.empty() || labelled.NeedsClarification) return !answer.IsResolved();
+  return answer.IsResolved() && Ratchet::RightFor(labelled).contains(answer.Tool);
+}
+
+MinerFigures Reading::Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes) {
+  MinerFigures figures;
+  figures.Cases = static_cast<std::int32_t>(cases.size());
+  for (const FeedbackCase& labelled : cases) {
+    if (Right(labelled)) continue;
+    ++figures.Wrong;
+    const Selection& answer = Answer(labelled.Agent, labelled.Turn);
+    if (answer.IsResolved() && writes.contains(answer.Tool)) ++figures.ForcedWrongWrite;
+  }
+  return figures;
 }
 
 }  // namespace kiv::VocabularyMiner

@@ -10,6 +10,7 @@
 // "inputs".
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,17 +45,42 @@ struct MinerInputs {
   int MinSupport = 2;
 };
 
+// How one reading does on a list of feedback cases.
+struct MinerFigures {
+  std::int32_t Cases = 0;
+  // The cases not answered right.
+  std::int32_t Wrong = 0;
+  // The wrong cases whose answer resolved to a write tool.
+  std::int32_t ForcedWrongWrite = 0;
+
+  bool operator==(const MinerFigures&) const = default;
+};
+
+struct FeedbackCase;
+
 namespace VocabularyMiner {
 
 class Reading {
  public:
-  // `vocabulary` laid over the English default (HostVocabulary::Parse) and
-  // the inputs' catalogue turned into a term table at the inputs' rung.
+  // `vocabulary` laid over the English default (HostVocabulary::Parse; blank
+  // text is the default alone) and the inputs' catalogue turned into a term
+  // table at the inputs' rung.
   static Reading Of(const MinerInputs& inputs, std::string_view vocabulary);
 
   // The selector's answer to `turn` from `agent`, read once per agent and
   // turn; the reference stays valid as long as the reading.
   const Selection& Answer(std::string_view agent, std::string_view turn);
+
+  // Whether the answer to the case is right. Confirmed with a label: resolved
+  // to that tool; Confirmed without one: not resolved; Forbidden: not
+  // resolved, or resolved to another tool; Declined: never.
+  bool Right(const FeedbackCase& labelled);
+  // A ratchet case without a label, or one that needs clarification: not
+  // resolved; otherwise resolved to a tool of Ratchet::RightFor.
+  bool Right(const RatchetCase& labelled);
+  // The count of the cases, of the wrong ones, and of the wrong ones whose
+  // answer resolved to one of `writes`.
+  MinerFigures Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes);
 
   const HostVocabulary& Host() const { return *host_; }
   const TermTable& Table() const { return *table_; }

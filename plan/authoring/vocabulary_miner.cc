@@ -1,0 +1,165 @@
+#include "plan/authoring/vocabulary_miner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+#include "plan/authoring/vocabulary_miner_testing.h"
+#include "plan/support/errors.h"
+#include "plan/support/json_writer.h"
+#include "plan/support/text.h"
+
+namespace kiv::VocabularyMiner {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::atomic<bool> score_every_case{false};
+
+// The trial reading of the document with the row applied, or nothing when
+// the vocabulary reader refuses the trial text.
+std::optional<Reading> Trial(const MinedRow& row, const JsonNode& document, const MinerInputs& inputs) {
+  JsonNode copy = document;
+  Apply(copy, row);
+  try {
+    return Reading::Of(inputs, Serialise(copy));
+  } catch (const Error& error) {
+    if (error.kind() != ErrorKind::kFormat) throw;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+namespace Testing {
+void ScoreEveryCase(bool on) { score_every_case = on; }
+}  // namespace Testing
+
+JsonNode ParseClient(std::string_view text) {
+  if (TrimWhiteSpace(text).empty()) {
+    JsonNode document = JsonNode::Object();
+    document.Append("version", JsonNode::Integer(1));
+    return document;
+  }
+  HostVocabulary::Parse(text);
+  // The vocabulary reader skips a byte-order mark; so does the document.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  JsonNode document = JsonNode::From(JsonDocument::Parse(text).root());
+  if (!document.is_object()) throw Error(ErrorKind::kFormat, "the vocabulary file is not a JSON object");
+  return document;
+}
+
+std::string Serialise(const JsonNode& document) {
+  JsonWriter writer(&EscapeForAuthoring, JsonLayout{.indent = 2, .line_end = "\n"});
+  document.Write(writer);
+  std::string text = writer.Take();
+  text.push_back('\n');
+  return text;
+}
+
+Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, const MinerInputs& inputs,
+             const std::vector<FeedbackCase>& tuning, const std::vector<RatchetCase>& corpus, ScoreDepth depth) {
+  Scored scored;
+  std::optional<Reading> trial = Trial(row, document, inputs);
+  if (!trial) {
+    scored.Broken = std::numeric_limits<std::int32_t>::max();
+    return scored;
+  }
+
+  OrdinalSet fixed;
+  if (depth == ScoreDepth::kFull) {
+    for (const FeedbackCase& labelled : tuning) {
+      const bool now = trial->Right(labelled);
+      const bool was = current.Right(labelled);
+      if (now && !was && labelled.Kind == FeedbackKind::kConfirmed) fixed.insert(labelled.Digest);
+      if (was && !now) ++scored.Broken;
+    }
+    for (const RatchetCase& labelled : corpus)
+      if (current.Right(labelled) && !trial->Right(labelled)) ++scored.Broken;
+  } else {
+    // Support first: only the Confirmed cases `current` answers wrongly can
+    // add to it.
+    for (const FeedbackCase& labelled : tuning)
+      if (labelled.Kind == FeedbackKind::kConfirmed && !current.Right(labelled) && trial->Right(labelled))
+        fixed.insert(labelled.Digest);
+    const auto support = static_cast<std::int32_t>(fixed.size());
+    if (depth == ScoreDepth::kAccept && support >= std::max(1, inputs.MinSupport)) {
+      const auto breaks = [&](auto& labelled) { return current.Right(labelled) && !trial->Right(labelled); };
+      const bool broken = std::any_of(tuning.begin(), tuning.end(), breaks) ||
+                          std::any_of(corpus.begin(), corpus.end(), breaks);
+      scored.Broken = broken ? 1 : 0;
+    }
+  }
+  scored.Fixed.assign(fixed.begin(), fixed.end());
+  scored.Support = static_cast<std::int32_t>(scored.Fixed.size());
+  return scored;
+}
+
+MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
+  if (inputs.Catalogue == nullptr) throw Error(ErrorKind::kArgument, "inputs: the inputs need a catalogue");
+  const bool plain = score_every_case;
+  JsonNode document = ParseClient(inputs.Vocabulary);
+  std::vector<FeedbackCase> tuning;
+  std::vector<FeedbackCase> held_out;
+  for (const FeedbackCase& labelled : feedback.Cases) (labelled.HeldOut ? held_out : tuning).push_back(labelled);
+  const std::vector<RatchetCase>& corpus = inputs.Corpus;
+
+  MineResult result;
+  Reading before = Reading::Of(inputs, Serialise(document));
+  result.TuningBefore = before.Figures(tuning, inputs.Writes);
+  result.HeldOutBefore = before.Figures(held_out, inputs.Writes);
+
+  std::vector<MinedRow> candidates;
+  std::unordered_set<std::string> keys;
+  for (const FeedbackCase& labelled : tuning) {
+    if (before.Right(labelled)) continue;
+    Generate(labelled, before, document, tuning, [&](MinedRow row) {
+      if (keys.insert(row.Key()).second) candidates.push_back(std::move(row));
+    });
+  }
+  result.Candidates = static_cast<std::int32_t>(candidates.size());
+
+  // The ranking is fixed before any row is applied.
+  struct Ranked {
+    std::int32_t support;
+    std::string ordering;
+    std::size_t index;
+  };
+  std::vector<Ranked> ranking;
+  ranking.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Scored scored =
+        Score(candidates[i], document, before, inputs, tuning, corpus, plain ? ScoreDepth::kFull : ScoreDepth::kSupport);
+    if (scored.Broken == std::numeric_limits<std::int32_t>::max()) result.Refused.push_back(candidates[i]);
+    ranking.push_back({scored.Support, candidates[i].Ordering(), i});
+  }
+  std::stable_sort(ranking.begin(), ranking.end(), [](const Ranked& a, const Ranked& b) {
+    if (a.support != b.support) return a.support > b.support;
+    return OrdinalLess{}(a.ordering, b.ordering);
+  });
+
+  const std::int32_t min_support = std::max(1, inputs.MinSupport);
+  Reading current = std::move(before);
+  for (const Ranked& ranked : ranking) {
+    MinedRow& row = candidates[ranked.index];
+    Scored scored = Score(row, document, current, inputs, tuning, corpus, plain ? ScoreDepth::kFull : ScoreDepth::kAccept);
+    if (scored.Broken > 0 || scored.Support < min_support) continue;
+    Apply(document, row);
+    current = Reading::Of(inputs, Serialise(document));
+    row.Support = scored.Support;
+    row.Fixed = std::move(scored.Fixed);
+    result.Accepted.push_back(row);
+  }
+
+  result.Vocabulary = Serialise(document);
+  result.TuningAfter = current.Figures(tuning, inputs.Writes);
+  result.HeldOutAfter = current.Figures(held_out, inputs.Writes);
+  for (const FeedbackCase& labelled : feedback.Cases)
+    if (!current.Right(labelled)) result.Unfixed.push_back(labelled);
+  result.Feedback = feedback;
+  return result;
+}
+
+}  // namespace kiv::VocabularyMiner
