@@ -1,5 +1,5 @@
 // The authoring verbs: `kiv feedback append|cases`, `kiv grammar
-// report|triage|shipped|alphabet` and `kiv canonical`. Options read
+// report|triage|shipped|alphabet`, `kiv vocabulary mine` and `kiv canonical`. Options read
 // "--name value" or "--name=value" (the shared option parser). Documents go to --out (standard output
 // without it), written beside the target and renamed into place only when
 // everything succeeded, so a failure writes nothing; counts, skipped lines
@@ -9,6 +9,7 @@
 #ifdef KIV_HAVE_PLAN
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -25,9 +26,12 @@
 #include "plan/authoring/grammar_triage.h"
 #include "plan/authoring/json_node.h"
 #include "plan/authoring/miner_reading.h"
+#include "plan/authoring/vocabulary_miner.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/ratchet_case.h"
+#include "plan/evaluation/write_tools.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/json.h"
@@ -106,6 +110,11 @@ struct Sources {
     model = kiv::Verbs::ReadModelAt(reading.catalogue);
     catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     if (!reading.vocabulary.empty()) vocabulary = kiv::ReadRegularFile(reading.vocabulary, "--vocabulary");
+    // A lexicon that was named must be there: it is never read as empty.
+    std::error_code ignored;
+    if (!reading.lexicon.empty() && !std::filesystem::exists(reading.lexicon, ignored))
+      throw kiv::Error(kiv::ErrorKind::kInputOutput,
+                       "--lexicon: " + kiv::ShownOnOneLine(reading.lexicon) + ": no such file");
     lexicon = kiv::LexiconSource::Load(Given(reading.lexicon));
     inputs.Catalogue = &catalogue;
     inputs.Lexicon = &lexicon.Words();
@@ -258,7 +267,52 @@ int GrammarAlphabet(std::span<char* const> arguments) {
   return kExitOk;
 }
 
+// Rows and figures told on standard error; user words shown on one line.
+void TellMined(const kiv::MineResult& result) {
+  const auto row = [](const kiv::MinedRow& mined) { return kiv::ShownOnOneLine(mined.Class + " " + mined.Row); };
+  for (const kiv::MinedRow& mined : result.Accepted)
+    std::fprintf(stderr, "kiv vocabulary mine: accepted %s (support %d)\n", row(mined).c_str(), mined.Support);
+  for (const kiv::MinedRow& mined : result.Refused)
+    std::fprintf(stderr, "kiv vocabulary mine: refused by the vocabulary reader: %s\n", row(mined).c_str());
+  std::fprintf(stderr,
+               "kiv vocabulary mine: %d candidate(s), %zu accepted; tuning wrong %d of %d before, %d after; "
+               "held-out wrong %d of %d before, %d after\n",
+               result.Candidates, result.Accepted.size(), result.TuningBefore.Wrong, result.TuningBefore.Cases,
+               result.TuningAfter.Wrong, result.HeldOutBefore.Wrong, result.HeldOutBefore.Cases,
+               result.HeldOutAfter.Wrong);
+}
+
+int VocabularyMine(std::span<char* const> arguments) {
+  Reading reading;
+  std::string log, corpus, min_support, out;
+  std::vector<Flag> flags = {
+      {"log", Into(log)}, {"corpus", Into(corpus)}, {"min-support", Into(min_support)}, {"out", Into(out)}};
+  reading.Flags(flags);
+  if (!Parse("vocabulary", arguments, flags) || log.empty() || reading.catalogue.empty())
+    return Usage("vocabulary");
+  const std::optional<kiv::Rung> rung = reading.Rung();
+  const std::optional<std::int32_t> least = min_support.empty() ? 2 : Whole(min_support);
+  if (!rung || !least) return Usage("vocabulary");
+  return GuardedRefusing("vocabulary mine", [&] {
+    Sources sources(reading, *rung);
+    sources.inputs.Writes = kiv::WriteToolsOf(sources.model);
+    sources.inputs.MinSupport = *least;
+    if (!corpus.empty()) sources.inputs.Corpus = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(corpus, "--corpus"));
+    const kiv::FeedbackCases cases = kiv::FeedbackCases::From(kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log)));
+    const kiv::MineResult result = kiv::VocabularyMiner::Mine(cases, sources.inputs);
+    Emit(out, result.Vocabulary);
+    TellMined(result);
+    return kExitOk;
+  });
+}
+
 }  // namespace
+
+int run_vocabulary(std::span<char* const> arguments) {
+  const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
+  if (sub == "mine") return VocabularyMine(arguments.subspan(1));
+  return Usage("vocabulary");
+}
 
 int run_feedback(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);

@@ -54,6 +54,7 @@ int run_typo(std::span<char* const> arguments);
 // The feedback log, grammar shapes and canonical JSON (authoring_verbs.cc).
 int run_feedback(std::span<char* const> arguments);
 int run_grammar(std::span<char* const> arguments);
+int run_vocabulary(std::span<char* const> arguments);
 int run_canonical(std::span<char* const> arguments);
 #endif
 
