@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_map>
 
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
@@ -93,6 +94,8 @@ int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Pr
 
 std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable& table) {
   const OrdinalMap<const ToolTerms*> rows = RowsByName(table);
+  std::unordered_map<std::string, std::string> keys;
+  for (const auto& [name, row] : rows) keys.emplace(name, row->TieKey());
   std::vector<Collision> collisions;
   for (const auto& [agent, visible] : catalogue.Visible) {
     OrdinalSet seen;
@@ -100,10 +103,22 @@ std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable&
       if (rows.contains(name)) seen.insert(name);
     }
     const std::vector<std::string> names(seen.begin(), seen.end());
+    // The agent's tools grouped by what they tie on, each group in name
+    // order: the pairs come out as a walk over every pair would give them.
+    std::unordered_map<std::string, std::vector<std::size_t>> groups;
+    std::vector<const std::vector<std::size_t>*> group_of(names.size());
+    std::vector<std::size_t> place(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::vector<std::size_t>& group = groups[keys.at(names[i])];
+      place[i] = group.size();
+      group.push_back(i);
+      group_of[i] = &group;
+    }
     for (std::size_t i = 0; i < names.size(); ++i) {
       const ToolTerms& first = *rows.at(names[i]);
-      for (std::size_t j = i + 1; j < names.size(); ++j) {
-        if (!first.TiesWith(*rows.at(names[j]))) continue;
+      const std::vector<std::size_t>& group = *group_of[i];
+      for (std::size_t k = place[i] + 1; k < group.size(); ++k) {
+        const std::size_t j = group[k];
         Collision collision;
         collision.Agent = agent;
         collision.First = names[i];

@@ -66,6 +66,23 @@ Rung ToolTerms::Reach(const std::vector<std::string>& spoken_actions,
   return std::max(action, object);
 }
 
+std::string ToolTerms::TieKey() const {
+  // Each element with its length before it, so no two sets share a text.
+  std::string key;
+  const auto append = [&key](std::string_view bytes) {
+    key += std::to_string(bytes.size());
+    key += ':';
+    key += bytes;
+  };
+  for (const std::string& term : SetOf(Does)) append(term);
+  key += '|';
+  for (const std::string& term : SetOf(To)) append(term);
+  key += '|';
+  for (const std::u16string& units : CaseFreeSetOf(Needs))
+    append(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)));
+  return key;
+}
+
 bool ToolTerms::TiesWith(const ToolTerms& other) const {
   return SetOf(Does) == SetOf(other.Does) && SetOf(To) == SetOf(other.To) &&
          CaseFreeSetOf(Needs) == CaseFreeSetOf(other.Needs);

@@ -62,6 +62,11 @@ struct ToolTerms {
   // Whether the two rows cannot be told apart by their terms: the same Does
   // and To as sets, and the same Needs as sets ignoring case.
   bool TiesWith(const ToolTerms& other) const;
+  // A text that two rows share exactly when they tie: the sets TiesWith
+  // compares, written out in their order. Finding ties by this key keeps a
+  // catalogue's collision search linear in its tools, where comparing every
+  // pair took minutes at 10,000 tools.
+  std::string TieKey() const;
 };
 
 class TermTable {

@@ -83,6 +83,28 @@ TEST(LadderSearchTest, CollisionsPerAgentInOrder) {
             (std::vector<std::string>{"test", "test"}));
 }
 
+// Ties are found by grouping, not by comparing every pair: groups that
+// interleave in name order still come out pair by pair in that order, and
+// rows tie exactly when TiesWith says so.
+TEST(LadderSearchTest, CollisionsOfInterleavedGroups) {
+  const TermTable table = TableOf({
+      "a|get|invoice|id|invoice",       "b|list|order||order",      "c|get,get|invoice|ID|invoice",
+      "d|list|order||order",            "e|get|invoice|id|invoice", "f|get,invoice|x||x",
+      "g|get|invoice,x||invoice,x",     "h|get|invoice|id,ref|invoice",
+  });
+  std::vector<std::string> seen;
+  for (const Collision& c : Vocabulary::CollisionsIn(OneAgent({"h", "g", "f", "e", "d", "c", "b", "a"}), table))
+    seen.push_back(c.First + "/" + c.Second);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a/c", "a/e", "b/d", "c/e"}));
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      SCOPED_TRACE(names[i] + "/" + names[j]);
+      const bool listed = std::find(seen.begin(), seen.end(), names[i] + "/" + names[j]) != seen.end();
+      EXPECT_EQ(table[i].TiesWith(table[j]), listed);
+    }
+}
+
 TEST(LadderSearchTest, ARepeatedToolNameIsRefused) {
   const TermTable table = TableOf({"get_invoice|get|invoice||invoice", "get_invoice|list|invoice||invoice"});
   try {
