@@ -311,6 +311,7 @@ int VocabularyMine(std::span<char* const> arguments) {
 int run_vocabulary(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
   if (sub == "mine") return VocabularyMine(arguments.subspan(1));
+  if (sub == "draft") return run_vocabulary_draft(arguments.subspan(1));
   return Usage("vocabulary");
 }
 

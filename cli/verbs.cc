@@ -82,8 +82,10 @@ std::span<const verb> all_verbs() {
            "grammar shapes of a feedback log, their triage across tenants and what a release shipped", run_grammar},
       verb{"vocabulary",
            "mine --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] [--rung L3] "
-           "[--min-support 2] [--out FILE]",
-           "mine client vocabulary rows from a feedback log that fix wrong answers and break nothing",
+           "[--min-support 2] [--out FILE]\n"
+           "  kiv vocabulary draft --catalogue FILE [--client FILE] [--lexicon FILE] [--out FILE]",
+           "mine client vocabulary rows from a feedback log that fix wrong answers and break nothing, or "
+           "draft a client vocabulary for a catalogue from a lexicon",
            run_vocabulary},
       verb{"canonical", "[FILE|-] [--digest]", "write a JSON document in the authoring canonical form",
            run_canonical},

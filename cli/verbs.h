@@ -56,6 +56,8 @@ int run_feedback(std::span<char* const> arguments);
 int run_grammar(std::span<char* const> arguments);
 int run_vocabulary(std::span<char* const> arguments);
 int run_canonical(std::span<char* const> arguments);
+// `kiv vocabulary draft ...` (vocabulary_draft_verb.cc).
+int run_vocabulary_draft(std::span<char* const> arguments);
 #endif
 
 }  // namespace kiv_cli
