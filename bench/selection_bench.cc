@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "plan/selection/ladder_search.h"
 #include "plan/selection/reader.h"
 #include "plan/vocabulary/host_vocabulary.h"
-#include "plan/vocabulary/ladder_search.h"
 #include "plan/vocabulary/terms_at.h"
 #include "tests/plan/vocabulary/ladder_fixture.h"
 

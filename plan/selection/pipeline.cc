@@ -7,9 +7,9 @@
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
 #include "plan/selection/parsed.h"
+#include "plan/selection/question.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
-#include "plan/session/question.h"
 
 namespace kiv::Selector {
 

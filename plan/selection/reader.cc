@@ -119,4 +119,9 @@ Reader::Reader(const HostVocabulary& vocabulary)
   }
 }
 
+Compiled Compile(const HostVocabulary& vocabulary) {
+  auto reader = std::make_shared<const Reader>(vocabulary);
+  return Compiled{reader, reader};
+}
+
 }  // namespace kiv::Selector

@@ -35,6 +35,7 @@
 #include "plan/vocabulary/near_slip_memo.h"
 #include "plan/vocabulary/term_table.h"
 #include "plan/vocabulary/word_lookup.h"
+#include "plan/vocabulary/word_reading.h"
 #include "plan/support/text.h"
 
 namespace kiv::reading {
@@ -47,7 +48,7 @@ struct SlipAudit;
 
 namespace kiv::Selector {
 
-class Reader {
+class Reader final : public Vocabulary::WordReading {
  public:
   using Words = std::vector<std::string>;
 
@@ -140,7 +141,7 @@ class Reader {
   // ---- Word forms (reader_words.cc): the forms of a token as this
   // reader's irregular verbs and volitional words give them (see WordForms).
   std::string_view IrregularBase(std::string_view token) const;
-  std::vector<std::string> Forms(std::string_view token) const;
+  std::vector<std::string> Forms(std::string_view token) const override;
   bool IsClosedClass(std::string_view word) const;
   bool Verbal(std::string_view token) const;
   // IsClosedClass without the reading memo.
@@ -375,18 +376,20 @@ class Reader {
   static OrdinalMap<TwoSlipMap> TwoSlipsEnglishAll(std::span<const std::string> terms, const WordLookup& lexicon);
   // The verbs of every sense, then the openers, of at least four units and
   // all letters: the verbs a term table reads slips against.
-  OrdinalSet SlipVerbs() const;
+  OrdinalSet SlipVerbs() const override;
   // Stores in the memo, for each term of at least four units, all letters,
   // that it does not hold yet, the lexicon words one slip (then de-pluralised
   // and de-inflected) from it and, for terms over seven units, those two
   // slips from it through their inflections. Does nothing when the lexicon
   // or the memo is null or the lexicon is empty. Takes no lock: the caller
   // holds memo->Lock() across this call and the EnglishNear that follows.
-  void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo) const;
+  void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
+                       NearSlipMemo* memo) const override;
   // The lexicon words near the terms (as warmed into the memo) none of whose
   // forms is a term; empty when the lexicon is null or empty. With a null
   // memo a memo of this call alone is used. Takes no lock (see above).
-  OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo) const;
+  OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
+                         NearSlipMemo* memo) const override;
 
   // ---- Respellings, compounds and run-together words (respellings.cc,
   // run_together.cc) ----
@@ -418,7 +421,7 @@ class Reader {
                                     WordSet notSlips, std::span<const std::string> verbs) const;
   // The lexicon words (six units or more, all letters) that split into the
   // two halves of a compound of the tools. A null lexicon has no words.
-  OrdinalSet RunTogetherEnglish(std::span<const ToolTerms> tools, const WordLookup* lexicon) const;
+  OrdinalSet RunTogetherEnglish(std::span<const ToolTerms> tools, const WordLookup* lexicon) const override;
   // Whether the tokens at `at` and `at` + 1 are one declared term typed with
   // a blank inside: both parts (two units or more, all letters, no function
   // word, no opener), the first with no form in valueHeads, and joined over

@@ -1,7 +1,7 @@
 // The session facade: what the callers of the turn planner share. The
 // rephrase bound on unread turns, the re-answering of a tool with more
 // argument values, a fresh answer for one tool, and the saga of a plan's
-// irreversible steps; the question sentence is in question.h.
+// irreversible steps; the question sentence is in selection/question.h.
 //
 // Stateless and re-entrant. The answers and the context passed in are
 // changed in place (UnreadAsked, Deferred); callers do not share them
@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/selection/question.h"
 #include "plan/selection/selection.h"
-#include "plan/session/question.h"
 #include "plan/session/session_context.h"
 #include "plan/session/turn_plan.h"
 #include "plan/support/text.h"

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "plan/selection/reader.h"
 
 namespace kiv {
 
@@ -27,16 +26,22 @@ bool HostVocabulary::Unchanged(std::span<const std::int32_t> recorded) const {
   return Walk(comparing) && comparing.At == recorded.size();
 }
 
-std::shared_ptr<const Selector::Reader> HostVocabulary::Reader() const {
-  const std::shared_ptr<const Made> cached = made_.load();
-  if (cached && Unchanged(cached->Edits)) return cached->Reader;
+std::shared_ptr<const HostVocabulary::Made> HostVocabulary::Current() const {
+  std::shared_ptr<const Made> cached = made_.load();
+  if (cached && Unchanged(cached->Edits)) return cached;
   // The counts are recorded before the reader is built. A failure while
   // building leaves the earlier cache in place.
   Recording recording;
   Walk(recording);
-  auto reader = std::make_shared<const Selector::Reader>(*this);
-  made_.store(std::make_shared<const Made>(Made{reader, std::move(recording.Counts)}));
-  return reader;
+  cached = std::make_shared<const Made>(Made{Selector::Compile(*this), std::move(recording.Counts)});
+  made_.store(cached);
+  return cached;
+}
+
+std::shared_ptr<const Selector::Reader> HostVocabulary::Reader() const { return Current()->Compiled.Reader; }
+
+std::shared_ptr<const Vocabulary::WordReading> HostVocabulary::Reading() const {
+  return Current()->Compiled.Reading;
 }
 
 }  // namespace kiv

@@ -52,8 +52,26 @@ namespace kiv {
  private:                                                    \
   std::vector<Row> Name##_
 
+class HostVocabulary;
+namespace Vocabulary {
+class WordReading;
+}  // namespace Vocabulary
+
+// The reader is one floor up (selection/reader.h); the word model holds the
+// reader it caches by this forward declaration and has it made by Compile,
+// which is defined beside the reader. This is the one place the word model
+// reaches up; everything else it needs of the reader goes through
+// Vocabulary::WordReading.
 namespace Selector {
 class Reader;
+
+// A reader compiled from a vocabulary, and the same reader seen as the word
+// model's WordReading.
+struct Compiled {
+  std::shared_ptr<const Selector::Reader> Reader;
+  std::shared_ptr<const Vocabulary::WordReading> Reading;
+};
+Compiled Compile(const HostVocabulary& vocabulary);
 }  // namespace Selector
 
 class HostVocabulary : public EditCounted {
@@ -117,6 +135,8 @@ class HostVocabulary : public EditCounted {
   // that nobody edits: the cache is replaced by one atomic store, and two
   // threads that both find it stale may both build (equivalent) readers.
   std::shared_ptr<const Selector::Reader> Reader() const;
+  // The same reader, through what the word model asks of it.
+  std::shared_ptr<const Vocabulary::WordReading> Reading() const;
 
   // Visits every edit count in a fixed order: the vocabulary's own, each
   // row of Terms, Phrases, Senses, Kin, Phrasal, Irregular and QuestionForms,
@@ -199,9 +219,12 @@ class HostVocabulary : public EditCounted {
  private:
   // The reader built for this vocabulary and the counts it was built at.
   struct Made {
-    std::shared_ptr<const Selector::Reader> Reader;
+    Selector::Compiled Compiled;
     std::vector<std::int32_t> Edits;
   };
+
+  // The cached reader, built again when an edit count differs.
+  std::shared_ptr<const Made> Current() const;
 
   // Fills this (empty) vocabulary with the built-in English default.
   void UseEnglishDefault();

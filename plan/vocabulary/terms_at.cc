@@ -7,9 +7,9 @@
 #include <mutex>
 #include <span>
 
-#include "plan/selection/reader.h"
 #include "plan/support/errors.h"
 #include "plan/vocabulary/stemmer.h"
+#include "plan/vocabulary/word_reading.h"
 
 namespace kiv::Vocabulary {
 namespace {
@@ -32,7 +32,7 @@ class Guards {
     std::vector<std::string> verbs;
   };
 
-  Guards(const Lexicon& lexicon, std::shared_ptr<const Selector::Reader> reader,
+  Guards(const Lexicon& lexicon, std::shared_ptr<const WordReading> reader,
          const std::vector<ToolTerms>& rows, std::vector<std::string> verbs)
       : lexicon_(lexicon), reader_(std::move(reader)), verbs_(std::move(verbs)) {
     terms_.reserve(rows.size());
@@ -77,7 +77,7 @@ class Guards {
   }
 
   const Lexicon& lexicon_;
-  std::shared_ptr<const Selector::Reader> reader_;
+  std::shared_ptr<const WordReading> reader_;
   std::vector<std::vector<std::string>> terms_;  // per row: Does, then To
   std::vector<ToolTerms> parts_;                 // per row: Name and ToParts only
   std::vector<std::string> verbs_;
@@ -181,7 +181,7 @@ TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
   const OrdinalMap<int> described_in = rung >= Rung::L5 ? DescribedIn(tools) : OrdinalMap<int>{};
   const int cap = std::max(1, static_cast<int>(tools.size() / 50));
   const HostVocabulary& host = vocabulary != nullptr ? *vocabulary : HostVocabulary::Shared();
-  std::shared_ptr<const Selector::Reader> reader = host.Reader();
+  std::shared_ptr<const WordReading> reader = host.Reading();
 
   std::vector<const ToolDeclaration*> ordered;
   ordered.reserve(tools.size());

@@ -1,7 +1,7 @@
 // The rows of a vocabulary that can never apply to a catalogue.
-#include "plan/selection/reader.h"
 #include "plan/vocabulary/terms_at.h"
 #include "plan/vocabulary/vocabulary_file.h"
+#include "plan/vocabulary/word_reading.h"
 
 namespace kiv {
 
@@ -12,7 +12,7 @@ constexpr std::string_view kEveryAgent = "*";
 class RowJudge {
  public:
   RowJudge(const HostVocabulary& vocabulary, const Catalogue& catalogue, const TermTable& table)
-      : reader_(vocabulary.Reader()), catalogue_(catalogue) {
+      : reader_(vocabulary.Reading()), catalogue_(catalogue) {
     for (const ToolTerms& row : table) rows_.emplace(row.Name, &row);
   }
 
@@ -57,7 +57,7 @@ class RowJudge {
     return terms;
   }
 
-  std::shared_ptr<const Selector::Reader> reader_;
+  std::shared_ptr<const Vocabulary::WordReading> reader_;
   const Catalogue& catalogue_;
   OrdinalMap<const ToolTerms*> rows_;
   OrdinalMap<OrdinalSet> declared_;

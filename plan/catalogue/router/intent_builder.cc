@@ -4,7 +4,7 @@
 
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/route.h"
-#include "plan/vocabulary/ladder_search.h"
+#include "plan/selection/ladder_search.h"
 #include "plan/vocabulary/terms_at.h"
 
 namespace kiv {

@@ -11,10 +11,10 @@
 #include "plan/catalogue/router/intent_builder.h"
 #include "plan/catalogue/router/renderings.h"
 #include "plan/catalogue/verbs/verbs.h"
+#include "plan/selection/ladder_search.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/sha256.h"
-#include "plan/vocabulary/ladder_search.h"
 #include "plan/vocabulary/lexicon_builder.h"
 #include "plan/vocabulary/terms_at.h"
 

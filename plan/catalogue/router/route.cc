@@ -6,11 +6,11 @@
 
 #include "plan/catalogue/router.h"
 #include "plan/catalogue/router/router_source.h"
+#include "plan/selection/ladder_search.h"
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/sha256.h"
-#include "plan/vocabulary/ladder_search.h"
 #include "plan/vocabulary/terms_at.h"
 #include "plan/vocabulary/vocabulary_file.h"
 

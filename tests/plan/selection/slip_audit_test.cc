@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/selection/ladder_search.h"
 #include "plan/vocabulary/ladder_reports.h"
-#include "plan/vocabulary/ladder_search.h"
 #include "term_rows.h"
 
 namespace kiv {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "plan/selection/ladder_search.h"
 #include "plan/support/errors.h"
-#include "plan/vocabulary/ladder_search.h"
-#include "../selection/term_rows.h"
+#include "term_rows.h"
 
 namespace kiv {
 namespace {
@@ -220,7 +220,7 @@ TEST(LadderSearchTest, ThreadCountChangesNothing) {
 }  // namespace
 }  // namespace kiv
 
-#include "ladder_fixture.h"
+#include "plan/vocabulary/ladder_fixture.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {

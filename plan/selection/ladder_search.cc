@@ -1,4 +1,4 @@
-#include "plan/vocabulary/ladder_search.h"
+#include "plan/selection/ladder_search.h"
 
 #include <algorithm>
 #include <atomic>

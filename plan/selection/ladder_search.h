@@ -1,9 +1,11 @@
 // The ladder search: for each rung of the vocabulary ladder, the tools one
 // agent cannot tell apart (collisions) and how many labelled probes the
 // reader sends to their expected tool; the chosen rung is the best-scoring
-// rung without collisions, the lowest of equals.
+// rung without collisions, the lowest of equals. It reads the probes with
+// the reader, so it lives beside the reader; its reports are the word
+// model's (vocabulary/ladder_reports.h) and it keeps that namespace.
 //
-// Probe scoring is the one parallel loop of the word model: at most
+// Probe scoring is a parallel loop: at most
 // ThreadsFor(requested) workers, each probe writing its own result slot, the
 // slots counted once every worker is done, so the score never depends on
 // the number of threads. The catalogue, the table and the vocabulary are

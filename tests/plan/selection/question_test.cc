@@ -1,4 +1,4 @@
-#include "plan/session/question.h"
+#include "plan/selection/question.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plan/session/question.h"
+#include "plan/selection/question.h"
 
 #include "plan/selection/guidance.h"
 #include "plan/selection/word_forms.h"
