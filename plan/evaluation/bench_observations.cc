@@ -1,5 +1,6 @@
 #include "plan/evaluation/bench_observations.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -197,7 +198,8 @@ Prices Prices::Read(std::string_view json) {
     std::string model = Text(row, "model", path);
     const JsonValue* input = row.Find("input");
     const JsonValue* output = row.Find("output");
-    if (input == nullptr || output == nullptr || !input->is_number() || !output->is_number())
+    if (input == nullptr || output == nullptr || !input->is_number() || !output->is_number() ||
+        !std::isfinite(input->number()) || !std::isfinite(output->number()))
       Fail(path + " carries input and output, each a price per million tokens");
     const std::string key = provider + "/" + model;
     auto [entry, fresh] =

@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 #include "plan/support/errors.h"
 
@@ -103,6 +105,68 @@ class JsonDocumentBuilder {
 
 namespace {
 
+// Whether the text is one number as RFC 8259 writes it: an optional minus,
+// 0 or a digit 1-9 and more digits, an optional fraction of one digit or
+// more, an optional exponent of one digit or more with an optional sign.
+bool IsJsonNumber(std::string_view text) {
+  std::size_t at = 0;
+  auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  if (at < text.size() && text[at] == '0') {
+    ++at;
+  } else if (digits() == 0) {
+    return false;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (digits() == 0) return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+// simdjson refuses numbers that neither a 64-bit integer nor a double holds
+// (twenty-digit integers, 1E+400), which RFC 8259 allows. For such a text the
+// DOM is built from a copy in which every number the grammar allows, of
+// three bytes or more, is written "0.0...0" with as many bytes: kinds,
+// strings and positions stay as they were, and each value's raw text is
+// still taken from the input. A number the grammar refuses is left for
+// simdjson to refuse.
+std::string WithPlainNumbers(std::string_view text) {
+  std::string plain(text);
+  std::size_t at = 0;
+  while (at < plain.size()) {
+    const char c = plain[at];
+    if (c == '"') {
+      ++at;
+      while (at < plain.size() && plain[at] != '"') at += plain[at] == '\\' ? 2 : 1;
+      ++at;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = at;
+      while (end < plain.size() && std::string_view("0123456789+-.eE").find(plain[end]) != std::string_view::npos)
+        ++end;
+      if (end - at >= 3 && IsJsonNumber(std::string_view(plain).substr(at, end - at))) {
+        plain[at] = '0';
+        plain[at + 1] = '.';
+        std::fill(plain.begin() + static_cast<std::ptrdiff_t>(at + 2), plain.begin() + static_cast<std::ptrdiff_t>(end),
+                  '0');
+      }
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  return plain;
+}
+
 std::string ReadingMessage(simdjson::error_code error) {
   switch (error) {
     case simdjson::DEPTH_ERROR:
@@ -137,11 +201,30 @@ double JsonValue::number() const {
   // decimal separator (strtod would stop at the point under de_DE).
   double value = 0;
   const auto [end, error] = std::from_chars(raw_.data(), raw_.data() + raw_.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // simdjson has already refused overflow, so this is an underflow.
-    return raw_.starts_with('-') ? -0.0 : 0.0;
+  if (error != std::errc::result_out_of_range) return value;
+  // Beyond a double's range: too large or too small in magnitude. The
+  // decimal exponent of the first significant digit tells which.
+  const bool negative = raw_.starts_with('-');
+  const std::string_view mantissa = raw_.substr(0, raw_.find_first_of("eE"));
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return negative ? -0.0 : 0.0;
+  // Digits from the first significant one to the point: positive for
+  // 1234.5 (4), zero or less for 0.001 (-2).
+  std::int64_t magnitude = first < point ? static_cast<std::int64_t>(point - first)
+                                         : -static_cast<std::int64_t>(first - point - 1);
+  if (mantissa.size() < raw_.size()) {
+    std::string_view exponent = raw_.substr(mantissa.size() + 1);
+    const bool below = exponent.starts_with('-');
+    if (exponent.starts_with('-') || exponent.starts_with('+')) exponent.remove_prefix(1);
+    // An exponent of more digits than a double's range needs decides alone.
+    std::int64_t shift = 0;
+    for (char digit : exponent) shift = std::min<std::int64_t>(shift * 10 + (digit - '0'), 1'000'000);
+    magnitude += below ? -shift : shift;
   }
-  return value;
+  const double huge = std::numeric_limits<double>::infinity();
+  if (magnitude > 0) return negative ? -huge : huge;
+  return negative ? -0.0 : 0.0;
 }
 
 std::optional<std::int64_t> JsonValue::integer() const {
@@ -166,8 +249,13 @@ JsonDocument JsonDocument::Parse(std::string_view text) {
   if (simdjson::error_code error = parser.allocate(owned->size(), kMaxJsonDepth))
     throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
   simdjson::dom::element root;
-  if (simdjson::error_code error = parser.parse(*owned).get(root))
-    throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
+  simdjson::error_code error = parser.parse(*owned).get(root);
+  std::string plain;
+  if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE) {
+    plain = WithPlainNumbers(*owned);
+    error = parser.parse(plain).get(root);
+  }
+  if (error) throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
   document.root_ = JsonDocumentBuilder(*owned).Build(root);
   document.text_ = std::move(owned);
   return document;

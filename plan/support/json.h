@@ -1,8 +1,11 @@
 // Reading JSON text into a small document model.
 //
 // simdjson checks the text strictly (RFC 8259: no comments, no trailing
-// commas, valid UTF-8, escaped control characters, paired surrogate escapes,
-// numbers within double range) and limits nesting to kMaxJsonDepth. The model
+// commas, valid UTF-8, escaped control characters, paired surrogate escapes)
+// and limits nesting to kMaxJsonDepth. Every number the grammar allows is
+// read, however many digits it has or however far beyond a double's range
+// it lies: its text is kept as written, and a reader that needs its value
+// judges the range with its own message. The model
 // built from it keeps what the library's readers need and simdjson's own DOM
 // does not give:
 //  - every member of an object in document order, duplicates included;
@@ -57,7 +60,8 @@ class JsonValue {
   const std::string& string() const { return string_; }
   // True for the literal true; false for every other value.
   bool boolean() const { return kind_ == JsonKind::kBoolean && raw_ == "true"; }
-  // The nearest double to a number; 0 for other kinds.
+  // The nearest double to a number (infinity, with the number's sign, when
+  // beyond a double's range; zero when too small); 0 for other kinds.
   double number() const;
   // A number written as an integer (no fraction or exponent) that fits in
   // 64 bits; nullopt otherwise.

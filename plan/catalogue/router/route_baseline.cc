@@ -83,7 +83,8 @@ RouteBaseline ReadBaseline(std::string_view json) {
   baseline.Version = Text(root, "version", baseline.Version);
   baseline.Rung = Text(root, "rung", "");
   if (const JsonValue* rate = root.Find("resolve_rate"); rate != nullptr && !rate->is_null()) {
-    if (!rate->is_number()) throw Error(ErrorKind::kJsonReading, "baseline: 'resolve_rate' is not a number");
+    if (!rate->is_number() || !std::isfinite(rate->number()))
+      throw Error(ErrorKind::kJsonReading, "baseline: 'resolve_rate' is not a number");
     baseline.ResolveRate = rate->number();
   }
   if (const JsonValue* list = root.Find("collisions"); list != nullptr && !list->is_null()) {

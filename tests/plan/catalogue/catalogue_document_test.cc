@@ -250,6 +250,21 @@ TEST(CatalogueDocumentTest, CompactInputIsLaidOutAndKeepsNumbers) {
   EXPECT_EQ(Extractor::Serialise(Extractor::ReadModelText(text, "m")), text);
 }
 
+TEST(CatalogueDocumentTest, NumbersOfAnySizeKeepTheirDigits) {
+  const ExtractedModel model = Extractor::ReadModelText(
+      R"({"tools":[{"name":"a","input_schema":{"maximum":18446744073709551616,)"
+      R"("minimum":-99999999999999999999,"multipleOf":1E+400}}],"budget":{"calls":123456789012345678901234567890}})",
+      "m");
+  const std::string text = Extractor::Serialise(model);
+  EXPECT_NE(text.find("\"input_schema\": {\n        \"maximum\": 18446744073709551616,\n"
+                      "        \"minimum\": -99999999999999999999,\n        \"multipleOf\": 1E+400\n      },"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"budget\": {\n    \"calls\": 123456789012345678901234567890\n  },"), std::string::npos)
+      << text;
+  EXPECT_EQ(Extractor::Serialise(Extractor::ReadModelText(text, "m")), text);
+}
+
 TEST(CatalogueDocumentTest, UndeclaredMembersAreDroppedAndLaterDuplicatesCount) {
   const ExtractedModel model = Extractor::ReadModelText(
       R"({"Tools": [{"name": "x"}], "extra": 1, "source": "a", "source": "b",

@@ -48,7 +48,7 @@ TEST(SessionWireReadTest, BadContextsNameThePathAndTheKind) {
     const char* json;
     const char* message;
   };
-  const std::array<Row, 25> rows = {{
+  const std::array<Row, 27> rows = {{
       {"array", "[]", "context is a JSON object, not array"},
       {"true", "true", "context is a JSON object, not true"},
       {"false", "false", "context is a JSON object, not false"},
@@ -59,6 +59,8 @@ TEST(SessionWireReadTest, BadContextsNameThePathAndTheKind) {
       {"beyond 32 bits", R"({"unread_asked": 2147483648})",
        "context.unread_asked is a whole number, zero or more"},
       {"count as text", R"({"max_hops": "3"})", "context.max_hops is a whole number, zero or more"},
+      {"twenty digits", R"({"max_hops": 99999999999999999999})", "context.max_hops is a whole number, zero or more"},
+      {"beyond a double", R"({"max_rephrase": 1E+400})", "context.max_rephrase is a whole number, zero or more"},
       {"switch as text", R"({"ask_to_rephrase": "no"})", "context.ask_to_rephrase is true or false"},
       {"text as number", R"({"pending_turn": 1})", "context.pending_turn is a string"},
       {"list with a number", R"({"offered": ["a", 1]})", "context.offered is a list of strings"},

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "plan/support/errors.h"
 
@@ -92,6 +97,74 @@ TEST(JsonRead, RefusesTextThatIsNotStrictJson) {
     } catch (const Error& error) {
       EXPECT_EQ(error.kind(), ErrorKind::kJsonReading);
       EXPECT_TRUE(std::string_view(error.what()).starts_with("the text is not valid JSON"));
+    }
+  }
+}
+
+TEST(JsonRead, EveryNumberTheGrammarAllowsIsReadAsWritten) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string nines(400, '9');
+  struct Row {
+    std::string text;
+    std::optional<std::int64_t> integer;
+    double number;
+  };
+  const std::vector<Row> rows = {
+      {"18446744073709551616", std::nullopt, 18446744073709551616.0},
+      {"99999999999999999999", std::nullopt, 1e20},
+      {"-99999999999999999999", std::nullopt, -1e20},
+      {"1234567890123456789012345678901234567890", std::nullopt, 1.2345678901234568e39},
+      {"-1234567890123456789012345678901234567890", std::nullopt, -1.2345678901234568e39},
+      {nines, std::nullopt, inf},
+      {"-" + nines, std::nullopt, -inf},
+      {"0." + nines, std::nullopt, 1.0},
+      {"1E+400", std::nullopt, inf},
+      {"-1e400", std::nullopt, -inf},
+      {"123.456e307", std::nullopt, inf},
+      {"0.00001e310", std::nullopt, 1e305},
+      {"1e-400", std::nullopt, 0.0},
+      {"1e" + nines, std::nullopt, inf},
+      {"-1E+" + nines, std::nullopt, -inf},
+      {"1e-" + nines, std::nullopt, 0.0},
+      {"0e" + nines, std::nullopt, 0.0},
+      {"-0", 0, -0.0},
+      {"-0.0e-0", std::nullopt, -0.0},
+      {"9223372036854775807", INT64_MAX, 9223372036854775807.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    for (const std::string& text : {row.text, "[" + row.text + "]", "{\"n\": " + row.text + ", \"s\": \"1e400\"}"}) {
+      const JsonDocument document = JsonDocument::Parse(text);
+      const JsonValue& number = document.root().is_array()    ? document.root().items().at(0)
+                                : document.root().is_object() ? *document.root().Find("n")
+                                                              : document.root();
+      ASSERT_TRUE(number.is_number());
+      EXPECT_EQ(number.raw(), row.text);
+      EXPECT_EQ(number.integer(), row.integer);
+      EXPECT_EQ(number.number(), row.number);
+      EXPECT_EQ(std::signbit(number.number()), std::signbit(row.number));
+      if (document.root().is_object()) {
+        EXPECT_EQ(document.root().Find("s")->string(), "1e400");
+      }
+    }
+  }
+}
+
+TEST(JsonRead, RefusesNumbersTheGrammarRefuses) {
+  const std::vector<std::string> bad = {
+      "01",  "-01", "00",   "-",        "+1",        ".5",   "5.",     "1.e5",
+      "1e",  "1e+", "1E-",  "NaN",      "Infinity",  "-Infinity", "0x1F", "1_000",
+      "--1", "1e5.5", "[1e400, 01]", "{\"a\": 99999999999999999999, \"b\": .5}",
+      "012345678901234567890123", "[" + std::string(30, '9') + "x]",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    try {
+      (void)JsonDocument::Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::kJsonReading);
+      EXPECT_TRUE(std::string_view(error.what()).starts_with("the text is not valid JSON")) << error.what();
     }
   }
 }
