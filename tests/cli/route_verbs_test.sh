@@ -40,7 +40,9 @@ grep -q '^the search chose L0 and the baseline records L1\.' "$work/moved.err" |
 grep -q '"tool": "cancel_order"' "$work/intents.json" || fail "no intent library"
 grep -q '^  intents                : 2$' "$work/intents.err" || fail "no intents report"
 
-"$kiv" intents --catalogue "$work/catalogue.json" --rung L2 --out "$work/none.json" 2>/dev/null
+# A --lexicon that names no file means no lexicon, whatever lies beside the library.
+"$kiv" intents --catalogue "$work/catalogue.json" --lexicon "$work/absent.json" --rung L2 --out "$work/none.json" \
+  2>/dev/null
 [ $? -eq 2 ] || fail "L2 without a lexicon did not fail"
 
 "$kiv" lexicon --wordnet "$data/lexicon/wordnet_fixture.xml" --out "$work/lexicon.json" 2>"$work/lexicon.err"

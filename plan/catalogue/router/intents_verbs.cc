@@ -1,6 +1,7 @@
 #include "plan/catalogue/router/intents_verbs.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,16 @@
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/lexicon_builder.h"
 #include "plan/vocabulary/terms_at.h"
+
+// Where the shipped lexicon lies from the folder of a program the planning
+// library is linked into: installed (set by the build from its install
+// folders) and in the build tree.
+#ifndef KIV_LEXICON_INSTALLED
+#define KIV_LEXICON_INSTALLED "../lib/lexicon"
+#endif
+#ifndef KIV_LEXICON_BUILT
+#define KIV_LEXICON_BUILT "../plan/lexicon"
+#endif
 
 namespace kiv {
 
@@ -37,14 +48,34 @@ std::string LexiconLine(std::string_view label, const std::string& value) {
 }  // namespace
 
 std::string LexiconSource::DefaultFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
   Dl_info info{};
-  std::filesystem::path directory = std::filesystem::current_path();
-  if (dladdr(reinterpret_cast<const void*>(&LexiconSource::DefaultFolder), &info) != 0 &&
-      info.dli_fname != nullptr && *info.dli_fname != '\0') {
-    const std::filesystem::path own(info.dli_fname);
-    if (own.has_parent_path()) directory = own.parent_path();
+  link_map* object = nullptr;
+  if (dladdr1(reinterpret_cast<const void*>(&LexiconSource::DefaultFolder), &info, reinterpret_cast<void**>(&object),
+              RTLD_DL_LINKMAP) != 0 &&
+      object != nullptr) {
+    if (object->l_name != nullptr && *object->l_name != '\0') {
+      // The planning library is a shared library of its own.
+      const fs::path own(object->l_name);
+      if (own.has_parent_path()) return (own.parent_path() / "lexicon").string();
+    } else {
+      // The library is linked into the program (the main object has no
+      // name): the lexicon is installed beside the shared library, or lies
+      // in the build tree.
+      const fs::path program = fs::read_symlink("/proc/self/exe", ignored);
+      if (!ignored && program.has_parent_path()) {
+        const fs::path installed = (program.parent_path() / KIV_LEXICON_INSTALLED).lexically_normal();
+        const fs::path built = (program.parent_path() / KIV_LEXICON_BUILT).lexically_normal();
+        if (!fs::is_regular_file(installed / "lexicon.json", ignored) &&
+            fs::is_regular_file(built / "lexicon.json", ignored))
+          return built.string();
+        return installed.string();
+      }
+    }
   }
-  return (directory / "lexicon").string();
+  const fs::path here = fs::current_path(ignored);
+  return (here / "lexicon").string();
 }
 
 LexiconSource LexiconSource::Load(std::optional<std::string> path) {

@@ -45,9 +45,12 @@ struct LexiconSource {
   // empty lexicon with the description kNone; a file that cannot be read
   // or is not a lexicon raises the reader's error.
   static LexiconSource Load(std::optional<std::string> path);
-  // The folder the default lexicon is looked for in: "lexicon" in the
-  // directory of the planning library's own file (the current directory
-  // when the platform names none).
+  // The folder the default lexicon is looked for in: "lexicon" beside the
+  // planning library's shared library. When the library is linked into the
+  // program, that is the installed one (from the program's folder,
+  // "../lib/lexicon" as installed), or, where that holds no lexicon.json
+  // and the build tree's does, the build's plan/lexicon. The current
+  // directory's "lexicon" when the platform names no file.
   static std::string DefaultFolder();
 };
 

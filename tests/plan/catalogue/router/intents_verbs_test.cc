@@ -56,11 +56,21 @@ TEST(LexiconSourceLoad, MissingFileMeansNoLexicon) {
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>(testing::TempDir() + "/no_such_lexicon.json")}) {
     const LexiconSource source = LexiconSource::Load(path);
-    if (!path && std::filesystem::exists(LexiconSource::DefaultFolder() + "/lexicon.json")) continue;
+    // No path, or an empty one, means the default, which a build may hold.
+    if ((!path || path->empty()) && std::filesystem::exists(LexiconSource::DefaultFolder() + "/lexicon.json"))
+      continue;
     EXPECT_EQ(source.Description, LexiconSource::kNone);
     EXPECT_EQ(source.Sha256, "");
     EXPECT_TRUE(source.Words().IsEmpty());
   }
+}
+
+// The tests link the library into their program, as kiv does: in the build
+// tree the default is the build's own lexicon.
+TEST(LexiconSourceLoad, AProgramOfTheBuildTreeFindsTheBuildsLexicon) {
+  const std::filesystem::path built = std::filesystem::path(KIV_BINARY_DIR) / "plan" / "lexicon";
+  if (!std::filesystem::exists(built / "lexicon.json")) GTEST_SKIP() << "no lexicon in this build";
+  EXPECT_TRUE(std::filesystem::equivalent(LexiconSource::DefaultFolder(), built)) << LexiconSource::DefaultFolder();
 }
 
 TEST(LexiconSourceLoad, DigestIsOfTheFileBytes) {
