@@ -10,21 +10,16 @@
 #include <string>
 
 #include "plan/catalogue/extracted_model.h"
+#include "tests/test_paths.h"
 
 namespace kiv::testing {
 
-#ifdef KIV_EXTRACT_FIXTURES
-inline constexpr bool kHaveExtractFixtures = true;
+inline bool HaveExtractFixtures() { return test_paths::kExtractFixtures != nullptr; }
 inline std::string Fixture(const std::string& relative) {
-  return std::string(KIV_EXTRACT_FIXTURES) + "/" + relative;
+  return HaveExtractFixtures() ? std::string(test_paths::kExtractFixtures) + "/" + relative : relative;
 }
 // The folder of the core library the fixtures reference.
-inline std::string MonoLib() { return KIV_MONO_LIB; }
-#else
-inline constexpr bool kHaveExtractFixtures = false;
-inline std::string Fixture(const std::string& relative) { return relative; }
-inline std::string MonoLib() { return ""; }
-#endif
+inline std::string MonoLib() { return HaveExtractFixtures() ? test_paths::kMonoLib : ""; }
 
 // The search paths that resolve everything Host.dll references except Gone.
 inline OptionalTexts HostSearchPaths() {
@@ -41,5 +36,5 @@ inline std::filesystem::path TempPath(const std::string& name) {
 
 #define KIV_NEED_EXTRACT_FIXTURES()                                             \
   do {                                                                          \
-    if (!::kiv::testing::kHaveExtractFixtures) GTEST_SKIP() << "mcs not found"; \
+    if (!::kiv::testing::HaveExtractFixtures()) GTEST_SKIP() << "mcs not found"; \
   } while (0)
