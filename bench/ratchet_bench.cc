@@ -20,10 +20,10 @@
 #include "plan/catalogue/router.h"
 #include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/typo_arm.h"
+#include "plan/selection/ladder_search.h"
 #include "plan/selection/reader.h"
 #include "plan/support/json_writer.h"
 #include "plan/vocabulary/host_vocabulary.h"
-#include "plan/vocabulary/ladder_search.h"
 #include "plan/vocabulary/terms_at.h"
 #include "tests/plan/vocabulary/ladder_fixture.h"
 

@@ -4,12 +4,12 @@
 #include <unordered_map>
 
 #include "plan/evaluation/harness_text.h"
+#include "plan/selection/ladder_search.h"
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
 #include "plan/support/parallel_loop.h"
-#include "plan/vocabulary/ladder_search.h"
 
 namespace kiv::TypoArm {
 namespace {

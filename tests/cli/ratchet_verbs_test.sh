@@ -24,8 +24,14 @@ cat >"$work/cases.json" <<JSON
  {"id":"cancel","agent":"$agent","query":"cancel the order","label":"cancel_order"},
  {"id":"show","agent":"$agent","query":"show all orders please","label":"list_orders"}]}
 JSON
-ratchet() { "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 "$@"; }
-typo() { "$kiv" typo --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 "$@"; }
+# Without a lexicon: a --lexicon that names no file means none, whatever lies
+# beside the library.
+ratchet() {
+  "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 --lexicon "$work/no-lexicon.json" "$@"
+}
+typo() {
+  "$kiv" typo --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 --lexicon "$work/no-lexicon.json" "$@"
+}
 
 # A clean run writes its report and baseline; its own baseline then holds.
 ratchet --report "$work/report.json" --write-baseline "$work/baseline.json" >"$work/lines.out" 2>"$work/lines.err"
@@ -139,7 +145,8 @@ grep -q '/cases/0/id: expected a string' "$work/bad.err" || fail "no pointer: $(
 bad "a fractional limit" ratchet --baseline "$work/fraction.json"
 grep -q '/min_right: expected an integer' "$work/bad.err" || fail "no limit message: $(cat "$work/bad.err")"
 bad "an unknown rung" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L9
-bad "L2 without a lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2
+bad "L2 without a lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2 \
+  --lexicon "$work/no-lexicon.json"
 bad "no held-out case" "$kiv" ratchet --cases "$work/tuning-only.json" --catalogue "$work/catalogue.json" \
   --rung L1 --split held-out
 bad "an unknown split" ratchet --split some
@@ -148,7 +155,8 @@ bad "a missing case file" "$kiv" ratchet --cases "$work/absent.json" --catalogue
 bad "a value for --every" typo --every=yes
 bad "no thread count" typo --threads none
 echo '{"cases":[{"id":"a","query":"do it now"}]}' >"$work/no-content.json"
-bad "no misspelt variant" "$kiv" typo --cases "$work/no-content.json" --catalogue "$work/catalogue.json" --rung L1
+bad "no misspelt variant" "$kiv" typo --cases "$work/no-content.json" --catalogue "$work/catalogue.json" --rung L1 \
+  --lexicon "$work/no-lexicon.json"
 
 # The split keeps the tuning cases ("list my orders" is held out).
 ratchet --split tuning >"$work/tuning.out" 2>/dev/null

@@ -90,6 +90,7 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
   Put(At("changed.json"), changed);
   Put(At("not_json.json"), "{\"probes\": [");
   Put(At("bad_vocabulary.json"), "{\"version\": 1, \"kin\": 3}");
+  Put(At("empty.json"), "{}");
   struct Row {
     const char* name;
     std::string arguments;
@@ -121,7 +122,8 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
        "the ambiguous share is a proportion, so it lies in [0, 1]"},
       {"a share above 1", "quality corpus " + kFixture + " --ambiguous-share 1.5" + out, 1,
        "the ambiguous share is a proportion"},
-      {"a rung without its lexicon", "quality corpus " + kFixture + " --rung L2" + out, 1,
+      // An empty lexicon, whatever lies beside the library.
+      {"a rung without its lexicon", "quality corpus " + kFixture + " --rung L2 --lexicon " + At("empty.json") + out, 1,
        "rung L2 draws its terms from the lexicon"},
       {"a vocabulary the reader refuses", "quality corpus --catalogue " + kCatalogue + " --vocabulary " +
        At("bad_vocabulary.json") + out, 1, "/kin"},
@@ -143,7 +145,7 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
     for (const fs::directory_entry& entry : fs::directory_iterator(work_)) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == "kept.txt" || name == "corpus.json" || name == "changed.json" || name == "not_json.json" ||
-                  name == "bad_vocabulary.json" || name == "out.txt" || name == "err.txt")
+                  name == "bad_vocabulary.json" || name == "empty.json" || name == "out.txt" || name == "err.txt")
           << name;
     }
   }
