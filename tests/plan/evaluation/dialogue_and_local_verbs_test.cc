@@ -160,7 +160,9 @@ TEST_F(ToolkitVerbs, DialoguesExitStatusesAndFiles) {
                                       " --rung L1", 2},
       {"a lexicon that names no file", inputs + " --lexicon " + (out_ / "none.json").string(), 2},
       {"an empty lexicon path", inputs + " --lexicon=", 2},
-      {"a rung above L1 without a lexicon", clean_inputs + " --rung L2", 2},
+      // An empty lexicon, whatever lies beside the library.
+      {"a rung above L1 without a lexicon",
+       clean_inputs + " --rung L2 --lexicon " + (kData / "dialogues" / "empty_lexicon.json").string(), 2},
       {"a bad baseline", inputs + " --baseline " + bad_baseline, 2},
       {"a negative hop limit", inputs + " --max-hops -1", 2},
       {"no catalogue", " --cases " + clean, 2},
