@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKIV_TESTS=OFF -DKIV_FUZZ=ON >/dev/null
+  -DKIV_TESTS=OFF -DKIV_FUZZ=ON -DKIV_WERROR=ON >/dev/null
 # Only the fuzz targets: the shared libraries and the kiv tool are not linked
 # against the sanitizer runtimes in this configuration.
 targets=()
