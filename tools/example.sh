@@ -4,10 +4,11 @@
 # catalogue, seed a session, then check proposed tool calls the way a host
 # does (appending each returned history entry, keeping each returned token,
 # writing each call's outcome). Every reply is printed.
+# Usage: tools/example.sh [build-dir]   (a folder of the checkout; build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-build=build
+build=${1:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target kiv
 kiv=$build/cli/kiv
@@ -24,7 +25,16 @@ call() {
   echo "\$ kiv call $operation   # $3" >&2
   "$kiv" call "$operation" - <<<"$request" || [ $? -eq 1 ]
 }
-shown() { tee /dev/stderr; echo >&2; }
+# Prints the reply on its way once to standard output and once, with a blank
+# line after it, to standard error; neither is opened again (a reopened
+# /dev/stderr that is a file would be written from its start).
+shown() {
+  local reply
+  reply=$(cat; echo .)
+  reply=${reply%.}
+  printf '%s' "$reply"
+  printf '%s\n' "$reply" >&2
+}
 
 call version '{}' "the runtime's version" | shown >/dev/null
 call argument_digest "$(cat examples/argument_digest.json)" "digest of a value" | shown >/dev/null

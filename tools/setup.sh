@@ -7,7 +7,7 @@ packages=(
   g++ clang-14 libclang-rt-14-dev cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libre2-dev zlib1g-dev libsimdjson-dev libssl-dev libutf8proc-dev
-  mono-mcs locales binutils jq
+  mono-mcs locales binutils jq python3 ccache
 )
 
 missing=()
