@@ -84,10 +84,14 @@ TEST(JsonRead, IntegersAndScalarRoots) {
 }
 
 TEST(JsonRead, RefusesTextThatIsNotStrictJson) {
-  const std::array<std::string, 16> bad = {
+  const std::vector<std::string> bad = {
       "",         "  ",           "{",        "[1,]",          "{\"a\":1,}", "01",
       "1.",       "tru",          "1 2",      "// c\n1",       "'a'",        "\"a\x01\"",
       "\"\xFF\"", "\"\\ud800\"",  "NaN",      "{\"a\" 1}",
+      // Numbers the grammar refuses, also beside numbers it allows however large.
+      "-01", "00", "-", "+1", ".5", "5.", "1.e5", "1e", "1e+", "1E-", "Infinity", "-Infinity", "0x1F", "1_000",
+      "--1", "1e5.5", "[1e400, 01]", "{\"a\": 99999999999999999999, \"b\": .5}", "012345678901234567890123",
+      "[" + std::string(30, '9') + "x]",
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
@@ -96,7 +100,7 @@ TEST(JsonRead, RefusesTextThatIsNotStrictJson) {
       ADD_FAILURE() << "accepted";
     } catch (const Error& error) {
       EXPECT_EQ(error.kind(), ErrorKind::kJsonReading);
-      EXPECT_TRUE(std::string_view(error.what()).starts_with("the text is not valid JSON"));
+      EXPECT_TRUE(std::string_view(error.what()).starts_with("the text is not valid JSON")) << error.what();
     }
   }
 }
@@ -146,25 +150,6 @@ TEST(JsonRead, EveryNumberTheGrammarAllowsIsReadAsWritten) {
       if (document.root().is_object()) {
         EXPECT_EQ(document.root().Find("s")->string(), "1e400");
       }
-    }
-  }
-}
-
-TEST(JsonRead, RefusesNumbersTheGrammarRefuses) {
-  const std::vector<std::string> bad = {
-      "01",  "-01", "00",   "-",        "+1",        ".5",   "5.",     "1.e5",
-      "1e",  "1e+", "1E-",  "NaN",      "Infinity",  "-Infinity", "0x1F", "1_000",
-      "--1", "1e5.5", "[1e400, 01]", "{\"a\": 99999999999999999999, \"b\": .5}",
-      "012345678901234567890123", "[" + std::string(30, '9') + "x]",
-  };
-  for (const std::string& text : bad) {
-    SCOPED_TRACE(text);
-    try {
-      (void)JsonDocument::Parse(text);
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.kind(), ErrorKind::kJsonReading);
-      EXPECT_TRUE(std::string_view(error.what()).starts_with("the text is not valid JSON")) << error.what();
     }
   }
 }
