@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,13 +26,16 @@ namespace kiv {
 namespace Compute {
 
 // A refusal inside admission: the rule text (also the message) and its line.
+// Rule() is the whole text, a zero byte included (what() stops at one).
 class NotAdmitted : public std::runtime_error {
  public:
-  NotAdmitted(const std::string& rule, std::int32_t line) : std::runtime_error(rule), line_(line) {}
-  std::string_view Rule() const noexcept { return what(); }
+  NotAdmitted(const std::string& rule, std::int32_t line)
+      : std::runtime_error(rule), rule_(std::make_shared<const std::string>(rule)), line_(line) {}
+  std::string_view Rule() const noexcept { return *rule_; }
   std::int32_t Line() const noexcept { return line_; }
 
  private:
+  std::shared_ptr<const std::string> rule_;
   std::int32_t line_;
 };
 

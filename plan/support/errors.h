@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,15 +44,20 @@ constexpr std::string_view NameOf(ErrorKind kind) {
   return "unknown";
 }
 
+// message() is the whole message; what() is the same text as a C string, so
+// it stops at a zero byte that a message echoing input may hold. Copies share
+// the message and cannot throw.
 class Error : public std::runtime_error {
  public:
-  Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Error(ErrorKind kind, const std::string& message)
+      : std::runtime_error(message), kind_(kind), message_(std::make_shared<const std::string>(message)) {}
 
   ErrorKind kind() const noexcept { return kind_; }
-  std::string_view message() const noexcept { return what(); }
+  std::string_view message() const noexcept { return *message_; }
 
  private:
   ErrorKind kind_;
+  std::shared_ptr<const std::string> message_;
 };
 
 }  // namespace kiv

@@ -69,6 +69,12 @@ TEST(PlanCallErrors, EachCheckInTurnGivesItsEnvelope) {
           R"({"ok":false,"error":"\u0027\uFFFD\uFFFD\u0027 is not a rung"})"},
       Row{"text up to the first zero byte", std::string("[]\0{}", 5),
           R"({"ok":false,"error":"the request is a JSON object"})"},
+      // A message echoing input is carried whole past an escaped zero.
+      Row{"duplicate names holding a zero",
+          R"({"catalogue":{"tools":[{"name":"a\u0000b"},{"name":"c"},{"name":"a\u0000b"},{"name":"c"}]}})",
+          R"({"ok":false,"error":"catalogue: duplicate tool name(s): a\u0000b, c"})"},
+      Row{"a rung holding a zero", R"({"catalogue":{},"rung":"L9\u0000x"})",
+          R"({"ok":false,"error":"\u0027L9\u0000x\u0027 is not a rung"})"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

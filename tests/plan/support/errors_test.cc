@@ -23,5 +23,13 @@ TEST(ErrorKinds, ErrorCarriesKindAndMessage) {
   EXPECT_EQ(NameOf(error.kind()), "format");
 }
 
+TEST(ErrorKinds, MessageIsCarriedWholePastAZeroByte) {
+  const std::string message = std::string("'L9") + '\0' + "x' is not a rung";
+  const Error error(ErrorKind::kArgument, message);
+  const Error copy = error;
+  EXPECT_EQ(error.message(), message);
+  EXPECT_EQ(copy.message(), message);
+}
+
 }  // namespace
 }  // namespace kiv
