@@ -6,10 +6,14 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "plan/support/errors.h"
 
 namespace kiv {
+namespace {
+std::string ReadingMessage(simdjson::error_code error);
+}  // namespace
 
 // Walks simdjson's DOM and the input text in step. The DOM gives each value's
 // kind and its unescaped strings in document order (duplicate members
@@ -26,6 +30,7 @@ class JsonDocumentBuilder {
     switch (element.type()) {
       case simdjson::dom::element_type::ARRAY: {
         value.kind_ = JsonKind::kArray;
+        Descend();
         ++position_;  // [
         simdjson::dom::array array;
         if (element.get_array().get(array)) break;  // the type was checked above
@@ -34,10 +39,12 @@ class JsonDocumentBuilder {
           value.items_.push_back(Build(item));
         }
         SkipSeparator(']');
+        --depth_;
         break;
       }
       case simdjson::dom::element_type::OBJECT: {
         value.kind_ = JsonKind::kObject;
+        Descend();
         ++position_;  // {
         simdjson::dom::object object;
         if (element.get_object().get(object)) break;
@@ -49,6 +56,7 @@ class JsonDocumentBuilder {
           value.members_.push_back(JsonMember{std::string(field.key), Build(field.value)});
         }
         SkipSeparator('}');
+        --depth_;
         break;
       }
       case simdjson::dom::element_type::STRING:
@@ -76,6 +84,15 @@ class JsonDocumentBuilder {
   }
 
  private:
+  // simdjson counts a value inside the deepest array as a level of its own
+  // and an empty array as none, so it is given one level more and the
+  // arrays and objects are counted here: kMaxJsonDepth of them read,
+  // whatever the deepest holds.
+  void Descend() {
+    if (++depth_ > kMaxJsonDepth)
+      throw Error(ErrorKind::kJsonReading, ReadingMessage(simdjson::DEPTH_ERROR));
+  }
+
   static bool IsNumberByte(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
   }
@@ -101,6 +118,7 @@ class JsonDocumentBuilder {
 
   std::string_view text_;
   std::size_t position_ = 0;
+  std::size_t depth_ = 0;
 };
 
 namespace {
@@ -168,6 +186,8 @@ std::string WithPlainNumbers(std::string_view text) {
 }
 
 std::string ReadingMessage(simdjson::error_code error) {
+  // Running out of memory is no fault of the text.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
   switch (error) {
     case simdjson::DEPTH_ERROR:
       return "the text is not valid JSON: it nests arrays and objects more than " +
@@ -246,7 +266,7 @@ JsonDocument JsonDocument::Parse(std::string_view text) {
   JsonDocument document;
   auto owned = std::make_unique<std::string>(text);
   simdjson::dom::parser parser;
-  if (simdjson::error_code error = parser.allocate(owned->size(), kMaxJsonDepth))
+  if (simdjson::error_code error = parser.allocate(owned->size(), kMaxJsonDepth + 1))
     throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
   simdjson::dom::element root;
   simdjson::error_code error = parser.parse(*owned).get(root);

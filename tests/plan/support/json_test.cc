@@ -155,13 +155,43 @@ TEST(JsonRead, EveryNumberTheGrammarAllowsIsReadAsWritten) {
 }
 
 TEST(JsonRead, DepthLimitHoldsAtTheLimitAndRefusesOneMore) {
-  EXPECT_NO_THROW((void)JsonDocument::Parse(Nested(kMaxJsonDepth)));
-  try {
-    (void)JsonDocument::Parse(Nested(kMaxJsonDepth + 1));
-    ADD_FAILURE() << "accepted";
-  } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the text is not valid JSON: it nests arrays and objects more than 64 deep");
+  // Arrays `depth` deep around `inner`, or objects {"a": ...} when `objects`.
+  struct Row {
+    const char* name;
+    std::size_t depth;
+    bool objects;
+    std::string inner;
+    bool reads;
+  };
+  const std::array<Row, 10> rows = {{
+      {"64 empty arrays", 64, false, "", true},
+      {"64 arrays holding a number", 64, false, "1", true},
+      {"64 arrays holding a string", 64, false, "\"s\"", true},
+      {"63 arrays holding an empty object", 63, false, "{}", true},
+      {"64 objects holding a number", 64, true, "1", true},
+      {"65 empty arrays", 65, false, "", false},
+      {"65 arrays holding a number", 65, false, "1", false},
+      {"64 arrays holding an empty object", 64, false, "{}", false},
+      {"64 arrays holding an empty array", 64, false, "[]", false},
+      {"65 objects holding a number", 65, true, "1", false},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text;
+    for (std::size_t i = 0; i < row.depth; ++i) text += row.objects ? "{\"a\":" : "[";
+    text += row.inner;
+    text += std::string(row.depth, row.objects ? '}' : ']');
+    if (row.reads) {
+      EXPECT_NO_THROW((void)JsonDocument::Parse(text));
+      continue;
+    }
+    try {
+      (void)JsonDocument::Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.message(),
+                "the text is not valid JSON: it nests arrays and objects more than 64 deep");
+    }
   }
   // Far too deep text is refused without deep recursion.
   EXPECT_THROW((void)JsonDocument::Parse(Nested(100000)), Error);
