@@ -37,8 +37,10 @@ extern "C" {
  *          ownership; the library does not keep the pointer. NULL reads as
  *          the empty text (an error reply).
  * Returns a newly allocated NUL-terminated UTF-8 reply that the caller owns
- * and releases with kiv_plan_free (it was allocated with malloc); NULL only
- * when the reply cannot be allocated. */
+ * and releases with kiv_plan_free (it was allocated with malloc). When memory
+ * runs out during the call, the call unwinds, releases what it took and
+ * answers {"ok":false,"error":"internal error: out of memory"}; it returns
+ * NULL only when even that short reply cannot be allocated. */
 KIV_PLAN_API char* kiv_plan_call(const char* request);
 
 /* Releases a reply of kiv_plan_call with free. NULL is accepted and ignored.

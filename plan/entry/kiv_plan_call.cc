@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -11,33 +12,53 @@
 #include "plan/entry/exports.h"
 #include "plan/support/errors.h"
 
+namespace {
+
+// The reply when memory runs out: fixed text, so giving it takes one small
+// block and nothing else.
+constexpr std::string_view kOutOfMemory =
+    R"({"ok":false,"error":"internal error: out of memory"})";
+
+// malloc, not new: kiv_plan_free releases with free, and a host may too.
+char* CopyOut(std::string_view reply) {
+  char* block = static_cast<char*>(std::malloc(reply.size() + 1));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, reply.data(), reply.size());
+  block[reply.size()] = '\0';
+  return block;
+}
+
+// The reply envelope of one request. Every failure of the plan call becomes
+// an error envelope; only std::bad_alloc leaves, from anywhere in the call
+// or from writing the envelope itself.
+std::string Reply(const char* request) {
+  const std::string text = kiv::Envelope::RequestText(request);
+  try {
+    return kiv::Envelope::Success(kiv::Exports::Answer(text));
+  } catch (const kiv::Error& error) {
+    return kiv::Envelope::Failure(error.message());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    return kiv::Envelope::Failure(kiv::Envelope::InternalMessage(error));
+  } catch (...) {
+    return kiv::Envelope::Failure("internal error: unknown: an error of no known kind");
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
 char* kiv_plan_call(const char* request) {
   try {
-    const std::string text = kiv::Envelope::RequestText(request);
-    std::string reply;
-    try {
-      reply = kiv::Envelope::Success(kiv::Exports::Answer(text));
-    } catch (const kiv::Error& error) {
-      reply = kiv::Envelope::Failure(error.message());
-    } catch (const std::bad_alloc&) {
-      throw;  // no room to write a reply either; answered below
-    } catch (const std::exception& error) {
-      reply = kiv::Envelope::Failure(kiv::Envelope::InternalMessage(error));
-    } catch (...) {
-      reply = kiv::Envelope::Failure("internal error: unknown: an error of no known kind");
-    }
-    // malloc, not new: kiv_plan_free releases with free, and a host may too.
-    char* block = static_cast<char*>(std::malloc(reply.size() + 1));
-    if (block == nullptr) return nullptr;
-    std::memcpy(block, reply.c_str(), reply.size() + 1);
-    return block;
+    const std::string reply = Reply(request);
+    if (char* block = CopyOut(reply)) return block;
   } catch (...) {
-    // Only a failed allocation of the request copy or the envelope lands
-    // here: there is no reply to give.
-    return nullptr;
+    // Out of memory; the reply is given below, once the stack has unwound
+    // and the call's memory is released.
   }
+  return CopyOut(kOutOfMemory);
 }
 
 void kiv_plan_free(char* reply) { std::free(reply); }

@@ -1,6 +1,7 @@
 #include "plan/session/compute_admission.h"
 
 #include <algorithm>
+#include <new>
 
 #include "plan/session/compute_admitter.h"
 #include "plan/session/compute_tokens.h"
@@ -47,6 +48,8 @@ AdmissionReport Admit(std::string_view code, const PromptPack* pack_or_null) {
   } catch (const NotAdmitted& refusal) {
     report.Rule = std::string(refusal.Rule());
     report.Line = refusal.Line();
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory says nothing about the code
   } catch (...) {
     report.Rule = "syntax: the admitted-subset reader could not read it";
     report.Line = 0;
