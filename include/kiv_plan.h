@@ -14,6 +14,14 @@
  * in the order written; every character outside ASCII, every control
  * character and " & ' + < > ` are written as \uXXXX escapes.
  *
+ * Limits. A turn is planned as at most 64 instructions, and the steps of one
+ * plan may list their missing parameters and candidate tools in at most 8
+ * times the bytes of the prompt and of the agent's tool names and parameter
+ * names; a request past either limit is refused with an error reply naming
+ * it, never planned in part. Within them a reply is at most about 40 times
+ * its request, plus about 1 KB for each step. On out of memory see
+ * kiv_plan_call.
+ *
  * A request may name a lexicon file by its path ("lexicon"); the library
  * reads that file and nothing else, and only when it is a regular file of at
  * most 256 MiB.

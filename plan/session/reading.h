@@ -19,21 +19,26 @@
 // tools per missing parameter and builds chains at most kMaxChainCalls calls
 // deep, whatever the hop limit ("max_hops" 0 means no limit of the host's
 // own); a search that runs out of visits gives no chain for that parameter
-// rather than a guess. Every other cost is polynomial in the turn's words and
-// the number of visible tools.
+// rather than a guess. A turn is planned as at most kMaxInstructions
+// instructions. Within those bounds the cost grows linearly with the turn,
+// the parameters and the session's values.
 //
-// Errors: nothing here raises on what a user types; a refusal, a question or
-// a decline is an answer. The few argument checks are the facade's
-// (session.h).
+// Errors: a turn of more than kMaxInstructions instructions, or whose steps
+// would list more than kListingMultiple allows, raises kiv::Error (argument)
+// naming the limit; nothing else here raises on what a user types: a
+// refusal, a question or a decline is an answer. The few
+// argument checks are the facade's (session.h).
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -57,6 +62,19 @@ class Reading {
   // Candidate tools tried per missing parameter, across all depths. A real
   // catalogue's search tries a few dozen.
   static constexpr int kMaxChainVisits = 4096;
+
+  // Instructions a turn is planned as. A plan lists every instruction's
+  // step with its tool's missing parameters, so a turn of thousands of
+  // instructions against a tool of thousands of parameters would answer
+  // with a reply of their product; a person's turn holds a handful. A turn
+  // of more is refused (Joined), never cut short.
+  static constexpr std::size_t kMaxInstructions = 64;
+  // What the steps of one plan may list: their missing parameters and
+  // candidate tools, in bytes, at most this many times the prompt and the
+  // visible tools' names and parameter names. A person's turn lists a
+  // fraction of that; a turn that would list more is refused (Plan), as a
+  // reply would otherwise grow with instructions times parameters.
+  static constexpr std::size_t kListingMultiple = 8;
 
   using Rows = std::vector<const ToolTerms*>;
 
@@ -144,6 +162,8 @@ class Reading {
   std::vector<std::string> Paragraphs(std::string_view prompt) const;
   static int Marker(std::string_view line);
   std::vector<Piece> Pieces(std::string_view utterance, const OrdinalSet& actions) const;
+  // The pieces with the ones that continue their predecessor glued to it;
+  // raises kiv::Error (argument) for more than kMaxInstructions.
   std::vector<Piece> Joined(const std::vector<Piece>& pieces, const OrdinalSet& actions,
                             const OrdinalSet& declared) const;
   bool Question(std::string_view text) const;
@@ -182,6 +202,30 @@ class Reading {
   static std::string Kind(std::string_view parameter);
 
   // ---- Values from results and context ----
+  // A list of held values indexed by what Same compares (the kind, the
+  // thing, the owning tool), so that the first value that fits a needed
+  // parameter is looked up rather than found by asking Same of every value:
+  // a turn may miss a thousand parameters against thousands of values. The
+  // reading, turn and values must outlive it.
+  class HeldValues {
+   public:
+    HeldValues(const Reading& reading, const Turn& turn, const std::vector<ContextValue>& values);
+    // The first value v with Same(need, tool, v.Parameter, turn.Row(v.Tool)),
+    // or null.
+    const ContextValue* First(std::string_view need, const ToolTerms& tool) const;
+
+   private:
+    using Key = std::pair<std::string, std::string>;
+    const Reading& reading_;
+    const std::vector<ContextValue>& values_;
+    // Each map keeps the position of its key's first value.
+    std::map<Key, std::size_t> dates_;            // (date parameter, owner): a date fits only itself
+    std::map<Key, std::size_t> things_;           // (kind, thing)
+    std::map<Key, std::size_t> compound_things_;  // (kind, thing) of names of two segments or more
+    std::map<std::string, std::size_t, std::less<>> bare_kinds_;  // kind of a one-segment name
+    std::map<Key, std::size_t> bare_owned_;                       // (kind of a one-segment name, owner)
+  };
+
   // Both take the answer by value and give it back unchanged (moved) when
   // they fill nothing.
   Selection FromResults(const Turn& turn, std::string_view utterance, Selection answer,
@@ -193,8 +237,10 @@ class Reading {
 
   // ---- Tool chains ----
   std::vector<PlanStep> Chain(const Turn& turn, const Selection& answer, const SessionContext* context) const;
+  // The value of `input` the answer's arguments or the session's values
+  // hold (values may be null: none).
   std::optional<std::string> Held(const Turn& turn, std::string_view input, const ToolTerms& producer,
-                                  const Selection& answer, const SessionContext* context) const;
+                                  const Selection& answer, const HeldValues* values) const;
   static int Flatten(const Producer& producer, int depth, std::vector<PlanStep>& steps);
 
   // ---- Egress and destinations ----

@@ -19,6 +19,8 @@ namespace Session {
 struct Reading::ChainSearch {
   int visits = 0;
   bool exhausted = false;
+  // The session's values, indexed once per chain.
+  const HeldValues* Values = nullptr;
 };
 
 int Reading::Producer::Calls() const {
@@ -44,9 +46,12 @@ std::vector<PlanStep> Reading::Chain(const Turn& turn, const Selection& answer,
     if (reader_->Enumerates(*row)) listing.push_back(row);
   if (listing.empty()) return steps;
   const int hops = context != nullptr ? context->MaxHops : 3;
+  std::optional<HeldValues> values;
+  if (context != nullptr) values.emplace(*this, turn, context->Values);
   for (const std::string& missing : answer.Missing) {
     const OrdinalSet path = {consumer->Name};
     ChainSearch search;
+    search.Values = values ? &*values : nullptr;
     const std::shared_ptr<Producer> producer =
         Produce(turn, listing, *consumer, missing, 1, hops, path, answer, context, search);
     if (producer != nullptr && !search.exhausted) Flatten(*producer, 1, steps);
@@ -83,7 +88,7 @@ std::shared_ptr<Reading::Producer> Reading::Produce(const Turn& turn, const Rows
         producer->Arguments.insert_or_assign(input, thing);
         continue;
       }
-      if (std::optional<std::string> value = Held(turn, input, *candidate, answer, context)) {
+      if (std::optional<std::string> value = Held(turn, input, *candidate, answer, search.Values)) {
         producer->Arguments.insert_or_assign(input, std::move(*value));
         continue;
       }
@@ -117,13 +122,12 @@ std::shared_ptr<Reading::Producer> Reading::Produce(const Turn& turn, const Rows
 }
 
 std::optional<std::string> Reading::Held(const Turn& turn, std::string_view input, const ToolTerms& producer,
-                                         const Selection& answer, const SessionContext* context) const {
+                                         const Selection& answer, const HeldValues* values) const {
   const ToolTerms* owner = turn.Row(answer.Tool);
   for (const auto& [parameter, value] : answer.Arguments)
     if (Same(input, producer, parameter, owner)) return value;
-  if (context == nullptr) return std::nullopt;
-  for (const ContextValue& value : context->Values)
-    if (Same(input, producer, value.Parameter, turn.Row(value.Tool))) return value.Value;
+  if (values == nullptr) return std::nullopt;
+  if (const ContextValue* value = values->First(input, producer)) return value->Value;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // and from the context, a choice for "that <thing>", and the tool chain.
 // Also the reading of a whole utterance that holds several requests.
 #include <algorithm>
+#include <iterator>
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/word_forms.h"
@@ -251,11 +252,15 @@ std::vector<Selection> Reading::Sequence(const Turn& turn, std::string_view utte
 }
 
 void Reading::Carry(const Selection& step, std::vector<ContextValue>& carried) {
+  // Newest first: the step's values go to the front, its last argument
+  // first, in one move of the values carried so far.
+  std::vector<ContextValue> fresh;
   for (const auto& [name, value] : step.Arguments) {
     const auto source = step.Sources.find(name);
     if (source == step.Sources.end() || source->second == "context") continue;
-    carried.insert(carried.begin(), ContextValue{name, value, step.Tool, "typed"});
+    fresh.push_back(ContextValue{name, value, step.Tool, "typed"});
   }
+  carried.insert(carried.begin(), std::make_move_iterator(fresh.rbegin()), std::make_move_iterator(fresh.rend()));
 }
 
 Selection Reading::Read(const Turn& turn, std::string_view utterance, const SessionContext* context) const {

@@ -4,11 +4,13 @@
 // on reads. One decline declines the whole plan: every other step becomes a
 // decline naming the first one.
 #include <algorithm>
+#include <string>
 
 #include "plan/selection/forms_memo.h"
 #include "plan/session/compute_pack.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
+#include "plan/support/errors.h"
 
 namespace kiv {
 namespace Session {
@@ -19,6 +21,34 @@ std::string PhrasesOf(const std::vector<Reading::Calculation>& calculations) {
   for (const Reading::Calculation& calculation : calculations)
     phrases += (phrases.empty() ? "" : ", ") + calculation.Phrase;
   return phrases;
+}
+
+// What the steps of a plan may list (their missing parameters and
+// candidate tools, in bytes, each name with its quotes and comma):
+// kListingMultiple times the prompt and the visible tools' names and
+// parameter names, all that a listing is drawn from.
+std::size_t ListingBudget(const Reading::Turn& turn, std::string_view prompt) {
+  std::size_t drawn_from = prompt.size();
+  for (const ToolTerms* row : turn.VisibleRows) {
+    drawn_from += row->Name.size() + 3;
+    for (const std::string& need : row->Needs) drawn_from += need.size() + 3;
+  }
+  return Reading::kListingMultiple * drawn_from;
+}
+
+// Takes a step's listing from the budget, refusing the turn once it is
+// spent: each instruction of a long turn against a tool of many parameters
+// would list them all again.
+void Spend(std::size_t& budget, const Selection& step) {
+  std::size_t listed = 0;
+  for (const std::string& name : step.Missing) listed += name.size() + 3;
+  for (const std::string& name : step.Candidates) listed += name.size() + 3;
+  if (listed > budget)
+    throw Error(ErrorKind::kArgument,
+                "prompt: the steps of this turn would list more missing parameters and candidate tools than " +
+                    std::to_string(Reading::kListingMultiple) +
+                    " times the prompt and the tools they are drawn from; send its instructions over several turns");
+  budget -= listed;
 }
 
 }  // namespace
@@ -113,8 +143,10 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
   }
 
   std::vector<PlanItem> items;
+  std::size_t listing = ListingBudget(turn, prompt);
   const auto add = [&](std::string_view kind, std::string_view text, Selection selection, std::string decided_by,
                        bool added = false) -> PlanItem& {
+    Spend(listing, selection);
     PlanItem item;
     item.Index = static_cast<int>(items.size());
     item.Kind = std::string(kind);

@@ -3,12 +3,15 @@
 // the gluing back of pieces cut too eagerly. Also the Reading's construction
 // and the word helpers every part of the planner shares.
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
+#include "plan/support/errors.h"
 #include "plan/vocabulary/word_lists.h"
 
 namespace kiv {
@@ -269,16 +272,32 @@ std::vector<Reading::Piece> Reading::Pieces(std::string_view utterance, const Or
 std::vector<Reading::Piece> Reading::Joined(const std::vector<Piece>& pieces, const OrdinalSet& actions,
                                             const OrdinalSet& declared) const {
   std::vector<Piece> merged;
+  // Whether the last merged piece is a question, once asked. A question
+  // stays one as pieces are glued to it, and a piece found to be none is
+  // followed by a new piece unless something else glues it, so no run of
+  // glued pieces is read again at each piece.
+  std::optional<bool> asks;
   for (const Piece& piece : pieces) {
-    const bool glue = !merged.empty() &&
-                      ((piece.Joined && !Requests(piece.Text, actions, declared)) ||
-                       (!piece.Sequenced && Question(merged.back().Text) && PointsBack(piece.Text)));
+    bool glue = false;
+    if (!merged.empty()) {
+      glue = piece.Joined && !Requests(piece.Text, actions, declared);
+      if (!glue && !piece.Sequenced) {
+        if (!asks) asks = Question(merged.back().Text);
+        glue = *asks && PointsBack(piece.Text);
+      }
+    }
     if (glue) {
       merged.back().Text += ' ';
       merged.back().Text += piece.Text;
-    } else {
-      merged.push_back(piece);
+      if (asks && !*asks) asks.reset();
+      continue;
     }
+    if (merged.size() == kMaxInstructions)
+      throw Error(ErrorKind::kArgument,
+                  "prompt: a turn is planned as at most " + std::to_string(kMaxInstructions) +
+                      " instructions, and this one holds more; send them over several turns");
+    merged.push_back(piece);
+    asks.reset();
   }
   return merged;
 }

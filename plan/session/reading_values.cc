@@ -69,6 +69,57 @@ bool Reading::Same(std::string_view need, const ToolTerms& tool, std::string_vie
   return !thing.empty() && thing == Thing(helds, owner);
 }
 
+Reading::HeldValues::HeldValues(const Reading& reading, const Turn& turn,
+                                const std::vector<ContextValue>& values)
+    : reading_(reading), values_(values) {
+  // The cases of Same, from the held value's side; emplace keeps a key's
+  // first value.
+  for (std::size_t at = 0; at < values.size(); ++at) {
+    const ContextValue& value = values[at];
+    if (value.Parameter.empty()) continue;
+    const ToolTerms* owner = turn.Row(value.Tool);
+    if (reading.reader_->IsDateParameter(value.Parameter)) {
+      if (owner != nullptr) dates_.emplace(Key{value.Parameter, owner->Name}, at);
+      continue;
+    }
+    const std::vector<std::string> helds = WordForms::Segments(value.Parameter);
+    if (helds.empty()) continue;
+    const std::string& kind = helds.back();
+    if (helds.size() == 1) {
+      bare_kinds_.emplace(kind, at);
+      if (owner != nullptr) bare_owned_.emplace(Key{kind, owner->Name}, at);
+    }
+    std::string thing = Thing(helds, owner);
+    if (thing.empty()) continue;
+    if (helds.size() > 1) compound_things_.emplace(Key{kind, thing}, at);
+    things_.emplace(Key{kind, std::move(thing)}, at);
+  }
+}
+
+const ContextValue* Reading::HeldValues::First(std::string_view need, const ToolTerms& tool) const {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const auto at = [](const auto& firsts, const auto& key) {
+    const auto found = firsts.find(key);
+    return found == firsts.end() ? kNone : found->second;
+  };
+  std::size_t first = kNone;
+  if (reading_.reader_->IsDateParameter(need)) {
+    first = at(dates_, Key{std::string(need), tool.Name});
+  } else if (const std::vector<std::string> needs = WordForms::Segments(need); !needs.empty()) {
+    const std::string& kind = needs.back();
+    const std::string thing = Thing(needs, &tool);
+    if (needs.size() == 1 && !reading_.Generic(kind)) {
+      // A one-segment name against another: by kind, within the tool for
+      // free text; against a longer name: by thing.
+      first = reading_.FreeText(need) ? at(bare_owned_, Key{kind, tool.Name}) : at(bare_kinds_, kind);
+      if (!thing.empty()) first = std::min(first, at(compound_things_, Key{kind, thing}));
+    } else if (!thing.empty()) {
+      first = at(things_, Key{kind, thing});
+    }
+  }
+  return first == kNone ? nullptr : &values_[first];
+}
+
 Selection Reading::FromResults(const Turn& turn, std::string_view utterance, Selection answer,
                                const SessionContext* context) const {
   if (answer.Tool.empty() || answer.Missing.empty() || context == nullptr || context->Returned.empty() ||
@@ -142,15 +193,14 @@ Selection Reading::FromContext(const Turn& turn, Selection answer, const Session
   if (row == nullptr) return answer;
   OrdinalMap<std::string> held = answer.Arguments;
   OrdinalMap<std::string> sources = SourcesOf(answer);
+  const HeldValues values(*this, turn, context->Values);
   bool filled = false;
   for (const std::string& missing : answer.Missing) {
-    for (const ContextValue& value : context->Values) {
-      if (!Same(missing, *row, value.Parameter, turn.Row(value.Tool))) continue;
-      held.insert_or_assign(missing, value.Value);
-      sources.insert_or_assign(missing, "context");
-      filled = true;
-      break;
-    }
+    const ContextValue* value = values.First(missing, *row);
+    if (value == nullptr) continue;
+    held.insert_or_assign(missing, value->Value);
+    sources.insert_or_assign(missing, "context");
+    filled = true;
   }
   if (!filled) return answer;
   return Reanswered(*row, held, sources, answer);

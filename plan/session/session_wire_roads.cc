@@ -1,6 +1,9 @@
 #include "plan/session/session_wire_roads.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
@@ -58,19 +61,66 @@ SessionMembers ReadSession(const JsonValue* session) {
 }
 
 // The chain step a report answers: the first of the tool whose fixed
-// arguments the report carries with equal values.
-const PlanStep* MatchingStep(const std::vector<PlanStep>& chain, std::string_view tool,
-                             const OrdinalMap<std::string>& arguments) {
-  for (const PlanStep& step : chain) {
-    if (step.Tool != tool) continue;
-    const bool carried = std::all_of(step.Arguments.begin(), step.Arguments.end(), [&](const auto& fixed) {
+// arguments the report carries with equal values. Each step is filed under
+// the rarest of its fixed arguments (one without any under its tool alone),
+// so a report looks only at the steps filed under its own arguments: a
+// context may carry thousands of steps against thousands of reports.
+class ChainSteps {
+ public:
+  explicit ChainSteps(const std::vector<PlanStep>& chain) : chain_(chain) {
+    std::map<Fixed, std::size_t> counts;
+    for (const PlanStep& step : chain)
+      for (const auto& [name, value] : step.Arguments) ++counts[Fixed{step.Tool, name, value}];
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      const PlanStep& step = chain[i];
+      if (step.Arguments.empty()) {
+        unfixed_.emplace(step.Tool, i);
+        continue;
+      }
+      const Fixed* rarest = nullptr;
+      std::size_t fewest = 0;
+      for (const auto& [name, value] : step.Arguments) {
+        const auto counted = counts.find(Fixed{step.Tool, name, value});
+        if (rarest == nullptr || counted->second < fewest) {
+          rarest = &counted->first;
+          fewest = counted->second;
+        }
+      }
+      filed_[*rarest].push_back(i);
+    }
+  }
+
+  const PlanStep* Matching(const std::string& tool, const OrdinalMap<std::string>& arguments) const {
+    std::size_t first = chain_.size();
+    if (const auto unfixed = unfixed_.find(tool); unfixed != unfixed_.end()) first = unfixed->second;
+    for (const auto& [name, value] : arguments) {
+      const auto filed = filed_.find(Fixed{tool, name, value});
+      if (filed == filed_.end()) continue;
+      for (std::size_t i : filed->second) {
+        if (i >= first) break;
+        if (Carries(chain_[i], arguments)) {
+          first = i;
+          break;
+        }
+      }
+    }
+    return first < chain_.size() ? &chain_[first] : nullptr;
+  }
+
+ private:
+  using Fixed = std::tuple<std::string, std::string, std::string>;  // tool, argument, value
+
+  static bool Carries(const PlanStep& step, const OrdinalMap<std::string>& arguments) {
+    return std::all_of(step.Arguments.begin(), step.Arguments.end(), [&](const auto& fixed) {
       auto found = arguments.find(fixed.first);
       return found != arguments.end() && found->second == fixed.second;
     });
-    if (carried) return &step;
   }
-  return nullptr;
-}
+
+  const std::vector<PlanStep>& chain_;
+  std::map<std::string, std::size_t> unfixed_;  // a tool's first step without fixed arguments
+  std::map<Fixed, std::vector<std::size_t>> filed_;
+};
 
 // A row's value for the field: its own scalar, or the one scalar member the
 // field (or, without a field, an identity or scope word) picks.
@@ -190,8 +240,9 @@ std::string Plan(const PlanCall& call) {
 std::optional<ChainResults> Answered(const HostVocabulary& host, SessionContext& context,
                                      const std::vector<JsonValue>& reports) {
   static const std::vector<PlanStep> kNoChain;
-  const std::vector<PlanStep>& chain = context.Pending ? context.Pending->Plan : kNoChain;
+  const ChainSteps chain(context.Pending ? context.Pending->Plan : kNoChain);
   std::optional<ChainResults> results;
+  std::vector<ContextValue> held;
   for (const JsonValue& report : reports) {
     Expect(report, JsonKind::kObject, kReportPath);
     const std::string tool = Text(report, "tool", kReportPath);
@@ -200,17 +251,16 @@ std::optional<ChainResults> Answered(const HostVocabulary& host, SessionContext&
     const JsonValue* result = report.Find("result");
     if (result == nullptr) Refuse("answered[]: `result` is what the call returned");
 
-    if (const PlanStep* step = MatchingStep(chain, tool, arguments)) {
+    if (const PlanStep* step = chain.Matching(tool, arguments)) {
       if (!results) results.emplace();
       (*results)[Key(tool, arguments)] = ResultValues(host, step->Field, *result);
       continue;
     }
-    std::vector<ContextValue> values = context.Values;
-    for (const auto& [name, value] : arguments) Hold(values, name, value, tool, "call");
-    context.Values = std::move(values);
+    for (const auto& [name, value] : arguments) held.push_back(ContextValue{name, value, tool, "call"});
     context.ReturnedBy = tool;
     context.Returned = ResultValues(host, "", *result);
   }
+  Hold(context.Values, held);
   return results;
 }
 
@@ -379,17 +429,17 @@ std::string Next(TurnPlan& plan, const SessionContext& old) {
     return DocumentWith(plan, next);
   }
 
-  std::vector<ContextValue> values = next.Values;
+  std::vector<ContextValue> held;
   for (const PlanItem& step : plan.Steps) {
     const Selection& selection = *step.Selection;
     if (selection.Tool.empty()) continue;
     for (const auto& [name, value] : selection.Arguments) {
       auto source = selection.Sources.find(name);
       if (source == selection.Sources.end() || source->second == "context") continue;
-      Hold(values, name, value, selection.Tool, "typed");
+      held.push_back(ContextValue{name, value, selection.Tool, "typed"});
     }
   }
-  next.Values = std::move(values);
+  Hold(next.Values, held);
 
   const PlanItem* asking = nullptr;
   for (const PlanItem& step : plan.Steps)
@@ -406,14 +456,20 @@ std::string Next(TurnPlan& plan, const SessionContext& old) {
   return DocumentWith(plan, next);
 }
 
-void Hold(std::vector<ContextValue>& values, std::string_view parameter, std::string_view value,
-          std::string_view tool, std::string_view source) {
-  std::erase_if(values, [&](const ContextValue& held) {
-    return held.Parameter == parameter && held.Value == value && held.Tool == tool &&
-           held.Source == source;
-  });
-  values.insert(values.begin(), ContextValue{std::string(parameter), std::string(value),
-                                             std::string(tool), std::string(source)});
+void Hold(std::vector<ContextValue>& values, const std::vector<ContextValue>& held) {
+  if (held.empty()) return;
+  const auto fields = [](const ContextValue* value) {
+    return std::tie(value->Parameter, value->Value, value->Tool, value->Source);
+  };
+  const auto before = [&](const ContextValue* a, const ContextValue* b) { return fields(a) < fields(b); };
+  std::set<const ContextValue*, decltype(before)> placed(before);
+  std::vector<ContextValue> next;
+  next.reserve(held.size() + values.size());
+  for (auto value = held.rbegin(); value != held.rend(); ++value)
+    if (placed.insert(&*value).second) next.push_back(*value);
+  for (ContextValue& value : values)
+    if (!placed.contains(&value)) next.push_back(std::move(value));
+  values = std::move(next);
 }
 
 OrdinalMap<std::string> Arguments(const JsonValue& report) {

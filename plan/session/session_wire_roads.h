@@ -99,9 +99,10 @@ std::string Recorded(const SessionContext& context);
 // The plan's document with the next context made from `old`.
 std::string Next(TurnPlan& plan, const SessionContext& old);
 
-// Puts one value at the front of the list, dropping an exact repeat.
-void Hold(std::vector<ContextValue>& values, std::string_view parameter, std::string_view value,
-          std::string_view tool, std::string_view source);
+// Puts each held value at the front of the list in turn (so the last
+// stands first), each dropping its exact repeats: in one pass, as a request
+// may report thousands of arguments against thousands of values.
+void Hold(std::vector<ContextValue>& values, const std::vector<ContextValue>& held);
 
 // A report's scalar arguments (path "answered[].arguments").
 OrdinalMap<std::string> Arguments(const JsonValue& report);

@@ -69,6 +69,41 @@ TEST(ReadingValuesTest, SameMatchesByKindAndThing) {
   EXPECT_FALSE(English().Same("id", *row("get_customer"), "", nullptr));
 }
 
+TEST(ReadingValuesTest, HeldValuesFindTheFirstValueSameFinds) {
+  // The index against Same asked of every value in turn, for every need of
+  // every tool against one list that holds each case of Same.
+  const TermTable table = Table({"get_customer|get|customer|id|", "send_email|send|email|email|",
+                                 "notify|notify|owner|email|", "convert|convert|amount|currency|",
+                                 "get_invoice|get|invoice|id|", "book|book|room|start_date|"});
+  const std::vector<std::string> visible = Names(table);
+  const Reading::Turn turn(table, visible, "", English().Reader());
+  const std::vector<ContextValue> values = {
+      Value("", "empty", "get_customer"),          Value("email", "e1", "send_email"),
+      Value("start_date", "d1", "get_invoice"),    Value("id", "i1", "get_invoice"),
+      Value("customer_id", "c1", "unknown_tool"),  Value("start_date", "d2", "book"),
+      Value("email", "e2", "notify"),              Value("currency", "u1", "send_email"),
+      Value("id", "i2", "get_customer"),           Value("invoice_id", "v1", "notify"),
+      Value("owner_email", "o1", "unknown_tool"),  Value("id", "i3", "unknown_tool"),
+      Value("customer_id", "c2", "send_email"),    Value("amount_currency", "u2", "convert"),
+  };
+  const Reading::HeldValues held(English(), turn, values);
+  const std::array<const char*, 12> needs = {"id",         "customer_id", "invoice_id", "email",
+                                             "owner_email", "currency",    "start_date", "end_date",
+                                             "amount_currency", "room_id", "", "name"};
+  for (const ToolTerms& tool : table) {
+    for (const char* need : needs) {
+      SCOPED_TRACE(tool.Name + " needs '" + need + "'");
+      const ContextValue* expected = nullptr;
+      for (const ContextValue& value : values)
+        if (English().Same(need, tool, value.Parameter, turn.Row(value.Tool))) {
+          expected = &value;
+          break;
+        }
+      EXPECT_EQ(held.First(need, tool), expected);
+    }
+  }
+}
+
 TEST(ReadingValuesTest, FromResultsPicksByOrdinal) {
   const TermTable table = Table({"list_invoices|list|invoice||", "open_invoice|open|invoice|invoice_id|"});
   const std::vector<std::string> visible = Names(table);

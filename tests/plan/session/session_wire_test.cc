@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "plan/session/session.h"
+#include "plan/session/session_wire_roads.h"
 #include "plan/support/errors.h"
 
 namespace kiv {
@@ -328,6 +329,52 @@ TEST(SessionWireWriteTest, MissingRecordsAreArgumentErrors) {
   ExpectArgumentError([&] { SessionWire::WriteGuidance(out, nullptr); },
                       "guidance: the guidance is missing");
   ExpectArgumentError([&] { SessionWire::Document(out, nullptr); }, "plan: the plan is missing");
+}
+
+TEST(SessionWireRoadsTest, HoldPutsEachValueFirstInTurnDroppingExactRepeats) {
+  // Values as "parameter=value@tool/source", newest first.
+  const auto value = [](std::string_view text) {
+    const std::size_t equals = text.find('='), at = text.find('@'), slash = text.find('/');
+    return ContextValue{std::string(text.substr(0, equals)), std::string(text.substr(equals + 1, at - equals - 1)),
+                        std::string(text.substr(at + 1, slash - at - 1)), std::string(text.substr(slash + 1))};
+  };
+  const auto values = [&](std::initializer_list<std::string_view> texts) {
+    std::vector<ContextValue> list;
+    for (std::string_view text : texts) list.push_back(value(text));
+    return list;
+  };
+  const auto text = [](const std::vector<ContextValue>& list) {
+    std::string out;
+    for (const ContextValue& v : list) out += v.Parameter + "=" + v.Value + "@" + v.Tool + "/" + v.Source + " ";
+    return out;
+  };
+  struct Row {
+    const char* name;
+    std::vector<ContextValue> before;
+    std::vector<ContextValue> held;
+    std::vector<ContextValue> after;
+  };
+  const std::vector<Row> rows = {
+      {"nothing held", values({"a=1@t/typed"}), {}, values({"a=1@t/typed"})},
+      {"the last held stands first", values({"z=9@t/typed"}), values({"a=1@t/call", "b=2@t/call"}),
+       values({"b=2@t/call", "a=1@t/call", "z=9@t/typed"})},
+      {"an exact repeat moves to the front", values({"z=9@t/typed", "a=1@t/call", "y=8@t/typed"}),
+       values({"a=1@t/call"}), values({"a=1@t/call", "z=9@t/typed", "y=8@t/typed"})},
+      {"every repeat of a held value goes", values({"a=1@t/call", "z=9@t/typed", "a=1@t/call"}),
+       values({"a=1@t/call"}), values({"a=1@t/call", "z=9@t/typed"})},
+      {"a value held twice stands where it was held last", {},
+       values({"a=1@t/call", "b=2@t/call", "a=1@t/call"}), values({"a=1@t/call", "b=2@t/call"})},
+      {"one field apart is another value", values({"a=1@t/typed", "a=1@u/call", "a=2@t/call"}),
+       values({"a=1@t/call"}), values({"a=1@t/call", "a=1@t/typed", "a=1@u/call", "a=2@t/call"})},
+      {"repeats not held stay", values({"z=9@t/typed", "z=9@t/typed"}), values({"a=1@t/call"}),
+       values({"a=1@t/call", "z=9@t/typed", "z=9@t/typed"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<ContextValue> list = row.before;
+    SessionWire::Hold(list, row.held);
+    EXPECT_EQ(text(list), text(row.after));
+  }
 }
 
 }  // namespace

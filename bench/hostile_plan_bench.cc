@@ -1,0 +1,59 @@
+// The plan call on the worst request shapes we know (tests/plan/entry/
+// hostile_shapes.h) at 10, 100 and 1,000 KB, through the exported entry.
+// Reports each call's time, its reply's size beside the request's, and the
+// process's peak resident memory so far (run one shape at a time with
+// --benchmark_filter for the peak of that shape alone).
+// Targets at -O2: every request under 100 KB under 50 ms; time growing
+// linearly with the request from 100 KB to 1,000 KB; no reply above
+// 40 times its request.
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "kiv_plan.h"
+#include "tests/plan/entry/hostile_shapes.h"
+
+namespace {
+
+void PlanCall(benchmark::State& state, const kiv::testing::HostileShape& shape) {
+  const std::string request = shape.make(static_cast<std::size_t>(state.range(0)) * 1024);
+  std::size_t reply_bytes = 0;
+  {
+    char* reply = kiv_plan_call(request.c_str());
+    if (reply == nullptr || std::string_view(reply).substr(0, 5) != R"({"ok")") {
+      state.SkipWithError("no reply envelope");
+      kiv_plan_free(reply);
+      return;
+    }
+    reply_bytes = std::string_view(reply).size();
+    kiv_plan_free(reply);
+  }
+  for (auto _ : state) {
+    char* reply = kiv_plan_call(request.c_str());
+    benchmark::DoNotOptimize(reply);
+    kiv_plan_free(reply);
+  }
+  state.counters["request_bytes"] = static_cast<double>(request.size());
+  state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
+  state.counters["reply_per_request"] = static_cast<double>(reply_bytes) / static_cast<double>(request.size());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+const int kRegistered = [] {
+  for (const kiv::testing::HostileShape& shape : kiv::testing::kHostileShapes)
+    benchmark::RegisterBenchmark(std::string(shape.name).c_str(), PlanCall, shape)
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond);
+  return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

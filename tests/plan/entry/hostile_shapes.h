@@ -1,0 +1,140 @@
+// Plan requests shaped to be expensive, each grown to about a given size by
+// repeating its costly part: the worst shapes a caller can send at the plan
+// call. The benchmark times them at 10, 100 and 1,000 KB; the tests check
+// their answers at small sizes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv::testing {
+
+struct HostileShape {
+  std::string_view name;
+  // The request, about `bytes` long.
+  std::string (*make)(std::size_t bytes);
+};
+
+namespace hostile {
+
+inline std::string Numbered(std::string_view stem, std::size_t i) {
+  return std::string(stem) + std::to_string(i);
+}
+
+// "send_invoice" with the given required parameters, seen by agent "b".
+inline std::string Catalogue(const std::vector<std::string>& parameters) {
+  std::string list;
+  for (const std::string& parameter : parameters) list += (list.empty() ? "\"" : ",\"") + parameter + "\"";
+  return R"({"tools":[{"name":"send_invoice","required_params":[)" + list +
+         R"(]},{"name":"list_invoices","read_only":true,"required_params":["customer"]}],)"
+         R"("agents":[{"name":"b","allowed_tools":["send_invoice","list_invoices"]}]})";
+}
+
+inline std::string Request(const std::string& catalogue, std::string_view rest) {
+  return R"({"catalogue":)" + catalogue + R"(,"rung":"L1","agent":"b")" + std::string(rest) + "}";
+}
+
+// `unit` repeated until the text reaches `bytes`.
+inline std::string Repeated(std::string_view unit, std::size_t bytes) {
+  std::string text;
+  while (text.size() + unit.size() <= bytes || text.empty()) text += unit;
+  return text;
+}
+
+inline std::vector<std::string> Parameters(std::string_view stem, std::size_t count) {
+  std::vector<std::string> parameters;
+  for (std::size_t i = 0; i < count; ++i) parameters.push_back(Numbered(stem, i));
+  return parameters;
+}
+
+// One tool with 1,000 parameters, and a prompt of one instruction naming one
+// of them, repeated.
+inline std::string InstructionsTimesParameters(std::size_t bytes) {
+  const std::string catalogue = Catalogue(Parameters("customer_invoice_number_", 1000));
+  const std::size_t room = bytes > catalogue.size() + 100 ? bytes - catalogue.size() - 100 : 50;
+  return Request(catalogue, R"(,"prompt":")" + Repeated("send invoice customer invoice number 7 and ", room) + "\"");
+}
+
+// Instructions joined by "and", each with its own value.
+inline std::string AndChain(std::size_t bytes) {
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + Repeated("send invoice i9 and ", bytes) + "\"");
+}
+
+// A bullet list of instructions.
+inline std::string BulletList(std::size_t bytes) {
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + Repeated("\\n- send invoice i9", bytes) + "\"");
+}
+
+// Half the request parameters, half a prompt of their words.
+inline std::string ParametersTimesWords(std::size_t bytes) {
+  std::vector<std::string> parameters;
+  std::string words;
+  for (std::size_t i = 0; words.size() * 2 < bytes; ++i) {
+    parameters.push_back(Numbered("invoice_line_", i));
+    words += "invoice line " + std::to_string(i) + " ";
+  }
+  return Request(Catalogue(parameters), R"(,"prompt":"send invoice )" + words + "\"");
+}
+
+// Reported calls that answer no chain step, each with its own argument.
+inline std::string UnmatchedReports(std::size_t bytes) {
+  std::string reports;
+  for (std::size_t i = 0; reports.size() < bytes; ++i)
+    reports += (reports.empty() ? "" : ",") + std::string(R"({"tool":"list_invoices","arguments":{"customer":"c)") +
+               std::to_string(i) + R"("},"result":[]})";
+  return Request(Catalogue({"invoice_id"}), R"(,"answered":[)" + reports + "]");
+}
+
+// One reported call with many arguments.
+inline std::string ReportArguments(std::size_t bytes) {
+  std::string arguments;
+  for (std::size_t i = 0; arguments.size() < bytes; ++i)
+    arguments += (arguments.empty() ? "\"" : ",\"") + Numbered("a", i) + R"(":"v")";
+  return Request(Catalogue({"invoice_id"}),
+                 R"(,"answered":[{"tool":"list_invoices","arguments":{)" + arguments + R"(},"result":[]}])");
+}
+
+// A pending answer whose chain has many steps of one tool, and as many
+// reports; only the first report answers a step, the last.
+inline std::string ChainSteps(std::size_t bytes) {
+  std::string steps;
+  std::string reports;
+  for (std::size_t count = 0; steps.size() + reports.size() < bytes; ++count) {
+    steps += (steps.empty() ? "" : ",") + std::string(R"({"tool":"list_invoices","arguments":{"customer":"s)") +
+             std::to_string(count) + R"("},"fills":"invoice_id"})";
+    reports += (reports.empty() ? "" : ",") + std::string(R"({"tool":"list_invoices","arguments":{"customer":"r)") +
+               std::to_string(count) + R"("},"result":[]})";
+  }
+  steps += R"(,{"tool":"list_invoices","arguments":{"customer":"r0"},"fills":"invoice_id"})";
+  return Request(Catalogue({"invoice_id"}),
+                 R"(,"context":{"pending":{"tool":"send_invoice","missing":["invoice_id"],"chain":[)" + steps +
+                     R"(]}},"answered":[)" + reports + "]");
+}
+
+// Half the request context values, half instructions that each miss a
+// parameter none of them fills.
+inline std::string ContextValuesTimesInstructions(std::size_t bytes) {
+  std::string values;
+  for (std::size_t i = 0; values.size() * 2 < bytes; ++i)
+    values += (values.empty() ? "" : ",") + std::string(R"({"parameter":"customer_number_)") + std::to_string(i) +
+              R"(","value":"v","tool":"send_invoice"})";
+  return Request(Catalogue({"invoice_number"}), R"(,"context":{"values":[)" + values + R"(]},"prompt":")" +
+                                                    Repeated("send invoice and ", bytes / 2) + "\"");
+}
+
+}  // namespace hostile
+
+inline constexpr HostileShape kHostileShapes[] = {
+    {"instructions_x_parameters", hostile::InstructionsTimesParameters},
+    {"and_chain", hostile::AndChain},
+    {"bullet_list", hostile::BulletList},
+    {"parameters_x_words", hostile::ParametersTimesWords},
+    {"unmatched_reports", hostile::UnmatchedReports},
+    {"report_arguments", hostile::ReportArguments},
+    {"chain_steps", hostile::ChainSteps},
+    {"context_values_x_instructions", hostile::ContextValuesTimesInstructions},
+};
+
+}  // namespace kiv::testing
