@@ -2,9 +2,11 @@
 // search by each unbound parameter's own name (ticket id 4711), then two
 // fallbacks for a single missing parameter. Also the reader's checks of what
 // a tool would miss, which references it holds and which it cannot answer.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,13 +41,19 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   reading::TypedWords typed(*this, marks);
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
+  // The claimed positions as flags too: the scan for a value asks at every
+  // position for every parameter.
+  std::vector<char> claimed_at(turn.size(), 0);
   auto bind_value = [&](const std::string& parameter, int at) {
     claimed.insert(at);
+    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
     if (values != nullptr) (*values)[parameter] = typed.Literal(token(at));
   };
 
   // 1. The pattern binder.
   const OrdinalSet bound = Bind(tool, turn, actionTerms, objectTerms, claimed, marks, values);
+  for (int at : claimed)
+    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
 
   // 2. The need words: a word of a parameter's name is never its value.
   OrdinalSet need_words;
@@ -63,10 +71,20 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<std::string_view> words(turn.size());
   std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
   std::unordered_set<std::string_view> spoken_anywhere;
+  // The positions of each spoken form and of each word, in order: a
+  // parameter is searched only where a word of its name stands, as a tool
+  // may have thousands of parameters against a turn of thousands of words.
+  std::unordered_map<std::string_view, std::vector<int>> spoken_where;
+  std::unordered_map<std::string_view, std::vector<int>> word_where;
   for (std::size_t at = 0; at < turn.size(); ++at) {
     words[at] = Word(turn[at]);
     forms_at[at] = words[at].size() == turn[at].size() ? &memo.Of(*entries[at]) : &memo.Of(words[at]);
     spoken_anywhere.insert(forms_at[at]->begin(), forms_at[at]->end());
+    for (const std::string& form : *forms_at[at]) {
+      std::vector<int>& where = spoken_where[form];
+      if (where.empty() || where.back() != static_cast<int>(at)) where.push_back(static_cast<int>(at));
+    }
+    word_where[words[at]].push_back(static_cast<int>(at));
   }
   auto closed_at = [&](int at) { return memo.ClosedClass(*entries[static_cast<std::size_t>(at)]); };
   auto spoken_at = [&](int at) -> const std::vector<std::string>& { return *forms_at[static_cast<std::size_t>(at)]; };
@@ -81,8 +99,49 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return known == 1;
   };
 
+  // What a position is to the scan for a value, whatever the parameter
+  // (asked once per position, as every parameter scans the turn): a
+  // preposition other than "of" stops it, a function word or a date is
+  // passed over, a reference depends on the parameter, any other word is a
+  // value. A claimed position is passed over too, asked as the scan goes.
+  enum class TokenKind : signed char { kUnknown, kStop, kPassed, kReference, kPlain };
+  std::vector<TokenKind> token_kinds(turn.size(), TokenKind::kUnknown);
+  auto token_kind = [&](int at) {
+    TokenKind& kind = token_kinds[static_cast<std::size_t>(at)];
+    if (kind == TokenKind::kUnknown) {
+      const std::string& t = token(at);
+      if (In(Selector::Prepositions, t) && t != "of")
+        kind = TokenKind::kStop;
+      else if (closed_at(at) || IsDate(t))
+        kind = TokenKind::kPassed;
+      else
+        kind = IsReference(t) ? TokenKind::kReference : TokenKind::kPlain;
+    }
+    return kind;
+  };
+
+  // Whether the token at a position can be no parameter's value: a
+  // preposition other than "of", a label, or a word of a parameter's name.
+  std::vector<signed char> refused(turn.size(), -1);
+  auto refused_value = [&](int at) {
+    signed char& known = refused[static_cast<std::size_t>(at)];
+    if (known < 0) {
+      const std::string& t = token(at);
+      known = (In(Selector::Prepositions, t) && t != "of") || IsLabel(t) || NamesTerm(*this, Word(t), need_words)
+                  ? 1
+                  : 0;
+    }
+    return known == 1;
+  };
+
   // 3. Search the turn for each unbound parameter's name and a value after it.
-  std::vector<int> ends;
+  // Where the scan for a value ends, per start position, for the parameter
+  // searched: an entry counts only when stamped with that parameter's turn,
+  // so no parameter clears the whole array.
+  std::vector<int> ends(turn.size(), -1);
+  std::vector<std::size_t> ends_stamp(turn.size(), 0);
+  std::size_t stamp = 0;
+  std::vector<int> where;
   std::vector<std::string> missing;
   OrdinalSet named;
   for (const auto& parameter : tool.Needs) {
@@ -101,7 +160,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       segment_forms.push_back(&memo.Of(segment));
       for (const auto& form : *segment_forms.back()) name_spoken = name_spoken || spoken_anywhere.contains(form);
     }
-    if (!name_spoken) {
+    // Dates are bound only by their role, never by a value after their name.
+    if (!name_spoken || date_parameter) {
       missing.push_back(parameter);
       continue;
     }
@@ -112,25 +172,59 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     // is kept: each position is scanned once per parameter, not once per
     // word of the name before it.
     const std::string* parameter_name = &parameter;
-    ends.assign(turn.size(), -1);
+    ++stamp;
+    const auto end_at = [&](int k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      return ends_stamp[at] == stamp ? ends[at] : -1;
+    };
     auto decisive = [&](int j) {
-      const std::string& t = token(j);
-      if (In(Selector::Prepositions, t) && t != "of") return true;
-      if (closed_at(j) || claimed.contains(j) || IsDate(t)) return false;
-      if (date_parameter || !IsReference(t)) return true;
+      const TokenKind kind = token_kind(j);
+      if (kind == TokenKind::kStop) return true;
+      if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(j)]) return false;
+      if (date_parameter || kind == TokenKind::kPlain) return true;
       const OrdinalSet noun = NounBefore(turn, j, objectTerms);
       return noun.empty() || Holds(tool, noun, *parameter_name) ||
              (segments.size() == 2 && NamesTerm(*this, segments.front(), noun));
     };
     auto scan_end = [&](int from) {
       int j = from;
-      while (j < count && ends[static_cast<std::size_t>(j)] < 0 && !decisive(j)) ++j;
-      const int end = j >= count ? count : (ends[static_cast<std::size_t>(j)] >= 0 ? ends[static_cast<std::size_t>(j)] : j);
-      for (int k = from; k <= j && k < count; ++k) ends[static_cast<std::size_t>(k)] = end;
+      while (j < count && end_at(j) < 0 && !decisive(j)) ++j;
+      const int end = j >= count ? count : (end_at(j) >= 0 ? end_at(j) : j);
+      for (int k = from; k <= j && k < count; ++k) {
+        ends[static_cast<std::size_t>(k)] = end;
+        ends_stamp[static_cast<std::size_t>(k)] = stamp;
+      }
       return end;
     };
+    // The positions that hold the whole name or a form of one of its words.
+    // Each list is in order: merged run by run.
+    where.clear();
+    const auto merge = [&](const std::vector<int>& run) {
+      const auto middle = static_cast<std::ptrdiff_t>(where.size());
+      where.insert(where.end(), run.begin(), run.end());
+      std::inplace_merge(where.begin(), where.begin() + middle, where.end());
+    };
+    if (segments.size() > 1)
+      if (const auto whole_at = word_where.find(folded_name); whole_at != word_where.end()) merge(whole_at->second);
+    for (const auto* forms : segment_forms)
+      for (const auto& form : *forms)
+        if (const auto spoken = spoken_where.find(form); spoken != spoken_where.end()) merge(spoken->second);
+    where.erase(std::unique(where.begin(), where.end()), where.end());
     bool found = false;
-    for (int i = 0; i < count && !found; ++i) {
+    for (std::size_t w = 0; w < where.size() && !found; ++w) {
+      const int i = where[w];
+      // The value first: the first position after i that is not a function
+      // word, claimed or a date, and not a reference of a noun the parameter
+      // does not take; a preposition other than "of" ends the search. What
+      // refuses a value for any parameter is asked once per position, before
+      // the costlier tests of the name's words (the tests are all pure, so
+      // their order changes no answer).
+      const int candidate = scan_end(i + 1);
+      if (candidate >= count || refused_value(candidate)) continue;
+      const std::string& value = token(candidate);
+      const bool marked = IsMarked(value);
+      if (!marked && !bare) continue;
+
       const std::string_view word = words[static_cast<std::size_t>(i)];
       const auto& spoken = spoken_at(i);
       bool whole = segments.size() > 1 && word == folded_name;
@@ -149,19 +243,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       // where a word of the name stands, as the search is the costlier test.
       if (fragment(i)) continue;
       const bool head = whole || (!segments.empty() && ShareForm(*segment_forms.back(), spoken));
-
-      // The value: the first position after i that is not a function word,
-      // claimed or a date, and not a reference of a noun the parameter does
-      // not take; a preposition other than "of" ends the search, and dates
-      // are bound only by their role.
-      const int candidate = scan_end(i + 1);
-      if (candidate >= count) continue;
-      if (In(Selector::Prepositions, token(candidate)) && token(candidate) != "of") continue;
-      if (date_parameter) continue;
-      const std::string& value = token(candidate);
-      if (IsLabel(value)) continue;
-      const bool marked = IsMarked(value);
-      if (!marked && !bare) continue;
       const bool next = candidate == i + 1;
       const bool qualifies = marked || (whole && next) ||
                              (head && next && !fragment(candidate));
@@ -171,7 +252,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       if (!other_term_allowed && (NamesTerm(*this, value, actionTerms) || NamesTerm(*this, value, objectTerms))) {
         continue;
       }
-      if (NamesTerm(*this, Word(value), need_words)) continue;
       bind_value(parameter, candidate);
       named.insert(parameter);
       found = true;
