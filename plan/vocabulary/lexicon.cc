@@ -1,15 +1,33 @@
 #include "plan/vocabulary/lexicon.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kiv {
 namespace {
 
-void AddKeysAndLists(const Lexicon::WordMap& map, OrdinalSet& into) {
-  for (const auto& [key, words] : map) {
-    into.insert(key);
-    into.insert(words.begin(), words.end());
-  }
+// Marks the ids of a table's keys (and, with `lists`, of its list words).
+void MarkKeys(const WordTable& table, std::vector<bool>& marked) {
+  for (std::size_t i = 0; i < table.size(); ++i) marked[table.KeyIdAt(i)] = true;
+}
+
+void MarkLists(const WordTable& table, std::vector<bool>& marked) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    for (const std::uint32_t id : table.ListIdsAt(i)) marked[id] = true;
+}
+
+// The marked words as an ordinal set (a word held under several ids counts
+// once), filled in order so each insertion lands at the end.
+OrdinalSet SetOf(const WordArena& words, const std::vector<bool>& marked,
+                 bool (*keep)(std::string_view)) {
+  std::vector<std::string_view> chosen;
+  for (std::uint32_t id = 0; id < marked.size(); ++id)
+    if (marked[id] && (keep == nullptr || keep(words[id]))) chosen.push_back(words[id]);
+  std::sort(chosen.begin(), chosen.end(), OrdinalLess{});
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  OrdinalSet set;
+  for (std::string_view word : chosen) set.emplace_hint(set.end(), word);
+  return set;
 }
 
 }  // namespace
@@ -24,28 +42,51 @@ const Lexicon& Lexicon::Empty() {
   return *empty;
 }
 
+WordTable Lexicon::Held(const WordMap& map) {
+  std::size_t chars = 0;
+  std::size_t items = 0;
+  for (const auto& [key, words] : map) {
+    chars += key.size();
+    items += words.size();
+    for (const std::string& word : words) chars += word.size();
+  }
+  WordInterner interner(words_, chars, map.size() + items);
+  WordTable::Builder table(&words_);
+  table.Reserve(map.size(), items);
+  for (const auto& [key, words] : map) {
+    table.Begin(interner.Intern(key));
+    for (const std::string& word : words) table.Add(interner.Intern(word));
+  }
+  words_.Trim();
+  return table.Finish();
+}
+
+std::size_t Lexicon::HeldBytes() const {
+  return words_.HeldBytes() + derivation_.HeldBytes() + verb_synsets_.HeldBytes() +
+         synset_verbs_.HeldBytes() + noun_synsets_.HeldBytes() + synset_nouns_.HeldBytes() +
+         verb_forms_.HeldBytes();
+}
+
 const OrdinalSet& Lexicon::Words() const {
   std::call_once(words_once_, [this] {
-    OrdinalSet words;
-    AddKeysAndLists(derivation_, words);
-    for (const auto& [verb, synsets] : verb_synsets_) words.insert(verb);
-    for (const auto& [synset, verbs] : synset_verbs_) words.insert(verbs.begin(), verbs.end());
-    words_ = std::move(words);
+    std::vector<bool> marked(words_.size());
+    MarkKeys(derivation_, marked);
+    MarkLists(derivation_, marked);
+    MarkKeys(verb_synsets_, marked);
+    MarkLists(synset_verbs_, marked);
+    words_set_ = SetOf(words_, marked, nullptr);
   });
-  return words_;
+  return words_set_;
 }
 
 const OrdinalSet& Lexicon::VerbLemmas() const {
   std::call_once(verb_lemmas_once_, [this] {
-    OrdinalSet lemmas;
-    const auto add = [&lemmas](const std::string& verb) {
-      if (verb.size() >= 2 && IsLowerAsciiWord(verb)) lemmas.insert(verb);
-    };
-    for (const auto& [verb, synsets] : verb_synsets_) add(verb);
-    for (const auto& [synset, verbs] : synset_verbs_) {
-      for (const std::string& verb : verbs) add(verb);
-    }
-    verb_lemmas_ = std::move(lemmas);
+    std::vector<bool> marked(words_.size());
+    MarkKeys(verb_synsets_, marked);
+    MarkLists(synset_verbs_, marked);
+    verb_lemmas_ = SetOf(words_, marked, [](std::string_view verb) {
+      return verb.size() >= 2 && IsLowerAsciiWord(verb);
+    });
   });
   return verb_lemmas_;
 }
@@ -66,10 +107,11 @@ OrdinalSet Lexicon::Family(std::string_view word) const {
   OrdinalSet family;
   const auto found = derivation_.find(word);
   if (found == derivation_.end()) return family;
-  for (const std::string& lemma : found->second) {
-    family.insert(lemma);
+  for (const std::string_view lemma : (*found).second) {
+    family.emplace(lemma);
     const auto next = derivation_.find(lemma);
-    if (next != derivation_.end()) family.insert(next->second.begin(), next->second.end());
+    if (next != derivation_.end())
+      for (const std::string_view kin : (*next).second) family.emplace(kin);
   }
   if (const auto self = family.find(word); self != family.end()) family.erase(self);
   return family;
@@ -79,12 +121,12 @@ OrdinalSet Lexicon::Synonyms(std::string_view verb) const {
   OrdinalSet synonyms;
   const auto found = verb_synsets_.find(verb);
   if (found == verb_synsets_.end()) return synonyms;
-  for (const std::string& synset : found->second) {
+  for (const std::string_view synset : (*found).second) {
     const auto verbs = synset_verbs_.find(synset);
     if (verbs == synset_verbs_.end()) continue;
-    for (const std::string& other : verbs->second) {
+    for (const std::string_view other : (*verbs).second) {
       // Multi-word verbs ("look up") are not one-word synonyms.
-      if (other.find(' ') == std::string::npos) synonyms.insert(other);
+      if (other.find(' ') == std::string_view::npos) synonyms.emplace(other);
     }
   }
   if (const auto self = synonyms.find(verb); self != synonyms.end()) synonyms.erase(self);

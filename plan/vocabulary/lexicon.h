@@ -6,7 +6,10 @@
 // in.
 //
 // A lexicon is filled once (read from its file or built) and only read
-// afterwards, so it has identity and is neither copied nor moved. Its derived
+// afterwards, so it has identity and is neither copied nor moved. Its words
+// are held once in one arena and its maps are sorted id arrays over it
+// (word_table.h): the shipped lexicon takes about 6 MB and frees in well
+// under a millisecond. Its derived
 // sets (Words, VerbLemmas, Lookup) are computed on first read, each under a
 // thread-safe once-only initialisation, and are not recomputed if a map is
 // set later. Any number of threads may read a lexicon at once; its near-slip
@@ -26,14 +29,18 @@
 #include "plan/vocabulary/near_slip_memo.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/word_lookup.h"
+#include "plan/vocabulary/word_table.h"
 
 namespace kiv {
 
 class Lexicon {
  public:
-  // A word (or synset id) to a list of words (or synset ids); lists keep the
-  // order of the file.
+  // A word (or synset id) to a list of words (or synset ids), as the
+  // setters take it.
   using WordMap = OrdinalMap<std::vector<std::string>>;
+  // The same held compactly, as the getters give it: keys in ordinal order,
+  // lists in the order of the file, words as views into the lexicon.
+  using WordTable = kiv::WordTable;
   using WordLookup = kiv::WordLookup;
   // The read-only word list a term table gives each row as its not-slip
   // words, gathered on first read.
@@ -57,19 +64,27 @@ class Lexicon {
   // Reads lexicon JSON text already taken from the file at `path` (named in
   // the message for a null document).
   static std::unique_ptr<Lexicon> ReadText(std::string_view json, std::string_view path);
+  // As ReadText; when the string's capacity leaves 64 bytes behind its text
+  // (the JSON reader's padding), the text is read where it is, not copied.
+  static std::unique_ptr<Lexicon> ReadPadded(const std::string& json, std::string_view path);
 
-  const WordMap& Derivation() const { return derivation_; }
-  const WordMap& VerbSynsets() const { return verb_synsets_; }
-  const WordMap& SynsetVerbs() const { return synset_verbs_; }
-  const WordMap& NounSynsets() const { return noun_synsets_; }
-  const WordMap& SynsetNouns() const { return synset_nouns_; }
-  const WordMap& VerbForms() const { return verb_forms_; }
-  void SetDerivation(WordMap value) { derivation_ = std::move(value); }
-  void SetVerbSynsets(WordMap value) { verb_synsets_ = std::move(value); }
-  void SetSynsetVerbs(WordMap value) { synset_verbs_ = std::move(value); }
-  void SetNounSynsets(WordMap value) { noun_synsets_ = std::move(value); }
-  void SetSynsetNouns(WordMap value) { synset_nouns_ = std::move(value); }
-  void SetVerbForms(WordMap value) { verb_forms_ = std::move(value); }
+  const WordTable& Derivation() const { return derivation_; }
+  const WordTable& VerbSynsets() const { return verb_synsets_; }
+  const WordTable& SynsetVerbs() const { return synset_verbs_; }
+  const WordTable& NounSynsets() const { return noun_synsets_; }
+  const WordTable& SynsetNouns() const { return synset_nouns_; }
+  const WordTable& VerbForms() const { return verb_forms_; }
+  // Each replaces one map; for building and tests, before the lexicon is
+  // first read.
+  void SetDerivation(WordMap value) { derivation_ = Held(value); }
+  void SetVerbSynsets(WordMap value) { verb_synsets_ = Held(value); }
+  void SetSynsetVerbs(WordMap value) { synset_verbs_ = Held(value); }
+  void SetNounSynsets(WordMap value) { noun_synsets_ = Held(value); }
+  void SetSynsetNouns(WordMap value) { synset_nouns_ = Held(value); }
+  void SetVerbForms(WordMap value) { verb_forms_ = Held(value); }
+
+  // Bytes held by the words and maps (not the derived sets or the memo).
+  std::size_t HeldBytes() const;
 
   // Every word known as a verb or through derivation: the keys of
   // Derivation and the words of its lists, the keys of VerbSynsets and the
@@ -95,15 +110,19 @@ class Lexicon {
   OrdinalSet Synonyms(std::string_view verb) const;
 
  private:
-  WordMap derivation_;
-  WordMap verb_synsets_;
-  WordMap synset_verbs_;
-  WordMap noun_synsets_;
-  WordMap synset_nouns_;
-  WordMap verb_forms_;
+  friend class LexiconText;
+  WordTable Held(const WordMap& map);
+
+  WordArena words_;
+  WordTable derivation_;
+  WordTable verb_synsets_;
+  WordTable synset_verbs_;
+  WordTable noun_synsets_;
+  WordTable synset_nouns_;
+  WordTable verb_forms_;
 
   mutable std::once_flag words_once_;
-  mutable OrdinalSet words_;
+  mutable OrdinalSet words_set_;
   mutable std::once_flag verb_lemmas_once_;
   mutable OrdinalSet verb_lemmas_;
   mutable std::once_flag lookup_once_;

@@ -39,19 +39,17 @@ void WriteString(std::string& out, std::string_view text) {
 // A map's entries by key in code-point order (UTF-8 byte order), which the
 // lexicon's own UTF-16 order matches except between characters above U+FFFF
 // and those from U+E000 to U+FFFF.
-void WriteMap(std::string& out, const Lexicon::WordMap& map) {
-  std::vector<const Lexicon::WordMap::value_type*> entries;
-  entries.reserve(map.size());
-  for (const auto& entry : map) entries.push_back(&entry);
-  const auto by_code_point = [](const auto* a, const auto* b) { return a->first < b->first; };
+void WriteMap(std::string& out, const Lexicon::WordTable& map) {
+  std::vector<Lexicon::WordTable::Entry> entries(map.begin(), map.end());
+  const auto by_code_point = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(entries.begin(), entries.end(), by_code_point))
     std::sort(entries.begin(), entries.end(), by_code_point);
   out.push_back('{');
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i > 0) out.push_back(',');
-    WriteString(out, entries[i]->first);
+    WriteString(out, entries[i].first);
     out += ":[";
-    const std::vector<std::string>& words = entries[i]->second;
+    const Lexicon::WordTable::List& words = entries[i].second;
     for (std::size_t j = 0; j < words.size(); ++j) {
       if (j > 0) out.push_back(',');
       WriteString(out, words[j]);
@@ -64,7 +62,7 @@ void WriteMap(std::string& out, const Lexicon::WordMap& map) {
 struct Member {
   std::string_view name;
   std::string_view text;                                 // a constant string, or
-  const Lexicon::WordMap& (Lexicon::*map)() const;       // a map
+  const Lexicon::WordTable& (Lexicon::*map)() const;     // a map
 };
 
 // The ten members in code-point order of their names (the golden text of

@@ -67,11 +67,10 @@ constexpr std::array<MapMember, 6> kMapMembers{{
 }};
 
 // The common case, a well-formed lexicon file, read straight from simdjson's
-// DOM into the maps: no document model, and keys that arrive in order are
-// appended at the end of each map. Anything else (bad JSON, a null or
-// non-object document, a member of the wrong shape) returns null, and the
-// caller reads the text again the careful way for its exact error.
-std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root);
+// DOM into the lexicon's arena and tables: no document model. Anything else (bad JSON, a null or non-object document, a
+// member of the wrong shape) returns null, and the caller reads the text
+// again the careful way for its exact error.
+std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root, std::size_t text_size);
 
 // `text` holds the JSON; simdjson copies it only when its capacity leaves too
 // little padding behind it.
@@ -80,7 +79,7 @@ std::unique_ptr<Lexicon> ReadWellFormed(const std::string& text) {
   if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
   simdjson::dom::object root;
   if (parser.parse(text).get(root) != simdjson::SUCCESS) return nullptr;
-  return FromDom(root);
+  return FromDom(root, text.size());
 }
 
 std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
@@ -88,48 +87,61 @@ std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
   if (parser.allocate(json.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
   simdjson::dom::object root;
   if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) return nullptr;
-  return FromDom(root);
+  return FromDom(root, json.size());
 }
 
-std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root) {
-  // Of repeated member names the last counts.
-  std::array<simdjson::dom::element, kMapMembers.size()> found{};
-  std::array<bool, kMapMembers.size()> present{};
-  for (simdjson::dom::key_value_pair field : root) {
-    for (std::size_t i = 0; i < kMapMembers.size(); ++i) {
-      if (field.key == kMapMembers[i].name) {
-        found[i] = field.value;
-        present[i] = true;
+}  // namespace
+
+class LexiconText {
+ public:
+  static std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root, std::size_t text_size) {
+    // Of repeated member names the last counts.
+    std::array<simdjson::dom::element, kMapMembers.size()> found{};
+    std::array<bool, kMapMembers.size()> present{};
+    for (simdjson::dom::key_value_pair field : root) {
+      for (std::size_t i = 0; i < kMapMembers.size(); ++i) {
+        if (field.key == kMapMembers[i].name) {
+          found[i] = field.value;
+          present[i] = true;
+        }
       }
     }
-  }
-  auto lexicon = std::make_unique<Lexicon>();
-  for (std::size_t i = 0; i < kMapMembers.size(); ++i) {
-    if (!present[i] || found[i].is_null()) continue;
-    simdjson::dom::object object;
-    if (found[i].get(object) != simdjson::SUCCESS) return nullptr;
-    Lexicon::WordMap map;
-    for (simdjson::dom::key_value_pair entry : object) {
-      std::vector<std::string> words;
-      if (!entry.value.is_null()) {
+    auto lexicon = std::make_unique<Lexicon>();
+    // No word is longer than its quoted text, so the text's size bounds the
+    // arena's characters; a word place takes at least four bytes of text.
+    WordArena& words = lexicon->words_;
+    words.Reserve(text_size, text_size / 4);
+    constexpr std::array<WordTable Lexicon::*, kMapMembers.size()> kTables = {
+        &Lexicon::derivation_,   &Lexicon::verb_synsets_, &Lexicon::synset_verbs_,
+        &Lexicon::noun_synsets_, &Lexicon::synset_nouns_, &Lexicon::verb_forms_};
+    for (std::size_t i = 0; i < kMapMembers.size(); ++i) {
+      if (!present[i] || found[i].is_null()) continue;
+      simdjson::dom::object object;
+      if (found[i].get(object) != simdjson::SUCCESS) return nullptr;
+      WordTable::Builder table(&lexicon->words_);
+      table.Reserve(object.size(), object.size() * 2);
+      for (simdjson::dom::key_value_pair entry : object) {
+        table.Begin(words.Add(entry.key));
+        if (entry.value.is_null()) continue;
         simdjson::dom::array array;
         if (entry.value.get(array) != simdjson::SUCCESS) return nullptr;
-        words.reserve(array.size());
         for (simdjson::dom::element item : array) {
           std::string_view word;
           if (item.get(word) != simdjson::SUCCESS) return nullptr;
-          words.emplace_back(word);
+          table.Add(words.Add(word));
         }
       }
-      // Keys in order cost one comparison at the end of the map; a repeated
-      // key replaces the earlier list.
-      const std::size_t before = map.size();
-      const auto at = map.try_emplace(map.end(), std::string(entry.key), std::move(words));
-      if (map.size() == before) at->second = std::move(words);
+      (*lexicon).*kTables[i] = table.Finish();
     }
-    (lexicon.get()->*kMapMembers[i].set)(std::move(map));
+    words.Trim();
+    return lexicon;
   }
-  return lexicon;
+};
+
+namespace {
+
+std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root, std::size_t text_size) {
+  return LexiconText::FromDom(root, text_size);
 }
 
 }  // namespace
@@ -138,6 +150,11 @@ std::unique_ptr<Lexicon> Lexicon::Read(const std::string& path) {
   const std::string text = ReadWholeFile(path);
   if (std::unique_ptr<Lexicon> lexicon = ReadWellFormed(text)) return lexicon;
   return ReadText(text, path);
+}
+
+std::unique_ptr<Lexicon> Lexicon::ReadPadded(const std::string& json, std::string_view path) {
+  if (std::unique_ptr<Lexicon> lexicon = ReadWellFormed(json)) return lexicon;
+  return ReadText(json, path);
 }
 
 std::unique_ptr<Lexicon> Lexicon::ReadText(std::string_view json, std::string_view path) {

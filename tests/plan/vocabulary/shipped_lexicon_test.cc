@@ -46,7 +46,7 @@ TEST(ShippedLexiconTest, ReadsBackWithTheBuildersPromises) {
   EXPECT_FALSE(lexicon->IsEmpty());
   // Derivation is symmetric and links no word to itself.
   for (const auto& [word, linked] : lexicon->Derivation()) {
-    for (const std::string& other : linked) {
+    for (const std::string_view other : linked) {
       ASSERT_NE(other, word);
       const auto& back = lexicon->Derivation().at(other);
       ASSERT_TRUE(std::binary_search(back.begin(), back.end(), word)) << word << " " << other;
