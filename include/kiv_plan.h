@@ -8,6 +8,23 @@
  * passes back with the next request. Both functions are re-entrant and may be
  * called from several threads at once; the library starts no thread.
  *
+ * What the library keeps between calls: a host sends the same catalogue,
+ * vocabulary and lexicon path with every turn, so the library keeps, per
+ * process, the immutable things it builds from them and shares them with
+ * later calls that send the same: up to 4 lexicons, by path and file identity
+ * (device, inode, size, modification and change times in nanoseconds), and
+ * up to 16 planners (the catalogue's records and term table with the
+ * vocabulary and its reader), by the SHA-256 of the "catalogue" text, the
+ * "vocabulary" text, "compensable", the rung and options, and the lexicon
+ * copy read; the least recently used goes first. With the shipped lexicon
+ * that is about 15 MB per lexicon in use and a few MB per planner. A call
+ * examines the named lexicon file with one stat: a file whose identity
+ * changed is read again (a file modified less than 100 ms before it was read
+ * is read again on each call until it is older). A file that could not be
+ * read or was refused is not kept. Nothing made from a prompt, a session
+ * context or a reported call is kept, and no reply depends on what is kept:
+ * a warm library answers byte for byte as a fresh one does.
+ *
  * Errors never escape as C++ exceptions: every failure, bad input included,
  * is reported inside the reply as {"ok":false,"error":"<message>"}. A success
  * is {"ok":true,"result":<plan document>}. Replies are compact JSON, members

@@ -5,8 +5,10 @@
 
 #include "plan/catalogue/catalogue_document.h"
 #include "plan/catalogue/router.h"
-#include "plan/entry/lexicon_file.h"
+#include "plan/entry/kept_lexicons.h"
+#include "plan/entry/kept_planners.h"
 #include "plan/entry/planner.h"
+#include "plan/selection/forms_memo.h"
 #include "plan/session/session_wire_roads.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
@@ -34,18 +36,6 @@ std::vector<std::string> RepeatedNames(const std::vector<ToolRecord>& tools) {
 std::unique_ptr<HostVocabulary> VocabularyOf(const std::string& text) {
   if (text.empty()) return HostVocabulary::Default();
   return HostVocabulary::Parse(std::string_view(text));
-}
-
-std::unique_ptr<Lexicon> LexiconAt(const std::string& path) {
-  const std::string text = LexiconFile::Read(path);
-  try {
-    return Lexicon::ReadText(text, path);
-  } catch (const Error& error) {
-    // A file holding the literal null; the message names the path already.
-    if (error.kind() == ErrorKind::kArgument)
-      throw Error(ErrorKind::kArgument, "lexicon: " + std::string(error.message()));
-    throw;
-  }
 }
 
 std::vector<std::string> CompensableOf(const JsonValue& request) {
@@ -78,6 +68,11 @@ std::string Text(const JsonValue& object, std::string_view name) {
   return value != nullptr && value->is_string() ? value->string() : std::string();
 }
 
+void ForgetKept() {
+  KeptPlanners::Forget();
+  KeptLexicons::Forget();
+}
+
 std::string Answer(std::string_view request_text) {
   const JsonDocument document = JsonDocument::Parse(request_text);
   const JsonValue& request = document.root();
@@ -85,24 +80,48 @@ std::string Answer(std::string_view request_text) {
 
   const JsonValue* catalogue = request.Find("catalogue");
   if (catalogue == nullptr || !catalogue->is_object()) Refuse("catalogue: the extracted model");
-  const ExtractedModel model = Extractor::ReadModelFrom(*catalogue, "/catalogue");
-  if (!model.Tools) Refuse("catalogue: `tools` lists the catalogue's tools");
-  if (const std::vector<std::string> repeated = RepeatedNames(*model.Tools); !repeated.empty()) {
-    std::string list;
-    for (const std::string& name : repeated) list += (list.empty() ? "" : ", ") + name;
-    Refuse("catalogue: duplicate tool name(s): " + list);
-  }
-
-  const std::unique_ptr<HostVocabulary> host = VocabularyOf(Text(request, "vocabulary"));
+  const std::string vocabulary = Text(request, "vocabulary");
   const std::string lexicon_path = Text(request, "lexicon");
-  const std::unique_ptr<Lexicon> lexicon = lexicon_path.empty() ? nullptr : LexiconAt(lexicon_path);
   const std::vector<std::string> compensable = CompensableOf(request);
   const std::string rung = OrDefault(Text(request, "rung"), "L5");
   const std::string unread = OrDefault(Text(request, "unread"), "refuse");
   const std::string compute = OrDefault(Text(request, "compute"), "run");
+  const auto key_with = [&](std::uint64_t lexicon_serial) {
+    return KeptPlanners::KeyOf(catalogue->raw(), vocabulary, compensable, rung, unread, compute,
+                               lexicon_serial);
+  };
 
-  const Planner planner(model, *host, lexicon ? *lexicon : Lexicon::Empty(), rung, unread,
-                        compute, compensable);
+  // A planner kept from an earlier call with the same inputs passed every
+  // check below when it was built, so it answers as a new one would.
+  std::shared_ptr<const KeptPlanners::Built> built;
+  std::optional<KeptLexicons::Held> kept_lexicon;
+  if (!lexicon_path.empty()) kept_lexicon = KeptLexicons::Find(lexicon_path);
+  if (lexicon_path.empty() || kept_lexicon)
+    built = KeptPlanners::Find(key_with(kept_lexicon ? kept_lexicon->serial : 0));
+
+  if (built == nullptr) {
+    const ExtractedModel model = Extractor::ReadModelFrom(*catalogue, "/catalogue");
+    if (!model.Tools) Refuse("catalogue: `tools` lists the catalogue's tools");
+    if (const std::vector<std::string> repeated = RepeatedNames(*model.Tools); !repeated.empty()) {
+      std::string list;
+      for (const std::string& name : repeated) list += (list.empty() ? "" : ", ") + name;
+      Refuse("catalogue: duplicate tool name(s): " + list);
+    }
+    auto made = std::make_shared<KeptPlanners::Built>();
+    made->host = VocabularyOf(vocabulary);
+    if (!lexicon_path.empty()) {
+      KeptLexicons::Held held = KeptLexicons::Get(lexicon_path);
+      made->lexicon = std::move(held.lexicon);
+      made->lexicon_serial = held.serial;
+    }
+    made->planner = std::make_unique<Planner>(model, *made->host,
+                                              made->lexicon ? *made->lexicon : Lexicon::Empty(),
+                                              rung, unread, compute, compensable);
+    const KeptPlanners::Key key = key_with(made->lexicon_serial);
+    built = KeptPlanners::Keep(key, std::move(made));
+  }
+  const Planner& planner = *built->planner;
+  const HostVocabulary& host = *built->host;
 
   const std::string agent = Text(request, "agent");
   if (agent.empty()) Refuse("agent: the agent the prompt is from");
@@ -110,11 +129,16 @@ std::string Answer(std::string_view request_text) {
   const std::string prompt = Text(request, "prompt");
   const std::vector<std::string> visible = Router::VisibleTo(&planner.Catalogue, agent);
 
+  // The reader is kept with the planner: what this turn's readings learn
+  // about its words stays with this call.
+  const std::shared_ptr<const Selector::Reader> reader = host.Reader();
+  const reading::CallForms call_forms(*reader);
+
   SessionWire::PlanCall call;
   call.Table = &planner.Table;
   call.Prompt = prompt;
   call.Visible = &visible;
-  call.Host = host.get();
+  call.Host = &host;
   call.Agent = agent;
   call.Session = &session.root();
   call.Writes = &planner.Writes;

@@ -11,8 +11,14 @@
 // when it is a JSON string; absent, null or another type reads as "", which
 // takes the member's default. Of a repeated member the later one counts.
 //
+// What the call builds from the request's catalogue, vocabulary, lexicon
+// and options is kept for later calls with the same inputs (see
+// cache_limits.h, kept_lexicons.h and kept_planners.h); no reply depends on
+// whether it was kept. Nothing made from the prompt, the session context or
+// a reported call is kept.
+//
 // Errors: kiv::Error with the kind and message of the first failed check.
-// Re-entrant: every call builds its own vocabulary, lexicon and planner.
+// Re-entrant: calls on any number of threads share what is kept.
 #pragma once
 
 #include <string>
@@ -27,6 +33,10 @@ namespace Exports {
 // The plan document with its context, as compact JSON text escaped as the
 // plan reply is.
 std::string Answer(std::string_view request);
+
+// Drops everything kept between calls; calls under way keep what they use
+// until they end.
+void ForgetKept();
 
 // The member's string, or "" when it is absent or not a string.
 std::string Text(const JsonValue& object, std::string_view name);

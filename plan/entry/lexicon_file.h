@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "plan/support/files.h"
@@ -24,8 +25,27 @@ namespace LexiconFile {
 // naming a bigger file is refused before anything is read.
 inline constexpr std::size_t kMaxLexiconBytes = kMaxReadBytes;
 
-// The whole content of the regular file at `path`.
-std::string Read(const std::string& path);
+// What tells one version of a file from another without reading it: the
+// device and inode, the size, and the modification and change times in
+// nanoseconds. Any rewrite changes the size or a time; replacing the file
+// (rename over it) changes the inode.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  long long size = 0;
+  long long modified_ns = 0;
+  long long changed_ns = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The whole content of the regular file at `path`; with `identity`, also
+// the identity of the very file read, taken from the descriptor the read
+// used, or nothing when the file changed while it was read.
+std::string Read(const std::string& path, std::optional<FileIdentity>* identity = nullptr);
+
+// The identity of the regular file at `path` now, from one stat of the
+// path; nothing when it cannot be examined or is not a regular file.
+std::optional<FileIdentity> IdentityAt(const std::string& path);
 
 }  // namespace LexiconFile
 }  // namespace kiv

@@ -1,8 +1,8 @@
 // The planner of one plan call: what the session wire needs, made from the
 // request's catalogue, vocabulary, lexicon and options. The term table of
 // the catalogue at the requested rung, the sets of write, irreversible and
-// compensable tools, and the two switches. Built afresh for every call and
-// dropped with it.
+// compensable tools, and the two switches. Built by the first call with
+// these inputs and kept for later ones (kept_planners.h).
 //
 // Irreversible tools are the catalogue's destructive ones: the plan's saga
 // pivots on them. The policy runtime's saga test reads a tool's own

@@ -7,7 +7,20 @@ namespace kiv::reading {
 
 namespace {
 thread_local FormsMemo* current = nullptr;
+thread_local CallForms* current_call = nullptr;
 }  // namespace
+
+CallForms::CallForms(const Selector::Reader& reader) : reader_(reader), previous_(current_call) {
+  current_call = this;
+}
+
+CallForms::~CallForms() { current_call = previous_; }
+
+FormsCache& CallForms::For(const Selector::Reader& reader) {
+  for (CallForms* call = current_call; call != nullptr; call = call->previous_)
+    if (&call->reader_ == &reader) return call->cache_;
+  return *reader.forms_cache_;
+}
 
 const std::vector<std::string>* FormsCache::Find(std::string_view word) const {
   std::shared_lock lock(mutex_);
@@ -64,7 +77,7 @@ const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std
 
 const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
   if (!entry.forms_made) {
-    FormsCache& cache = *reader_.forms_cache_;
+    FormsCache& cache = CallForms::For(reader_);
     entry.shared = cache.Find(entry.word);
     if (entry.shared == nullptr) {
       std::vector<std::string> forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));

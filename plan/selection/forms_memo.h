@@ -55,6 +55,27 @@ class FormsCache {
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> forms_;
 };
 
+// The forms cache of one call: while one lives on a thread, readings there
+// by its reader keep forms in it rather than in the reader's own cache. A
+// reader kept between plan calls runs every call under one, so the words a
+// turn brought are dropped with the call and the reader keeps none of them.
+class CallForms {
+ public:
+  explicit CallForms(const Selector::Reader& reader);
+  ~CallForms();
+  CallForms(const CallForms&) = delete;
+  CallForms& operator=(const CallForms&) = delete;
+
+  // The cache in force on this thread for `reader`: the innermost call's
+  // for that reader, else the reader's own.
+  static FormsCache& For(const Selector::Reader& reader);
+
+ private:
+  const Selector::Reader& reader_;
+  CallForms* previous_;
+  FormsCache cache_;
+};
+
 class FormsMemo {
  public:
   // Takes over as the memo in force for `reader` on this thread, unless one

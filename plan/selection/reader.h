@@ -40,6 +40,7 @@
 
 namespace kiv::reading {
 class FormsCache;
+class CallForms;
 class FormsMemo;
 }  // namespace kiv::reading
 namespace kiv {
@@ -580,6 +581,7 @@ class Reader final : public Vocabulary::WordReading {
   // The forms of words met by any reading (reading::FormsCache): the one
   // thing a reader adds to after construction, behind its own lock.
   friend class reading::FormsMemo;
+  friend class reading::CallForms;
   std::shared_ptr<reading::FormsCache> forms_cache_;
 };
 

@@ -1,0 +1,36 @@
+// The limits of what the library keeps between plan calls, in one place.
+//
+// A host sends the same catalogue, vocabulary and lexicon path with every
+// turn, so the library keeps, per process, the immutable things it builds
+// from them: lexicons by file identity (kept_lexicons.h) and planners by
+// the content of the request's inputs (kept_planners.h). Nothing made from
+// a prompt, a session context or a reported call is kept. Both caches drop
+// the least recently used entry first; an entry a call is using stays
+// alive until that call ends, whatever the cache does meanwhile.
+#pragma once
+
+#include <cstddef>
+
+namespace kiv::KeptLimits {
+
+// Lexicons kept at once. The shipped lexicon takes about 6 MB as read and
+// up to about 10 MB more once a table at L5 has derived its word sets and
+// filled its memo of near-slip words; a host names one lexicon, a toolkit
+// run comparing lexicons a few, so four covers both in about 64 MB.
+inline constexpr std::size_t kLexicons = 4;
+
+// Planners kept at once. One is a catalogue's term table with its
+// vocabulary and reader: about 1 MB for 50 tools, a few MB for 150. A host
+// serves a handful of catalogue, vocabulary and rung combinations (one per
+// agent set and rung it tries); sixteen covers that with room, in a few
+// tens of MB at most.
+inline constexpr std::size_t kPlanners = 16;
+
+// A lexicon file whose modification or change time lies less than this
+// before the moment it was read may be rewritten within the same clock tick
+// of the file system (1 to 10 ms on Linux) without its identity changing,
+// so such a copy is not trusted on identity alone: the next call reads the
+// file again. 100 ms is ten ticks at the coarsest.
+inline constexpr long long kSettledAfterNs = 100'000'000;
+
+}  // namespace kiv::KeptLimits

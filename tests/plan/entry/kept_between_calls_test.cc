@@ -1,0 +1,340 @@
+// What the plan call keeps between calls: replies of a warm library equal
+// those of one that kept nothing, byte for byte, on every road of the
+// session wire and every rung; a lexicon file that changed is read again,
+// one that was refused is never kept, at most four are kept; and sixteen
+// threads on warm entries answer as one does.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plan/entry/cache_limits.h"
+#include "plan/entry/exports.h"
+#include "plan/entry/kept_lexicons.h"
+#include "plan/support/errors.h"
+#include "plan/support/json.h"
+#include "tests/plan/entry/plan_call_fixture.h"
+
+namespace kiv {
+namespace {
+
+using testing::PlanCall;
+
+const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
+
+std::string ReadData(const std::string& name) {
+  std::ifstream file(std::string(KIV_TEST_DATA) + "/entry/" + name, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// Waits until a file written now counts as settled, so that a copy read
+// afterwards is kept.
+void LetSettle() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(KeptLimits::kSettledAfterNs) +
+                              std::chrono::milliseconds(50));
+}
+
+std::string ContextOf(const std::string& reply) {
+  const JsonDocument document = JsonDocument::Parse(reply);
+  const JsonValue* result = document.root().Find("result");
+  if (result == nullptr || result->Find("context") == nullptr) return "null";
+  return std::string(result->Find("context")->raw());
+}
+
+// A catalogue with a read, a write and a destructive write, each described,
+// so that every rung admits words of its own.
+constexpr std::string_view kCatalogue =
+    R"({"tools":[{"name":"list_invoices","action":"list","object_segments":["invoices"],)"
+    R"("title":"List invoices","description":"Lists the invoices of a customer account.",)"
+    R"("read_only":true,"required_params":["customer"]},)"
+    R"({"name":"send_invoice","action":"send","object_segments":["invoice"],)"
+    R"("title":"Send invoice","description":"Emails an invoice to its customer.",)"
+    R"("required_params":["invoice_id"]},)"
+    R"({"name":"delete_invoice","action":"delete","object_segments":["invoice"],)"
+    R"("title":"Delete invoice","description":"Removes a draft invoice for good.",)"
+    R"("destructive":true,"required_params":["invoice_id"]}],)"
+    R"("agents":[{"name":"billing","allowed_tools":["list_invoices","send_invoice","delete_invoice"]}],)"
+    R"("consent_predicate":"destructive_or_not_read_only"})";
+
+// A host vocabulary that differs from the default: one more phrasal verb.
+constexpr std::string_view kVocabulary =
+    R"({\"version\":1,\"phrasal\":[{\"verb\":\"fire\",\"particle\":\"off\",\"reads_as\":\"send\"}]})";
+
+struct Config {
+  std::string name;
+  std::string members;  // begins with a comma
+};
+
+std::vector<Config> Configs(bool with_lexicon) {
+  std::vector<Config> setups;
+  for (const char* rung : {"L0", "L1", "L2", "L3", "L4", "L5"}) {
+    const bool needs_lexicon = rung[1] >= '2';
+    for (int vocabulary = 0; vocabulary < 2; ++vocabulary) {
+      for (int lexicon = needs_lexicon ? 1 : 0; lexicon < (with_lexicon ? 2 : 1); ++lexicon) {
+        std::string members = std::string(R"(,"rung":")") + rung + "\"";
+        if (vocabulary == 1) members += R"(,"vocabulary":")" + std::string(kVocabulary) + "\"";
+        if (lexicon == 1) members += R"(,"lexicon":")" + kShipped + "\"";
+        setups.push_back({std::string(rung) + (vocabulary ? " with vocabulary" : "") +
+                              (lexicon ? " with lexicon" : ""),
+                          members});
+      }
+    }
+  }
+  return setups;
+}
+
+std::string Request(const Config& setup, const std::string& session) {
+  return std::string(R"({"catalogue":)") + std::string(kCatalogue) + R"(,"agent":"billing")" +
+         setup.members + session + "}";
+}
+
+// One conversation per setup that takes every road: a plan that asks, the
+// held write answered, a chain's results reported, a confirmation, a record
+// of reported calls, and a refusal. Each request's session follows from the
+// replies before it, as a host's would; `call` answers each.
+std::vector<std::pair<std::string, std::string>> Conversation(
+    const Config& setup, const std::function<std::string(const std::string&)>& call) {
+  std::vector<std::pair<std::string, std::string>> turns;
+  const auto send = [&](const std::string& road, const std::string& session) {
+    const std::string request = Request(setup, session);
+    turns.emplace_back(road + ": " + request, call(request));
+    return turns.back().second;
+  };
+  const std::string ask = send("plan", R"(,"prompt":"delete an invoice")");
+  send("held write", R"(,"prompt":"i-42","context":)" + ContextOf(ask));
+  send("plan, listing", R"(,"prompt":"send the invoices of customer c-7")");
+  const std::string chain = ReadData("chain_one_value_asks_the_write.request.json");
+  const JsonDocument chain_request = JsonDocument::Parse(chain);
+  std::string chain_session;
+  for (std::string_view name : {"context", "answered"})
+    if (const JsonValue* value = chain_request.root().Find(name))
+      chain_session += ",\"" + std::string(name) + "\":" + std::string(value->raw());
+  const std::string held = send("chain results", chain_session);
+  send("confirm", R"(,"confirm":true,"context":)" + ContextOf(held));
+  send("record", R"(,"answered":[{"tool":"list_invoices","arguments":{"customer":"c-7"},)"
+                 R"("result":[{"invoice_id":"i-1"}]}])");
+  send("refused", R"(,"confirm":true)");
+  return turns;
+}
+
+class KeptBetweenCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Exports::ForgetKept();
+    with_lexicon_ = std::filesystem::exists(kShipped);
+  }
+  void TearDown() override { Exports::ForgetKept(); }
+
+  bool with_lexicon_ = false;
+};
+
+TEST_F(KeptBetweenCalls, WarmRepliesAreTheRepliesOfALibraryThatKeptNothing) {
+  // Fresh: everything kept is dropped before each request.
+  const auto fresh = [](const std::string& request) {
+    Exports::ForgetKept();
+    return PlanCall(request);
+  };
+  const auto warm = [](const std::string& request) { return PlanCall(request); };
+  for (const Config& setup : Configs(with_lexicon_)) {
+    SCOPED_TRACE(setup.name);
+    const auto expected = Conversation(setup, fresh);
+    // Twice warm: the first run fills what is kept, the second finds it.
+    for (int round = 0; round < 2; ++round) {
+      const auto replies = Conversation(setup, warm);
+      ASSERT_EQ(replies.size(), expected.size());
+      for (std::size_t i = 0; i < replies.size(); ++i) {
+        EXPECT_EQ(replies[i].first, expected[i].first);
+        EXPECT_EQ(replies[i].second, expected[i].second) << replies[i].first;
+      }
+    }
+    EXPECT_NE(expected.front().second.find(R"("ok":true)"), std::string::npos) << expected.front().second;
+  }
+}
+
+TEST_F(KeptBetweenCalls, SixteenThreadsOnWarmEntriesAnswerAsOneThread) {
+  std::vector<std::string> requests;
+  std::vector<std::string> expected;
+  for (const Config& setup : Configs(with_lexicon_))
+    for (const auto& [request, reply] : Conversation(setup, [](const std::string& r) { return PlanCall(r); })) {
+      requests.push_back(request.substr(request.find(": ") + 2));
+      expected.push_back(reply);
+    }
+  constexpr std::size_t kThreads = 16;
+  std::vector<std::vector<std::string>> replies(kThreads);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < requests.size(); ++i)
+        replies[t].push_back(PlanCall(requests[(i + t) % requests.size()]));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < kThreads; ++t)
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      ASSERT_EQ(replies[t][i], expected[(i + t) % requests.size()]) << "thread " << t << " request " << i;
+}
+
+class KeptLexiconFiles : public ::testing::Test {
+ public:
+  void SetUp() override {
+    KeptLexicons::Forget();
+    char pattern[] = "/tmp/kiv_kept_lexicon_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    KeptLexicons::Forget();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+  }
+  // A lexicon whose one derivation links "send" to `sender` (five letters
+  // keep the file's size whichever is given).
+  static std::string Text(const std::string& sender) {
+    return R"({"derivation":{"send":[")" + sender + R"("]}})";
+  }
+  static std::string SenderOf(const KeptLexicons::Held& held) {
+    return std::string(held.lexicon->Derivation().at("send")[0]);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(KeptLexiconFiles, AnUnchangedFileIsReadOnce) {
+  const std::string path = Write("lexicon.json", Text("sendr"));
+  LetSettle();
+  const KeptLexicons::Held first = KeptLexicons::Get(path);
+  const std::optional<KeptLexicons::Held> again = KeptLexicons::Find(path);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->lexicon.get(), first.lexicon.get());
+  EXPECT_EQ(KeptLexicons::Get(path).serial, first.serial);
+}
+
+TEST_F(KeptLexiconFiles, AChangedFileIsReadAgain) {
+  struct Row {
+    const char* name;
+    std::function<void(KeptLexiconFiles&, const std::string& path)> change;
+    const char* sender;  // after the change
+  };
+  const std::array<Row, 4> rows = {{
+      {"same size, new content, written in place",
+       [](KeptLexiconFiles& test, const std::string&) { test.Write("lexicon.json", Text("sendx")); },
+       "sendx"},
+      {"renamed over",
+       [](KeptLexiconFiles& test, const std::string& path) {
+         const std::string other = test.Write("other.json", Text("sendy"));
+         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+       },
+       "sendy"},
+      {"touched",
+       [](KeptLexiconFiles&, const std::string& path) {
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+       },
+       "sendr"},
+      {"rewritten with the same bytes",
+       [](KeptLexiconFiles& test, const std::string&) { test.Write("lexicon.json", Text("sendr")); },
+       "sendr"},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KeptLexicons::Forget();
+    const std::string path = Write("lexicon.json", Text("sendr"));
+    LetSettle();
+    const KeptLexicons::Held before = KeptLexicons::Get(path);
+    ASSERT_TRUE(KeptLexicons::Find(path).has_value());
+    row.change(*this, path);
+    EXPECT_FALSE(KeptLexicons::Find(path).has_value());
+    const KeptLexicons::Held after = KeptLexicons::Get(path);
+    EXPECT_NE(after.serial, before.serial);
+    EXPECT_EQ(SenderOf(after), row.sender);
+    EXPECT_EQ(SenderOf(before), "sendr");  // the earlier copy lives while held
+    EXPECT_FALSE(KeptLexicons::IsKept(before.serial));
+  }
+}
+
+TEST_F(KeptLexiconFiles, AFileJustWrittenIsReadAgainUntilItSettles) {
+  // Rewritten within one clock tick, a file may keep its identity; a copy
+  // read so soon after a write is therefore not trusted.
+  const std::string path = Write("lexicon.json", Text("sendr"));
+  const KeptLexicons::Held first = KeptLexicons::Get(path);
+  EXPECT_FALSE(KeptLexicons::Find(path).has_value());
+  Write("lexicon.json", Text("sendz"));
+  EXPECT_EQ(SenderOf(KeptLexicons::Get(path)), "sendz");
+  LetSettle();
+  const KeptLexicons::Held settled = KeptLexicons::Get(path);
+  ASSERT_TRUE(KeptLexicons::Find(path).has_value());
+  EXPECT_EQ(KeptLexicons::Find(path)->serial, settled.serial);
+  EXPECT_NE(settled.serial, first.serial);
+}
+
+TEST_F(KeptLexiconFiles, ARefusedFileIsNeverKept) {
+  struct Row {
+    const char* name;
+    std::function<std::string(KeptLexiconFiles&)> make;  // the path
+  };
+  const std::array<Row, 5> rows = {{
+      {"not JSON", [](KeptLexiconFiles& t) { return t.Write("bad.json", "{\"derivation\":"); }},
+      {"null", [](KeptLexiconFiles& t) { return t.Write("null.json", "null"); }},
+      {"wrong shape", [](KeptLexiconFiles& t) { return t.Write("shape.json", R"({"derivation":[1]})"); }},
+      {"a directory",
+       [](KeptLexiconFiles& t) {
+         std::filesystem::create_directory(t.dir_ + "/folder");
+         return t.dir_ + "/folder";
+       }},
+      {"a FIFO",
+       [](KeptLexiconFiles& t) {
+         const std::string path = t.dir_ + "/fifo";
+         ::mkfifo(path.c_str(), 0600);
+         return path;
+       }},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = row.make(*this);
+    LetSettle();
+    EXPECT_THROW(KeptLexicons::Get(path), Error);
+    EXPECT_FALSE(KeptLexicons::Find(path).has_value());
+  }
+  // A good file turned bad: the refusal also drops the copy of the good one.
+  const std::string path = Write("turned.json", Text("sendr"));
+  LetSettle();
+  const std::uint64_t good = KeptLexicons::Get(path).serial;
+  Write("turned.json", "[]");
+  EXPECT_THROW(KeptLexicons::Get(path), Error);
+  EXPECT_FALSE(KeptLexicons::IsKept(good));
+}
+
+TEST_F(KeptLexiconFiles, AtMostFourAreKeptTheLeastRecentlyUsedGoingFirst) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i <= KeptLimits::kLexicons; ++i)
+    paths.push_back(Write("lexicon" + std::to_string(i) + ".json", Text("sendr")));
+  LetSettle();
+  std::vector<std::uint64_t> serials;
+  for (std::size_t i = 0; i < KeptLimits::kLexicons; ++i) serials.push_back(KeptLexicons::Get(paths[i]).serial);
+  // The first is used again, so the second is the least recently used.
+  ASSERT_TRUE(KeptLexicons::Find(paths[0]).has_value());
+  KeptLexicons::Get(paths.back());
+  EXPECT_TRUE(KeptLexicons::IsKept(serials[0]));
+  EXPECT_FALSE(KeptLexicons::IsKept(serials[1]));
+  for (std::size_t i = 2; i < KeptLimits::kLexicons; ++i) EXPECT_TRUE(KeptLexicons::IsKept(serials[i]));
+}
+
+}  // namespace
+}  // namespace kiv
