@@ -1,0 +1,88 @@
+// Plan requests for the benchmarks: the 50-tool office catalogue of the
+// ladder fixture (bench/fifty_tool_document.h), and a generated catalogue
+// of 150 tools (30 actions over 25 objects, each tool with a title, a
+// description and its parameters), as JSON request text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/fifty_tool_document.h"
+
+namespace kiv::bench_requests {
+
+using bench_fixture::AppendQuoted;
+using bench_fixture::AppendWords;
+using bench_fixture::FiftyToolDocument;
+
+struct Tool {
+  std::string name, action, segments, title, description, required;
+};
+
+inline std::string Document(const std::vector<Tool>& rows) {
+  std::string tools;
+  std::string names;
+  for (const Tool& row : rows) {
+    if (!tools.empty()) tools += ',';
+    tools += R"({"name":)";
+    AppendQuoted(tools, row.name);
+    tools += R"(,"action":)";
+    AppendQuoted(tools, row.action);
+    tools += R"(,"object_segments":)";
+    AppendWords(tools, row.segments);
+    tools += R"(,"title":)";
+    AppendQuoted(tools, row.title);
+    tools += R"(,"description":)";
+    AppendQuoted(tools, row.description);
+    tools += R"(,"required_params":)";
+    AppendWords(tools, row.required);
+    tools += '}';
+    if (!names.empty()) names += ',';
+    AppendQuoted(names, row.name);
+  }
+  return R"({"tools":[)" + tools + R"(],"agents":[{"name":"office","allowed_tools":[)" + names + "]}]}";
+}
+
+// 150 tools: the first 150 pairs of 30 actions and 25 objects, taken so
+// that every action and every object appears (action i with objects i,
+// i + 1, ... in turn).
+inline std::string HundredFiftyToolDocument() {
+  static constexpr std::array<std::string_view, 30> kActions = {
+      "list", "get", "create", "update", "delete", "send", "archive", "approve", "reject", "assign",
+      "close", "open", "export", "import", "share", "copy", "move", "rename", "search", "publish",
+      "schedule", "cancel", "merge", "lock", "unlock", "restore", "tag", "review", "sync", "print"};
+  static constexpr std::array<std::string_view, 25> kObjects = {
+      "invoice", "order", "customer", "ticket", "report", "file", "folder", "event", "contact",
+      "project", "task", "payment", "refund", "product", "shipment", "supplier", "contract", "budget",
+      "employee", "team", "document", "message", "note", "campaign", "account"};
+  std::vector<Tool> rows;
+  for (std::size_t i = 0; rows.size() < 150; ++i) {
+    const std::string action(kActions[i % kActions.size()]);
+    const std::string object(kObjects[(i + i / kActions.size()) % kObjects.size()]);
+    Tool tool;
+    tool.name = action + "_" + object;
+    tool.action = action;
+    tool.segments = object;
+    tool.title = char(action[0] - 'a' + 'A') + action.substr(1) + " a " + object;
+    tool.description = "The " + action + " operation on one " + object + " of the workspace, as the " +
+                       object + " owner asks.";
+    tool.required = object + "_id";
+    rows.push_back(std::move(tool));
+  }
+  return Document(rows);
+}
+
+inline std::string ShippedLexicon() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
+
+// A request from agent "office" at a rung, with the shipped lexicon from L2
+// up, and `session` members (beginning with a comma).
+inline std::string Request(const std::string& document, std::string_view rung, std::string_view session) {
+  std::string request = R"({"catalogue":)" + document + R"(,"agent":"office","rung":")" + std::string(rung) + "\"";
+  if (rung >= "L2") request += R"(,"lexicon":")" + ShippedLexicon() + "\"";
+  return request + std::string(session) + "}";
+}
+
+}  // namespace kiv::bench_requests
