@@ -16,8 +16,8 @@
  * up to 16 planners (the catalogue's records and term table with the
  * vocabulary and its reader), by the SHA-256 of the "catalogue" text, the
  * "vocabulary" text, "compensable", the rung and options, and the lexicon
- * copy read; the least recently used goes first. With the shipped lexicon
- * that is about 15 MB per lexicon in use and a few MB per planner. A call
+ * copy read; the least recently used goes first. The shipped lexicon takes
+ * about 13 MB once an L5 table has derived its word sets from it. A call
  * examines the named lexicon file with one stat: a file whose identity
  * changed is read again (a file modified less than 100 ms before it was read
  * is read again on each call until it is older). A file that could not be
