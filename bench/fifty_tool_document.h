@@ -33,11 +33,14 @@ inline void AppendWords(std::string& out, std::string_view blank_separated) {
   out += ']';
 }
 
-// The fixture's 50 tools as a catalogue document, one agent seeing them all.
-inline std::string FiftyToolDocument() {
+// Tools as a catalogue document, one agent "office" seeing them all; each
+// row has name, action, segments (blank-separated), title, description and
+// required (blank-separated).
+template <typename Rows>
+std::string DocumentOf(const Rows& rows) {
   std::string tools;
   std::string names;
-  for (const auto& row : kiv::testing_fixture::kFiftyTools) {
+  for (const auto& row : rows) {
     if (!tools.empty()) tools += ',';
     tools += R"({"name":)";
     AppendQuoted(tools, row.name);
@@ -57,5 +60,8 @@ inline std::string FiftyToolDocument() {
   }
   return R"({"tools":[)" + tools + R"(],"agents":[{"name":"office","allowed_tools":[)" + names + "]}]}";
 }
+
+// The fixture's 50 tools as a catalogue document, one agent seeing them all.
+inline std::string FiftyToolDocument() { return DocumentOf(kiv::testing_fixture::kFiftyTools); }
 
 }  // namespace kiv::bench_fixture

@@ -14,37 +14,12 @@
 
 namespace kiv::bench_requests {
 
-using bench_fixture::AppendQuoted;
-using bench_fixture::AppendWords;
+using bench_fixture::DocumentOf;
 using bench_fixture::FiftyToolDocument;
 
 struct Tool {
   std::string name, action, segments, title, description, required;
 };
-
-inline std::string Document(const std::vector<Tool>& rows) {
-  std::string tools;
-  std::string names;
-  for (const Tool& row : rows) {
-    if (!tools.empty()) tools += ',';
-    tools += R"({"name":)";
-    AppendQuoted(tools, row.name);
-    tools += R"(,"action":)";
-    AppendQuoted(tools, row.action);
-    tools += R"(,"object_segments":)";
-    AppendWords(tools, row.segments);
-    tools += R"(,"title":)";
-    AppendQuoted(tools, row.title);
-    tools += R"(,"description":)";
-    AppendQuoted(tools, row.description);
-    tools += R"(,"required_params":)";
-    AppendWords(tools, row.required);
-    tools += '}';
-    if (!names.empty()) names += ',';
-    AppendQuoted(names, row.name);
-  }
-  return R"({"tools":[)" + tools + R"(],"agents":[{"name":"office","allowed_tools":[)" + names + "]}]}";
-}
 
 // 150 tools: the first 150 pairs of 30 actions and 25 objects, taken so
 // that every action and every object appears (action i with objects i,
@@ -72,7 +47,7 @@ inline std::string HundredFiftyToolDocument() {
     tool.required = object + "_id";
     rows.push_back(std::move(tool));
   }
-  return Document(rows);
+  return DocumentOf(rows);
 }
 
 inline std::string ShippedLexicon() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
