@@ -16,16 +16,15 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-const std::vector<std::string>& ListOf(const Lexicon::WordMap& map, std::string_view key) {
-  static const std::vector<std::string> kNone;
+std::vector<std::string> ListOf(const Lexicon::WordTable& map, std::string_view key) {
   const auto found = map.find(key);
-  return found == map.end() ? kNone : found->second;
+  return found == map.end() ? std::vector<std::string>() : found->second.Strings();
 }
 
 template <typename Words>
 std::string Joined(const Words& words, std::string_view separator) {
   std::string text;
-  for (const std::string& word : words) {
+  for (const auto& word : words) {
     if (!text.empty()) text += separator;
     text += word;
   }
@@ -217,7 +216,9 @@ VocabularyDraft VocabularyDraft::Derive(const Catalogue* catalogue, const Readin
     for (const auto& [name, sense] : opened) drafted.insert(sense.Verbs.begin(), sense.Verbs.end());
     OrdinalSet forms;
     for (const VocabularyIrregular& entry : vocabulary.Irregular()) forms.insert(entry.Form());
-    for (const auto& [form, bases] : words.VerbForms()) {
+    for (const auto& [form_view, base_list] : words.VerbForms()) {
+      const std::string form(form_view);
+      const std::vector<std::string> bases = base_list.Strings();
       if (forms.contains(form) || !VocabularyFile::IsWord(form, false)) continue;
       std::vector<std::string> candidates;
       for (const std::string& base : bases)

@@ -219,7 +219,7 @@ TEST_F(VocabularyDraftTest, WithoutFlagsOrLexicon) {
 // "post" and joins "create"; "sent" is a form the English default knows
 // already, "went" a form of the drafted "go" among two bases.
 TEST_F(VocabularyDraftTest, ReadsTheFixtureLexicon) {
-  const std::unique_ptr<Lexicon> fixture = Lexicon::Read(KIV_TEST_DATA "/lexicon/wordnet_fixture.lexicon.json");
+  const std::unique_ptr<Lexicon> fixture = Lexicon::Read(std::string(KIV_TEST_DATA) + "/lexicon/wordnet_fixture.lexicon.json");
   Catalogue catalogue;
   catalogue.Tools = {Tool("send_message", "send", "sender"), Tool("go_home", "go", "home")};
   const VocabularyDraft::ReadingFlags flags = {{"send_message", false}, {"go_home", false}};
