@@ -39,6 +39,25 @@ std::string ShownOnOneLine(std::string_view text) {
   return shown;
 }
 
+namespace {
+
+// The escapes every string escaper here shares: the backslash and the five
+// control characters that have a letter of their own. False for any other
+// byte.
+bool AppendShortEscape(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '\\': out += "\\\\"; return true;
+    case '\b': out += "\\b"; return true;
+    case '\t': out += "\\t"; return true;
+    case '\n': out += "\\n"; return true;
+    case '\f': out += "\\f"; return true;
+    case '\r': out += "\\r"; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void EscapeForReply(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -53,13 +72,8 @@ void EscapeForReply(std::string& out, std::string_view text) {
       continue;
     }
     ++i;
+    if (AppendShortEscape(out, byte)) continue;
     switch (byte) {
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
       case '"':
       case '&':
       case '\'':
@@ -114,20 +128,13 @@ void EscapeForAuthoring(std::string& out, std::string_view text) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       ++i;
-      switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-          if (byte < 0x20 || byte == 0x7F)
-            AppendUnicodeEscape(out, byte);
-          else
-            out.push_back(static_cast<char>(byte));
-      }
+      if (AppendShortEscape(out, byte)) continue;
+      if (byte == '"')
+        out += "\\\"";
+      else if (byte < 0x20 || byte == 0x7F)
+        AppendUnicodeEscape(out, byte);
+      else
+        out.push_back(static_cast<char>(byte));
       continue;
     }
     const std::size_t start = i;

@@ -17,6 +17,7 @@
 #include "plan/selection/selection.h"
 #include "plan/session/turn_plan.h"
 #include "plan/support/errors.h"
+#include "tests/plan/authoring/failure_text.h"
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/host_vocabulary.h"
 
@@ -36,16 +37,7 @@ FeedbackRecord Record(std::string turn, std::string thumb, std::string tool = ""
   return record;
 }
 
-// Runs `call` and returns the error it raised, as "kind|message".
-template <typename Call>
-std::string Failure(Call call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    return std::string(NameOf(error.kind())) + "|" + std::string(error.message());
-  }
-  return "no error";
-}
+using testing_authoring::Failure;
 
 TEST(FeedbackLogCanonical, WritesElevenMembersInOrder) {
   FeedbackRecord record = Record("send the r\xC3\xA9sum\xC3\xA9\xE2\x80\xA8 now \xF0\x9F\x98\x80", "down", "send_cv",

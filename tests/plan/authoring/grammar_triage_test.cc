@@ -5,19 +5,13 @@
 #include <array>
 
 #include "plan/support/errors.h"
+#include "tests/plan/authoring/failure_text.h"
 #include "plan/vocabulary/catalogue.h"
 
 namespace kiv {
 namespace {
 
-std::string Failure(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    return std::string(NameOf(error.kind())) + "|" + std::string(error.message());
-  }
-  return "no error";
-}
+using testing_authoring::Failure;
 
 class GrammarTriageTest : public ::testing::Test {
  protected:

@@ -6,20 +6,14 @@
 #include <functional>
 
 #include "plan/support/errors.h"
+#include "tests/plan/authoring/failure_text.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/lexicon.h"
 
 namespace kiv {
 namespace {
 
-std::string Failure(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    return std::string(NameOf(error.kind())) + "|" + std::string(error.message());
-  }
-  return "no error";
-}
+using testing_authoring::Failure;
 
 ToolDeclaration Tool(std::string name, std::string action, std::string object) {
   ToolDeclaration tool;
