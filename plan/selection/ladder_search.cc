@@ -1,12 +1,12 @@
 #include "plan/selection/ladder_search.h"
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 #include <unordered_map>
 
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
+#include "plan/support/parallel_loop.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/terms_at.h"
 
@@ -63,32 +63,10 @@ int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Pr
   // One slot per probe; a char, not a bool, so that neighbouring slots are
   // separate objects that two workers may write at once.
   std::vector<char> reached(probes.size(), 0);
-  const int workers = std::min<int>(ThreadsFor(threads), static_cast<int>(std::max<std::size_t>(probes.size(), 1)));
-  if (workers <= 1) {
-    for (std::size_t i = 0; i < probes.size(); ++i) reached[i] = Reaches(catalogue, table, probes[i], vocabulary);
-  } else {
-    // Build the reader once before the workers share it.
-    (void)Chosen(vocabulary).Reader();
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(workers));
-    std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w) {
-      pool.emplace_back([&, w] {
-        try {
-          for (std::size_t i = next++; i < probes.size(); i = next++) {
-            reached[i] = Reaches(catalogue, table, probes[i], vocabulary);
-          }
-        } catch (...) {
-          failures[static_cast<std::size_t>(w)] = std::current_exception();
-          next = probes.size();
-        }
-      });
-    }
-    for (std::thread& thread : pool) thread.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-  }
+  // Build the reader once before the workers share it.
+  if (probes.size() > 1) (void)Chosen(vocabulary).Reader();
+  ParallelFor(0, probes.size(), ThreadsFor(threads),
+              [&](std::size_t i) { reached[i] = Reaches(catalogue, table, probes[i], vocabulary); });
   return static_cast<int>(std::count(reached.begin(), reached.end(), 1));
 }
 

@@ -5,8 +5,8 @@
 // the reader, so it lives beside the reader; its reports are the word
 // model's (vocabulary/ladder_reports.h) and it keeps that namespace.
 //
-// Probe scoring is a parallel loop: at most
-// ThreadsFor(requested) workers, each probe writing its own result slot, the
+// Probe scoring runs on the library's one bounded parallel loop (the typo
+// arm's too, support/parallel_loop.h): at most ThreadsFor(requested) workers, each probe writing its own result slot, the
 // slots counted once every worker is done, so the score never depends on
 // the number of threads. The catalogue, the table and the vocabulary are
 // only read (the vocabulary's reader is built or reused under its own
