@@ -50,6 +50,9 @@ struct Inputs {
   kiv::Catalogue catalogue;
   kiv::OrdinalSet writes;
   std::unique_ptr<kiv::HostVocabulary> vocabulary;
+  // The table reads its lexicon lazily (the words near its terms, on first
+  // use), so the lexicon lives as long as the table.
+  kiv::LexiconSource lexicon;
   std::optional<kiv::TermTable> table;
   std::vector<kiv::RatchetCase> cases;
   std::optional<std::string> baseline;  // the baseline file's text
@@ -64,11 +67,11 @@ Inputs Read(const Common& options, kiv::Rung rung) {
   const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(options.catalogue);
   inputs.catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
   inputs.writes = kiv::WriteToolsOf(model);
-  const kiv::LexiconSource lexicon = kiv::LexiconSource::Load(
+  inputs.lexicon = kiv::LexiconSource::Load(
       options.lexicon.empty() ? std::nullopt : std::optional<std::string>(options.lexicon));
   if (!options.vocabulary.empty())
     inputs.vocabulary = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(options.vocabulary, "--vocabulary"));
-  inputs.table = kiv::Vocabulary::TermsAt(&inputs.catalogue, rung, &lexicon.Words(), inputs.vocabulary.get());
+  inputs.table = kiv::Vocabulary::TermsAt(&inputs.catalogue, rung, &inputs.lexicon.Words(), inputs.vocabulary.get());
   inputs.cases = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(options.cases, "--cases"));
   if (!options.baseline.empty()) inputs.baseline = kiv::ReadRegularFile(options.baseline, "--baseline");
   return inputs;

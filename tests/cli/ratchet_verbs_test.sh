@@ -214,4 +214,11 @@ grep -q '^  typo variants          : [0-9]* of 3 cases (' "$work/every.out" || f
 LC_ALL=de_DE.UTF-8 typo >"$work/typo-de.out" 2>/dev/null
 typo >"$work/typo-c.out" 2>/dev/null
 cmp -s "$work/typo-de.out" "$work/typo-c.out" || fail "the locale changed the typo lines"
+# The table reads its lexicon lazily: the verb keeps the lexicon alive as
+# long as the table (it once read a freed one and crashed). Without
+# --lexicon a build-tree kiv reads the build's own.
+for verb in typo ratchet; do
+  "$kiv" "$verb" --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 >/dev/null 2>&1
+  [ $? -le 1 ] || fail "$verb with the build's lexicon did not finish"
+done
 echo "ok"
