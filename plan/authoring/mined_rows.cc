@@ -83,7 +83,8 @@ bool Holds(const JsonNode& group, std::string_view word) {
 
 void ApplyKin(JsonNode& document, const std::vector<std::string>& words) {
   JsonNode& kin = Ensure(document, "kin", JsonKind::kObject);
-  for (auto& [name, group] : kin.members()) {
+  for (auto& member : kin.members()) {
+    JsonNode& group = member.second;
     if (!group.is_array()) continue;
     if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return Holds(group, w); })) continue;
     for (const std::string& word : words)
