@@ -61,6 +61,9 @@ struct GateResult {
 namespace AutoApply {
 
 // The five gates' results, in order. A null `gates` counts as no inputs.
+// NotMeasured says why a gate held without measuring: "no ratchet
+// baseline" (none given), "no tuning case in the ratchet corpus" (every
+// case held out, or none), "no dialogues", "no dialogue baseline".
 std::vector<GateResult> Gate(const MineResult& mined, const MinerInputs& inputs, const GateInputs* gates);
 
 // The forced wrong writes of one reading over feedback cases and ratchet
@@ -69,7 +72,9 @@ std::int32_t ForcedWrongWrites(VocabularyMiner::Reading& reading, const std::vec
                                const std::vector<RatchetCase>& corpus, const OrdinalSet& writes);
 
 // The client vocabulary without its "terms" and "phrases" rows, laid over
-// the English default.
+// the English default. Blank text, or a JSON root that is not an object,
+// gives the default alone; a leading byte-order mark is skipped, as the
+// vocabulary reader skips it. Text that is not JSON raises kJsonReading.
 std::unique_ptr<HostVocabulary> TypedOf(std::string_view client);
 
 // The ledger document: canonical JSON and one final line feed.

@@ -7,14 +7,13 @@
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
+#include "plan/support/text.h"
 #include "plan/vocabulary/term_table.h"
 #include "plan/vocabulary/terms_at.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::vector<std::string> ListOf(const Lexicon::WordTable& map, std::string_view key) {
   const auto found = map.find(key);
@@ -263,11 +262,7 @@ std::string VocabularyDraft::Write(std::optional<std::string_view> client_json, 
                                    const OrdinalMap<std::string>& irregular) {
   JsonNode document = JsonNode::Object();
   if (client_json) {
-    std::string_view text = *client_json;
-    // The vocabulary reader takes a file that opens with a byte-order mark;
-    // so does the draft written over it.
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    const JsonDocument read = JsonDocument::Parse(text);
+    const JsonDocument read = JsonDocument::Parse(WithoutByteOrderMark(*client_json));
     if (read.root().kind() != JsonKind::kObject)
       throw Error(ErrorKind::kArgument, "json: a client vocabulary is a JSON object");
     document = JsonNode::From(read.root());

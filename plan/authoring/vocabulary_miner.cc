@@ -14,8 +14,6 @@
 namespace kiv::VocabularyMiner {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 std::atomic<bool> score_every_case{false};
 
 // The trial reading of the document with the row applied, or nothing when
@@ -44,9 +42,7 @@ JsonNode ParseClient(std::string_view text) {
     return document;
   }
   HostVocabulary::Parse(text);
-  // The vocabulary reader skips a byte-order mark; so does the document.
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  JsonNode document = JsonNode::From(JsonDocument::Parse(text).root());
+  JsonNode document = JsonNode::From(JsonDocument::Parse(WithoutByteOrderMark(text)).root());
   if (!document.is_object()) throw Error(ErrorKind::kFormat, "the vocabulary file is not a JSON object");
   return document;
 }

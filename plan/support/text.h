@@ -108,6 +108,15 @@ std::string ToUpperInvariant(std::string_view text);
 // White space (IsWhiteSpace) removed at both ends.
 std::string_view TrimWhiteSpace(std::string_view text);
 
+// The text without a leading UTF-8 byte-order mark (EF BB BF): the
+// vocabulary reader takes a file that opens with one, and so does every
+// reader of a client vocabulary text.
+constexpr std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kMark)) text.remove_prefix(kMark.size());
+  return text;
+}
+
 // The pieces joined into one string, sized once.
 std::string Concat(std::initializer_list<std::string_view> pieces);
 
