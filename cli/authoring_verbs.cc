@@ -1,12 +1,16 @@
 // The authoring verbs: `kiv feedback append|cases`, `kiv grammar
-// report|triage|shipped|alphabet`, `kiv vocabulary mine` and `kiv canonical`. Options read
+// report|triage|shipped|alphabet`, `kiv vocabulary mine|gate` and `kiv canonical`. Options read
 // "--name value" or "--name=value" (the shared option parser). Documents go to --out (standard output
 // without it), written beside the target and renamed into place only when
 // everything succeeded, so a failure writes nothing; counts, skipped lines
 // and release notes go to standard error.
-// Exit status: kExitOk when done, kExitRefused with the library's message,
-// kExitUsage for a bad command line or a file that cannot be read.
+// `kiv vocabulary gate` also replaces the --vocabulary file with --apply,
+// only when a row was accepted and every gate held.
+// Exit status: kExitOk when done, kExitRefused with the library's message
+// or a failed gate (the ledger written, nothing applied), kExitUsage for a
+// bad command line or a file that cannot be read.
 #ifdef KIV_HAVE_PLAN
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +23,9 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/route_inputs.h"
 #include "cli/verbs.h"
+#include "plan/authoring/auto_apply.h"
 #include "plan/authoring/canonical_json.h"
 #include "plan/authoring/feedback.h"
 #include "plan/authoring/grammar_shape.h"
@@ -29,7 +35,11 @@
 #include "plan/authoring/vocabulary_miner.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
+#include "plan/catalogue/router/route.h"
+#include "plan/catalogue/router/route_baseline.h"
 #include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/dialogues.h"
+#include "plan/evaluation/ratchet_baseline.h"
 #include "plan/evaluation/ratchet_case.h"
 #include "plan/evaluation/write_tools.h"
 #include "plan/support/errors.h"
@@ -82,6 +92,15 @@ std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::strin
   return records;
 }
 
+// Refuses a named file that is not there, for the readers that take a
+// missing file for an empty one.
+void MustExist(std::string_view label, const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored))
+    throw kiv::Error(kiv::ErrorKind::kInputOutput,
+                     std::string(label) + ": " + kiv::ShownOnOneLine(path) + ": no such file");
+}
+
 // What the reading verbs take besides their own inputs: the catalogue, the
 // client vocabulary, the lexicon (by default as `kiv route` finds it) and
 // the rung (L3 by default).
@@ -111,10 +130,7 @@ struct Sources {
     catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     if (!reading.vocabulary.empty()) vocabulary = kiv::ReadRegularFile(reading.vocabulary, "--vocabulary");
     // A lexicon that was named must be there: it is never read as empty.
-    std::error_code ignored;
-    if (!reading.lexicon.empty() && !std::filesystem::exists(reading.lexicon, ignored))
-      throw kiv::Error(kiv::ErrorKind::kInputOutput,
-                       "--lexicon: " + kiv::ShownOnOneLine(reading.lexicon) + ": no such file");
+    if (!reading.lexicon.empty()) MustExist("--lexicon", reading.lexicon);
     lexicon = kiv::LexiconSource::Load(Given(reading.lexicon));
     inputs.Catalogue = &catalogue;
     inputs.Lexicon = &lexicon.Words();
@@ -282,27 +298,162 @@ void TellMined(const kiv::MineResult& result) {
                result.HeldOutAfter.Wrong);
 }
 
-int VocabularyMine(std::span<char* const> arguments) {
+// What `vocabulary mine` and `vocabulary gate` share: the flags, their
+// checks and the mining run.
+struct Mining {
   Reading reading;
   std::string log, corpus, min_support, out;
-  std::vector<Flag> flags = {
-      {"log", Into(log)}, {"corpus", Into(corpus)}, {"min-support", Into(min_support)}, {"out", Into(out)}};
-  reading.Flags(flags);
-  if (!Parse("vocabulary", arguments, flags) || log.empty() || reading.catalogue.empty())
-    return Usage("vocabulary");
-  const std::optional<kiv::Rung> rung = reading.Rung();
-  const std::optional<std::int32_t> least = min_support.empty() ? 2 : Whole(min_support);
-  if (!rung || !least) return Usage("vocabulary");
-  return GuardedRefusing("vocabulary mine", [&] {
-    Sources sources(reading, *rung);
+  std::optional<kiv::Rung> rung;
+  std::optional<std::int32_t> least;
+
+  void Flags(std::vector<Flag>& flags) {
+    flags.push_back({"log", Into(log)});
+    flags.push_back({"corpus", Into(corpus)});
+    flags.push_back({"min-support", Into(min_support)});
+    flags.push_back({"out", Into(out)});
+    reading.Flags(flags);
+  }
+  // False for a command line the verb cannot run.
+  bool Checked() {
+    if (log.empty() || reading.catalogue.empty()) return false;
+    rung = reading.Rung();
+    least = min_support.empty() ? 2 : Whole(min_support);
+    return rung && least;
+  }
+  // The miner's inputs made complete: the write tools, the support, the
+  // ratchet corpus.
+  void Complete(Sources& sources) const {
     sources.inputs.Writes = kiv::WriteToolsOf(sources.model);
     sources.inputs.MinSupport = *least;
     if (!corpus.empty()) sources.inputs.Corpus = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(corpus, "--corpus"));
+  }
+  kiv::MineResult Run(const Sources& sources) const {
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log)));
-    const kiv::MineResult result = kiv::VocabularyMiner::Mine(cases, sources.inputs);
-    Emit(out, result.Vocabulary);
+    return kiv::VocabularyMiner::Mine(cases, sources.inputs);
+  }
+};
+
+int VocabularyMine(std::span<char* const> arguments) {
+  Mining mining;
+  std::vector<Flag> flags;
+  mining.Flags(flags);
+  if (!Parse("vocabulary", arguments, flags) || !mining.Checked()) return Usage("vocabulary");
+  return GuardedRefusing("vocabulary mine", [&] {
+    Sources sources(mining.reading, *mining.rung);
+    mining.Complete(sources);
+    const kiv::MineResult result = mining.Run(sources);
+    Emit(mining.out, result.Vocabulary);
     TellMined(result);
     return kExitOk;
+  });
+}
+
+// Lower-case hexadecimal, as every digest the authoring files hold.
+bool IsDigest(std::string_view text) {
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// One line a gate: held, held with nothing measured, or failed with its
+// failures.
+void TellGates(const std::vector<kiv::GateResult>& gates) {
+  for (const kiv::GateResult& gate : gates) {
+    std::string line = gate.Name + ": ";
+    if (!gate.Held) {
+      line += "failed: ";
+      for (std::size_t i = 0; i < gate.Failures.size(); ++i) line += (i == 0 ? "" : "; ") + gate.Failures[i];
+    } else {
+      line += gate.NotMeasured ? "held, not measured: " + *gate.NotMeasured : "held";
+    }
+    std::fprintf(stderr, "kiv vocabulary gate: %s\n", kiv::ShownOnOneLine(line).c_str());
+  }
+}
+
+int VocabularyGate(std::span<char* const> arguments) {
+  Mining mining;
+  std::vector<std::pair<std::string, std::string>> ratchet_baselines;
+  bool baseline_refused = false;
+  std::string dialogues, dialogue_baseline, route_baseline, probes, previous_digest;
+  bool apply = false;
+  std::vector<Flag> flags = {{"ratchet-baseline",
+                              [&](std::string value) {
+                                const std::size_t equals = value.find('=');
+                                if (equals == 0 || equals == std::string::npos || equals + 1 == value.size())
+                                  baseline_refused = true;
+                                else
+                                  ratchet_baselines.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+                              }},
+                             {"dialogues", Into(dialogues)},
+                             {"dialogue-baseline", Into(dialogue_baseline)},
+                             {"route-baseline", Into(route_baseline)},
+                             {"probes", Into(probes)},
+                             {"previous-digest", Into(previous_digest)},
+                             Switch("apply", apply)};
+  mining.Flags(flags);
+  if (!Parse("vocabulary", arguments, flags) || !mining.Checked() || baseline_refused) return Usage("vocabulary");
+  // Dialogues are measured only against a baseline, and a route baseline
+  // only over probes: one without the other would measure nothing.
+  if (dialogues.empty() != dialogue_baseline.empty() || route_baseline.empty() != probes.empty())
+    return Usage("vocabulary");
+  if (!previous_digest.empty() && !IsDigest(previous_digest)) return Usage("vocabulary");
+  if (apply && mining.reading.vocabulary.empty()) return Usage("vocabulary");
+  kiv::OrdinalSet names;
+  for (const auto& [name, file] : ratchet_baselines)
+    if (!names.insert(name).second) return Usage("vocabulary");
+
+  return GuardedRefusing("vocabulary gate", [&] {
+    // Every input is read before anything is mined or written.
+    Sources sources(mining.reading, *mining.rung);
+    mining.Complete(sources);
+    kiv::GateInputs gates;
+    if (!ratchet_baselines.empty()) {
+      gates.RatchetBaselines.emplace();
+      for (const auto& [name, file] : ratchet_baselines)
+        (*gates.RatchetBaselines)[name] =
+            kiv::Ratchet::ReadBaseline(kiv::ReadRegularFile(file, "--ratchet-baseline"));
+    }
+    if (!dialogues.empty()) {
+      gates.Dialogues = kiv::Dialogues::ReadCases(kiv::ReadRegularFile(dialogues, "--dialogues"));
+      gates.DialogueBaseline =
+          kiv::Dialogues::ReadBaseline(kiv::ReadRegularFile(dialogue_baseline, "--dialogue-baseline"));
+    }
+    std::optional<kiv::RouteBaseline> committed;
+    std::optional<kiv::RouteOptions> route;
+    if (!route_baseline.empty()) {
+      committed = kiv::ReadBaseline(kiv::ReadRegularFile(route_baseline, "--route-baseline"));
+      MustExist("--probes", probes);
+      route = RouteOptionsOf(sources.model, sources.catalogue_text, sources.lexicon, probes);
+      gates.RouteBaseline = [&](std::string_view vocabulary) {
+        const std::unique_ptr<kiv::HostVocabulary> host = kiv::HostVocabulary::Parse(vocabulary);
+        route->Vocabulary = host.get();
+        const kiv::RouteResult result = kiv::Router::Generate(&*route);
+        route->Vocabulary = nullptr;
+        std::vector<std::string> breaches;
+        for (const kiv::BaselineFinding& finding : kiv::Router::CheckBaseline(&result.Report, &*committed).Findings)
+          breaches.push_back(finding.Message);
+        return breaches;
+      };
+    }
+
+    const kiv::MineResult mined = mining.Run(sources);
+    const std::vector<kiv::GateResult> results = kiv::AutoApply::Gate(mined, sources.inputs, &gates);
+    const bool held = std::all_of(results.begin(), results.end(), [](const kiv::GateResult& gate) { return gate.Held; });
+    const bool applying = apply && held && !mined.Accepted.empty();
+    const std::optional<std::string> previous = Given(previous_digest);
+    const std::string ledger = kiv::AutoApply::Ledger(mined, results, sources.inputs, previous, applying);
+    // The ledger says "applied" only once the vocabulary is in place: both
+    // are written beside their targets first, then the vocabulary is
+    // renamed into place (keeping its mode) and the ledger after it.
+    if (applying && !mining.out.empty()) {
+      const kiv::OutputFile files[] = {{"--vocabulary", mining.reading.vocabulary, mined.Vocabulary},
+                                       {"--out", mining.out, ledger}};
+      kiv::WriteFilesAtomically(files);
+    } else {
+      if (applying) kiv::WriteFileAtomically("--vocabulary", mining.reading.vocabulary, mined.Vocabulary);
+      Emit(mining.out, ledger);
+    }
+    TellGates(results);
+    return held ? kExitOk : kExitRefused;
   });
 }
 
@@ -311,6 +462,7 @@ int VocabularyMine(std::span<char* const> arguments) {
 int run_vocabulary(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
   if (sub == "mine") return VocabularyMine(arguments.subspan(1));
+  if (sub == "gate") return VocabularyGate(arguments.subspan(1));
   if (sub == "draft") return run_vocabulary_draft(arguments.subspan(1));
   return Usage("vocabulary");
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/route_inputs.h"
 #include "cli/verbs.h"
-#include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/catalogue/router/route.h"
 #include "plan/catalogue/router/route_baseline.h"
@@ -21,7 +21,6 @@
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/json_writer.h"
-#include "plan/support/sha256.h"
 
 namespace kiv_cli {
 namespace {
@@ -64,12 +63,6 @@ int Finish(const kiv::VerbResult& result, const std::string& out) {
   Tell(result.Report);
   for (const kiv::Finding& finding : result.Findings) std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.ToString()).c_str());
   return result.Refused() ? kExitRefused : kExitOk;
-}
-
-std::vector<kiv::Probe> Probes(const std::string& path) {
-  std::vector<kiv::Probe> probes;
-  for (const kiv::Verbs::ProbeEntry& entry : kiv::Verbs::ReadProbes(path)) probes.push_back(entry);
-  return probes;
 }
 
 }  // namespace
@@ -137,12 +130,8 @@ int run_route(std::span<char* const> arguments) {
     const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
     const kiv::LexiconSource source =
         kiv::LexiconSource::Load(lexicon.empty() ? std::nullopt : std::optional<std::string>(lexicon));
-    kiv::RouteOptions options;
-    options.Catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
-    options.Lexicon = &source.Words();
-    options.LexiconSha256 = source.Sha256;
-    options.Probes = Probes(probes);
-    options.CatalogueSha256 = kiv::Sha256Hex(kiv::ReadRegularFile(catalogue, "--catalogue"));
+    kiv::RouteOptions options =
+        RouteOptionsOf(model, kiv::ReadRegularFile(catalogue, "--catalogue"), source, probes);
     options.GeneratorVersion = generator;
     const kiv::RouteResult result = kiv::Router::Generate(&options);
     Outputs outputs;

@@ -83,9 +83,13 @@ std::span<const verb> all_verbs() {
       verb{"vocabulary",
            "mine --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] [--rung L3] "
            "[--min-support 2] [--out FILE]\n"
+           "  kiv vocabulary gate --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] "
+           "[--rung L3] [--min-support 2] [--ratchet-baseline NAME=FILE]... [--dialogues FILE --dialogue-baseline FILE] "
+           "[--route-baseline FILE --probes FILE] [--previous-digest HEX] [--apply] [--out FILE]\n"
            "  kiv vocabulary draft --catalogue FILE [--client FILE] [--lexicon FILE] [--out FILE]",
-           "mine client vocabulary rows from a feedback log that fix wrong answers and break nothing, or "
-           "draft a client vocabulary for a catalogue from a lexicon",
+           "mine client vocabulary rows from a feedback log that fix wrong answers and break nothing, gate "
+           "the mined vocabulary against five regression gates and write their ledger (applying it with "
+           "--apply when every gate held), or draft a client vocabulary for a catalogue from a lexicon",
            run_vocabulary},
       verb{"canonical", "[FILE|-] [--digest]", "write a JSON document in the authoring canonical form",
            run_canonical},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# `kiv vocabulary mine`: the mined vocabulary compared byte for byte with its
-# golden file, the rows and figures on standard error, exit statuses, and
-# nothing written on a failure.
+# `kiv vocabulary mine` and `kiv vocabulary gate`: the mined vocabulary and
+# the ledger compared byte for byte with their golden files, the rows,
+# figures and gates on standard error, exit statuses, nothing written on a
+# failure, and --apply replacing the vocabulary only when every gate held.
 # Usage: vocabulary_verbs_test.sh <kiv> <test-data-dir>
 # With KIV_REGENERATE=1 the golden files are written instead of compared.
 set -u
@@ -54,5 +55,81 @@ status 2 "no --catalogue" "$kiv" vocabulary mine --log "$data/log.jsonl"
 status 2 "a support that is not a number" "${mine[@]}" --min-support two
 status 2 "an unknown rung" "${mine[@]}" --rung L9
 status 2 "an unknown sub-verb" "$kiv" vocabulary dig
+
+# ---- the gates and their ledger ----
+gates=$2/authoring/gate
+gate=("$kiv" vocabulary gate --catalogue "$data/catalogue.json" --log "$data/log.jsonl" --rung L1)
+measured=(--corpus "$gates/corpus.json" --ratchet-baseline "plain=$gates/ratchet_baseline.json"
+  --ratchet-baseline "typed=$gates/ratchet_baseline.json" --dialogues "$gates/dialogues.json"
+  --dialogue-baseline "$gates/dialogue_baseline.json" --route-baseline "$gates/route_baseline.json"
+  --probes "$gates/probes.json")
+previous=2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881
+status 0 "every gate measured" "${gate[@]}" "${measured[@]}" --previous-digest "$previous" --out "$work/ledger.json"
+same ledger.json "$work/ledger.json"
+same gate.err "$work/err"
+status 0 "the ledger to standard output" "${gate[@]}" "${measured[@]}" --previous-digest "$previous"
+cmp -s "$work/out" "$work/ledger.json" || fail "standard output differs from --out"
+status 0 "nothing to measure" "${gate[@]}"
+grep -q '"not_measured":"no ratchet baseline"' "$work/out" && grep -q '"not_measured":"no dialogues"' "$work/out" ||
+  fail "the ledger does not say what was not measured"
+grep -qx 'kiv vocabulary gate: dialogue_baseline: held, not measured: no dialogues' "$work/err" ||
+  fail "no line for a gate that measured nothing"
+status 0 "every case held out" "${gate[@]}" --ratchet-baseline "plain=$gates/ratchet_baseline.json"
+grep -q '"not_measured":"no tuning case in the ratchet corpus"' "$work/out" || fail "no reason for an empty corpus"
+
+# A gate that fails prints the ledger, exits 1 and applies nothing.
+printf '{"version":1}\n' >"$work/vocabulary.json"
+chmod 640 "$work/vocabulary.json"
+cp "$work/vocabulary.json" "$work/vocabulary.before"
+printf '{"min_correct":3}\n' >"$work/strict.json"
+status 1 "a failed gate" "${gate[@]}" --vocabulary "$work/vocabulary.json" --corpus "$gates/corpus.json" \
+  --ratchet-baseline "typed=$work/strict.json" --apply
+grep -q '^{"applied":false,.*"failed_gate":"ratchet_baseline",' "$work/out" || fail "no ledger of a failed gate"
+grep -qx 'kiv vocabulary gate: ratchet_baseline: failed: typed: correct answers fell to 2 from at least 3' \
+  "$work/err" || fail "no line for the failed gate"
+cmp -s "$work/vocabulary.before" "$work/vocabulary.json" || fail "a failed gate changed the vocabulary"
+printf '{"version":"1","rung":"L3","resolve_rate":1,"collisions":[]}\n' >"$work/moved.json"
+status 1 "a route baseline that moved" "${gate[@]}" --vocabulary "$work/vocabulary.json" --apply \
+  --route-baseline "$work/moved.json" --probes "$gates/probes.json"
+grep -q '"failed_gate":"vocabulary_check_and_route"' "$work/out" || fail "a route finding did not fail the gate"
+cmp -s "$work/vocabulary.before" "$work/vocabulary.json" || fail "a failed gate changed the vocabulary"
+
+# Every gate held: the vocabulary is replaced (its mode kept), then the ledger written.
+status 0 "apply" "${gate[@]}" "${measured[@]}" --vocabulary "$work/vocabulary.json" --apply --out "$work/applied.json"
+cmp -s "$work/vocabulary.json" "$golden/mined.json" || fail "--apply did not write the mined vocabulary"
+[ "$(stat -c %a "$work/vocabulary.json")" = 640 ] || fail "--apply changed the vocabulary's mode"
+grep -q '^{"applied":true,' "$work/applied.json" || fail "the ledger does not say it was applied"
+cp -p "$work/vocabulary.before" "$work/vocabulary.json"
+status 0 "apply, the ledger to standard output" "${gate[@]}" --vocabulary "$work/vocabulary.json" --apply
+cmp -s "$work/vocabulary.json" "$golden/mined.json" && grep -q '^{"applied":true,' "$work/out" ||
+  fail "--apply without --out"
+status 0 "apply with nothing to accept" "${gate[@]}" --vocabulary "$work/vocabulary.json" --apply
+grep -q '^{"applied":false,"candidates":0,"failed_gate":null,' "$work/out" || fail "applied without a row"
+cmp -s "$work/vocabulary.json" "$golden/mined.json" || fail "a run without rows changed the vocabulary"
+
+# Refusals write nothing.
+cp "$work/vocabulary.before" "$work/vocabulary.json"
+status 1 "a vocabulary the reader refuses" "${gate[@]}" --vocabulary "$work/refused.json" --out "$work/kept.json"
+grep -q '^kiv vocabulary gate: ' "$work/err" || fail "no message for a refused vocabulary"
+printf '{"min_correct":"3"}\n' >"$work/bad_baseline.json"
+status 1 "a ratchet baseline that is not one" "${gate[@]}" --vocabulary "$work/vocabulary.json" --apply \
+  --ratchet-baseline "plain=$work/bad_baseline.json" --out "$work/kept.json"
+cmp -s "$work/vocabulary.before" "$work/vocabulary.json" || fail "a refused run changed the vocabulary"
+status 2 "a baseline file that cannot be read" "${gate[@]}" --ratchet-baseline "plain=$work/none.json" \
+  --out "$work/kept.json"
+status 2 "probes that name no file" "${gate[@]}" --route-baseline "$gates/route_baseline.json" \
+  --probes "$work/none.json" --out "$work/kept.json"
+status 2 "a lexicon that names no file" "${gate[@]}" --lexicon "$work/none.lexicon.json" --out "$work/kept.json"
+[ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
+for bad in "--dialogues $gates/dialogues.json" "--dialogue-baseline $gates/dialogue_baseline.json" \
+  "--route-baseline $gates/route_baseline.json" "--probes $gates/probes.json" "--apply" \
+  "--ratchet-baseline $gates/ratchet_baseline.json" "--ratchet-baseline =$gates/ratchet_baseline.json" \
+  "--ratchet-baseline a=" "--ratchet-baseline a=x --ratchet-baseline a=y" "--previous-digest 12ab" \
+  "--previous-digest ${previous^^}" "--min-support two"; do
+  # shellcheck disable=SC2086
+  status 2 "usage: $bad" "${gate[@]}" $bad --out "$work/kept.json"
+done
+status 2 "no --log" "$kiv" vocabulary gate --catalogue "$data/catalogue.json"
+[ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
 ls "$work" | grep -q '\.tmp$' && fail "a temporary file was left behind"
 echo "vocabulary verbs: ok"

@@ -10,6 +10,7 @@
 #include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/vocabulary_file.h"
 #include "tests/plan/authoring/failure_text.h"
+#include "tests/plan/authoring/three_tools.h"
 
 namespace kiv {
 namespace {
@@ -24,36 +25,11 @@ constexpr const char* kMailSends =
 constexpr const char* kGateNames[] = {"ratchet_baseline", "forced_wrong_writes", "held_out_feedback",
                                       "dialogue_baseline", "vocabulary_check_and_route"};
 
-// Three tools without parameters, all seen by "ops"; send_invoice writes.
-// Of the texts below, "mail one invoice" and "show the order" are held out
+// send_invoice writes. Of the texts below, "mail one invoice" and "show the order" are held out
 // (Ratchet::IsHeldOut), the others are not.
-class AutoApplyTest : public ::testing::Test {
+class AutoApplyTest : public testing_authoring::ThreeTools {
  protected:
-  AutoApplyTest() {
-    catalogue_.Tools = {Tool("send_invoice", "send", {"invoice"}), Tool("show_order", "show", {"order"}),
-                        Tool("list_reports", "list", {"report"})};
-    catalogue_.Visible["ops"] = {"send_invoice", "show_order", "list_reports"};
-    inputs_.Catalogue = &catalogue_;
-    inputs_.Rung = Rung::L1;
-    inputs_.Writes = {"send_invoice"};
-  }
-  static ToolDeclaration Tool(std::string name, std::string action, std::vector<std::string> segments) {
-    ToolDeclaration tool;
-    tool.Name = std::move(name);
-    tool.Action = std::move(action);
-    tool.ObjectSegments = std::move(segments);
-    return tool;
-  }
-  static FeedbackCase Case(FeedbackKind kind, std::string turn, std::string tool, bool held_out = false) {
-    FeedbackCase labelled;
-    labelled.Kind = kind;
-    labelled.Turn = std::move(turn);
-    labelled.Agent = "ops";
-    (kind == FeedbackKind::kForbidden ? labelled.Forbidden : labelled.Label) = std::move(tool);
-    labelled.Digest = FeedbackCases::DigestOf(labelled.Agent, labelled.Turn);
-    labelled.HeldOut = held_out;
-    return labelled;
-  }
+  AutoApplyTest() { inputs_.Writes = {"send_invoice"}; }
   static RatchetCase Ratchet(std::string query, std::string label, std::vector<std::string> acceptable = {}) {
     RatchetCase labelled;
     labelled.Id = query;
@@ -74,8 +50,6 @@ class AutoApplyTest : public ::testing::Test {
     for (const GateResult& gate : gates) names.push_back(gate.Name);
     return names;
   }
-  Catalogue catalogue_;
-  MinerInputs inputs_;
 };
 
 TEST_F(AutoApplyTest, TheCorpusTextsAreSplitAsTheFixtureSays) {

@@ -7,6 +7,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/json_writer.h"
 #include "plan/vocabulary/catalogue.h"
+#include "tests/plan/authoring/three_tools.h"
 
 namespace kiv {
 namespace {
@@ -193,23 +194,8 @@ TEST(MinerDocument, ParseClientAndSerialise) {
   }
 }
 
-// A catalogue of three tools that the agent "ops" sees.
-class MinedRowGenerate : public ::testing::Test {
+class MinedRowGenerate : public testing_authoring::ThreeTools {
  protected:
-  MinedRowGenerate() {
-    catalogue_.Tools = {Tool("send_invoice", "send", {"invoice"}), Tool("show_order", "show", {"order"}),
-                        Tool("list_reports", "list", {"report"})};
-    catalogue_.Visible["ops"] = {"send_invoice", "show_order", "list_reports"};
-    inputs_.Catalogue = &catalogue_;
-    inputs_.Rung = Rung::L1;
-  }
-  static ToolDeclaration Tool(std::string name, std::string action, std::vector<std::string> segments) {
-    ToolDeclaration tool;
-    tool.Name = std::move(name);
-    tool.Action = std::move(action);
-    tool.ObjectSegments = std::move(segments);
-    return tool;
-  }
   static FeedbackCase Confirmed(std::string turn, std::string label, std::string agent = "ops") {
     FeedbackCase labelled;
     labelled.Turn = std::move(turn);
@@ -227,8 +213,6 @@ class MinedRowGenerate : public ::testing::Test {
                               [&](MinedRow row) { rows.push_back(row.Class + " " + row.Row); });
     return rows;
   }
-  Catalogue catalogue_;
-  MinerInputs inputs_;
 };
 
 TEST_F(MinedRowGenerate, ConfirmedCaseRowsInOrder) {

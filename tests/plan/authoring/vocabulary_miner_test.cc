@@ -6,39 +6,16 @@
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/support/errors.h"
 #include "plan/vocabulary/catalogue.h"
+#include "tests/plan/authoring/three_tools.h"
 #include "tests/plan/evaluation/test_files.h"
 
 namespace kiv {
 namespace {
 
-// Three tools without parameters, all seen by "ops".
-class VocabularyMinerTest : public ::testing::Test {
+// send_invoice writes.
+class VocabularyMinerTest : public testing_authoring::ThreeTools {
  protected:
-  VocabularyMinerTest() {
-    catalogue_.Tools = {Tool("send_invoice", "send", {"invoice"}), Tool("show_order", "show", {"order"}),
-                        Tool("list_reports", "list", {"report"})};
-    catalogue_.Visible["ops"] = {"send_invoice", "show_order", "list_reports"};
-    inputs_.Catalogue = &catalogue_;
-    inputs_.Rung = Rung::L1;
-    inputs_.Writes = {"send_invoice"};
-  }
-  static ToolDeclaration Tool(std::string name, std::string action, std::vector<std::string> segments) {
-    ToolDeclaration tool;
-    tool.Name = std::move(name);
-    tool.Action = std::move(action);
-    tool.ObjectSegments = std::move(segments);
-    return tool;
-  }
-  static FeedbackCase Case(FeedbackKind kind, std::string turn, std::string tool, bool held_out = false) {
-    FeedbackCase labelled;
-    labelled.Kind = kind;
-    labelled.Turn = std::move(turn);
-    labelled.Agent = "ops";
-    (kind == FeedbackKind::kForbidden ? labelled.Forbidden : labelled.Label) = std::move(tool);
-    labelled.Digest = FeedbackCases::DigestOf(labelled.Agent, labelled.Turn);
-    labelled.HeldOut = held_out;
-    return labelled;
-  }
+  VocabularyMinerTest() { inputs_.Writes = {"send_invoice"}; }
   static FeedbackCase Confirmed(std::string turn, std::string tool, bool held_out = false) {
     return Case(FeedbackKind::kConfirmed, std::move(turn), std::move(tool), held_out);
   }
@@ -61,8 +38,6 @@ class VocabularyMinerTest : public ::testing::Test {
     for (const MinedRow& row : rows) texts.push_back(row.Class + " " + row.Row + " " + std::to_string(row.Support));
     return texts;
   }
-  Catalogue catalogue_;
-  MinerInputs inputs_;
 };
 
 TEST_F(VocabularyMinerTest, ReadingJudgesFeedbackAndRatchetCases) {
