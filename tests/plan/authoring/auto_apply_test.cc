@@ -8,6 +8,7 @@
 #include "plan/evaluation/ratchet.h"
 #include "plan/support/errors.h"
 #include "plan/vocabulary/catalogue.h"
+#include "plan/vocabulary/lexicon.h"
 #include "plan/vocabulary/vocabulary_file.h"
 #include "tests/plan/authoring/failure_text.h"
 #include "tests/plan/authoring/three_tools.h"
@@ -288,6 +289,24 @@ TEST_F(AutoApplyTest, ABlankCurrentVocabularyIsTheDefault) {
                                                             {"typed.forced_wrong", 0}}));
     EXPECT_EQ(results[0].After.at("plain.correct"), 1);
   }
+}
+
+TEST_F(AutoApplyTest, EveryHostIsReadAtTheRunsRungWithItsLexicon) {
+  // Above L1 a term table needs the lexicon: one built without it refuses.
+  const std::unique_ptr<Lexicon> lexicon =
+      Lexicon::Read(std::string(KIV_TEST_DATA) + "/lexicon/wordnet_fixture.lexicon.json");
+  inputs_.Lexicon = lexicon.get();
+  inputs_.Rung = Rung::L3;
+  inputs_.Corpus = {Ratchet("send the invoice", "send_invoice"), Ratchet("mail this invoice", "send_invoice")};
+  GateInputs gates;
+  gates.RatchetBaselines = OrdinalMap<RatchetBaseline>{{"plain", RatchetBaseline{}}, {"typed", RatchetBaseline{}}};
+  gates.Dialogues = Dialogues::ReadCases(R"({"cases":[{"id":"d1","agent":"ops","turns":["send the invoice"]}]})");
+  gates.DialogueBaseline = DialogueBaseline{};
+  const std::vector<GateResult> results = AutoApply::Gate(Mined(kMailSends), inputs_, &gates);
+  // Without term rows in use, the typed vocabulary reads as the plain one.
+  EXPECT_EQ(results[0].Before.at("typed.correct"), results[0].Before.at("plain.correct"));
+  EXPECT_EQ(results[0].After.at("plain.correct"), 2);
+  EXPECT_FALSE(results[3].NotMeasured);
 }
 
 TEST_F(AutoApplyTest, TypedOfDropsTheTermAndPhraseRows) {
