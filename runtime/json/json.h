@@ -27,6 +27,8 @@
 //
 // Thread-safety: values are plain data; distinct values may be used from
 // distinct threads. The shared null value returned by lookups is immutable.
+// The canonical writer keeps per thread the memory its writes reuse (up to
+// 4 MiB of text and 1 MiB of sort keys; larger buffers are freed).
 #ifndef BRENMOOR_RUNTIME_JSON_JSON_H
 #define BRENMOOR_RUNTIME_JSON_JSON_H
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "runtime/json/json.h"
@@ -91,6 +92,65 @@ std::optional<double> short_decimal_value(std::string_view text) {
   return text.front() == '-' ? -value : value;
 }
 
+// Writes "%.15g" of a finite value from its shortest round-trip digits when
+// there are at most 15 of them, and returns the end; else nullptr. Such
+// digits are what %.15g rounds to: a normal double's spacing is finer than
+// the 15-digit grid, so the shortest digits within half a spacing of the
+// value are the grid point nearest to it. Subnormals are coarser: not for
+// them. Laid out as %g does: fixed for decimal
+// exponents from -4 to 14, else d.ddde+XX with at least two exponent digits.
+char* put_short_shortest(double value, char* at) {
+  std::array<char, 32> scientific;
+  const auto written = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
+                                     value, std::chars_format::scientific);
+  const char* p = scientific.data();
+  const char* const end = written.ptr;
+  std::array<char, 17> digits;
+  int count = 0;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (count == 15) return nullptr;
+    digits[static_cast<std::size_t>(count++)] = *p;
+  }
+  ++p;  // 'e'
+  const bool negative_exponent = *p++ == '-';
+  int exponent = 0;
+  for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negative_exponent) exponent = -exponent;
+
+  if (negative) *at++ = '-';
+  if (exponent < -4 || exponent >= 15) {
+    *at++ = digits[0];
+    if (count > 1) {
+      *at++ = '.';
+      std::memcpy(at, digits.data() + 1, static_cast<std::size_t>(count - 1));
+      at += count - 1;
+    }
+    *at++ = 'e';
+    *at++ = negative_exponent ? '-' : '+';
+    const int magnitude = negative_exponent ? -exponent : exponent;
+    if (magnitude < 10) *at++ = '0';
+    return std::to_chars(at, at + 4, magnitude).ptr;
+  }
+  if (exponent < 0) {
+    *at++ = '0';
+    *at++ = '.';
+    for (int i = -1; i > exponent; --i) *at++ = '0';
+    std::memcpy(at, digits.data(), static_cast<std::size_t>(count));
+    return at + count;
+  }
+  // exponent + 1 digits before the point, padded with zeros.
+  for (int i = 0; i <= exponent; ++i) *at++ = i < count ? digits[static_cast<std::size_t>(i)] : '0';
+  if (count > exponent + 1) {
+    *at++ = '.';
+    std::memcpy(at, digits.data() + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
+    at += count - exponent - 1;
+  }
+  return at;
+}
+
 }  // namespace
 
 std::optional<double> json_number_from_text(std::string_view text) {
@@ -119,7 +179,11 @@ char* put_json_number(double value, char* at) {
       std::trunc(value) == value) {
     return std::to_chars(at, at + kLongestJsonNumber, static_cast<std::int64_t>(value)).ptr;
   }
-  if (char* end = put_at_precision(value, 15, at)) return end;
+  if (std::fabs(value) >= std::numeric_limits<double>::min()) {
+    if (char* end = put_short_shortest(value, at)) return end;
+  } else if (char* end = put_at_precision(value, 15, at)) {
+    return end;
+  }
   if (char* end = put_at_precision(value, 16, at)) return end;
   return put_at_precision(value, 17, at);
 }

@@ -1,6 +1,6 @@
 // The canonical and the indenting writer, and the string escaping they share.
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,26 +27,27 @@ constexpr char short_escape(unsigned char c) {
   }
 }
 
-// Writes text at the end of a string through a pointer. The string is
-// sized from an estimate up front and grown geometrically only when escapes
-// outrun it, so a large text is written once into memory taken once instead
-// of being copied as the string grows; finish() cuts it to what was written.
+// Writes text into a string through a pointer, from `start` on. Room is
+// made geometrically (doubling the string) only when the next piece does not
+// fit, so a string the caller keeps warm is written without growing at all;
+// finish() cuts the string to what was written.
 class text_sink {
  public:
-  text_sink(std::string& out, std::size_t estimate) : out_(out) {
-    const std::size_t start = out.size();
-    out.resize(start + estimate);
+  text_sink(std::string& out, std::size_t start, std::size_t room) : out_(out) {
+    if (out.size() < start + room) out.resize(start + room);
     at_ = out.data() + start;
     end_ = out.data() + out.size();
   }
   text_sink(const text_sink&) = delete;
   text_sink& operator=(const text_sink&) = delete;
 
-  void finish() { out_.resize(static_cast<std::size_t>(at_ - out_.data())); }
+  std::size_t written_end() const { return static_cast<std::size_t>(at_ - out_.data()); }
+  void finish() { out_.resize(written_end()); }
 
   // Room for `bytes` more bytes.
   void reserve(std::size_t bytes) {
-    if (static_cast<std::size_t>(end_ - at_) < bytes) grow(bytes);
+    if (static_cast<std::size_t>(end_ - at_) < bytes) [[unlikely]]
+      grow(bytes);
   }
 
   // The put_ functions write after a reserve() that covers them.
@@ -63,8 +64,34 @@ class text_sink {
   // again at each escape for what it adds.
   void put_escaped(std::string_view bytes) {
     reserve(bytes.size());
-    std::size_t run_start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t run = plain_run_length(bytes.data(), bytes.size());
+    put(bytes.data(), run);
+    if (run != bytes.size()) [[unlikely]]
+      put_escaped_from(bytes, run);
+  }
+
+  // A quoted string and room for `room_after` bytes after it (':' after a
+  // member name). A string with nothing to escape, nearly every one, is one
+  // scan and one copy.
+  void put_quoted(std::string_view bytes, std::size_t room_after = 0) {
+    reserve(bytes.size() + 2 + room_after);
+    put('"');
+    if (copy_if_plain(bytes.data(), bytes.size(), at_)) [[likely]] {
+      at_ += bytes.size();
+    } else {
+      put_escaped_from(bytes, 0);
+      reserve(1 + room_after);
+    }
+    put('"');
+  }
+
+ private:
+  static constexpr std::size_t kLongestEscape = 6;  // \u00xx
+
+  // The rest of put_escaped from the special byte at `at`.
+  void put_escaped_from(std::string_view bytes, std::size_t at) {
+    std::size_t run_start = at;
+    for (std::size_t i = at; i < bytes.size(); ++i) {
       i += plain_run_length(bytes.data() + i, bytes.size() - i);
       if (i == bytes.size()) break;
       // plain_run_length stops only at a byte written as an escape.
@@ -86,20 +113,8 @@ class text_sink {
     put(bytes.data() + run_start, bytes.size() - run_start);
   }
 
-  // A quoted string and what follows it (':' after a member name).
-  void put_quoted(std::string_view bytes, std::size_t room_after = 0) {
-    reserve(bytes.size() + 2 + room_after);
-    put('"');
-    put_escaped(bytes);
-    reserve(1 + room_after);
-    put('"');
-  }
-
- private:
-  static constexpr std::size_t kLongestEscape = 6;  // \u00xx
-
-  void grow(std::size_t bytes) {
-    const std::size_t used = static_cast<std::size_t>(at_ - out_.data());
+  [[gnu::noinline]] void grow(std::size_t bytes) {
+    const std::size_t used = written_end();
     out_.resize(std::max(2 * out_.size(), used + bytes));
     at_ = out_.data() + used;
     end_ = out_.data() + out_.size();
@@ -109,29 +124,6 @@ class text_sink {
   char* at_ = nullptr;
   char* end_ = nullptr;
 };
-
-// The canonical text's size when no string needs an escape, numbers given
-// room for their longest form. Counts values, not bytes.
-std::size_t canonical_estimate(const json_value& value) {
-  switch (value.kind) {
-    case json_kind::null: return 4;
-    case json_kind::boolean: return 5;
-    case json_kind::number: return kLongestJsonNumber;
-    case json_kind::string: return value.string.size() + 2;
-    case json_kind::array: {
-      std::size_t size = 2 + value.elements.size();  // brackets and commas, one spare
-      for (const json_value& element : value.elements) size += canonical_estimate(element);
-      return size;
-    }
-    case json_kind::object: {
-      std::size_t size = 2 + value.members.size();  // braces and commas, one spare
-      for (const json_member& member : value.members)
-        size += member.name.size() + 3 + canonical_estimate(member.value);
-      return size;
-    }
-  }
-  return 4;
-}
 
 // A member to be ordered by name, with the name's first eight bytes as a
 // big-endian number (zeros past its end): members whose keys differ are in
@@ -145,6 +137,11 @@ struct name_key {
 name_key key_of(const json_member& member) {
   const std::string_view name(member.name);
   std::uint64_t prefix = 0;
+  if (name.size() >= 8) {
+    std::memcpy(&prefix, name.data(), 8);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    return {prefix, &member};
+  }
   for (std::size_t i = 0; i < 8; ++i) {
     prefix <<= 8;
     if (i < name.size()) prefix |= static_cast<unsigned char>(name[i]);
@@ -175,7 +172,19 @@ void sort_by_name(name_key* sorted, std::size_t count) {
   }
 }
 
-void put_canonical(const json_value& value, text_sink& sink) {
+// What one canonical write needs besides the value: the text being written
+// and the members' sort keys, a stack on which each object being written
+// holds its keys above those of the objects around it.
+struct canonical_state {
+  text_sink& sink;
+  std::vector<name_key>& keys;  // sized ahead; [0, keys_used) in use
+  std::size_t keys_used = 0;
+};
+
+void put_canonical(const json_value& value, canonical_state& state);
+
+// Writes a value that is not an array or an object.
+inline void put_scalar(const json_value& value, text_sink& sink) {
   switch (value.kind) {
     case json_kind::null:
       sink.reserve(4);
@@ -193,51 +202,86 @@ void put_canonical(const json_value& value, text_sink& sink) {
     case json_kind::string:
       sink.put_quoted(value.string);
       return;
-    case json_kind::array: {
-      sink.reserve(1);
-      sink.put('[');
-      bool first = true;
-      for (const json_value& element : value.elements) {
-        if (!first) {
-          sink.reserve(1);
-          sink.put(',');
-        }
-        first = false;
-        put_canonical(element, sink);
-      }
-      sink.reserve(1);
-      sink.put(']');
+    case json_kind::array:
+    case json_kind::object:
       return;
-    }
-    case json_kind::object: break;
   }
-  // Sort keys, not the members: the value itself is left as it is. Small
-  // objects (nearly all) sort on the stack without an allocation.
-  constexpr std::size_t kStackMembers = 16;
-  std::array<name_key, kStackMembers> on_stack;
-  std::vector<name_key> on_heap;
+}
+
+// Writes any value; scalars without a call.
+inline void put_any(const json_value& value, canonical_state& state) {
+  if (value.kind < json_kind::array) put_scalar(value, state.sink);
+  else put_canonical(value, state);
+}
+
+void put_object(const json_value& value, canonical_state& state) {
+  text_sink& sink = state.sink;
   const std::size_t count = value.members.size();
-  name_key* sorted = on_stack.data();
-  if (count > kStackMembers) {
-    on_heap.resize(count);
-    sorted = on_heap.data();
-  }
-  for (std::size_t i = 0; i < count; ++i) sorted[i] = key_of(value.members[i]);
-  sort_by_name(sorted, count);
+  // Sort keys, not the members: the value itself is left as it is. Indices,
+  // not pointers: the stack may move while the members' values are written.
+  const std::size_t base = state.keys_used;
+  state.keys_used += count;
+  if (state.keys.size() < state.keys_used) [[unlikely]]
+    state.keys.resize(std::max(2 * state.keys.size(), state.keys_used));
+  for (std::size_t i = 0; i < count; ++i) state.keys[base + i] = key_of(value.members[i]);
+  sort_by_name(state.keys.data() + base, count);
   sink.reserve(1);
   sink.put('{');
   for (std::size_t i = 0; i < count; ++i) {
+    const json_member& member = *state.keys[base + i].member;
     if (i > 0) {
       sink.reserve(1);
       sink.put(',');
     }
-    sink.put_quoted(sorted[i].member->name, 1);
+    sink.put_quoted(member.name, 1);
     sink.put(':');
-    put_canonical(sorted[i].member->value, sink);
+    put_any(member.value, state);
   }
   sink.reserve(1);
   sink.put('}');
+  state.keys_used = base;
 }
+
+void put_canonical(const json_value& value, canonical_state& state) {
+  text_sink& sink = state.sink;
+  if (value.kind == json_kind::object) {
+    put_object(value, state);
+    return;
+  }
+  if (value.kind != json_kind::array) {
+    put_scalar(value, sink);
+    return;
+  }
+  sink.reserve(1);
+  sink.put('[');
+  bool first = true;
+  for (const json_value& element : value.elements) {
+    if (!first) {
+      sink.reserve(1);
+      sink.put(',');
+    }
+    first = false;
+    put_any(element, state);
+  }
+  sink.reserve(1);
+  sink.put(']');
+}
+
+// The memory a thread's canonical writes reuse: the text is written here
+// and copied out whole, so a write neither grows the caller's string piece
+// by piece nor walks the value twice to size it first, and each page of a
+// large output is new to the caller's string only once. Kept between writes
+// up to kKeptCanonicalBytes and kKeptSortKeys (larger ones are freed after
+// their write).
+struct canonical_scratch {
+  std::string text;
+  std::vector<name_key> keys;
+  bool in_use = false;
+};
+
+constexpr std::size_t kKeptCanonicalBytes = std::size_t{4} << 20;
+constexpr std::size_t kKeptSortKeys = std::size_t{1} << 16;  // 1 MiB of keys
+constexpr std::size_t kFirstCanonicalBytes = 4096;
 
 void append_quoted(std::string_view bytes, std::string& out) {
   out += '"';
@@ -264,7 +308,7 @@ void write_indentation(std::string& out, int indent, int level) {
 }  // namespace
 
 void append_escaped(std::string_view bytes, std::string& out) {
-  text_sink sink(out, bytes.size());
+  text_sink sink(out, out.size(), bytes.size());
   sink.put_escaped(bytes);
   sink.finish();
 }
@@ -276,9 +320,23 @@ std::string escape_json_string(std::string_view bytes) {
 }
 
 void write_canonical(const json_value& value, std::string& out) {
-  text_sink sink(out, canonical_estimate(value));
-  put_canonical(value, sink);
-  sink.finish();
+  thread_local canonical_scratch kept;
+  // A write from inside another (none today) takes fresh memory.
+  canonical_scratch fresh;
+  canonical_scratch& scratch = kept.in_use ? fresh : kept;
+  scratch.in_use = true;
+  struct release_on_exit {
+    canonical_scratch& scratch;
+    ~release_on_exit() {
+      scratch.in_use = false;
+      if (scratch.text.size() > kKeptCanonicalBytes) std::string().swap(scratch.text);
+      if (scratch.keys.size() > kKeptSortKeys) std::vector<name_key>().swap(scratch.keys);
+    }
+  } release{scratch};
+  text_sink sink(scratch.text, 0, kFirstCanonicalBytes);
+  canonical_state state{sink, scratch.keys, 0};
+  put_canonical(value, state);
+  out.append(scratch.text.data(), sink.written_end());
 }
 
 std::string canonical_text(const json_value& value) {

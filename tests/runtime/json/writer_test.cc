@@ -1,8 +1,13 @@
 // The canonical and indenting writers, escaping and number forms.
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +63,44 @@ TEST(WriterTest, NumbersRoundTrip) {
   }
 }
 
+// The "%.*g" rule of the number form, written out the long way: the first
+// of precision 15, 16 that reads back to the same double, else 17.
+std::string number_by_precision(double value) {
+  std::array<char, 40> text;
+  for (int precision = 15; precision <= 17; ++precision) {
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
+                                       std::chars_format::general, precision);
+    double back = 0;
+    std::from_chars(text.data(), written.ptr, back);
+    if (back == value || precision == 17) return std::string(text.data(), written.ptr);
+  }
+  return {};
+}
+
+// Non-integral numbers are written from their shortest digits when those
+// are few; that must agree with the precision rule everywhere: random bit
+// patterns, short decimals and values near the fixed/exponent boundaries.
+TEST(WriterTest, ShortNumbersAgreeWithThePrecisionRule) {
+  std::mt19937_64 random(20261214);
+  std::vector<double> values = {1e-5, 1.5e-5, 0.0001, 0.00012345, 123456789012345.6,
+                                999999999999999.9, 1e15 + 0.5, 2.2250738585072014e-308,
+                                -0.1, 1e21, 1.25e-300, 0.30000000000000004};
+  for (int i = 0; i < 20000; ++i) {
+    double value;
+    const std::uint64_t bits = random();
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) /
+                     std::pow(10.0, static_cast<double>(random() % 12)));
+    values.push_back(static_cast<double>(random() % 100000) * 0.25 + 0.125);
+  }
+  for (double value : values) {
+    if (std::trunc(value) == value && std::fabs(value) <= 9007199254740992.0) continue;
+    SCOPED_TRACE(number_by_precision(value));
+    ASSERT_EQ(format_json_number(value), number_by_precision(value));
+  }
+}
+
 TEST(WriterTest, EscapesOnlyControlBytesQuotesAndBackslashes) {
   struct row {
     const char* name;
@@ -77,6 +120,27 @@ TEST(WriterTest, EscapesOnlyControlBytesQuotesAndBackslashes) {
   for (const row& r : cases) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(escape_json_string(r.bytes), r.escaped);
+  }
+}
+
+// Strings and names are copied whole when nothing in them needs an escape,
+// by loads that depend on the length; at every length up to 20, with one
+// special byte at each place or none, they must read as escape_json_string
+// writes them.
+TEST(WriterTest, CanonicalStringsAtEveryShortLength) {
+  for (std::size_t size = 0; size <= 20; ++size) {
+    for (std::size_t special = 0; special <= size; ++special) {
+      for (const char mark : {'"', '\\', '\x01', '\x1f'}) {
+        std::string bytes(size, 'a');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        if (special < size) bytes[special] = mark;
+        SCOPED_TRACE(testing::Message() << size << " bytes, special at " << special);
+        const std::string quoted = "\"" + escape_json_string(bytes) + "\"";
+        json_value object = make_object();
+        set_member(object, bytes, make_string(bytes));
+        EXPECT_EQ(canonical_text(object), "{" + quoted + ":" + quoted + "}");
+      }
+    }
   }
 }
 
