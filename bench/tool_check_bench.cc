@@ -4,23 +4,27 @@
 // whole history, so its cost should grow linearly with the history.
 // Targets at -O2: a 10-tool check with no history <= 10 us; each history
 // entry adds <= 1.2 us, linearly; at most 4 heap allocations per check
-// (counted by the allocator below).
+// (counted by the allocator below, figure "allocs_per_call").
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "brenmoor_runtime.h"
 
-// A counting allocator: this program's malloc, calloc and realloc (which
-// operator new calls too) count the blocks they hand out while
-// g_count_allocations is set, and take them from the C library's own.
+// A counting allocator: every form of operator new and delete, and malloc,
+// calloc and realloc (which the C entry uses for the reply), are this
+// program's own. While g_count_allocations is set they count the blocks
+// they hand out; all take them from the C library's malloc.
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
 extern "C" void* __libc_realloc(void* block, std::size_t size);
+extern "C" void* __libc_memalign(std::size_t alignment, std::size_t size);
+extern "C" void __libc_free(void* block);
 
 namespace {
 std::atomic<bool> g_count_allocations{false};
@@ -29,6 +33,27 @@ std::atomic<long> g_allocations{0};
 void count_allocation() {
   if (g_count_allocations.load(std::memory_order_relaxed))
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* counted_new(std::size_t size) {
+  count_allocation();
+  if (void* block = __libc_malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void* counted_new(std::size_t size, std::align_val_t alignment) {
+  count_allocation();
+  const std::size_t align = static_cast<std::size_t>(alignment);
+  if (void* block = __libc_memalign(align, size == 0 ? align : size)) return block;
+  throw std::bad_alloc();
+}
+void* counted_new(std::size_t size, const std::nothrow_t&) noexcept {
+  count_allocation();
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+void* counted_new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  count_allocation();
+  const std::size_t align = static_cast<std::size_t>(alignment);
+  return __libc_memalign(align, size == 0 ? align : size);
 }
 }  // namespace
 
@@ -43,6 +68,45 @@ extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
 extern "C" void* realloc(void* block, std::size_t size) noexcept {
   count_allocation();
   return __libc_realloc(block, size);
+}
+
+void* operator new(std::size_t size) { return counted_new(size); }
+void* operator new[](std::size_t size) { return counted_new(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return counted_new(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return counted_new(size, alignment);
+}
+void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+  return counted_new(size, tag);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return counted_new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t alignment,
+                   const std::nothrow_t& tag) noexcept {
+  return counted_new(size, alignment, tag);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& tag) noexcept {
+  return counted_new(size, alignment, tag);
+}
+void operator delete(void* block) noexcept { __libc_free(block); }
+void operator delete[](void* block) noexcept { __libc_free(block); }
+void operator delete(void* block, std::size_t) noexcept { __libc_free(block); }
+void operator delete[](void* block, std::size_t) noexcept { __libc_free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { __libc_free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { __libc_free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { __libc_free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { __libc_free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { __libc_free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { __libc_free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  __libc_free(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  __libc_free(block);
 }
 
 namespace {
@@ -191,7 +255,7 @@ void BM_ToolCheckAllocations(benchmark::State& state) {
     benchmark::DoNotOptimize(reply);
     kiv_free(reply);
   }
-  state.counters["heap_allocations_per_tool_check"] =
+  state.counters["allocs_per_call"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ToolCheckAllocations)->Unit(benchmark::kMicrosecond);

@@ -72,8 +72,8 @@ void refuse_with(check_decision& decision, std::string_view reason, std::string_
 void write_check_result(const check_context& context, const check_decision& decision,
                         std::string& out) {
   const json_value& origins = member_of(context.request, "origins");
-  const std::string origins_digest =
-      argument_digest(origins.is_object() ? origins : empty_object());
+  const digest_hex origins_digest =
+      argument_digest_digits(origins.is_object() ? origins : empty_object());
 
   const std::string fresh_seed =
       context.history_valid ? std::string()

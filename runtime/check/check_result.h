@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/check/key_ring.h"
+#include "runtime/crypto/crypto.h"
 #include "runtime/json/json.h"
 
 namespace brenmoor {
@@ -36,7 +37,7 @@ struct check_context {
   std::string current_token;  // from the replay; meaningful when valid
   std::string tool_name;
   std::string agent_name;     // after resolve_agent
-  std::string arguments_digest;
+  digest_hex arguments_digest;
   std::vector<std::string> labels;  // the call's label set, in byte order
   std::string tenant;
   std::int64_t expiry = 0;  // of a confirmation issued now

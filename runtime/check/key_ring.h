@@ -12,6 +12,8 @@
 #ifndef BRENMOOR_RUNTIME_CHECK_KEY_RING_H
 #define BRENMOOR_RUNTIME_CHECK_KEY_RING_H
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,19 +23,32 @@
 
 namespace brenmoor {
 
-// A tenant key, with its HMAC pad states worked out once when the keys are
-// read: every chain step and confirmation MAC of the call reuses them.
+// A tenant key, kept only as its HMAC pad states, worked out once when the
+// keys are read: every chain step and confirmation MAC of the call reuses
+// them. The decoded bytes are wiped as soon as the states are made.
 struct tenant_key {
-  key_bytes bytes;
   hmac_key mac;
 };
 
-struct key_ring {
-  std::string current;                                 // the current key id
-  std::map<std::string, tenant_key, std::less<>> keys;  // key id to key
+// The keys of one request. Nearly every request carries one or two keys;
+// those are held in the ring itself, so reading them takes no heap block
+// for ids of up to 15 bytes, and any further keys go into a map.
+class key_ring {
+ public:
+  std::string current;  // the current key id
 
   // The key under `key_id`, or nullptr.
   const tenant_key* find(std::string_view key_id) const;
+  // Puts `key` under `key_id`, replacing a key held under it.
+  void put(std::string_view key_id, tenant_key key);
+  void clear();
+
+ private:
+  static constexpr std::size_t kKeysInPlace = 2;
+  std::array<std::string, kKeysInPlace> ids_in_place_;
+  std::array<tenant_key, kKeysInPlace> keys_in_place_;
+  std::size_t in_place_ = 0;
+  std::map<std::string, tenant_key, std::less<>> more_;  // by key id
 };
 
 // Fills `ring` from the value of "keys". Fails with the first of:

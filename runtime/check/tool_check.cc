@@ -79,7 +79,7 @@ bool confirmed(const call_under_check& call, const std::vector<std::string>& tai
   const json_value& last = call.history.elements[length - 1];
   if (string_member(last, "answer") != "confirm" ||
       string_member(last, "tool") != context.tool_name ||
-      string_member(last, "arguments_sha256") != context.arguments_digest)
+      string_member(last, "arguments_sha256") != context.arguments_digest.view())
     return false;
   const json_value& session = member_of(call.request, "session");
   const std::string before_last = token_before_last(
@@ -243,7 +243,7 @@ void tool_check(const json_value& request, std::string& out, std::string& error)
   }
 
   const std::string session_id = string_member(session, "id");
-  const history_replay replay =
+  history_replay replay =
       replay_history(ring, session_id, history, string_member(session, "history_token"));
   check_context context{
       .request = request,
@@ -251,10 +251,10 @@ void tool_check(const json_value& request, std::string& out, std::string& error)
       .session_id = session_id,
       .history = history,
       .history_valid = replay.valid,
-      .current_token = replay.current_token,
+      .current_token = std::move(replay.current_token),
       .tool_name = tool_name,
       .agent_name = resolve_agent(catalogue, string_member(request, "agent")),
-      .arguments_digest = argument_digest(arguments),
+      .arguments_digest = argument_digest_digits(arguments),
       .labels = call_label_set(member_of(request, "labels")),
       .tenant = string_member(request, "tenant"),
   };

@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "runtime/crypto/crypto.h"
 #include "runtime/json/json.h"
 
 namespace brenmoor {
 
 // 64 lower-case hexadecimal digits.
 std::string argument_digest(const json_value& value);
+// The same digits, held in place (no heap block for them).
+digest_hex argument_digest_digits(const json_value& value);
 
 }  // namespace brenmoor
 

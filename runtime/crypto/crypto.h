@@ -102,6 +102,19 @@ class sha256_context {
   compress_fn compress_;
 };
 
+// The 64 lower-case hexadecimal digits of a digest or MAC, held in place so
+// that one made per call costs no heap block.
+class digest_hex {
+ public:
+  explicit digest_hex(const sha256_digest& digest);
+  std::string_view view() const { return {digits_.data(), digits_.size()}; }
+  operator std::string_view() const { return view(); }  // NOLINT
+  friend bool operator==(const digest_hex& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, 64> digits_;
+};
+
 // The SHA-256 digest of the bytes (FIPS 180-4).
 sha256_digest sha256(std::span<const std::uint8_t> bytes);
 sha256_digest sha256(std::string_view text);
@@ -161,6 +174,9 @@ std::string hex_encode(std::span<const std::uint8_t> bytes);
 // a character outside 0-9a-fA-F) returns false with `out` empty. The empty
 // text decodes to no bytes. Bytes decoded before a failure are wiped.
 [[nodiscard]] bool hex_decode(std::string_view text, byte_buffer& out);
+// As hex_decode, into `out`, which has room for exactly text.size() / 2
+// bytes (the caller checks the length is even). On failure `out` is wiped.
+[[nodiscard]] bool hex_decode(std::string_view text, std::span<std::uint8_t> out);
 
 // The text's bytes as a buffer.
 byte_buffer bytes_of(std::string_view text);

@@ -39,6 +39,27 @@ bool hex_decode(std::string_view text, byte_buffer& out) {
   return true;
 }
 
+bool hex_decode(std::string_view text, std::span<std::uint8_t> out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int high = hex_value(text[2 * i]);
+    const int low = hex_value(text[2 * i + 1]);
+    if (high < 0 || low < 0) {
+      crypto_wipe(out.data(), out.size());
+      return false;
+    }
+    out[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return true;
+}
+
+digest_hex::digest_hex(const sha256_digest& digest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    digits_[2 * i] = kDigits[digest[i] >> 4];
+    digits_[2 * i + 1] = kDigits[digest[i] & 0xF];
+  }
+}
+
 byte_buffer bytes_of(std::string_view text) { return byte_buffer(text.begin(), text.end()); }
 
 }  // namespace brenmoor

@@ -28,7 +28,16 @@ TEST(HistorySeedTest, SeedsAndKeyErrors) {
   // 33 bytes: key_one and one more byte.
   const std::string long_key =
       "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1fab";
-  const std::array<seed_case, 9> cases = {{
+  // 65 bytes: longer than a key read on the stack.
+  const std::string longer_key = long_key + std::string(key_one);
+  std::string not_hex(key_one);
+  not_hex[40] = 'g';
+  // Four keys: the ring holds two in place and the rest apart.
+  const std::string four_keys = R"({"current":"k4","tenant_keys":{"k1":")" + std::string(key_one) +
+                                R"(","k2":")" + std::string(key_one) + R"(","k3":")" +
+                                std::string(key_one) + R"(","k4":")" + std::string(key_zero) +
+                                "\"}}";
+  const std::array<seed_case, 12> cases = {{
       {"the current key's seed of the session", keys, R"("s-1")",
        R"({"ok":true,"result":")" + expected_seed(key_one, "k1", "s-1") + "\"}"},
       {"another current key seeds under its own id", k0_keys, R"("s-1")",
@@ -51,6 +60,14 @@ TEST(HistorySeedTest, SeedsAndKeyErrors) {
       {"a key id with a point would give tokens that never read back",
        R"({"current":"a.b","tenant_keys":{"a.b":")" + std::string(key_one) + "\"}}", R"("s")",
        R"({"error":"tenant key id 'a.b' must not contain a point","ok":false})"},
+      {"a key of 130 digits is accepted",
+       R"({"current":"k1","tenant_keys":{"k1":")" + longer_key + "\"}}", R"("s-1")",
+       R"({"ok":true,"result":")" + expected_seed(longer_key, "k1", "s-1") + "\"}"},
+      {"a key of 64 digits with a letter past f",
+       R"({"current":"k1","tenant_keys":{"k1":")" + not_hex + "\"}}", R"("s")",
+       R"({"error":"tenant key 'k1' is not 32 bytes of hex","ok":false})"},
+      {"the last of four keys is current", four_keys, R"("s-1")",
+       R"({"ok":true,"result":")" + expected_seed(key_zero, "k4", "s-1") + "\"}"},
   }};
   for (const seed_case& row : cases) {
     SCOPED_TRACE(row.name);
