@@ -130,11 +130,6 @@ bool Declared(const OrdinalSet& set, std::string_view word) {
   return word.size() > 1 && word.ends_with("es") && set.count(word.substr(0, word.size() - 2));
 }
 
-bool Slugged(std::string_view text) {
-  static const RE2 kSlug{std::string(Slug)};
-  return RE2::FullMatch(text, kSlug);
-}
-
 // The five word sets a reduction needs that depend on the table and
 // catalogue only, made once per report.
 struct Declarations {
@@ -200,6 +195,11 @@ void RequireTable(const TermTable* table) {
 }
 
 }  // namespace
+
+bool IsSlug(std::string_view text) {
+  static const RE2 kSlug{std::string(Slug)};
+  return RE2::FullMatch(text, kSlug);
+}
 
 std::vector<std::string> Tokens(std::string_view text) {
   std::vector<std::string> words;
@@ -296,8 +296,8 @@ std::string Report(const std::vector<FeedbackCase>& cases,
     GrammarShapeEntry entry;
     entry.Shape = shape;
     const std::string verdict = ToLowerInvariant(answer.Outcome());
-    entry.Verdict = Slugged(verdict) ? verdict : "other";
-    entry.DecidedBy = Slugged(answer.DecidedBy) ? answer.DecidedBy : "other";
+    entry.Verdict = IsSlug(verdict) ? verdict : "other";
+    entry.DecidedBy = IsSlug(answer.DecidedBy) ? answer.DecidedBy : "other";
     OrdinalSet rules;
     for (const std::string& rewrite : answer.Rewrites) {
       const std::string rule(TrimWhiteSpace(std::string_view(rewrite).substr(0, rewrite.find(':'))));

@@ -59,6 +59,8 @@ inline constexpr std::array<std::string_view, 14> DateWords = {
     "september", "october", "november", "december", "today", "yesterday", "tomorrow"};
 // What a verdict or a deciding rule must match to be written as it is.
 inline constexpr std::string_view Slug = "^[a-z][a-z_-]*$";
+// Whether a verdict or a deciding rule may be written as it is (Slug).
+bool IsSlug(std::string_view text);
 inline constexpr std::string_view Schema = "kiv-grammar-report/1";
 // The least number of distinct turns a shape needs to be reported, offered
 // to callers; Report takes k explicitly.

@@ -24,6 +24,9 @@ BenchReport Score(const std::string& corpus_directory, const std::vector<std::st
                   const std::optional<std::string>& date,
                   const std::optional<std::string>& prices_json);
 
+// Whether the text is a calendar date written YYYY-MM-DD.
+bool ValidDate(std::string_view text);
+
 std::string ResolveDate(const std::optional<std::string>& given, const OrdinalSet& recorded);
 
 Scored ScoreAuthoring(std::string_view name, const std::vector<Run>& runs, const Corpus& corpus,
