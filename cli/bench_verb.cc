@@ -37,6 +37,8 @@ int Usage() {
 int run_bench(std::span<char* const> arguments) {
   if (!arguments.empty() && std::string_view(arguments[0]) == "local")
     return run_bench_local(arguments.subspan(1));
+  if (!arguments.empty() && std::string_view(arguments[0]) == "fleet")
+    return run_bench_fleet(arguments.subspan(1));
   if (arguments.empty() || std::string_view(arguments[0]) != "score") return Usage();
   std::vector<std::string> positional;
   std::optional<std::string> date, prices_file, json_file, markdown_file;

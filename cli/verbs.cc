@@ -30,9 +30,11 @@ std::span<const verb> all_verbs() {
       verb{"bench",
            "score <corpus-dir> <observations>... [--date YYYY-MM-DD] [--prices FILE] "
            "[--json FILE] [--markdown FILE] | local <corpus-dir> [--catalogue FILE] "
-           "[--lexicon FILE] [--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]",
-           "score recorded benchmark observations into JSON and Markdown reports, or record the "
-           "system's own observations of a corpus",
+           "[--lexicon FILE] [--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]\n"
+           "  kiv bench fleet --catalogue FILE --week FILE... --evaluation FILE [--lexicon FILE] "
+           "[--pooled FILE]... [--held-out FILE] [--configurations FILE] [--date YYYY-MM-DD] [--out FILE]",
+           "score recorded benchmark observations into JSON and Markdown reports, record the "
+           "system's own observations of a corpus, or replay weeks of feedback through mining and the gates",
            run_bench},
       verb{"dialogues",
            "--cases <json> --catalogue <json> [--lexicon <json>] [--vocabulary <json>] "

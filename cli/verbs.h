@@ -34,10 +34,11 @@ int run_tools(std::span<char* const> arguments);
 int run_agents(std::span<char* const> arguments);
 int run_surfaces(std::span<char* const> arguments);
 int run_merge(std::span<char* const> arguments);
-// `kiv bench score ...` (bench_verb.cc) and `kiv bench local ...`
-// (bench_local_verb.cc).
+// `kiv bench score ...` (bench_verb.cc), `kiv bench local ...`
+// (bench_local_verb.cc) and `kiv bench fleet ...` (bench_fleet_verb.cc).
 int run_bench(std::span<char* const> arguments);
 int run_bench_local(std::span<char* const> arguments);
+int run_bench_fleet(std::span<char* const> arguments);
 // `kiv dialogues ...` (dialogues_verb.cc).
 int run_dialogues(std::span<char* const> arguments);
 // `kiv plan [request-file|-]`.

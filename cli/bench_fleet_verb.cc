@@ -1,0 +1,90 @@
+// `kiv bench fleet --catalogue F --week F... --evaluation F [--lexicon F]
+// [--pooled F]... [--held-out F] [--configurations F] [--date YYYY-MM-DD]
+// [--out F]`: replays weekly feedback logs (one --week each, in week order)
+// through mining and the gates, and writes the fleet report to --out
+// (standard output without it), beside the target and renamed into place
+// only when the run succeeded. The evaluation file is a ratchet case file;
+// --pooled and --held-out are grammar reports; the write tools are those
+// the benchmark corpus reader finds in the catalogue.
+// Exit status: kExitOk when written, kExitRefused with the library's message
+// (nothing written), kExitUsage for a bad command line or a file that cannot
+// be read (a --lexicon naming no file among them).
+#ifdef KIV_HAVE_PLAN
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/lexicon_option.h"
+#include "cli/options.h"
+#include "cli/verbs.h"
+#include "plan/authoring/bench_fleet.h"
+#include "plan/authoring/feedback.h"
+#include "plan/catalogue/catalogue_of.h"
+#include "plan/catalogue/verbs/verbs.h"
+#include "plan/evaluation/bench_score.h"
+#include "plan/evaluation/ratchet_case.h"
+#include "plan/evaluation/write_tools.h"
+#include "plan/support/files.h"
+
+namespace kiv_cli {
+namespace {
+
+constexpr std::string_view kVerb = "bench fleet";
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kiv bench fleet --catalogue FILE --week FILE... --evaluation FILE [--lexicon FILE] "
+               "[--pooled FILE]... [--held-out FILE] [--configurations FILE] [--date YYYY-MM-DD] [--out FILE]\n");
+  return kExitUsage;
+}
+
+}  // namespace
+
+int run_bench_fleet(std::span<char* const> arguments) {
+  std::string catalogue_path, evaluation_path, held_out_path, configurations_path, out;
+  std::vector<std::string> week_paths, pooled_paths;
+  std::optional<std::string> lexicon_path, date;
+  const std::vector<Flag> flags = {
+      {"catalogue", Into(catalogue_path)},
+      {"week", [&](std::string value) { week_paths.push_back(std::move(value)); }},
+      {"evaluation", Into(evaluation_path)},
+      {"lexicon", [&](std::string value) { lexicon_path = std::move(value); }},
+      {"pooled", [&](std::string value) { pooled_paths.push_back(std::move(value)); }},
+      {"held-out", Into(held_out_path)},
+      {"configurations", Into(configurations_path)},
+      {"date", [&](std::string value) { date = std::move(value); }},
+      {"out", Into(out)},
+  };
+  if (!Parse(kVerb, arguments, flags) || catalogue_path.empty() || week_paths.empty() || evaluation_path.empty() ||
+      (lexicon_path && lexicon_path->empty()) || (date && !kiv::Bench::ValidDate(*date)))
+    return Usage();
+  return GuardedRefusing(kVerb, [&] {
+    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+    const kiv::LexiconSource lexicon = LexiconFor("--lexicon", lexicon_path);
+    kiv::BenchFleetOptions options;
+    options.Catalogue = &catalogue;
+    options.Lexicon = &lexicon.Words();
+    options.Writes = kiv::WriteToolsOf(model);
+    for (const std::string& path : week_paths) options.Weeks.push_back(kiv::FeedbackLog::ReadFile(path));
+    options.Evaluation = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(evaluation_path, "--evaluation"));
+    for (const std::string& path : pooled_paths)
+      options.PooledReports.push_back(kiv::ReadRegularFile(path, "--pooled"));
+    if (!held_out_path.empty()) options.HeldOutReport = kiv::ReadRegularFile(held_out_path, "--held-out");
+    if (!configurations_path.empty())
+      options.Configurations = kiv::ReadRegularFile(configurations_path, "--configurations");
+    options.Date = date;
+    const std::string report = kiv::BenchFleet::Run(options);
+    if (!out.empty()) {
+      kiv::WriteFileAtomically("--out", out, report);
+    } else {
+      std::fwrite(report.data(), 1, report.size(), stdout);
+      std::fflush(stdout);
+    }
+    return kExitOk;
+  });
+}
+
+}  // namespace kiv_cli
+#endif  // KIV_HAVE_PLAN

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# `kiv bench fleet`: the fleet report compared byte for byte with its golden
+# file, exit statuses, and nothing written on a failure.
+# Usage: bench_fleet_test.sh <kiv> <test-data-dir>
+# With KIV_REGENERATE=1 the golden file is written instead of compared.
+set -u
+kiv=$1 data=$2/authoring/fleet lexicon=$2/lexicon/wordnet_fixture.lexicon.json
+golden=$data/golden
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+same() {  # same <golden-name> <file>
+  if [ "${KIV_REGENERATE:-}" = 1 ]; then mkdir -p "$golden"; cp "$2" "$golden/$1"; return; fi
+  cmp -s "$golden/$1" "$2" || { diff "$golden/$1" "$2" | head -20; fail "$1 differs from its golden file"; }
+}
+status() {  # status <expected> <what> <command...>
+  local want=$1 what=$2; shift 2
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  [ "$got" -eq "$want" ] || { cat "$work/err"; fail "$what: exit $got, not $want"; }
+}
+base=("$kiv" bench fleet --catalogue "$data/catalogue.json" --evaluation "$data/evaluation.json"
+      --lexicon "$lexicon")
+fleet=("${base[@]}" --week "$data/week1.jsonl" --week "$data/week2.jsonl" --week "$data/week3.jsonl"
+       --pooled "$data/pooled.json" --pooled "$data/pooled_free_text.json" --held-out "$data/held_out.json"
+       --configurations "$data/configurations.json" --date 2026-12-14)
+
+# ---- the report ----
+status 0 "fleet to --out" "${fleet[@]}" --out "$work/report.json"
+same report.json "$work/report.json"
+[ -s "$work/err" ] && { cat "$work/err"; fail "the report run wrote to standard error"; }
+status 0 "fleet to standard output" "${fleet[@]}"
+cmp -s "$work/out" "$work/report.json" || fail "standard output differs from --out"
+# Without a date, configurations or grammar reports.
+status 0 "one week, nothing optional" "${base[@]}" --week "$data/week1.jsonl"
+grep -q '"date":null' "$work/out" || fail "a run without --date wrote a date"
+grep -q '"competitors":\[\]' "$work/out" || fail "a run without --configurations listed competitors"
+grep -q '"only_shapes_pooled":true' "$work/out" || fail "no grammar reports is not only shapes"
+
+# ---- failures write nothing ----
+printf '{"kept":1}\n' >"$work/kept.json"
+kept() { [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "$1 replaced its --out"; }
+printf 'not a record\n' >"$work/bad.jsonl"
+status 1 "a week line that is not a record" "${base[@]}" --week "$work/bad.jsonl" --out "$work/kept.json"
+grep -q '^kiv bench fleet: line 1: not a feedback record' "$work/err" ||
+  { cat "$work/err"; fail "no message for a bad week"; }
+kept "a bad week"
+printf '{"configurations":[{"id":5}]}' >"$work/configurations.json"
+status 1 "configurations of the wrong kind" "${fleet[@]}" --configurations "$work/configurations.json" \
+  --out "$work/kept.json"
+grep -q '/configurations/0/id: expected a string' "$work/err" || fail "no pointer for a bad configuration"
+kept "bad configurations"
+printf '{' >"$work/pooled.json"
+status 1 "a pooled report that is not JSON" "${fleet[@]}" --pooled "$work/pooled.json" --out "$work/kept.json"
+kept "a bad pooled report"
+status 1 "the empty lexicon at L3" "${base[@]}" --week "$data/week1.jsonl" --lexicon "$2/lexicon/empty.lexicon.json" \
+  --out "$work/kept.json"
+kept "an empty lexicon"
+status 2 "a week that cannot be read" "${base[@]}" --week "$work/none.jsonl" --out "$work/kept.json"
+status 2 "an evaluation file that cannot be read" "$kiv" bench fleet --catalogue "$data/catalogue.json" \
+  --evaluation "$work/none.json" --week "$data/week1.jsonl" --lexicon "$lexicon" --out "$work/kept.json"
+status 2 "a pooled report that cannot be read" "${fleet[@]}" --pooled "$work/none.json" --out "$work/kept.json"
+status 2 "a lexicon that names no file" "${fleet[@]}" --lexicon "$work/none.lexicon.json" --out "$work/kept.json"
+kept "an unreadable input"
+mkdir "$work/folder"
+status 2 "an --out that is a folder" "${fleet[@]}" --out "$work/folder"
+
+# ---- the command line ----
+status 2 "no --week" "${base[@]}"
+status 2 "no --evaluation" "$kiv" bench fleet --catalogue "$data/catalogue.json" --week "$data/week1.jsonl"
+status 2 "no --catalogue" "$kiv" bench fleet --evaluation "$data/evaluation.json" --week "$data/week1.jsonl"
+status 2 "an empty --lexicon" "${fleet[@]}" --lexicon=
+for date in 2026-13-01 2026-02-30 26-12-14 2026-12-14x ""; do
+  status 2 "the date '$date'" "${fleet[@]}" --date "$date"
+done
+status 2 "an unknown option" "${fleet[@]}" --rung L1
+status 2 "a stray argument" "${fleet[@]}" extra
+status 2 "an option without its value" "${fleet[@]}" --out
+"$kiv" help 2>&1 | grep -q 'kiv bench fleet --catalogue FILE --week FILE...' ||
+  fail "kiv help does not list bench fleet"
+ls "$work" | grep -q '\.tmp' && fail "a temporary file was left behind"
+echo "bench fleet: ok"
