@@ -1,0 +1,121 @@
+// The fleet benchmark of learning from feedback on the 50-tool fixture
+// catalogue with the shipped lexicon at L3. Target (-O2, one run):
+//   - BM_FleetFourWeeks: four simulated weeks of 100 feedback records each
+//     (one in ten thumbed down on a verb the vocabulary does not know and
+//     corrected to its tool, the rest thumbed up), 200 evaluation cases
+//     (one in ten with such a verb): under 60 s for the whole run. The
+//     counters give the weeks that applied a candidate, the rows accepted
+//     over all weeks, and the accuracy before any feedback and in the final
+//     week.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "plan/authoring/bench_fleet.h"
+#include "plan/authoring/feedback.h"
+#include "plan/support/json.h"
+#include "plan/vocabulary/lexicon.h"
+#include "tests/plan/vocabulary/ladder_fixture.h"
+
+namespace kiv {
+namespace {
+
+const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
+
+const Lexicon& Shipped() {
+  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(kShipped);
+  return *lexicon;
+}
+
+const Catalogue& Fixture() {
+  static const Catalogue catalogue = testing_fixture::FiftyToolCatalogue();
+  return catalogue;
+}
+
+// Verbs no vocabulary knows; each stands for one tool's action.
+constexpr const char* kUnknown[] = {"zap", "yeet", "blorp", "frob", "snarf", "grok", "twiddle", "munge", "fiddle",
+                                    "plonk"};
+
+std::string ObjectOf(const ToolDeclaration& tool) {
+  return tool.ObjectSegments.empty() ? tool.Object : tool.ObjectSegments.back();
+}
+
+// The i-th turn about a tool: an unknown verb for one in ten.
+std::string Turn(std::size_t i, const ToolDeclaration& tool, std::string_view filler) {
+  const std::string verb = i % 10 == 0 ? kUnknown[(i / 10) % 10] : tool.Action;
+  return verb + " " + std::string(filler) + " " + ObjectOf(tool) + " " + std::to_string(i);
+}
+
+std::string Week(std::size_t week) {
+  const Catalogue& catalogue = Fixture();
+  std::string log;
+  for (std::size_t n = 0; n < 100; ++n) {
+    const std::size_t i = week * 100 + n;
+    const ToolDeclaration& tool = catalogue.Tools[i % catalogue.Tools.size()];
+    FeedbackRecord record;
+    record.Turn = Turn(i, tool, "the");
+    record.Agent = "office";
+    if (i % 10 == 0) {
+      record.Thumb = "down";
+      record.Corrected = tool.Name;
+    } else {
+      record.Thumb = "up";
+      record.Tool = tool.Name;
+    }
+    log += FeedbackLog::Canonical(record) + "\n";
+  }
+  return log;
+}
+
+BenchFleetOptions Options() {
+  const Catalogue& catalogue = Fixture();
+  BenchFleetOptions options;
+  options.Catalogue = &catalogue;
+  options.Lexicon = &Shipped();
+  for (const ToolDeclaration& tool : catalogue.Tools)
+    if (tool.Action == "delete" || tool.Action == "send" || tool.Action == "pay" || tool.Action == "refund")
+      options.Writes.insert(tool.Name);
+  for (std::size_t week = 0; week < 4; ++week) options.Weeks.push_back(Week(week));
+  for (std::size_t i = 0; i < 200; ++i) {
+    const ToolDeclaration& tool = catalogue.Tools[i % catalogue.Tools.size()];
+    RatchetCase labelled;
+    labelled.Id = "e" + std::to_string(i);
+    labelled.Agent = "office";
+    labelled.Query = Turn(i + 7, tool, "my");
+    labelled.Label = tool.Name;
+    options.Evaluation.push_back(std::move(labelled));
+  }
+  options.Configurations = R"({"configurations":[{"id":"static","learns":false,"accuracy":0.5}]})";
+  return options;
+}
+
+void BM_FleetFourWeeks(benchmark::State& state) {
+  const BenchFleetOptions options = Options();
+  std::string report;
+  for (auto _ : state) {
+    report = BenchFleet::Run(options);
+    benchmark::DoNotOptimize(report);
+  }
+  const JsonDocument document = JsonDocument::Parse(report);
+  const JsonValue& accuracy = *document.root().Find("accuracy");
+  if (document.root().Find("format")->string() != "kiv-bench-fleet/1" ||
+      accuracy.Find("weeks")->items().size() != 4)
+    state.SkipWithError("the report is not a four-week fleet report");
+  double applied = 0, rows = 0;
+  for (const JsonValue& week : accuracy.Find("weeks")->items()) {
+    applied += week.Find("applied")->boolean();
+    rows += week.Find("rows")->number();
+  }
+  state.counters["weeks_applied"] = applied;
+  state.counters["rows_accepted"] = rows;
+  state.counters["accuracy_before"] = accuracy.Find("before_any_feedback")->number();
+  state.counters["accuracy_final"] = accuracy.Find("weeks")->items().back().Find("accuracy")->number();
+}
+BENCHMARK(BM_FleetFourWeeks)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace kiv
+
+BENCHMARK_MAIN();
