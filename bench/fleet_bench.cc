@@ -83,7 +83,7 @@ BenchFleetOptions Options() {
     RatchetCase labelled;
     labelled.Id = "e" + std::to_string(i);
     labelled.Agent = "office";
-    labelled.Query = Turn(i + 7, tool, "my");
+    labelled.Query = Turn(i, tool, "my");
     labelled.Label = tool.Name;
     options.Evaluation.push_back(std::move(labelled));
   }
