@@ -11,6 +11,7 @@
 #include "plan/authoring/grammar_shape.h"
 #include "plan/vocabulary/lexicon.h"
 #include "tests/plan/authoring/failure_text.h"
+#include "tests/plan/authoring/three_tools.h"
 #include "tests/plan/evaluation/test_files.h"
 
 namespace kiv {
@@ -138,28 +139,17 @@ TEST(BenchFleetShapes, RefusesTextThatIsNotJsonAndShapesThatAreNotStrings) {
   }
 }
 
-// Three tools without parameters, all seen by "ops", read at L3 with the
-// WordNet fixture lexicon, where "mail" and "post" are kin of "send" but
-// "dispatch" and "fetch" are not known.
-class BenchFleetTest : public ::testing::Test {
+// The three tools read at L3 with the WordNet fixture lexicon, which reads
+// neither "dispatch" nor "mail" as "send".
+class BenchFleetTest : public testing_authoring::ThreeTools {
  protected:
   BenchFleetTest()
       : lexicon_(Lexicon::Read((evaluation_test::kData / "lexicon/wordnet_fixture.lexicon.json").string())) {
-    catalogue_.Tools = {Tool("send_invoice", "send", {"invoice"}), Tool("show_order", "show", {"order"}),
-                        Tool("list_reports", "list", {"report"})};
-    catalogue_.Visible["ops"] = {"send_invoice", "show_order", "list_reports"};
     options_.Catalogue = &catalogue_;
     options_.Lexicon = lexicon_.get();
     options_.Writes = {"send_invoice"};
   }
-  static ToolDeclaration Tool(std::string name, std::string action, std::vector<std::string> segments) {
-    ToolDeclaration tool;
-    tool.Name = std::move(name);
-    tool.Action = std::move(action);
-    tool.ObjectSegments = std::move(segments);
-    return tool;
-  }
-  static RatchetCase Case(std::string id, std::string query, std::string label) {
+  static RatchetCase Evaluated(std::string id, std::string query, std::string label) {
     RatchetCase labelled;
     labelled.Id = std::move(id);
     labelled.Agent = "ops";
@@ -188,13 +178,13 @@ class BenchFleetTest : public ::testing::Test {
   // Five evaluation cases; at L3 "dispatch" and "mail" are unknown, so the
   // last two are answered wrongly at first ("mail my invoice" is held out).
   void Evaluation() {
-    options_.Evaluation = {Case("e1", "send the invoice", "send_invoice"), Case("e2", "show the order", "show_order"),
-                           Case("e3", "list the reports", "list_reports"),
-                           Case("e4", "dispatch an invoice", "send_invoice"),
-                           Case("e5", "mail my invoice", "send_invoice")};
+    options_.Evaluation = {Evaluated("e1", "send the invoice", "send_invoice"),
+                           Evaluated("e2", "show the order", "show_order"),
+                           Evaluated("e3", "list the reports", "list_reports"),
+                           Evaluated("e4", "dispatch an invoice", "send_invoice"),
+                           Evaluated("e5", "mail my invoice", "send_invoice")};
   }
   std::unique_ptr<Lexicon> lexicon_;
-  Catalogue catalogue_;
   BenchFleetOptions options_;
 };
 
