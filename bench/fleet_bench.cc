@@ -13,26 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/authoring/bench_fleet.h"
 #include "plan/authoring/feedback.h"
 #include "plan/support/json.h"
-#include "plan/vocabulary/lexicon.h"
-#include "tests/plan/vocabulary/ladder_fixture.h"
 
 namespace kiv {
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-
-const Lexicon& Shipped() {
-  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(kShipped);
-  return *lexicon;
-}
-
-const Catalogue& Fixture() {
-  static const Catalogue catalogue = testing_fixture::FiftyToolCatalogue();
-  return catalogue;
-}
+using bench_fixture::Shipped;
+const Catalogue& Fixture() { return bench_fixture::FiftyTools(); }
 
 // Verbs no vocabulary knows; each stands for one tool's action.
 constexpr const char* kUnknown[] = {"zap", "yeet", "blorp", "frob", "snarf", "grok", "twiddle", "munge", "fiddle",

@@ -12,25 +12,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/authoring/vocabulary_miner.h"
 #include "plan/evaluation/ratchet.h"
-#include "plan/vocabulary/lexicon.h"
-#include "tests/plan/vocabulary/ladder_fixture.h"
 
 namespace kiv {
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-
-const Lexicon& Shipped() {
-  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(kShipped);
-  return *lexicon;
-}
-
-const Catalogue& Fixture() {
-  static const Catalogue catalogue = testing_fixture::FiftyToolCatalogue();
-  return catalogue;
-}
+using bench_fixture::Shipped;
+const Catalogue& Fixture() { return bench_fixture::FiftyTools(); }
 
 MinerInputs Inputs() {
   MinerInputs inputs;
