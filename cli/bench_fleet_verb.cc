@@ -26,22 +26,12 @@
 #include "plan/evaluation/ratchet_case.h"
 #include "plan/evaluation/write_tools.h"
 #include "plan/support/files.h"
+#include "plan/support/json_writer.h"
 
 namespace kiv_cli {
-namespace {
-
-constexpr std::string_view kVerb = "bench fleet";
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kiv bench fleet --catalogue FILE --week FILE... --evaluation FILE [--lexicon FILE] "
-               "[--pooled FILE]... [--held-out FILE] [--configurations FILE] [--date YYYY-MM-DD] [--out FILE]\n");
-  return kExitUsage;
-}
-
-}  // namespace
 
 int run_bench_fleet(std::span<char* const> arguments) {
+  constexpr std::string_view kVerb = "bench fleet";
   std::string catalogue_path, evaluation_path, held_out_path, configurations_path, out;
   std::vector<std::string> week_paths, pooled_paths;
   std::optional<std::string> lexicon_path, date;
@@ -57,8 +47,12 @@ int run_bench_fleet(std::span<char* const> arguments) {
       {"out", Into(out)},
   };
   if (!Parse(kVerb, arguments, flags) || catalogue_path.empty() || week_paths.empty() || evaluation_path.empty() ||
-      (lexicon_path && lexicon_path->empty()) || (date && !kiv::Bench::ValidDate(*date)))
-    return Usage();
+      (lexicon_path && lexicon_path->empty()))
+    return Usage("bench");
+  if (date && !kiv::Bench::ValidDate(*date)) {
+    std::fprintf(stderr, "kiv bench fleet: the date is YYYY-MM-DD, not '%s'\n", kiv::ShownOnOneLine(*date).c_str());
+    return Usage("bench");
+  }
   return GuardedRefusing(kVerb, [&] {
     const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
