@@ -2,13 +2,16 @@
 // catalogue with the shipped lexicon at L3. Target (-O2, one run):
 //   - BM_FleetFourWeeks: four simulated weeks of 100 feedback records each
 //     (one in ten thumbed down on a verb the vocabulary does not know and
-//     corrected to its tool, the rest thumbed up), 200 evaluation cases
-//     (one in ten with such a verb): under 60 s for the whole run. The
-//     counters give the weeks that applied a candidate, the rows accepted
-//     over all weeks, and the accuracy before any feedback and in the final
-//     week.
+//     corrected to its tool, the rest thumbed up) and 200 evaluation cases
+//     (four phrasings a tool, ten of them with such a verb): under 60 s for
+//     the whole run, mining and gating included. The counters give the weeks
+//     that applied a candidate, the rows accepted over all weeks, and the
+//     accuracy before any feedback and in the final week.
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -33,9 +36,9 @@ std::string ObjectOf(const ToolDeclaration& tool) {
 }
 
 // The i-th turn about a tool: an unknown verb for one in ten.
-std::string Turn(std::size_t i, const ToolDeclaration& tool, std::string_view filler) {
+std::string Turn(std::size_t i, const ToolDeclaration& tool) {
   const std::string verb = i % 10 == 0 ? kUnknown[(i / 10) % 10] : tool.Action;
-  return verb + " " + std::string(filler) + " " + ObjectOf(tool) + " " + std::to_string(i);
+  return verb + " the " + ObjectOf(tool) + " " + std::to_string(i);
 }
 
 std::string Week(std::size_t week) {
@@ -45,7 +48,7 @@ std::string Week(std::size_t week) {
     const std::size_t i = week * 100 + n;
     const ToolDeclaration& tool = catalogue.Tools[i % catalogue.Tools.size()];
     FeedbackRecord record;
-    record.Turn = Turn(i, tool, "the");
+    record.Turn = Turn(i, tool);
     record.Agent = "office";
     if (i % 10 == 0) {
       record.Thumb = "down";
@@ -68,12 +71,19 @@ BenchFleetOptions Options() {
     if (tool.Action == "delete" || tool.Action == "send" || tool.Action == "pay" || tool.Action == "refund")
       options.Writes.insert(tool.Name);
   for (std::size_t week = 0; week < 4; ++week) options.Weeks.push_back(Week(week));
+  // Four phrasings of each tool, without numbers a parameter could take;
+  // the first two of every tenth tool use the unknown verbs the feedback
+  // corrects to it.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPhrasings = {
+      {{"", " my "}, {"please ", " the "}, {"could you ", " my "}, {"", " the "}}};
   for (std::size_t i = 0; i < 200; ++i) {
-    const ToolDeclaration& tool = catalogue.Tools[i % catalogue.Tools.size()];
+    const std::size_t t = i % catalogue.Tools.size(), p = i / catalogue.Tools.size();
+    const ToolDeclaration& tool = catalogue.Tools[t];
+    const std::string verb = t % 10 == 0 && p < 2 ? kUnknown[t / 10 + 5 * p] : tool.Action;
     RatchetCase labelled;
     labelled.Id = "e" + std::to_string(i);
     labelled.Agent = "office";
-    labelled.Query = Turn(i, tool, "my");
+    labelled.Query = std::string(kPhrasings[p].first) + verb + std::string(kPhrasings[p].second) + ObjectOf(tool);
     labelled.Label = tool.Name;
     options.Evaluation.push_back(std::move(labelled));
   }
