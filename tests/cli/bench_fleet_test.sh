@@ -8,17 +8,7 @@ kiv=$1 data=$2/authoring/fleet lexicon=$2/lexicon/wordnet_fixture.lexicon.json
 golden=$data/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-same() {  # same <golden-name> <file>
-  if [ "${KIV_REGENERATE:-}" = 1 ]; then mkdir -p "$golden"; cp "$2" "$golden/$1"; return; fi
-  cmp -s "$golden/$1" "$2" || { diff "$golden/$1" "$2" | head -20; fail "$1 differs from its golden file"; }
-}
-status() {  # status <expected> <what> <command...>
-  local want=$1 what=$2; shift 2
-  "$@" >"$work/out" 2>"$work/err" </dev/null
-  local got=$?
-  [ "$got" -eq "$want" ] || { cat "$work/err"; fail "$what: exit $got, not $want"; }
-}
+. "$(dirname "$0")/golden_checks.sh"
 base=("$kiv" bench fleet --catalogue "$data/catalogue.json" --evaluation "$data/evaluation.json"
       --lexicon "$lexicon")
 fleet=("${base[@]}" --week "$data/week1.jsonl" --week "$data/week2.jsonl" --week "$data/week3.jsonl"

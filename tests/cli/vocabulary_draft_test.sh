@@ -10,17 +10,7 @@ kiv=$1 data=$2/drafts lexicon=$2/lexicon/wordnet_fixture.lexicon.json
 golden=$data/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-same() {  # same <golden-name> <file>
-  if [ "${KIV_REGENERATE:-}" = 1 ]; then cp "$2" "$golden/$1"; return; fi
-  cmp -s "$golden/$1" "$2" || { diff "$golden/$1" "$2" | head -20; fail "$1 differs from its golden file"; }
-}
-status() {  # status <expected> <what> <command...>
-  local want=$1 what=$2; shift 2
-  "$@" >"$work/out" 2>"$work/err" </dev/null
-  local got=$?
-  [ "$got" -eq "$want" ] || { cat "$work/err"; fail "$what: exit $got, not $want"; }
-}
+. "$(dirname "$0")/golden_checks.sh"
 draft=("$kiv" vocabulary draft --catalogue "$data/catalogue.json" --lexicon "$lexicon")
 
 status 0 "draft to --out" "${draft[@]}" --client "$data/client.json" --out "$work/draft.json"
