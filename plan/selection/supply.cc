@@ -14,6 +14,7 @@
 #include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
+#include "plan/vocabulary/word_lookup.h"
 
 namespace kiv {
 
@@ -56,7 +57,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
 
   // 2. The need words: a word of a parameter's name is never its value.
-  OrdinalSet need_words;
+  TextHashSet need_words;
   for (const auto& need : tool.Needs) {
     for (const auto& segment : memo.Segments(need)) {
       if (!IsClosedClass(segment)) need_words.insert(segment);
@@ -71,20 +72,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<std::string_view> words(turn.size());
   std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
   std::unordered_set<std::string_view> spoken_anywhere;
-  // The positions of each spoken form and of each word, in order: a
-  // parameter is searched only where a word of its name stands, as a tool
-  // may have thousands of parameters against a turn of thousands of words.
-  std::unordered_map<std::string_view, std::vector<int>> spoken_where;
-  std::unordered_map<std::string_view, std::vector<int>> word_where;
   for (std::size_t at = 0; at < turn.size(); ++at) {
     words[at] = Word(turn[at]);
     forms_at[at] = words[at].size() == turn[at].size() ? &memo.Of(*entries[at]) : &memo.Of(words[at]);
     spoken_anywhere.insert(forms_at[at]->begin(), forms_at[at]->end());
-    for (const std::string& form : *forms_at[at]) {
-      std::vector<int>& where = spoken_where[form];
-      if (where.empty() || where.back() != static_cast<int>(at)) where.push_back(static_cast<int>(at));
-    }
-    word_where[words[at]].push_back(static_cast<int>(at));
   }
   auto closed_at = [&](int at) { return memo.ClosedClass(*entries[static_cast<std::size_t>(at)]); };
   auto spoken_at = [&](int at) -> const std::vector<std::string>& { return *forms_at[static_cast<std::size_t>(at)]; };
@@ -135,13 +126,142 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   };
 
   // 3. Search the turn for each unbound parameter's name and a value after it.
-  // Where the scan for a value ends, per start position, for the parameter
-  // searched: an entry counts only when stamped with that parameter's turn,
+  //
+  // Where a position's scan for a value ends, whatever the parameter, and
+  // what that value could be to any parameter, are kept per position: a
+  // parameter visits only the positions of its words whose value it could
+  // take, so a tool with thousands of parameters against a turn that speaks
+  // their words everywhere costs about the turn and the parameters, not
+  // their product.
+  //
+  // The scan from a position passes function words, dates and claimed
+  // positions and ends at the first other token: a preposition other than
+  // "of" (no value), a plain word, or a reference. A reference after a noun
+  // ends it only for the parameters that take that noun, so a position
+  // whose scan meets one is decided per parameter.
+  std::vector<signed char> noun_after(turn.size(), -1);  // a reference with a noun before it
+  auto asks_parameter = [&](int at) {
+    signed char& known = noun_after[static_cast<std::size_t>(at)];
+    if (known < 0) known = NounBefore(turn, at, objectTerms).empty() ? 0 : 1;
+    return known == 1;
+  };
+  constexpr int kAsksParameter = -1;
+  // stop_at[k]: where a scan that starts at k ends (count at the end of the
+  // turn), or kAsksParameter; kept up to date as positions are claimed.
+  std::vector<int> stop_at(turn.size() + 1, count);
+  auto stop_from = [&](int at) {
+    const TokenKind kind = token_kind(at);
+    if (kind == TokenKind::kStop) return at;
+    if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)]) return stop_at[static_cast<std::size_t>(at) + 1];
+    if (kind == TokenKind::kPlain) return at;
+    return asks_parameter(at) ? kAsksParameter : at;
+  };
+  for (int at = count - 1; at >= 0; --at) stop_at[static_cast<std::size_t>(at)] = stop_from(at);
+
+  // What the value after a position could be, by the tests below that ask
+  // nothing of the parameter:
+  //  - kAny: a marked value naming no term of the turn; any parameter with a
+  //    word here takes it.
+  //  - kHead: an unmarked value right after, naming no term; a parameter
+  //    whose values stand bare takes it where the last word of its name (or
+  //    its whole name) stands.
+  //  - kWhole: taken only where a parameter's whole name stands right
+  //    before it.
+  //  - kAsks: the scan meets a reference whose noun the parameter is asked
+  //    about; every parameter with a word here is asked.
+  //  - kParked: no parameter takes it until its value is claimed and the
+  //    scan moves on.
+  //  - kNever: no parameter ever takes a value here (the scan ends at the
+  //    end of the turn or at a value no parameter may have, or the word is a
+  //    fragment of a compound); a claim never changes that.
+  enum Standing : signed char { kAny, kHead, kWhole, kAsks, kParked, kNever };
+  constexpr int kFiled = 4;  // the standings filed by word: kAny to kAsks
+  // Whether a value names a term of the turn: 0 no, 1 yes, 2 yes and one
+  // of the tool's own too.
+  std::vector<signed char> value_terms(turn.size(), -1);
+  auto names_terms = [&](int at) {
+    signed char& known = value_terms[static_cast<std::size_t>(at)];
+    if (known < 0) {
+      const std::string& value = token(at);
+      known = 0;
+      if (NamesTerm(*this, value, actionTerms) || NamesTerm(*this, value, objectTerms))
+        known = NamesTerm(*this, value, tool.Does) || NamesTerm(*this, value, tool.To) ? 2 : 1;
+    }
+    return known;
+  };
+  auto standing_of = [&](int at) {
+    const int candidate = stop_at[static_cast<std::size_t>(at) + 1];
+    if (candidate == kAsksParameter) return fragment(at) ? kNever : kAsks;
+    if (candidate >= count || refused_value(candidate) || fragment(at)) return kNever;
+    const bool marked = IsMarked(token(candidate));
+    const bool next = candidate == at + 1;
+    if (!marked && !next) return kParked;
+    if (const int terms = names_terms(candidate); terms != 0) return terms == 1 && next ? kWhole : kParked;
+    if (marked) return kAny;
+    return fragment(candidate) ? kWhole : kHead;
+  };
+
+  // The positions of each standing filed by each form spoken there and by
+  // the word itself, in order. A position whose standing changes stays in
+  // its old lists until a search passes it there (a visit skips it and the
+  // lists are tidied behind the search); `start` is where a list's live part
+  // begins.
+  struct Filed {
+    std::vector<int> at;
+    std::size_t start = 0;
+  };
+  std::unordered_map<std::string_view, Filed> by_form[kFiled];
+  std::unordered_map<std::string_view, Filed> by_word[kFiled];
+  std::vector<signed char> standing(turn.size(), kNever);
+  auto file_in = [](Filed& filed, int at) {
+    std::vector<int>& list = filed.at;
+    const auto live = list.begin() + static_cast<std::ptrdiff_t>(filed.start);
+    const auto place = std::lower_bound(live, list.end(), at);
+    if (place != list.end() && *place == at) return;  // still there from an earlier standing
+    if (place == live && filed.start > 0)
+      list[--filed.start] = at;
+    else
+      list.insert(place, at);
+  };
+  auto file = [&](int at, Standing now) {
+    standing[static_cast<std::size_t>(at)] = now;
+    if (now >= kFiled) return;
+    for (const std::string& form : spoken_at(at)) file_in(by_form[now][form], at);
+    file_in(by_word[now][words[static_cast<std::size_t>(at)]], at);
+  };
+  for (int at = 0; at < count; ++at) file(at, standing_of(at));
+
+  // A claim moves the scans that ended at the claimed position on to the
+  // next stop, and with them the standing of the positions they start from.
+  auto claim_moves = [&](int claimed_position) {
+    if (claimed_position < 0 || claimed_position >= count) return;
+    stop_at[static_cast<std::size_t>(claimed_position)] = stop_from(claimed_position);
+    for (int at = claimed_position - 1; at >= 0; --at) {
+      const Standing was = static_cast<Standing>(standing[static_cast<std::size_t>(at)]);
+      if (was != kNever) {
+        const Standing now = standing_of(at);
+        if (now != was) file(at, now);
+      }
+      const TokenKind kind = token_kind(at);
+      if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
+      stop_at[static_cast<std::size_t>(at)] = stop_at[static_cast<std::size_t>(at) + 1];
+    }
+  };
+
+  // Where the scan for a value that starts at a position ends, for the
+  // parameter searched (count for the end of the turn), kept per start
+  // position: an entry counts only when stamped with that parameter's turn,
   // so no parameter clears the whole array.
   std::vector<int> ends(turn.size(), -1);
   std::vector<std::size_t> ends_stamp(turn.size(), 0);
   std::size_t stamp = 0;
-  std::vector<int> where;
+  // A list a parameter's search walks, and how far it has walked it.
+  struct Walk {
+    Filed* filed;
+    Standing standing;
+    std::size_t next;
+  };
+  std::vector<Walk> walks;
   std::vector<std::string> missing;
   OrdinalSet named;
   for (const auto& parameter : tool.Needs) {
@@ -165,12 +285,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       missing.push_back(parameter);
       continue;
     }
-    // Where the scan for a value that starts at a position ends: the first
-    // position from there that is a candidate or stops the scan (count for
-    // the end of the turn). Claimed positions do not change while one
-    // parameter is searched, so each answer holds for every later start and
-    // is kept: each position is scanned once per parameter, not once per
-    // word of the name before it.
     const std::string* parameter_name = &parameter;
     ++stamp;
     const auto end_at = [&](int k) {
@@ -196,23 +310,44 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       }
       return end;
     };
-    // The positions that hold the whole name or a form of one of its words.
-    // Each list is in order: merged run by run.
-    where.clear();
-    const auto merge = [&](const std::vector<int>& run) {
-      const auto middle = static_cast<std::ptrdiff_t>(where.size());
-      where.insert(where.end(), run.begin(), run.end());
-      std::inplace_merge(where.begin(), where.begin() + middle, where.end());
+
+    // The lists to walk: the positions of any form of a word of the name and
+    // of the whole name whose value any parameter there could take; the
+    // others only where the last word or the whole name stands (kWhole
+    // only for a name of several words, kHead only for a bare value).
+    walks.clear();
+    auto walk = [&](std::unordered_map<std::string_view, Filed>& lists, Standing of, std::string_view key) {
+      const auto found_list = lists.find(key);
+      if (found_list == lists.end()) return;
+      for (const Walk& known : walks)
+        if (known.filed == &found_list->second) return;
+      walks.push_back({&found_list->second, of, found_list->second.start});
     };
-    if (segments.size() > 1)
-      if (const auto whole_at = word_where.find(folded_name); whole_at != word_where.end()) merge(whole_at->second);
-    for (const auto* forms : segment_forms)
-      for (const auto& form : *forms)
-        if (const auto spoken = spoken_where.find(form); spoken != spoken_where.end()) merge(spoken->second);
-    where.erase(std::unique(where.begin(), where.end()), where.end());
+    const bool several = segments.size() > 1;
+    for (const Standing of : {kAny, kAsks, kWhole, kHead}) {
+      if (of == kWhole && !several) continue;
+      if (of == kHead && !bare) continue;
+      const bool every_word = of == kAny || of == kAsks;
+      if (several) walk(by_word[of], of, folded_name);
+      for (std::size_t s = 0; s < segment_forms.size(); ++s) {
+        if (!every_word && s + 1 != segment_forms.size()) continue;
+        for (const auto& form : *segment_forms[s]) walk(by_form[of], of, form);
+      }
+    }
+
     bool found = false;
-    for (std::size_t w = 0; w < where.size() && !found; ++w) {
-      const int i = where[w];
+    int chosen = -1;
+    for (int last = -1; !found;) {
+      int i = count;
+      for (Walk& w : walks) {
+        const std::vector<int>& list = w.filed->at;
+        while (w.next < list.size() &&
+               (list[w.next] <= last || standing[static_cast<std::size_t>(list[w.next])] != w.standing))
+          ++w.next;
+        if (w.next < list.size()) i = std::min(i, list[w.next]);
+      }
+      if (i >= count) break;
+      last = i;
       // The value first: the first position after i that is not a function
       // word, claimed or a date, and not a reference of a noun the parameter
       // does not take; a preposition other than "of" ends the search. What
@@ -252,11 +387,24 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       if (!other_term_allowed && (NamesTerm(*this, value, actionTerms) || NamesTerm(*this, value, objectTerms))) {
         continue;
       }
-      bind_value(parameter, candidate);
-      named.insert(parameter);
+      chosen = candidate;
       found = true;
     }
-    if (!found) missing.push_back(parameter);
+    // Tidy the walked part of each list: what has left its standing goes.
+    for (Walk& w : walks) {
+      std::vector<int>& list = w.filed->at;
+      std::size_t kept = w.next;
+      for (std::size_t k = w.next; k-- > w.filed->start;)
+        if (standing[static_cast<std::size_t>(list[k])] == w.standing) list[--kept] = list[k];
+      w.filed->start = kept;
+    }
+    if (found) {
+      bind_value(parameter, chosen);
+      named.insert(parameter);
+      claim_moves(chosen);
+    } else {
+      missing.push_back(parameter);
+    }
   }
 
   // Reference positions with nothing before them that names a thing.
