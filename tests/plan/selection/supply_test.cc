@@ -23,11 +23,15 @@ struct SupplyCase {
   ToolTerms tool;
   Values values;
   std::vector<std::string> missing;
+  // Other tools of the reading, whose terms the turn's terms include.
+  std::vector<ToolTerms> others = {};
 };
 
 void CheckSupply(const SupplyCase& row) {
   SCOPED_TRACE(row.name);
-  const auto marked = Mark(EnglishReader(), row.utterance, {row.tool});
+  std::vector<ToolTerms> reading{row.tool};
+  reading.insert(reading.end(), row.others.begin(), row.others.end());
+  const auto marked = Mark(EnglishReader(), row.utterance, reading);
   std::set<int> claimed;
   OrdinalMap<std::string> values;
   const auto missing = EnglishReader().Supply(row.tool, marked.turn, marked.actions, marked.objects, claimed,
@@ -135,6 +139,40 @@ TEST(SupplyTest, HeldAndUnanswerable) {
   EXPECT_EQ(reader.MissingFor(ticket, marked.turn, marked.actions, marked.objects), std::vector<std::string>{});
   EXPECT_EQ(reader.MissingFor(ticket, {"show", "it"}, marked.actions, marked.objects),
             std::vector<std::string>{"ticketId"});
+}
+
+TEST(SupplyTest, ManyParametersSharingWords) {
+  // Parameters searched one after another where the same words stand
+  // everywhere: a value taken by one moves the search of the next on.
+  auto invoice = [](std::vector<std::string> needs) {
+    return Tool("send_invoice", {"send"}, {"invoice"}, std::move(needs), {{"invoice"}});
+  };
+  const ToolTerms order = Tool("create_order", {"create"}, {"order"}, {"orderId"}, {{"order"}});
+  const std::vector<SupplyCase> cases{
+      {"each name takes the next free reference, in the order declared", "send invoice size 7 size 8",
+       invoice({"lineSize", "pageSize"}), {{"lineSize", "7"}, {"pageSize", "8"}}, {}},
+      {"a taken value moves the search past it to the next", "send invoice line size page size 7 8",
+       invoice({"pageSize", "lineSize"}), {{"lineSize", "8"}, {"pageSize", "7"}}, {}},
+      {"a word of a name is no value, so its search goes on", "send invoice size page size 7",
+       invoice({"pageSize", "lineSize"}), {{"pageSize", "7"}}, {"lineSize"}},
+      {"a number in the name is never spoken as a word", "send invoice invoice line 7 invoice line 8",
+       invoice({"invoiceLine0", "invoiceLine1"}), {}, {"invoiceLine0", "invoiceLine1"}},
+      {"bare values right after the last word, one each", "send invoice name Zed name Ann",
+       invoice({"senderName", "payeeName"}), {{"payeeName", "Ann"}, {"senderName", "Zed"}}, {}},
+      {"a bare value after the last word goes to the first name searched", "send invoice payee name Zed Ann",
+       invoice({"senderName", "payeeName"}), {{"senderName", "Zed"}}, {"payeeName"}},
+      {"a bare value after a function word is no value", "send invoice name the Zed",
+       invoice({"senderName", "payeeName"}), {}, {"senderName", "payeeName"}},
+      {"a marked value after a function word is", "send invoice name the ORD-7 name ORD-8",
+       invoice({"senderName", "payeeName"}), {{"payeeName", "ORD-8"}, {"senderName", "ORD-7"}}, {}, {order}},
+      {"another tool's term only right after the whole name", "send invoice payee name order sender name Ann",
+       invoice({"senderName", "payeeName"}), {{"payeeName", "order"}, {"senderName", "Ann"}}, {}, {order}},
+      {"another tool's term after the last word alone is no value", "send invoice name order name Ann",
+       invoice({"senderName", "payeeName"}), {{"senderName", "Ann"}}, {"payeeName"}, {order}},
+      {"a reference after a noun the name takes", "send invoice order ref order 7 ref invoice 8",
+       invoice({"invoiceRef", "orderRef"}), {{"invoiceRef", "8"}, {"orderRef", "7"}}, {}, {order}},
+  };
+  for (const auto& row : cases) CheckSupply(row);
 }
 
 TEST(SupplyTest, NamedWhole) {
