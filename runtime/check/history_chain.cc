@@ -1,6 +1,5 @@
 #include "runtime/check/history_chain.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -48,13 +47,9 @@ void chain_step_into(const key_ring& ring, std::string_view previous_token,
   put_keyed_token(key_id, mac, next);
 }
 
-bool name_less(const json_member* a, const json_member* b) {
-  return std::string_view(a->name) < std::string_view(b->name);
-}
-
 // Writes canonical_text(chained_form(entry, previous_outcome)) into `out`
 // without building the form: the entry's members but "outcome" and
-// "previous_outcome", and "previous_outcome" itself, sorted by name.
+// "previous_outcome", and "previous_outcome" itself, in one canonical write.
 void write_chained_form(const json_value& entry, std::string_view previous_outcome,
                         std::string& out) {
   // Borrows its name and text: nothing is copied for it.
@@ -66,26 +61,17 @@ void write_chained_form(const json_value& entry, std::string_view previous_outco
   std::array<const json_member*, kStackMembers> on_stack;
   std::vector<const json_member*> on_heap;
   const std::size_t count = (entry.is_object() ? entry.members.size() : 0) + 1;
-  const json_member** sorted = on_stack.data();
+  const json_member** chained = on_stack.data();
   if (count > kStackMembers) {
     on_heap.resize(count);
-    sorted = on_heap.data();
+    chained = on_heap.data();
   }
   std::size_t used = 0;
   if (entry.is_object())
     for (const json_member& member : entry.members)
-      if (member.name != "outcome" && member.name != "previous_outcome") sorted[used++] = &member;
-  sorted[used++] = &previous;
-  std::sort(sorted, sorted + used, name_less);
-  out += '{';
-  for (std::size_t i = 0; i < used; ++i) {
-    if (i > 0) out += ',';
-    out += '"';
-    append_escaped(sorted[i]->name, out);
-    out += "\":";
-    write_canonical(sorted[i]->value, out);
-  }
-  out += '}';
+      if (member.name != "outcome" && member.name != "previous_outcome") chained[used++] = &member;
+  chained[used++] = &previous;
+  write_canonical_members(std::span<const json_member* const>(chained, used), out);
 }
 
 // The entry's "step" is a number that rounds half away from zero to `index`.

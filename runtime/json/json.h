@@ -39,6 +39,7 @@
 #include <memory_resource>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -433,6 +434,9 @@ struct [[nodiscard]] json_parse_result {
 // value holds, is written as null so the output is always JSON.
 void write_canonical(const json_value& value, std::string& out);
 std::string canonical_text(const json_value& value);
+// Appends the canonical text of an object holding `members` (which need not
+// belong to one value; their names must be unique).
+void write_canonical_members(std::span<const json_member* const> members, std::string& out);
 
 // Appends the indented text. With indent >= 1 the line break is a line feed
 // and nesting is indented by `indent` spaces per level; with indent < 1 each

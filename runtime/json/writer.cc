@@ -1,6 +1,7 @@
 // The canonical and the indenting writer, and the string escaping they share.
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -214,16 +215,10 @@ inline void put_any(const json_value& value, canonical_state& state) {
   else put_canonical(value, state);
 }
 
-void put_object(const json_value& value, canonical_state& state) {
+// Writes an object of `count` members whose keys stand on the key stack
+// from `base`, and takes them off it.
+void put_keyed_members(std::size_t base, std::size_t count, canonical_state& state) {
   text_sink& sink = state.sink;
-  const std::size_t count = value.members.size();
-  // Sort keys, not the members: the value itself is left as it is. Indices,
-  // not pointers: the stack may move while the members' values are written.
-  const std::size_t base = state.keys_used;
-  state.keys_used += count;
-  if (state.keys.size() < state.keys_used) [[unlikely]]
-    state.keys.resize(std::max(2 * state.keys.size(), state.keys_used));
-  for (std::size_t i = 0; i < count; ++i) state.keys[base + i] = key_of(value.members[i]);
   sort_by_name(state.keys.data() + base, count);
   sink.reserve(1);
   sink.put('{');
@@ -240,6 +235,25 @@ void put_object(const json_value& value, canonical_state& state) {
   sink.reserve(1);
   sink.put('}');
   state.keys_used = base;
+}
+
+// Room on the key stack for `count` more keys; returns where they start.
+// Indices, not pointers: the stack may move while members' values are
+// written.
+std::size_t push_keys(std::size_t count, canonical_state& state) {
+  const std::size_t base = state.keys_used;
+  state.keys_used += count;
+  if (state.keys.size() < state.keys_used) [[unlikely]]
+    state.keys.resize(std::max(2 * state.keys.size(), state.keys_used));
+  return base;
+}
+
+void put_object(const json_value& value, canonical_state& state) {
+  // Sort keys, not the members: the value itself is left as it is.
+  const std::size_t count = value.members.size();
+  const std::size_t base = push_keys(count, state);
+  for (std::size_t i = 0; i < count; ++i) state.keys[base + i] = key_of(value.members[i]);
+  put_keyed_members(base, count, state);
 }
 
 void put_canonical(const json_value& value, canonical_state& state) {
@@ -305,21 +319,10 @@ void write_indentation(std::string& out, int indent, int level) {
   out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
 }
 
-}  // namespace
-
-void append_escaped(std::string_view bytes, std::string& out) {
-  text_sink sink(out, out.size(), bytes.size());
-  sink.put_escaped(bytes);
-  sink.finish();
-}
-
-std::string escape_json_string(std::string_view bytes) {
-  std::string out;
-  append_escaped(bytes, out);
-  return out;
-}
-
-void write_canonical(const json_value& value, std::string& out) {
+// Runs `write` on a canonical_state over the thread's scratch and appends
+// what it wrote to `out`.
+template <typename Write>
+void write_through_scratch(std::string& out, Write write) {
   thread_local canonical_scratch kept;
   // A write from inside another (none today) takes fresh memory.
   canonical_scratch fresh;
@@ -335,8 +338,34 @@ void write_canonical(const json_value& value, std::string& out) {
   } release{scratch};
   text_sink sink(scratch.text, 0, kFirstCanonicalBytes);
   canonical_state state{sink, scratch.keys, 0};
-  put_canonical(value, state);
+  write(state);
   out.append(scratch.text.data(), sink.written_end());
+}
+
+}  // namespace
+
+void append_escaped(std::string_view bytes, std::string& out) {
+  text_sink sink(out, out.size(), bytes.size());
+  sink.put_escaped(bytes);
+  sink.finish();
+}
+
+std::string escape_json_string(std::string_view bytes) {
+  std::string out;
+  append_escaped(bytes, out);
+  return out;
+}
+
+void write_canonical(const json_value& value, std::string& out) {
+  write_through_scratch(out, [&](canonical_state& state) { put_canonical(value, state); });
+}
+
+void write_canonical_members(std::span<const json_member* const> members, std::string& out) {
+  write_through_scratch(out, [&](canonical_state& state) {
+    const std::size_t base = push_keys(members.size(), state);
+    for (std::size_t i = 0; i < members.size(); ++i) state.keys[base + i] = key_of(*members[i]);
+    put_keyed_members(base, members.size(), state);
+  });
 }
 
 std::string canonical_text(const json_value& value) {
