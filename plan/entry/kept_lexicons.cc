@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plan/entry/cache_limits.h"
+#include "plan/support/cache_limits.h"
 #include "plan/entry/lexicon_file.h"
 #include "plan/support/errors.h"
 

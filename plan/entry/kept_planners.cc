@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "plan/entry/cache_limits.h"
+#include "plan/support/cache_limits.h"
 #include "plan/entry/kept_lexicons.h"
 
 namespace kiv::KeptPlanners {

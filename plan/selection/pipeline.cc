@@ -8,6 +8,7 @@
 #include "plan/selection/normaliser.h"
 #include "plan/selection/parsed.h"
 #include "plan/selection/question.h"
+#include "plan/selection/table_view.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 
@@ -139,19 +140,10 @@ Selection Reader::Hosted(const Table& table, std::string_view utterance, std::sp
   if (vocabulary.Terms().empty() && vocabulary.Phrases().empty() && !vocabulary.StructuralRules()) {
     return Attributed(table, utterance, visible, vocabulary.Slips());
   }
-  const OrdinalSet shown(visible.begin(), visible.end());
-  Rows rows;
-  OrdinalSet actions;
-  for (const ToolTerms& row : table.Rows) {
-    if (!shown.contains(row.Name)) continue;
-    rows.push_back(&row);
-    actions.insert(row.Does.begin(), row.Does.end());
-  }
-  OrdinalSet declared = actions;
-  for (const ToolTerms* row : rows) declared.insert(row->To.begin(), row->To.end());
+  const std::shared_ptr<const TableView> shown = Viewed(table, visible, ViewOf::Shown);
   std::vector<std::string> applied;
-  const std::string rewritten =
-      Normaliser::Rewrite(utterance, &vocabulary, agent, declared, actions, ParameterWords(rows), &applied);
+  const std::string rewritten = Normaliser::Rewrite(utterance, &vocabulary, agent, shown->DeclaredTerms,
+                                                    shown->ActionTerms, shown->ParameterWords, &applied);
   if (applied.empty()) return Attributed(table, utterance, visible, vocabulary.Slips());
 
   Selection result = Attributed(table, rewritten, visible, vocabulary.Slips());
@@ -298,16 +290,11 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
     return values;
   }
   reading::FormsMemo memo(*this);
-  const OrdinalSet shown(visible.begin(), visible.end());
-  Rows rows;
-  for (const ToolTerms& row : table.Rows) {
-    if (shown.contains(row.Name)) rows.push_back(&row);
-  }
-  const Parsed parsed = Parse(rows, utterance, true, false, nullptr);
+  const Parsed parsed = Parse(Viewed(table, visible, ViewOf::Shown), utterance, true, false);
   std::vector<std::string> turn;
   for (const Clause& clause : parsed.Clauses) turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
   std::set<int> claimed;
-  Supply(*tool, turn, parsed.ActionTerms, parsed.ObjectTerms, claimed, &parsed.Marks, &values);
+  Supply(*tool, turn, parsed.ActionTerms(), parsed.ObjectTerms(), claimed, &parsed.Marks, &values);
   for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
     const std::string& token = turn[static_cast<std::size_t>(i)];
     if (!claimed.contains(i) && (IsReference(token) || IsDate(token) || IsSpan(token))) {
@@ -337,9 +324,9 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
     const bool closed = IsClosedClass(folded);
     if (!closed) ++open;
     grammar.push_back(closed || In(Openers, folded) || In(Light, folded) || In(Selector::Ordinals, folded) ||
-                      In(LabelWords, folded) || reading::NamesTerm(*this, folded, parsed.ActionTerms) ||
-                      reading::NamesTerm(*this, folded, parsed.ObjectTerms) ||
-                      reading::NamesTerm(*this, folded, parsed.ParameterWords));
+                      In(LabelWords, folded) || reading::NamesTerm(*this, folded, parsed.ActionTerms()) ||
+                      reading::NamesTerm(*this, folded, parsed.ObjectTerms()) ||
+                      reading::NamesTerm(*this, folded, parsed.ParameterWords()));
   }
   if (std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; }) || open > kMostOpenWords) return values;
   for (std::size_t i = 0; i < words.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/read_state.h"
+#include "plan/selection/table_view.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 
@@ -47,31 +48,22 @@ Selection Reader::Read(const Table& table, std::string_view utterance, std::span
   reading::FormsMemo memo(*this);
   reading::ReadState state(*this);
 
-  const OrdinalSet reachable(visible.begin(), visible.end());
-  for (const ToolTerms& row : table.Rows) {
-    if (reachable.contains(row.Name) && (!row.Does.empty() || !row.To.empty())) state.reading.push_back(&row);
-  }
-  std::stable_sort(state.reading.begin(), state.reading.end(),
-                   [](const ToolTerms* a, const ToolTerms* b) { return OrdinalLess{}(a->Name, b->Name); });
-
-  state.parsed = Parse(state.reading, utterance, english, slips, table.Terms);
+  std::shared_ptr<const TableView> view = Viewed(table, visible, ViewOf::Reading);
+  state.reading = view->Rows;
+  state.joiners = view->Joiners;
+  state.parsed = Parse(std::move(view), utterance, english, slips);
   state.answer.Rewrites = state.parsed.Rewrites;
   state.answer.Relating = state.parsed.Relating;
   state.answer.UnreadSlip = state.parsed.UnreadSlip;
   state.answer.Slips = state.parsed.Slips;
   if (table.Terms != nullptr) state.lemmas = &table.Terms->VerbLemmas();
 
-  for (const ToolTerms* row : state.reading) {
-    for (std::string& segment : WordForms::Segments(row->Name)) {
-      if (In(Selector::Prepositions, segment)) state.joiners.insert(std::move(segment));
-    }
-  }
   for (const Clause& clause : state.parsed.Clauses) {
     state.turn.insert(state.turn.end(), clause.Tokens.begin(), clause.Tokens.end());
   }
 
   for (const Clause& clause : state.parsed.Clauses) {
-    if (IsRequest(clause, state.parsed.DeclaredTerms, &state.parsed.ActionTerms, state.lemmas)) {
+    if (IsRequest(clause, state.parsed.DeclaredTerms(), &state.parsed.ActionTerms(), state.lemmas)) {
       reading::ReadClause(state, clause);
     }
   }

@@ -71,8 +71,8 @@ struct ReadState {
   std::string doubtedThing;
   OrdinalSet heldBack;  // enumerating tools held back by an exact verb
 
-  const OrdinalSet& actionTerms() const { return parsed.ActionTerms; }
-  const OrdinalSet& objectTerms() const { return parsed.ObjectTerms; }
+  const OrdinalSet& actionTerms() const { return parsed.ActionTerms(); }
+  const OrdinalSet& objectTerms() const { return parsed.ObjectTerms(); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     names.reserve(candidates.size());

@@ -2,6 +2,7 @@
 
 #include "plan/selection/forms_memo.h"
 
+#include <atomic>
 #include <cstddef>
 
 #include "plan/vocabulary/word_lists.h"
@@ -35,10 +36,15 @@ Words SplitAtSpaces(std::string_view phrase) {
   }
 }
 
+std::uint64_t NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 Reader::Reader(const HostVocabulary& vocabulary)
-    : vocabulary_(&vocabulary), forms_cache_(std::make_shared<reading::FormsCache>()) {
+    : vocabulary_(&vocabulary), serial_(NextSerial()), forms_cache_(std::make_shared<reading::FormsCache>()) {
   const auto& senses = vocabulary.Senses();
   Senses.reserve(senses.size());
   Reads.reserve(senses.size());

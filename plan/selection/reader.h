@@ -49,6 +49,8 @@ struct SlipAudit;
 
 namespace kiv::Selector {
 
+struct TableView;
+
 class Reader final : public Vocabulary::WordReading {
  public:
   using Words = std::vector<std::string>;
@@ -492,16 +494,23 @@ class Reader final : public Vocabulary::WordReading {
   };
   using Rows = std::vector<const ToolTerms*>;
   struct Parsed;
-  // The turn marked and cut into clauses against the rows; with english, the
-  // English rewrites applied (and the slip readings, with slips too). verbs
-  // is the term table behind the rows, or null.
+  // What a reading takes of the table's visible rows (TableView): the rows
+  // with terms, by name, read with the table's verbs (a turn's reading), or
+  // every visible row in table order, without verbs (the values of a reply,
+  // the host's rewrites). The view of a term table's own rows is kept with
+  // the table and shared by later readings; any other is made afresh.
+  enum class ViewOf { Reading, Shown };
+  std::shared_ptr<const TableView> Viewed(const Table& table, std::span<const std::string> visible,
+                                          ViewOf kind) const;
+  // The turn marked and cut into clauses against the view's rows; with
+  // english, the English rewrites applied (and the slip readings, with slips
+  // too).
+  Parsed Parse(std::shared_ptr<const TableView> view, std::string_view utterance, bool english,
+               bool slips) const;
+  // As above against a view made of the rows; verbs is the term table behind
+  // them, or null.
   Parsed Parse(const Rows& reading, std::string_view utterance, bool english, bool slips,
                const TermTable* verbs) const;
-  // The non-closed-class segments of every required parameter, and every
-  // parameter name folded.
-  OrdinalSet ParameterWords(const Rows& reading) const;
-  // The heads together with every required parameter name, folded.
-  static OrdinalSet ValueHeads(const Rows& reading, const OrdinalSet& heads);
   bool IsOpener(std::string_view word) const;
   bool IsScopeWord(std::string_view word) const;
   bool IsTypeWord(std::string_view word) const;
@@ -577,6 +586,9 @@ class Reader final : public Vocabulary::WordReading {
   bool MayStartDate(std::string_view word) const;
 
   const HostVocabulary* vocabulary_;
+  // A number no other reader of the process has: the views kept with a
+  // table are the views of one reader.
+  std::uint64_t serial_;
   std::unordered_set<std::string_view> date_words_;  // views of Months, Relative and Periods
   // The forms of words met by any reading (reading::FormsCache): the one
   // thing a reader adds to after construction, behind its own lock.

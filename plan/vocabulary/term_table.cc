@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "plan/support/cache_limits.h"
+
 namespace kiv {
 namespace {
 
@@ -116,6 +118,31 @@ const OrdinalSet& TermTable::VerbNotSlips() const {
     }
   });
   return guard_->words;
+}
+
+TermTable::Views& TermTable::Views::operator=(const Views&) {
+  const std::unique_lock lock(lock_);
+  kept_.clear();
+  return *this;
+}
+
+std::shared_ptr<const void> TermTable::Views::Find(std::string_view key) const {
+  const std::shared_lock lock(lock_);
+  const auto found = kept_.find(key);
+  return found == kept_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<const void> TermTable::Views::Keep(std::string key, std::shared_ptr<const void> view) {
+  const std::unique_lock lock(lock_);
+  if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
+  if (kept_.size() >= KeptLimits::kViewsPerTable) return view;
+  return kept_.emplace(std::move(key), std::move(view)).first->second;
+}
+
+std::shared_ptr<const void> TermTable::View(std::string_view key) const { return views_.Find(key); }
+
+std::shared_ptr<const void> TermTable::KeepView(std::string key, std::shared_ptr<const void> view) const {
+  return views_.Keep(std::move(key), std::move(view));
 }
 
 }  // namespace kiv

@@ -7,7 +7,9 @@
 //
 // Rows are filled once by the ladder and only read afterwards. The only state
 // computed later (a row's NotSlips, the table's VerbNotSlips) is computed
-// once under std::call_once, so a table may be read from several threads.
+// once under std::call_once, and the views readers compile of the table are
+// kept behind a lock of their own, so a table may be read from several
+// threads.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/vocabulary/lazy_words.h"
@@ -97,7 +101,36 @@ class TermTable {
   std::vector<ToolTerms>::const_iterator begin() const { return tools_.begin(); }
   std::vector<ToolTerms>::const_iterator end() const { return tools_.end(); }
 
+  // What a reader compiles of the table for one set of visible tools (the
+  // selection's TableView), kept with the table under a key the reader
+  // makes; the table holds the views without knowing their type. View gives
+  // the one kept under `key`, or null; KeepView keeps `view` unless one is
+  // kept under `key` already (the first kept stays) and returns the one
+  // kept, or `view` itself, not kept, once KeptLimits::kViewsPerTable are.
+  // A look-up takes a shared lock and keeping a short exclusive one; views
+  // are made outside both. A copy of a table, or a table assigned to, starts
+  // with no views: a view refers to the rows of the table it was made from.
+  std::shared_ptr<const void> View(std::string_view key) const;
+  std::shared_ptr<const void> KeepView(std::string key, std::shared_ptr<const void> view) const;
+
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  class Views {
+   public:
+    Views() = default;
+    Views(const Views&) {}
+    Views& operator=(const Views&);
+    std::shared_ptr<const void> Find(std::string_view key) const;
+    std::shared_ptr<const void> Keep(std::string key, std::shared_ptr<const void> view);
+
+   private:
+    mutable std::shared_mutex lock_;
+    std::unordered_map<std::string, std::shared_ptr<const void>, KeyHash, std::equal_to<>> kept_;
+  };
+
   struct Guard {
     std::once_flag once;
     VerbsProducer produce;
@@ -108,6 +141,7 @@ class TermTable {
   std::vector<std::string> verbs_;
   std::shared_ptr<Guard> guard_;
   std::shared_ptr<const OrdinalSet> verb_lemmas_;
+  mutable Views views_;
 };
 
 }  // namespace kiv

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plan/entry/cache_limits.h"
+#include "plan/support/cache_limits.h"
 #include "plan/entry/exports.h"
 #include "plan/entry/kept_lexicons.h"
 #include "plan/support/errors.h"

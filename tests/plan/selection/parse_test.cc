@@ -23,12 +23,12 @@ TEST(ParseTest, TermsParameterWordsAndClauses) {
   const auto rows = RowsOf({"get_invoice|get|invoice|invoiceId|invoice",
                             "move_file|move|file|fileName,moveTo|file"});
   const auto parsed = EnglishReader().Parse(Pointers(rows), "get invoice INV-3. Move the file", false, false, nullptr);
-  EXPECT_EQ(parsed.ActionTerms, (OrdinalSet{"get", "move"}));
-  EXPECT_EQ(parsed.ObjectTerms, (OrdinalSet{"file", "invoice"}));
-  EXPECT_EQ(parsed.DeclaredTerms, (OrdinalSet{"file", "get", "invoice", "move"}));
+  EXPECT_EQ(parsed.ActionTerms(), (OrdinalSet{"get", "move"}));
+  EXPECT_EQ(parsed.ObjectTerms(), (OrdinalSet{"file", "invoice"}));
+  EXPECT_EQ(parsed.DeclaredTerms(), (OrdinalSet{"file", "get", "invoice", "move"}));
   // Segments that are function words ("to") are left out; whole names are
   // kept folded.
-  EXPECT_EQ(parsed.ParameterWords, (OrdinalSet{"file", "filename", "id", "invoice", "invoiceid", "move",
+  EXPECT_EQ(parsed.ParameterWords(), (OrdinalSet{"file", "filename", "id", "invoice", "invoiceid", "move",
                                                "moveto", "name"}));
   ASSERT_EQ(parsed.Clauses.size(), 2u);
   EXPECT_EQ(parsed.Clauses[1].Tokens, (std::vector<std::string>{"move", "the", "file"}));

@@ -2,11 +2,13 @@
 //
 // A host sends the same catalogue, vocabulary and lexicon path with every
 // turn, so the library keeps, per process, the immutable things it builds
-// from them: lexicons by file identity (kept_lexicons.h) and planners by
-// the content of the request's inputs (kept_planners.h). Nothing made from
-// a prompt, a session context or a reported call is kept. Both caches drop
-// the least recently used entry first; an entry a call is using stays
-// alive until that call ends, whatever the cache does meanwhile.
+// from them: lexicons by file identity (entry/kept_lexicons.h), planners by
+// the content of the request's inputs (entry/kept_planners.h), and with each
+// term table the views its readers compile of it for one set of visible
+// tools (vocabulary/term_table.h). Nothing made from a prompt, a session
+// context or a reported call is kept. The first two caches drop the least
+// recently used entry first; an entry a call is using stays alive until that
+// call ends, whatever the cache does meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,15 @@ inline constexpr std::size_t kLexicons = 4;
 // agent set and rung it tries); sixteen covers that with room, in a few
 // tens of MB at most.
 inline constexpr std::size_t kPlanners = 16;
+
+// Views kept by one term table. A view is one reader's sets of the terms,
+// parameter words and names of the tools one agent sees (a few kB for 50
+// tools); a table serves the agents of its catalogue, each read in two ways
+// (the rows a turn is read against, the rows a reply's values are taken
+// from). Beyond the limit a view is made for the reading and not kept, so a
+// toolkit run over many agents or readers cannot grow a table without
+// bound; sixty-four covers thirty-two agents of one reader.
+inline constexpr std::size_t kViewsPerTable = 64;
 
 // A lexicon file whose modification or change time lies less than this
 // before the moment it was read may be rewritten within the same clock tick

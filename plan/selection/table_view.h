@@ -1,0 +1,54 @@
+// A term table as one reader reads it for one set of visible tools: the rows
+// read, and the word sets turn parsing takes from them (the action, object
+// and declared terms, the tool and parameter names, the parameter words and
+// heads, the name segments that are prepositions, and the not-slip words and
+// compounds, gathered on first use).
+//
+// Nothing in a view depends on a turn. Reader::Viewed makes one per table,
+// reader, visible set and kind, and keeps it with the table
+// (TermTable::KeepView), so the readings of every later turn over the same
+// table share it; a view of rows without a table is made for its reading
+// alone. A view is only read once made, by any number of readings at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plan/selection/reader.h"
+#include "plan/support/text.h"
+#include "plan/vocabulary/term_table.h"
+#include "plan/vocabulary/word_lists.h"
+
+namespace kiv::Selector {
+
+struct TableView {
+  // Makes every set from the rows; `verbs` is the table whose verbs and
+  // not-slip verbs a slip reading checks against, or null for none. The
+  // rows and the table must outlive the view.
+  TableView(const Reader& reader, Reader::Rows rows, const TermTable* verbs);
+
+  TableView(const TableView&) = delete;
+  TableView& operator=(const TableView&) = delete;
+
+  Reader::Rows Rows;
+  OrdinalSet ActionTerms;    // every action term of the rows
+  OrdinalSet ObjectTerms;    // every object term of the rows
+  OrdinalSet DeclaredTerms;  // the union of the two
+  OrdinalSet Names;          // every tool name and required parameter, folded
+  // The non-closed-class segments of every required parameter, and every
+  // parameter name folded.
+  OrdinalSet ParameterWords;
+  // A parameter's head is the last segment of its name, unless that is a
+  // function word (a name ending in a preposition has none).
+  OrdinalSet Heads;
+  OrdinalSet ValueHeads;  // the heads and every required parameter, folded
+  OrdinalSet Joiners;     // the segments of tool names that are prepositions
+  const std::vector<std::string>& Verbs;  // the table's verbs, or none
+  // The rows' not-slip words with the table's not-slip verbs, and every
+  // compound of the rows' adjacent object parts: gathered on first use, so
+  // that turns needing no slip reading never gather them.
+  Deferred NotSlips;
+  Deferred Compounds;
+};
+
+}  // namespace kiv::Selector
