@@ -1,5 +1,6 @@
 // Marking and binding one turn: a 40-word turn holding five values, read
-// against a tool with ten required parameters. Target: at most 20 us per turn.
+// against a tool with ten required parameters. Target: at most 20 us per turn,
+// named mark_and_bind_40_words_us.
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/figures.h"
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/reader.h"
@@ -63,6 +65,7 @@ void BM_MarkAndBind(benchmark::State& state) {
     state.SkipWithError("the turn's five values were not bound");
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["mark_and_bind_40_words_us"] = bench_figures::MicrosecondsEach(state);
 }
 BENCHMARK(BM_MarkAndBind)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,8 @@
 // Reading one turn against the term table of a 50-tool catalogue at L1 (no
 // lexicon) and at L5 (the shipped lexicon), with the shared English
 // vocabulary's reader built beforehand, as on a warm host. Targets: at most
-// 50 us per selection at L1 and 200 us at L5. Then the ladder search over
+// 50 us per selection at L1 and 100 us at L5, named selection_50_tools_l1_us
+// and selection_50_tools_l5_us. Then the ladder search over
 // 500 probes on that catalogue and lexicon (six rungs), with one worker and
 // with four asked for.
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/figures.h"
 #include "plan/selection/ladder_search.h"
 #include "plan/selection/reader.h"
 #include "plan/vocabulary/host_vocabulary.h"
@@ -29,7 +31,7 @@ const Lexicon& Shipped() {
 
 constexpr const char* kTurn = "could you please send the invoice INV-2041 to the customer acme";
 
-void Selection(benchmark::State& state, Rung rung, const Lexicon& lexicon) {
+void Selection(benchmark::State& state, Rung rung, const Lexicon& lexicon, const char* figure) {
   const Catalogue catalogue = testing_fixture::FiftyToolCatalogue();
   const TermTable table = Vocabulary::TermsAt(&catalogue, rung, &lexicon);
   const std::vector<std::string>& visible = catalogue.Visible.at("office");
@@ -43,10 +45,11 @@ void Selection(benchmark::State& state, Rung rung, const Lexicon& lexicon) {
     benchmark::DoNotOptimize(answer);
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters[figure] = bench_figures::MicrosecondsEach(state);
 }
 
-void BM_SelectionL1(benchmark::State& state) { Selection(state, Rung::L1, Lexicon::Empty()); }
-void BM_SelectionL5(benchmark::State& state) { Selection(state, Rung::L5, Shipped()); }
+void BM_SelectionL1(benchmark::State& state) { Selection(state, Rung::L1, Lexicon::Empty(), "selection_50_tools_l1_us"); }
+void BM_SelectionL5(benchmark::State& state) { Selection(state, Rung::L5, Shipped(), "selection_50_tools_l5_us"); }
 BENCHMARK(BM_SelectionL1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectionL5)->Unit(benchmark::kMicrosecond);
 

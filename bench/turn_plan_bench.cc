@@ -1,12 +1,14 @@
 // Planning a three-request turn ("list ..., then show ... and delete ...")
 // on a 50-tool catalogue whose term table is built at L1, through the
 // session facade as the plan road calls it. Target: at most 300 us per plan
-// at -O2. A second case plans the same turn in a conversation that holds
+// at -O2, named three_request_turn_l1_us. A second case plans the same turn in a conversation that holds
 // values and a listing call's results.
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/figures.h"
 
 #include "plan/selection/reader.h"
 #include "plan/session/session.h"
@@ -64,6 +66,7 @@ void BM_PlanThreeRequests(benchmark::State& state) {
     benchmark::DoNotOptimize(plan);
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["three_request_turn_l1_us"] = bench_figures::MicrosecondsEach(state);
 }
 BENCHMARK(BM_PlanThreeRequests)->Unit(benchmark::kMicrosecond);
 

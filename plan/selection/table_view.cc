@@ -89,10 +89,18 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
       if (!shown.contains(row.Name)) continue;
       if (kind == ViewOf::Shown || !row.Does.empty() || !row.To.empty()) rows.push_back(&row);
     }
-    if (kind == ViewOf::Shown) return std::make_shared<const TableView>(*this, std::move(rows), nullptr);
+    if (kind == ViewOf::Shown) {
+      auto view = std::make_shared<TableView>(*this, std::move(rows), nullptr);
+      view->Visible = shown;
+      for (const ToolTerms& row : table.Rows) view->ByName.emplace(row.Name, &row);
+      for (const ToolTerms* row : view->Rows) {
+        for (std::string& verb : DeclaredVerbs(*row)) view->DeclaredVerbs.insert(std::move(verb));
+      }
+      return std::shared_ptr<const TableView>(std::move(view));
+    }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ToolTerms* a, const ToolTerms* b) { return OrdinalLess{}(a->Name, b->Name); });
-    return std::make_shared<const TableView>(*this, std::move(rows), table.Terms);
+    return std::shared_ptr<const TableView>(std::make_shared<TableView>(*this, std::move(rows), table.Terms));
   };
   // Only the rows of the table itself are kept with it.
   const TermTable* kept = table.Terms;

@@ -49,6 +49,13 @@ struct TableView {
   // that turns needing no slip reading never gather them.
   Deferred NotSlips;
   Deferred Compounds;
+
+  // Of a view of every visible row only (ViewOf::Shown), for turn planning:
+  // the visible names as given, the first row of each name in the whole
+  // table, and the declared verbs of the rows. Empty in any other view.
+  OrdinalSet Visible;
+  OrdinalMap<const ToolTerms*> ByName;
+  OrdinalSet DeclaredVerbs;
 };
 
 }  // namespace kiv::Selector

@@ -80,22 +80,24 @@ class Reading {
 
   // What one turn is read against: the term table, the tools the agent may
   // see and the agent, with the visible rows and the word sets made from
-  // them once. The table and names must outlive it.
+  // them, which the table keeps for later turns (Selector::TableView). The
+  // table and names must outlive it.
   struct Turn {
     Turn(const TermTable& table, std::span<const std::string> visible, std::string_view agent,
          const Selector::Reader& reader);
     const TermTable& Table;
     std::span<const std::string> Visible;
     std::string Agent;
+    std::shared_ptr<const Selector::TableView> View;
     // The rows of the visible names, in table order.
-    Rows VisibleRows;
+    const Rows& VisibleRows;
     // The first row of each name in the table: rows are looked up by name
     // many times per instruction, and a catalogue may hold thousands.
-    OrdinalMap<const ToolTerms*> ByName;
-    OrdinalSet VisibleNames;
+    const OrdinalMap<const ToolTerms*>& ByName;
+    const OrdinalSet& VisibleNames;
     // The action terms and the declared verbs of the visible rows.
-    OrdinalSet Actions;
-    OrdinalSet Declared;
+    const OrdinalSet& Actions;
+    const OrdinalSet& Declared;
 
     const ToolTerms* Row(std::string_view name) const;
     const ToolTerms* VisibleRow(std::string_view name) const;

@@ -8,6 +8,7 @@
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
+#include "plan/selection/table_view.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -67,17 +68,15 @@ Reading::Reading(const HostVocabulary* host)
 
 Reading::Turn::Turn(const TermTable& table, std::span<const std::string> visible, std::string_view agent,
                     const Selector::Reader& reader)
-    : Table(table), Visible(visible), Agent(agent) {
-  for (const ToolTerms& row : table) ByName.emplace(row.Name, &row);
-  VisibleNames.insert(visible.begin(), visible.end());
-  for (const ToolTerms& row : table) {
-    if (!VisibleNames.contains(row.Name)) continue;
-    VisibleRows.push_back(&row);
-    Actions.insert(row.Does.begin(), row.Does.end());
-    for (std::string& verb : Selector::Reader::DeclaredVerbs(row)) Declared.insert(std::move(verb));
-  }
-  (void)reader;
-}
+    : Table(table),
+      Visible(visible),
+      Agent(agent),
+      View(reader.Viewed(table, visible, Selector::Reader::ViewOf::Shown)),
+      VisibleRows(View->Rows),
+      ByName(View->ByName),
+      VisibleNames(View->Visible),
+      Actions(View->ActionTerms),
+      Declared(View->DeclaredVerbs) {}
 
 const ToolTerms* Reading::Turn::Row(std::string_view name) const {
   const auto found = ByName.find(name);

@@ -51,6 +51,17 @@ TEST(TableViewTest, ReadingAndShownRowsAndTheirSets) {
   EXPECT_TRUE(shown->Verbs.empty());
   EXPECT_TRUE(shown->ParameterWords.contains("confirmtext"));
   EXPECT_FALSE(reading->ParameterWords.contains("confirmtext"));
+
+  // What turn planning reads of the shown view: the names as given (one the
+  // table lacks too), every row of the table by name, the rows' verbs.
+  const std::vector<std::string> named = {"get_invoice", "no_such_tool"};
+  const auto turn = EnglishReader().Viewed(table, named, Reader::ViewOf::Shown);
+  EXPECT_EQ(turn->Visible, (OrdinalSet{"get_invoice", "no_such_tool"}));
+  ASSERT_EQ(turn->ByName.size(), 4u);
+  EXPECT_EQ(turn->ByName.at("hidden_tool"), &table[3]);
+  EXPECT_EQ(turn->DeclaredVerbs, OrdinalSet{"get"});
+  EXPECT_TRUE(reading->Visible.empty());
+  EXPECT_TRUE(reading->ByName.empty());
 }
 
 TEST(TableViewTest, KeptWithItsTableForOneReaderAndVisibleSet) {
