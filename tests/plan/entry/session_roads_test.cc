@@ -65,7 +65,7 @@ TEST(SessionRoads, EightThreadsGiveTheBytesOfOne) {
     expected.push_back(PlanCall(requests.back()));
   }
   // Refusals too: they share the vocabulary and lexicon paths.
-  requests.push_back(R"({"catalogue":{},"rung":"l5"})");
+  requests.emplace_back(R"({"catalogue":{},"rung":"l5"})");
   expected.push_back(PlanCall(requests.back()));
 
   constexpr int kThreads = 8;

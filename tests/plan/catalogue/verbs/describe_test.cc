@@ -42,11 +42,15 @@ ToolRecord Tool(const char* name, OptionalBool read_only, OptionalBool destructi
 
 ExtractedModel Sample() {
   ExtractedModel model;
-  model.Tools = std::vector<ToolRecord>{
-      Tool("read", true, std::nullopt),           Tool("write", false, std::nullopt),
-      Tool("absent", std::nullopt, std::nullopt), Tool("wipe", false, true),
-      Tool("carried", false, true, false, true),  Tool("boxed", false, std::nullopt, true),
-  };
+  // Moved in one by one: copying them out of an initializer list makes GCC 12
+  // at -O3 warn that a copied name may be uninitialised.
+  std::vector<ToolRecord>& tools = model.Tools.emplace();
+  tools.push_back(Tool("read", true, std::nullopt));
+  tools.push_back(Tool("write", false, std::nullopt));
+  tools.push_back(Tool("absent", std::nullopt, std::nullopt));
+  tools.push_back(Tool("wipe", false, true));
+  tools.push_back(Tool("carried", false, true, false, true));
+  tools.push_back(Tool("boxed", false, std::nullopt, true));
   (*model.Tools)[0].Description = "reads";
   (*model.Tools)[1].Description = "";
   (*model.Tools)[2].SignatureResolved = false;
