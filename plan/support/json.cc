@@ -34,6 +34,7 @@ class JsonDocumentBuilder {
         ++position_;  // [
         simdjson::dom::array array;
         if (element.get_array().get(array)) break;  // the type was checked above
+        value.items_.reserve(array.size());
         for (simdjson::dom::element item : array) {
           SkipSeparator(',');
           value.items_.push_back(Build(item));
@@ -48,6 +49,7 @@ class JsonDocumentBuilder {
         ++position_;  // {
         simdjson::dom::object object;
         if (element.get_object().get(object)) break;
+        value.members_.reserve(object.size());
         for (simdjson::dom::key_value_pair field : object) {
           SkipSeparator(',');
           SkipBlanks();
@@ -109,11 +111,24 @@ class JsonDocumentBuilder {
     if (position_ < text_.size() && text_[position_] == punctuation) ++position_;
   }
 
+  // In text simdjson has checked, a quote ends the string unless an odd
+  // number of backslashes stands right before it.
   void SkipString() {
-    ++position_;  // opening quote
-    while (position_ < text_.size() && text_[position_] != '"')
-      position_ += text_[position_] == '\\' ? 2 : 1;
-    ++position_;  // closing quote
+    std::size_t at = position_ + 1;  // after the opening quote
+    for (;;) {
+      const std::size_t quote = text_.find('"', at);
+      if (quote == std::string_view::npos) {
+        position_ = text_.size() + 1;
+        return;
+      }
+      std::size_t backslashes = 0;
+      while (quote - backslashes > at && text_[quote - backslashes - 1] == '\\') ++backslashes;
+      if (backslashes % 2 == 0) {
+        position_ = quote + 1;
+        return;
+      }
+      at = quote + 1;
+    }
   }
 
   std::string_view text_;

@@ -51,6 +51,34 @@ TEST(JsonRead, RawTextIsExactlyTheInput) {
   EXPECT_EQ(root.Find("n")->raw(), "null");
 }
 
+// A string ends at the first quote not escaped: one after an odd run of
+// backslashes is inside it, one after an even run ends it.
+TEST(JsonRead, RawTextOfStringsEndsAtTheirClosingQuote) {
+  const struct {
+    const char* string;  // as written, quotes included
+    const char* value;
+  } rows[] = {
+      {R"("")", ""},
+      {R"("a\"b")", "a\"b"},
+      {R"("\\")", "\\"},
+      {R"("\\\"")", "\\\""},
+      {R"("x\\\\")", "x\\\\"},
+      {R"("\"\"")", "\"\""},
+      {R"("q\\\"\\")", "q\\\"\\"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.string);
+    const std::string text = std::string("{") + row.string + ": [" + row.string + ", 1], \"next\": \"n\"}";
+    const JsonDocument document = JsonDocument::Parse(text);
+    const JsonValue& list = document.root().members()[0].value;
+    EXPECT_EQ(document.root().members()[0].name, row.value);
+    EXPECT_EQ(list.raw(), std::string("[") + row.string + ", 1]");
+    EXPECT_EQ(list.items()[0].raw(), row.string);
+    EXPECT_EQ(list.items()[0].string(), row.value);
+    EXPECT_EQ(document.root().Find("next")->raw(), "\"n\"");
+  }
+}
+
 TEST(JsonRead, EscapedKeysAndStringsAreUnescaped) {
   const JsonDocument document =
       JsonDocument::Parse(R"({"a\"b": "\ud83d\ude00\u00e9", "k\/": "x\u0000y"})");
