@@ -337,16 +337,20 @@ Selection Cascade::Answer() {
   const Candidate& chosen = s_.candidates[0];
   const ToolTerms& row = *chosen.row;
   const Reader::Marks* marks = &s_.parsed.Marks;
-  if (reader_.Unanswerable(row, s_.turn, s_.actionTerms(), s_.objectTerms(), marks)) return answer;
+  // One supply serves both: the positions it claims are those the
+  // unanswerable test asks about, with or without the values.
+  OrdinalMap<std::string> values;
+  std::set<int> claimed;
+  std::vector<std::string> missing =
+      reader_.Supply(row, s_.turn, s_.actionTerms(), s_.objectTerms(), claimed, marks, &values);
+  if (reader_.LeftUnanswerable(row, s_.turn, s_.objectTerms(), claimed)) return answer;
   answer.Tool = row.Name;
   answer.Candidates = {row.Name};
   answer.DecidedBy = s_.decidedBy;
   answer.MatchedTerms = chosen.matched;
   answer.ClauseTokens = chosen.spoken;
   answer.Reached = chosen.reached;
-  OrdinalMap<std::string> values;
-  std::set<int> claimed;
-  answer.Missing = reader_.Supply(row, s_.turn, s_.actionTerms(), s_.objectTerms(), claimed, marks, &values);
+  answer.Missing = std::move(missing);
   answer.Arguments = std::move(values);
 
   const bool allMissing = !answer.Missing.empty() && answer.Missing.size() == row.Needs.size();

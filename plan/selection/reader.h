@@ -338,6 +338,9 @@ class Reader final : public Vocabulary::WordReading {
   // cannot take it.
   bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
                     const OrdinalSet& objectTerms, const Marks* marks) const;
+  // As above, given the positions Supply claimed for the tool.
+  bool LeftUnanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& objectTerms,
+                        const std::set<int>& claimed) const;
 
   // ---- Slips (slips.cc, near_words.cc; sequences in slip_sequences.h) ----
   // One slip is one UTF-16 unit left out, one added, or two adjacent

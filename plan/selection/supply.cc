@@ -502,6 +502,11 @@ bool Selector::Reader::Unanswerable(const ToolTerms& tool, const std::vector<std
                                     const Marks* marks) const {
   std::set<int> claimed;
   Supply(tool, turn, actionTerms, objectTerms, claimed, marks, nullptr);
+  return LeftUnanswerable(tool, turn, objectTerms, claimed);
+}
+
+bool Selector::Reader::LeftUnanswerable(const ToolTerms& tool, const std::vector<std::string>& turn,
+                                        const OrdinalSet& objectTerms, const std::set<int>& claimed) const {
   for (int i = 1; i < static_cast<int>(turn.size()); ++i) {
     if (!IsReference(turn[static_cast<std::size_t>(i)]) || claimed.contains(i)) continue;
     if (PlacedInScope(turn, i) && OnlyByItsScope(tool, turn, i)) return true;
