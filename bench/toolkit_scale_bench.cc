@@ -63,6 +63,17 @@ Shape Generated(int tools, int probes) {
   return {kiv::Extractor::ReadModelText(json, "generated.json"), std::move(listed)};
 }
 
+// The catalogues both verbs are timed on: tools, probes.
+void Shapes(benchmark::internal::Benchmark* bench) {
+  bench->Args({1000, 0})
+      ->Args({10000, 0})
+      ->Args({1000, 100})
+      ->Args({2000, 200})
+      ->Args({10000, 1000})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+}
+
 void BM_Intents(benchmark::State& state) {
   const Shape shape = Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
@@ -73,13 +84,7 @@ void BM_Intents(benchmark::State& state) {
     benchmark::DoNotOptimize(result.Document.size());
   }
 }
-BENCHMARK(BM_Intents)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({1000, 100})
-    ->Args({2000, 200})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_Intents)->Apply(Shapes);
 
 void BM_Route(benchmark::State& state) {
   const Shape shape = Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -92,13 +97,7 @@ void BM_Route(benchmark::State& state) {
     benchmark::DoNotOptimize(result.Source.size());
   }
 }
-BENCHMARK(BM_Route)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({1000, 100})
-    ->Args({2000, 200})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_Route)->Apply(Shapes);
 
 }  // namespace
 

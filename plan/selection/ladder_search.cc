@@ -1,6 +1,9 @@
 #include "plan/selection/ladder_search.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -46,16 +49,32 @@ int ThreadsFor(int requested) {
   return std::max(1, std::min(requested, processors / 2));
 }
 
-bool Reaches(const Catalogue& catalogue, const TermTable& table, const Probe& probe,
-             const HostVocabulary* vocabulary) {
-  const auto visible = catalogue.Visible.find(probe.Agent);
-  if (visible == catalogue.Visible.end()) return false;
+namespace {
+
+// The tools the agent sees, in ordinal order; null for an agent the
+// catalogue does not know.
+std::optional<std::vector<std::string>> SortedVisible(const Catalogue& catalogue, const std::string& agent) {
+  const auto visible = catalogue.Visible.find(agent);
+  if (visible == catalogue.Visible.end()) return std::nullopt;
   std::vector<std::string> names = visible->second;
   std::sort(names.begin(), names.end(), OrdinalLess{});
+  return names;
+}
+
+bool ReachesAmong(std::span<const std::string> names, const TermTable& table, const Probe& probe,
+                  const HostVocabulary* vocabulary) {
   const auto reader = Chosen(vocabulary).Reader();
   const Selection answer = reader->Select(table, probe.Query, names, probe.Agent);
   if (!answer.IsResolved() && answer.Missing.empty()) return false;
   return ToUpperInvariant(answer.Tool) == ToUpperInvariant(probe.ExpectedTool);
+}
+
+}  // namespace
+
+bool Reaches(const Catalogue& catalogue, const TermTable& table, const Probe& probe,
+             const HostVocabulary* vocabulary) {
+  const std::optional<std::vector<std::string>> names = SortedVisible(catalogue, probe.Agent);
+  return names && ReachesAmong(*names, table, probe, vocabulary);
 }
 
 int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Probe> probes, int threads,
@@ -65,8 +84,14 @@ int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Pr
   std::vector<char> reached(probes.size(), 0);
   // Build the reader once before the workers share it.
   if (probes.size() > 1) (void)Chosen(vocabulary).Reader();
-  ParallelFor(0, probes.size(), ThreadsFor(threads),
-              [&](std::size_t i) { reached[i] = Reaches(catalogue, table, probes[i], vocabulary); });
+  // Each agent's tools sorted once for all its probes, not once per probe.
+  std::unordered_map<std::string, std::optional<std::vector<std::string>>> visible;
+  for (const Probe& probe : probes)
+    if (!visible.contains(probe.Agent)) visible.emplace(probe.Agent, SortedVisible(catalogue, probe.Agent));
+  ParallelFor(0, probes.size(), ThreadsFor(threads), [&](std::size_t i) {
+    const std::optional<std::vector<std::string>>& names = visible.at(probes[i].Agent);
+    reached[i] = names && ReachesAmong(*names, table, probes[i], vocabulary);
+  });
   return static_cast<int>(std::count(reached.begin(), reached.end(), 1));
 }
 
