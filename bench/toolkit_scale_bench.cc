@@ -10,7 +10,10 @@
 //   BM_Intents/<tools>/<probes>, BM_Route/<tools>/<probes>: with probes,
 //     one for every tenth tool. Each probe is a reading of the whole visible
 //     catalogue at each rung of the ladder, so these grow with tools times
-//     probes; they are reported, not held to the target.
+//     probes; what a reading takes of the rows (terms, names, parameter
+//     words, each tool's senses) is made once per table and visible set, not
+//     per probe. Target: 10,000 tools with 1,000 probes under 5 s each (over
+//     a minute when each probe rebuilt them).
 #include <benchmark/benchmark.h>
 
 #include <memory>

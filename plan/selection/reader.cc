@@ -116,6 +116,12 @@ Reader::Reader(const HostVocabulary& vocabulary)
   for (const Words* list : {&Months, &Relative, &Periods}) date_words_.insert(list->begin(), list->end());
 
   for (const Words& verbs : Senses) Known.insert(verbs.begin(), verbs.end());
+  for (std::size_t g = 0; g < Senses.size(); ++g) {
+    for (const std::string& verb : Senses[g]) {
+      std::vector<int>& groups = sense_groups_[verb];
+      if (groups.empty() || groups.back() != static_cast<int>(g)) groups.push_back(static_cast<int>(g));
+    }
+  }
   for (const Words& words : Kin) Known.insert(words.begin(), words.end());
   Known.insert(Light.begin(), Light.end());
   Known.insert(Openers.begin(), Openers.end());

@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -593,6 +594,10 @@ class Reader final : public Vocabulary::WordReading {
   // table are the views of one reader.
   std::uint64_t serial_;
   std::unordered_set<std::string_view> date_words_;  // views of Months, Relative and Periods
+  // The senses each verb of Senses belongs to, in order: a tool's senses are
+  // asked for every tool of every reading, and Senses holds hundreds of verbs.
+  std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> sense_groups_;
+  const std::vector<int>& SenseGroupsOf(std::string_view verb) const;
   // The forms of words met by any reading (reading::FormsCache): the one
   // thing a reader adds to after construction, behind its own lock.
   friend class reading::FormsMemo;

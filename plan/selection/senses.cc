@@ -141,13 +141,17 @@ std::set<int> Selector::Reader::VerbSenses(const Selector::Clause& clause, int f
   return senses;
 }
 
+const std::vector<int>& Selector::Reader::SenseGroupsOf(std::string_view verb) const {
+  static const std::vector<int> kNone;
+  const auto found = sense_groups_.find(verb);
+  return found != sense_groups_.end() ? found->second : kNone;
+}
+
 Selector::Reader::Nearness Selector::Reader::SenseOf(const ToolTerms& tool, const std::set<int>& senses) const {
   if (senses.empty()) return Nearness::None;
   std::set<int> collected;
   for (const auto& declared : DeclaredVerbs(tool)) {
-    for (std::size_t g = 0; g < Senses.size(); ++g) {
-      if (In(Senses[g], declared)) collected.insert(static_cast<int>(g));
-    }
+    for (int g : SenseGroupsOf(declared)) collected.insert(g);
   }
   for (int g : collected) {
     if (senses.contains(g)) return Nearness::Group;

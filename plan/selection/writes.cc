@@ -20,8 +20,8 @@ using reading::ShareForm;
 
 bool Selector::Reader::WritesByName(const ToolTerms& tool) const {
   for (const auto& declared : DeclaredVerbs(tool)) {
-    for (std::size_t g = 0; g < Senses.size(); ++g) {
-      if (!Reads[g] && In(Senses[g], declared)) return true;
+    for (int g : SenseGroupsOf(declared)) {
+      if (!Reads[static_cast<std::size_t>(g)]) return true;
     }
   }
   return false;
