@@ -212,6 +212,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   };
   std::unordered_map<std::string_view, Filed> by_form[kFiled];
   std::unordered_map<std::string_view, Filed> by_word[kFiled];
+  // Every position of each form spoken there, whatever its standing.
+  std::unordered_map<std::string_view, Filed> spoken_where;
+  for (int at = 0; at < count; ++at) {
+    for (const std::string& form : spoken_at(at)) {
+      std::vector<int>& where = spoken_where[form].at;
+      if (where.empty() || where.back() != at) where.push_back(at);
+    }
+  }
   std::vector<signed char> standing(turn.size(), kNever);
   auto file_in = [](Filed& filed, int at) {
     std::vector<int>& list = filed.at;
@@ -256,10 +264,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<std::size_t> ends_stamp(turn.size(), 0);
   std::size_t stamp = 0;
   // A list a parameter's search walks, and how far it has walked it.
+  // Entries count at their position plus `offset`; a walk with `tidy` may
+  // drop what has left its standing from the part it walked.
   struct Walk {
     Filed* filed;
     Standing standing;
     std::size_t next;
+    int offset;
+    bool tidy;
   };
   std::vector<Walk> walks;
   std::vector<std::string> missing;
@@ -321,17 +333,41 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       if (found_list == lists.end()) return;
       for (const Walk& known : walks)
         if (known.filed == &found_list->second) return;
-      walks.push_back({&found_list->second, of, found_list->second.start});
+      walks.push_back({&found_list->second, of, found_list->second.start, 0, true});
     };
     const bool several = segments.size() > 1;
-    for (const Standing of : {kAny, kAsks, kWhole, kHead}) {
-      if (of == kWhole && !several) continue;
+    for (const Standing of : {kAny, kAsks, kHead}) {
       if (of == kHead && !bare) continue;
       const bool every_word = of == kAny || of == kAsks;
       if (several) walk(by_word[of], of, folded_name);
       for (std::size_t s = 0; s < segment_forms.size(); ++s) {
         if (!every_word && s + 1 != segment_forms.size()) continue;
         for (const auto& form : *segment_forms[s]) walk(by_form[of], of, form);
+      }
+    }
+    // A kWhole value only where the whole name ends: the name typed as one
+    // word, or each of its words in turn, so the positions of its least
+    // spoken word, moved on to where the name would end, hold every place
+    // it can (many names sharing their last word stand everywhere).
+    if (several) {
+      walk(by_word[kWhole], kWhole, folded_name);
+      std::size_t rarest = 0;
+      std::size_t fewest = static_cast<std::size_t>(-1);
+      for (std::size_t s = 0; s < segment_forms.size(); ++s) {
+        std::size_t spoken = 0;
+        for (const auto& form : *segment_forms[s])
+          if (const auto at = spoken_where.find(form); at != spoken_where.end()) spoken += at->second.at.size();
+        if (spoken < fewest) {
+          fewest = spoken;
+          rarest = s;
+        }
+      }
+      const int offset = static_cast<int>(segment_forms.size() - 1 - rarest);
+      for (const auto& form : *segment_forms[rarest]) {
+        const auto at = spoken_where.find(form);
+        if (at == spoken_where.end()) continue;
+        if (std::none_of(walks.begin(), walks.end(), [&](const Walk& known) { return known.filed == &at->second; }))
+          walks.push_back({&at->second, kWhole, 0, offset, false});
       }
     }
 
@@ -341,10 +377,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       int i = count;
       for (Walk& w : walks) {
         const std::vector<int>& list = w.filed->at;
-        while (w.next < list.size() &&
-               (list[w.next] <= last || standing[static_cast<std::size_t>(list[w.next])] != w.standing))
-          ++w.next;
-        if (w.next < list.size()) i = std::min(i, list[w.next]);
+        for (; w.next < list.size(); ++w.next) {
+          const int at = list[w.next] + w.offset;
+          if (at > last && at < count && standing[static_cast<std::size_t>(at)] == w.standing) break;
+        }
+        if (w.next < list.size()) i = std::min(i, list[w.next] + w.offset);
       }
       if (i >= count) break;
       last = i;
@@ -392,6 +429,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     }
     // Tidy the walked part of each list: what has left its standing goes.
     for (Walk& w : walks) {
+      if (!w.tidy) continue;
       std::vector<int>& list = w.filed->at;
       std::size_t kept = w.next;
       for (std::size_t k = w.next; k-- > w.filed->start;)
