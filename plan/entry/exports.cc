@@ -74,7 +74,9 @@ void ForgetKept() {
 }
 
 std::string Answer(std::string_view request_text) {
-  const JsonDocument document = JsonDocument::Parse(request_text);
+  // The catalogue is read member by member only when no planner is kept
+  // for it; its text is all a kept planner's key needs.
+  const JsonDocument document = JsonDocument::Parse(request_text, "catalogue");
   const JsonValue& request = document.root();
   if (!request.is_object()) Refuse("the request is a JSON object");
 
@@ -100,7 +102,8 @@ std::string Answer(std::string_view request_text) {
     built = KeptPlanners::Find(key_with(kept_lexicon ? kept_lexicon->serial : 0));
 
   if (built == nullptr) {
-    const ExtractedModel model = Extractor::ReadModelFrom(*catalogue, "/catalogue");
+    const JsonDocument catalogue_document = JsonDocument::Parse(catalogue->raw());
+    const ExtractedModel model = Extractor::ReadModelFrom(catalogue_document.root(), "/catalogue");
     if (!model.Tools) Refuse("catalogue: `tools` lists the catalogue's tools");
     if (const std::vector<std::string> repeated = RepeatedNames(*model.Tools); !repeated.empty()) {
       std::string list;

@@ -21,7 +21,9 @@ std::string ReadingMessage(simdjson::error_code error);
 // finds where each value begins and ends.
 class JsonDocumentBuilder {
  public:
-  explicit JsonDocumentBuilder(std::string_view text) : text_(text) {}
+  // Members of the root object named `shallow` (none when empty) are kept
+  // as their kind and raw text only.
+  JsonDocumentBuilder(std::string_view text, std::string_view shallow) : text_(text), shallow_(shallow) {}
 
   JsonValue Build(simdjson::dom::element element) {
     SkipBlanks();
@@ -55,7 +57,8 @@ class JsonDocumentBuilder {
           SkipBlanks();
           SkipString();
           SkipSeparator(':');
-          value.members_.push_back(JsonMember{std::string(field.key), Build(field.value)});
+          const bool shallow = depth_ == 1 && !shallow_.empty() && field.key == shallow_;
+          value.members_.push_back(JsonMember{std::string(field.key), shallow ? Shallow(field.value) : Build(field.value)});
         }
         SkipSeparator('}');
         --depth_;
@@ -86,6 +89,35 @@ class JsonDocumentBuilder {
   }
 
  private:
+  // An array or object as its kind and raw text, its brackets still counted
+  // against the nesting limit as Build counts them; other values as Build
+  // reads them.
+  JsonValue Shallow(simdjson::dom::element element) {
+    const simdjson::dom::element_type type = element.type();
+    if (type != simdjson::dom::element_type::ARRAY && type != simdjson::dom::element_type::OBJECT)
+      return Build(element);
+    SkipBlanks();
+    const std::size_t start = position_;
+    JsonValue value;
+    value.kind_ = type == simdjson::dom::element_type::ARRAY ? JsonKind::kArray : JsonKind::kObject;
+    const std::size_t outside = depth_;
+    while (position_ < text_.size()) {
+      const char c = text_[position_];
+      if (c == '"') {
+        SkipString();
+        continue;
+      }
+      ++position_;
+      if (c == '[' || c == '{') {
+        Descend();
+      } else if (c == ']' || c == '}') {
+        if (--depth_ == outside) break;
+      }
+    }
+    value.raw_ = text_.substr(start, position_ - start);
+    return value;
+  }
+
   // simdjson counts a value inside the deepest array as a level of its own
   // and an empty array as none, so it is given one level more and the
   // arrays and objects are counted here: kMaxJsonDepth of them read,
@@ -132,6 +164,7 @@ class JsonDocumentBuilder {
   }
 
   std::string_view text_;
+  std::string_view shallow_;
   std::size_t position_ = 0;
   std::size_t depth_ = 0;
 };
@@ -277,7 +310,9 @@ const JsonValue* JsonValue::Find(std::string_view name) const {
   return nullptr;
 }
 
-JsonDocument JsonDocument::Parse(std::string_view text) {
+JsonDocument JsonDocument::Parse(std::string_view text) { return Parse(text, {}); }
+
+JsonDocument JsonDocument::Parse(std::string_view text, std::string_view shallow) {
   JsonDocument document;
   auto owned = std::make_unique<std::string>(text);
   simdjson::dom::parser parser;
@@ -291,7 +326,7 @@ JsonDocument JsonDocument::Parse(std::string_view text) {
     error = parser.parse(plain).get(root);
   }
   if (error) throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
-  document.root_ = JsonDocumentBuilder(*owned).Build(root);
+  document.root_ = JsonDocumentBuilder(*owned, shallow).Build(root);
   document.text_ = std::move(owned);
   return document;
 }

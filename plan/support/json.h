@@ -96,6 +96,11 @@ class JsonDocument {
   // Reads the whole text as one JSON value; blanks may surround it. Raises
   // kiv::Error (kJsonReading) when the text is not JSON or nests too deeply.
   static JsonDocument Parse(std::string_view text);
+  // As above, except that an array or object under a member of the root
+  // object named `shallow` keeps its kind and raw text but no items or
+  // members: a caller that may need only its text parses that text again
+  // when it needs more. Its nesting still counts against the limit.
+  static JsonDocument Parse(std::string_view text, std::string_view shallow);
 
   const JsonValue& root() const { return root_; }
   std::string_view text() const { return *text_; }

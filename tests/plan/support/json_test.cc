@@ -79,6 +79,27 @@ TEST(JsonRead, RawTextOfStringsEndsAtTheirClosingQuote) {
   }
 }
 
+TEST(JsonRead, ShallowMembersKeepTheirKindAndRawTextOnly) {
+  const std::string text =
+      R"({"c": {"x": [1, {"y": "]}\"{"}], "z": "}"} , "d": 2, "c": [ ], "e": {"c": {"k": 1}}, "s": "c"})";
+  const JsonDocument document = JsonDocument::Parse(text, "c");
+  const JsonValue& root = document.root();
+  ASSERT_EQ(root.members().size(), 5u);
+  const JsonValue& first = root.members()[0].value;
+  EXPECT_TRUE(first.is_object());
+  EXPECT_TRUE(first.members().empty());
+  EXPECT_EQ(first.raw(), R"({"x": [1, {"y": "]}\"{"}], "z": "}"})");
+  EXPECT_EQ(root.Find("d")->raw(), "2");
+  EXPECT_TRUE(root.Find("c")->is_array());
+  EXPECT_EQ(root.Find("c")->raw(), "[ ]");
+  // Only the root's members are shallow; a string member reads as ever.
+  EXPECT_EQ(root.Find("e")->Find("c")->Find("k")->raw(), "1");
+  EXPECT_EQ(root.Find("s")->string(), "c");
+  // The raw text parses to what a whole reading gives.
+  EXPECT_EQ(JsonDocument::Parse(first.raw()).root().Find("x")->items()[1].Find("y")->string(), "]}\"{");
+  EXPECT_EQ(JsonDocument::Parse(text).root().members()[0].value.raw(), first.raw());
+}
+
 TEST(JsonRead, EscapedKeysAndStringsAreUnescaped) {
   const JsonDocument document =
       JsonDocument::Parse(R"({"a\"b": "\ud83d\ude00\u00e9", "k\/": "x\u0000y"})");
@@ -209,16 +230,20 @@ TEST(JsonRead, DepthLimitHoldsAtTheLimitAndRefusesOneMore) {
     for (std::size_t i = 0; i < row.depth; ++i) text += row.objects ? "{\"a\":" : "[";
     text += row.inner;
     text += std::string(row.depth, row.objects ? '}' : ']');
-    if (row.reads) {
-      EXPECT_NO_THROW((void)JsonDocument::Parse(text));
-      continue;
-    }
-    try {
-      (void)JsonDocument::Parse(text);
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.message(),
-                "the text is not valid JSON: it nests arrays and objects more than 64 deep");
+    // A member kept shallow ("a" of the root object) counts all the same.
+    for (std::string_view shallow : {std::string_view(), std::string_view("a")}) {
+      SCOPED_TRACE(shallow);
+      if (row.reads) {
+        EXPECT_NO_THROW((void)JsonDocument::Parse(text, shallow));
+        continue;
+      }
+      try {
+        (void)JsonDocument::Parse(text, shallow);
+        ADD_FAILURE() << "accepted";
+      } catch (const Error& error) {
+        EXPECT_EQ(error.message(),
+                  "the text is not valid JSON: it nests arrays and objects more than 64 deep");
+      }
     }
   }
   // Far too deep text is refused without deep recursion.
