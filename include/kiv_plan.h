@@ -14,7 +14,8 @@
  * later calls that send the same: up to 4 lexicons, by path and file identity
  * (device, inode, size, modification and change times in nanoseconds), and
  * up to 16 planners (the catalogue's records and term table with the
- * vocabulary and its reader), by the SHA-256 of the "catalogue" text, the
+ * vocabulary and its reader, and up to 64 views of the table, each the
+ * rows and word sets of one agent's visible tools), by the SHA-256 of the "catalogue" text, the
  * "vocabulary" text, "compensable", the rung and options, and the lexicon
  * copy read; the least recently used goes first. The shipped lexicon takes
  * about 13 MB once an L5 table has derived its word sets from it. A call
