@@ -150,8 +150,9 @@ const std::vector<int>& Selector::Reader::SenseGroupsOf(std::string_view verb) c
 Selector::Reader::Nearness Selector::Reader::SenseOf(const ToolTerms& tool, const std::set<int>& senses) const {
   if (senses.empty()) return Nearness::None;
   std::set<int> collected;
-  for (const auto& declared : DeclaredVerbs(tool)) {
-    for (int g : SenseGroupsOf(declared)) collected.insert(g);
+  for (const auto& term : tool.Does) {
+    if (!DirectlyDeclared(tool.DoesAt, term)) continue;  // DeclaredVerbs, without the copies
+    for (int g : SenseGroupsOf(term)) collected.insert(g);
   }
   for (int g : collected) {
     if (senses.contains(g)) return Nearness::Group;

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "plan/catalogue/router.h"
 #include "plan/catalogue/router/router_source.h"
@@ -223,8 +226,13 @@ RouteResult Generate(const RouteOptions* options) {
   }
 
   const auto reader = vocabulary.Reader();
+  // Each agent's tools, sorted once for all its probes.
+  std::unordered_map<std::string, std::vector<std::string>> visible_to;
   for (const Probe& probe : given.Probes) {
-    const std::vector<std::string> visible = VisibleTo(&given.Catalogue, probe.Agent);
+    auto known = visible_to.find(probe.Agent);
+    if (known == visible_to.end())
+      known = visible_to.emplace(probe.Agent, VisibleTo(&given.Catalogue, probe.Agent)).first;
+    const std::vector<std::string>& visible = known->second;
     const Selection answer = reader->Select(table, probe.Query, visible, probe.Agent);
     if (answer.IsResolved() && answer.Tool == probe.ExpectedTool) {
       ++report.Resolved;
