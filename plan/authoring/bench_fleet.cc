@@ -109,8 +109,8 @@ bool Shapely(std::string_view name, const JsonValue& value) {
   if (name == "verdict" || name == "decided_by") return value.is_string() && GrammarShape::IsSlug(value.string());
   if (name == "rules") {
     if (!value.is_array()) return false;
-    const auto& names = GrammarShape::RuleNames;
-    return std::all_of(value.items().begin(), value.items().end(), [&names](const JsonValue& rule) {
+    return std::all_of(value.items().begin(), value.items().end(), [](const JsonValue& rule) {
+      const auto& names = GrammarShape::RuleNames;
       return rule.is_string() && std::find(names.begin(), names.end(), rule.string()) != names.end();
     });
   }
