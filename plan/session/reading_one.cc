@@ -27,9 +27,24 @@ std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
   return fresh;
 }
 
+// The text without the ASCII blanks (space, tab, line ends, form feed) that
+// end it, unless it is all blanks. The reader reads a text and the text
+// without those blanks alike: every use it makes of the text is its words
+// (split at blanks, the end of the text ending the last word as a blank
+// does), whether it is empty, or the text with its white space trimmed.
+std::string_view WithoutEndBlanks(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r'))) --end;
+  return end == 0 ? text : text.substr(0, end);
+}
+
 }  // namespace
 
 const Selection& Reading::Select(const Turn& turn, std::string_view text) const {
+  // A turn of one instruction is read as the instruction and as the whole
+  // prompt, which often differ only by the blanks after them: one reading
+  // serves both.
+  text = WithoutEndBlanks(text);
   std::string key(text);
   const auto known = turn.Selected.find(key);
   if (known != turn.Selected.end()) return known->second;

@@ -2,6 +2,7 @@
 // by their object confirmed first, and every answer finished with its
 // sources and question.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,44 @@ TEST(PipelineTest, Answers) {
     EXPECT_EQ(answer.Rewrites, row.rewrites);
     EXPECT_EQ(answer.Question, row.question);
     EXPECT_EQ(answer.Sources.size(), answer.Arguments.size());
+  }
+}
+
+// The session reads a text and the same text with blanks after it once, for
+// both: the reader must give them the same reading.
+TEST(PipelineTest, BlanksEndingATurnChangeNothing) {
+  const std::vector<ToolTerms> archive = RowsOf({"archive_invoices|archive|invoice,invoices||invoice,invoices"});
+  const std::vector<std::pair<const std::vector<ToolTerms>*, std::string>> turns{
+      {&Invoices(), "the invoice"},
+      {&Invoices(), "the invoice for ACME"},
+      {&Invoices(), "INV-1"},
+      {&Invoices(), "get invoice INV-1"},
+      {&Invoices(), "get invoice \"INV 1\""},
+      {&Invoices(), "create an invoice for customer c-7, then get invoice"},
+      {&Invoices(), "get the invoce"},
+      {&Invoices(), "invoice id: INV-9"},
+      {&Invoices(), "  hello there"},
+      {&archive, "invoices"},
+      {&archive, "archive invoices"},
+  };
+  for (const auto& [rows, turn] : turns) {
+    const Selection plain = SelectAll(*rows, turn);
+    for (const char* blanks : {" ", "\t\n", " \r\n\f\v "}) {
+      SCOPED_TRACE(turn + blanks);
+      const Selection ended = SelectAll(*rows, turn + blanks);
+      EXPECT_EQ(ended.Tool, plain.Tool);
+      EXPECT_EQ(ended.Confirm, plain.Confirm);
+      EXPECT_EQ(ended.Candidates, plain.Candidates);
+      EXPECT_EQ(ended.Arguments, plain.Arguments);
+      EXPECT_EQ(ended.Missing, plain.Missing);
+      EXPECT_EQ(ended.Rewrites, plain.Rewrites);
+      EXPECT_EQ(ended.Slips, plain.Slips);
+      EXPECT_EQ(ended.DecidedBy, plain.DecidedBy);
+      EXPECT_EQ(ended.Question, plain.Question);
+      EXPECT_EQ(ended.Verbal, plain.Verbal);
+      EXPECT_EQ(ended.MatchedWords, plain.MatchedWords);
+      EXPECT_EQ(ended.Offered, plain.Offered);
+    }
   }
 }
 
