@@ -130,6 +130,21 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     }
     return std::nullopt;
   };
+  // The first unbound parameter that holds a reference of the nouns. Whether
+  // a parameter holds them never changes and a bound parameter stays bound,
+  // so the search for each set of nouns resumes where it last stopped: a
+  // turn that repeats a noun no parameter holds costs the parameters once,
+  // not once per repeat.
+  std::unordered_map<std::string, std::size_t> holding_from;
+  auto first_holding = [&](const OrdinalSet& nouns) -> std::optional<std::string> {
+    std::string key;
+    for (const std::string& noun : nouns) key += noun + '\n';
+    std::size_t& k = holding_from[key];
+    for (; k < tool.Needs.size(); ++k) {
+      if (!taken_at[k] && Holds(tool, nouns, tool.Needs[k])) return tool.Needs[k];
+    }
+    return std::nullopt;
+  };
   auto last_segment_in = [&](const std::string& parameter, const std::vector<std::string>& words) {
     const std::vector<std::string>& segments = memo.Segments(parameter);
     return !segments.empty() && In(words, segments.back());
@@ -160,7 +175,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // Binds the reference at `at` to the first parameter holding the nouns; a
   // pair such as owner/repo also fills the tool's one scope.
   auto reference = [&](int at, const OrdinalSet& nouns) {
-    auto parameter = first_unbound([&](const std::string& need) { return Holds(tool, nouns, need); });
+    auto parameter = first_holding(nouns);
     if (!parameter) return;
     const std::string value = literal(at);
     const std::size_t split = reading::PairCut(value);
@@ -218,7 +233,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (token(k - 2) != "for" || is_claimed(k) || !plain_at(k) || term_at(k)) continue;
     const OrdinalSet nouns = nouns_at(k - 1);
     if (nouns.empty()) continue;
-    auto parameter = first_unbound([&](const std::string& need) { return Holds(tool, nouns, need); });
+    auto parameter = first_holding(nouns);
     if (parameter) take(*parameter, k, literal(k));
   }
 
