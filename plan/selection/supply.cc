@@ -3,6 +3,7 @@
 // fallbacks for a single missing parameter. Also the reader's checks of what
 // a tool would miss, which references it holds and which it cannot answer.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -149,12 +150,22 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // stop_at[k]: where a scan that starts at k ends (count at the end of the
   // turn), or kAsksParameter; kept up to date as positions are claimed.
   std::vector<int> stop_at(turn.size() + 1, count);
+  // meets[k]: for a scan from k that asks the parameter, the reference it
+  // meets; kept with stop_at.
+  std::vector<int> meets(turn.size() + 1, count);
   auto stop_from = [&](int at) {
     const TokenKind kind = token_kind(at);
+    const std::size_t here = static_cast<std::size_t>(at);
+    meets[here] = count;
     if (kind == TokenKind::kStop) return at;
-    if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)]) return stop_at[static_cast<std::size_t>(at) + 1];
+    if (kind == TokenKind::kPassed || claimed_at[here]) {
+      meets[here] = meets[here + 1];
+      return stop_at[here + 1];
+    }
     if (kind == TokenKind::kPlain) return at;
-    return asks_parameter(at) ? kAsksParameter : at;
+    if (!asks_parameter(at)) return at;
+    meets[here] = at;
+    return kAsksParameter;
   };
   for (int at = count - 1; at >= 0; --at) stop_at[static_cast<std::size_t>(at)] = stop_from(at);
 
@@ -201,6 +212,38 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return fragment(candidate) ? kWhole : kHead;
   };
 
+  // A kAsks position is filed further by the noun its reference is spoken
+  // of, and by whether the scan, that reference passed, ends where no
+  // parameter takes a value (then a parameter that does not take the noun
+  // takes nothing there, whatever later claims do: the scan passes only
+  // what it passed already, up to a position never claimed). A parameter
+  // asks once per noun and skips such positions whole, so many parameters
+  // sharing a word against a turn that repeats "<word> the <noun> <number>"
+  // do not each visit every repeat.
+  std::unordered_map<std::string, int> noun_ids;
+  std::vector<OrdinalSet> nouns;
+  std::vector<int> noun_at(turn.size(), -1);
+  auto noun_id = [&](int reference) {
+    int& id = noun_at[static_cast<std::size_t>(reference)];
+    if (id < 0) {
+      OrdinalSet noun = NounBefore(turn, reference, objectTerms);
+      std::string key;
+      for (const std::string& word : noun) key += word + '\n';
+      const auto [known, added] = noun_ids.emplace(std::move(key), static_cast<int>(nouns.size()));
+      if (added) nouns.push_back(std::move(noun));
+      id = known->second;
+    }
+    return id;
+  };
+  // asked[k]: the noun and the flag of a kAsks position, as 2 * noun + flag.
+  std::vector<int> asked(turn.size(), -1);
+  auto asked_of = [&](int at) {
+    const int reference = meets[static_cast<std::size_t>(at) + 1];
+    const int beyond = stop_at[static_cast<std::size_t>(reference) + 1];
+    const bool ends_bare = beyond != kAsksParameter && (beyond >= count || refused_value(beyond));
+    return 2 * noun_id(reference) + (ends_bare ? 1 : 0);
+  };
+
   // The positions of each standing filed by each form spoken there and by
   // the word itself, in order. A position whose standing changes stays in
   // its old lists until a search passes it there (a visit skips it and the
@@ -212,6 +255,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   };
   std::unordered_map<std::string_view, Filed> by_form[kFiled];
   std::unordered_map<std::string_view, Filed> by_word[kFiled];
+  std::unordered_map<std::string_view, std::map<int, Filed>> asks_by_form;  // kAsks, by form and asked
+  std::unordered_map<std::string_view, std::map<int, Filed>> asks_by_word;
   // Every position of each form spoken there, whatever its standing.
   std::unordered_map<std::string_view, Filed> spoken_where;
   for (int at = 0; at < count; ++at) {
@@ -234,6 +279,13 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   auto file = [&](int at, Standing now) {
     standing[static_cast<std::size_t>(at)] = now;
     if (now >= kFiled) return;
+    if (now == kAsks) {
+      const int sub = asked_of(at);
+      asked[static_cast<std::size_t>(at)] = sub;
+      for (const std::string& form : spoken_at(at)) file_in(asks_by_form[form][sub], at);
+      file_in(asks_by_word[words[static_cast<std::size_t>(at)]][sub], at);
+      return;
+    }
     for (const std::string& form : spoken_at(at)) file_in(by_form[now][form], at);
     file_in(by_word[now][words[static_cast<std::size_t>(at)]], at);
   };
@@ -248,11 +300,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       const Standing was = static_cast<Standing>(standing[static_cast<std::size_t>(at)]);
       if (was != kNever) {
         const Standing now = standing_of(at);
-        if (now != was) file(at, now);
+        if (now != was || (now == kAsks && asked_of(at) != asked[static_cast<std::size_t>(at)])) file(at, now);
       }
       const TokenKind kind = token_kind(at);
       if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
       stop_at[static_cast<std::size_t>(at)] = stop_at[static_cast<std::size_t>(at) + 1];
+      meets[static_cast<std::size_t>(at)] = meets[static_cast<std::size_t>(at) + 1];
     }
   };
 
@@ -272,7 +325,16 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     std::size_t next;
     int offset;
     bool tidy;
+    int asked;  // for kAsks, the asked of its positions
   };
+  auto live = [&](const Walk& w, int at) {
+    const std::size_t here = static_cast<std::size_t>(at);
+    return standing[here] == w.standing && (w.standing != kAsks || asked[here] == w.asked);
+  };
+  // Whether the parameter searched takes a reference of each noun, asked
+  // once per parameter and noun.
+  std::vector<signed char> takes_noun;
+  std::vector<std::size_t> takes_stamp;
   std::vector<Walk> walks;
   std::vector<std::string> missing;
   OrdinalSet named;
@@ -333,16 +395,51 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       if (found_list == lists.end()) return;
       for (const Walk& known : walks)
         if (known.filed == &found_list->second) return;
-      walks.push_back({&found_list->second, of, found_list->second.start, 0, true});
+      walks.push_back({&found_list->second, of, found_list->second.start, 0, true, -1});
+    };
+    auto takes = [&](int noun) {
+      if (takes_noun.size() < nouns.size()) {
+        takes_noun.resize(nouns.size());
+        takes_stamp.resize(nouns.size(), 0);
+      }
+      const std::size_t at = static_cast<std::size_t>(noun);
+      if (takes_stamp[at] != stamp) {
+        takes_stamp[at] = stamp;
+        takes_noun[at] = Holds(tool, nouns[at], *parameter_name) ||
+                                 (segments.size() == 2 && NamesTerm(*this, segments.front(), nouns[at]))
+                             ? 1
+                             : 0;
+      }
+      return takes_noun[at] == 1;
+    };
+    auto walk_asked = [&](std::unordered_map<std::string_view, std::map<int, Filed>>& lists, std::string_view key) {
+      const auto found_list = lists.find(key);
+      if (found_list == lists.end()) return;
+      for (auto& [sub, filed] : found_list->second) {
+        if (sub % 2 == 1 && !takes(sub / 2)) continue;
+        if (std::any_of(walks.begin(), walks.end(), [&](const Walk& known) { return known.filed == &filed; }))
+          continue;
+        walks.push_back({&filed, kAsks, filed.start, 0, true, sub});
+      }
     };
     const bool several = segments.size() > 1;
     for (const Standing of : {kAny, kAsks, kHead}) {
       if (of == kHead && !bare) continue;
       const bool every_word = of == kAny || of == kAsks;
-      if (several) walk(by_word[of], of, folded_name);
+      if (several) {
+        if (of == kAsks)
+          walk_asked(asks_by_word, folded_name);
+        else
+          walk(by_word[of], of, folded_name);
+      }
       for (std::size_t s = 0; s < segment_forms.size(); ++s) {
         if (!every_word && s + 1 != segment_forms.size()) continue;
-        for (const auto& form : *segment_forms[s]) walk(by_form[of], of, form);
+        for (const auto& form : *segment_forms[s]) {
+          if (of == kAsks)
+            walk_asked(asks_by_form, form);
+          else
+            walk(by_form[of], of, form);
+        }
       }
     }
     // A kWhole value only where the whole name ends: the name typed as one
@@ -367,7 +464,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
         const auto at = spoken_where.find(form);
         if (at == spoken_where.end()) continue;
         if (std::none_of(walks.begin(), walks.end(), [&](const Walk& known) { return known.filed == &at->second; }))
-          walks.push_back({&at->second, kWhole, 0, offset, false});
+          walks.push_back({&at->second, kWhole, 0, offset, false, -1});
       }
     }
 
@@ -379,7 +476,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
         const std::vector<int>& list = w.filed->at;
         for (; w.next < list.size(); ++w.next) {
           const int at = list[w.next] + w.offset;
-          if (at > last && at < count && standing[static_cast<std::size_t>(at)] == w.standing) break;
+          if (at > last && at < count && live(w, at)) break;
         }
         if (w.next < list.size()) i = std::min(i, list[w.next] + w.offset);
       }
@@ -433,7 +530,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       std::vector<int>& list = w.filed->at;
       std::size_t kept = w.next;
       for (std::size_t k = w.next; k-- > w.filed->start;)
-        if (standing[static_cast<std::size_t>(list[k])] == w.standing) list[--kept] = list[k];
+        if (live(w, list[k])) list[--kept] = list[k];
       w.filed->start = kept;
     }
     if (found) {

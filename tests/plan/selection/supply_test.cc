@@ -175,6 +175,12 @@ TEST(SupplyTest, ManyParametersSharingWords) {
        invoice({"senderName", "payeeName"}), {{"senderName", "Ann"}}, {"payeeName"}, {order}},
       {"a reference after a noun the name takes", "send invoice order ref order 7 ref invoice 8",
        invoice({"invoiceRef", "orderRef"}), {{"invoiceRef", "8"}, {"orderRef", "7"}}, {}, {order}},
+      {"a reference of a noun the name does not take is passed over", "send invoice invoice 7 invoice line size 8",
+       invoice({"invoiceLineSize", "invoicePageSize", "invoiceFontSize"}), {{"invoiceLineSize", "8"}},
+       {"invoicePageSize", "invoiceFontSize"}},
+      {"the value after a reference passed over", "send invoice invoice 7 ORD-9 invoice 8 ORD-10",
+       invoice({"invoiceLineSize", "invoicePageSize"}),
+       {{"invoiceLineSize", "ORD-9"}, {"invoicePageSize", "ORD-10"}}, {}, {order}},
   };
   for (const auto& row : cases) CheckSupply(row);
 }
