@@ -130,20 +130,25 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     }
     return std::nullopt;
   };
-  // The first unbound parameter that holds a reference of the nouns. Whether
-  // a parameter holds them never changes and a bound parameter stays bound,
-  // so the search for each set of nouns resumes where it last stopped: a
-  // turn that repeats a noun no parameter holds costs the parameters once,
-  // not once per repeat.
-  std::unordered_map<std::string, std::size_t> holding_from;
-  auto first_holding = [&](const OrdinalSet& nouns) -> std::optional<std::string> {
+  // The first unbound parameter that passes a test of the nouns, for tests
+  // that ask only of the nouns and the parameter. Such a test never changes
+  // its answer and a bound parameter stays bound, so each test's search for
+  // the same nouns resumes where it last stopped (`from`, by nouns): a turn
+  // that repeats a noun no parameter takes costs the parameters once, not
+  // once per repeat.
+  auto first_for = [&](std::unordered_map<std::string, std::size_t>& from, const OrdinalSet& nouns,
+                       auto&& test) -> std::optional<std::string> {
     std::string key;
     for (const std::string& noun : nouns) key += noun + '\n';
-    std::size_t& k = holding_from[key];
+    std::size_t& k = from[key];
     for (; k < tool.Needs.size(); ++k) {
-      if (!taken_at[k] && Holds(tool, nouns, tool.Needs[k])) return tool.Needs[k];
+      if (!taken_at[k] && test(tool.Needs[k])) return tool.Needs[k];
     }
     return std::nullopt;
+  };
+  std::unordered_map<std::string, std::size_t> holding_from;
+  auto first_holding = [&](const OrdinalSet& nouns) {
+    return first_for(holding_from, nouns, [&](const std::string& need) { return Holds(tool, nouns, need); });
   };
   auto last_segment_in = [&](const std::string& parameter, const std::vector<std::string>& words) {
     const std::vector<std::string>& segments = memo.Segments(parameter);
@@ -324,6 +329,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   }
 
   // 8. An identity value right after its noun: open ticket foo.
+  std::unordered_map<std::string, std::size_t> identity_from;
   for (int a = 1; a < count; ++a) {
     const std::string& word = token(a);
     if (is_claimed(a) || !plain_at(a)) continue;
@@ -334,7 +340,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (closed_at(a - 1)) continue;
     const OrdinalSet nouns = nouns_at(a - 1);
     if (nouns.empty()) continue;
-    auto parameter = first_unbound([&](const std::string& need) {
+    auto parameter = first_for(identity_from, nouns, [&](const std::string& need) {
       if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
       const std::vector<std::string>& segments = memo.Segments(need);
       return segments.size() == 1 && NamesTerm(*this, segments.front(), nouns);
