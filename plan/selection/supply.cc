@@ -337,9 +337,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<std::size_t> takes_stamp;
   std::vector<Walk> walks;
   std::vector<std::string> missing;
-  OrdinalSet named;
+  // The names bound and named so far, looked up by hash: a tool may have
+  // thousands of parameters.
+  std::unordered_set<std::string_view> named(bound.begin(), bound.end());
   for (const auto& parameter : tool.Needs) {
-    if (bound.contains(parameter)) continue;
     // A name declared twice keeps the value found for it first.
     if (named.contains(parameter)) continue;
     const std::vector<std::string>& segments = memo.Segments(parameter);
