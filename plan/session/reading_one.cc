@@ -58,7 +58,8 @@ OrdinalMap<std::string> Reading::ValuesFor(const Turn& turn, std::string_view te
 }
 
 Selection Reading::ReadOne(const Turn& turn, std::string_view utterance, const SessionContext* given) const {
-  Selection r0 = Select(turn, utterance);
+  // The memo keeps its readings in place for the turn's life.
+  const Selection& r0 = Select(turn, utterance);
   Selection answer = r0;
   bool still_r0 = true;
   // Replacements of the context are new objects; the one given is never
@@ -69,8 +70,8 @@ Selection Reading::ReadOne(const Turn& turn, std::string_view utterance, const S
   if (context != nullptr && context->Pending != nullptr) {
     const Selection& pending = *context->Pending;
     if (Cancels(utterance)) {
-      if (r0.IsNone()) r0.Refused = true;
-      return r0;
+      if (answer.IsNone()) answer.Refused = true;
+      return answer;
     }
     bool dropped = false;
     if (!pending.Confirm.empty()) {
