@@ -174,7 +174,7 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
     }
     seen_kept = seen_kept || instruction.Kept;
 
-    const Selection reading = n == 1 ? ReadOne(turn, prompt, context) : ReadOne(turn, instruction.Text, here);
+    Selection reading = n == 1 ? ReadOne(turn, prompt, context) : ReadOne(turn, instruction.Text, here);
     const bool actionable = instruction.Kept || (n == 1 && !reading.IsNone());
     const Rows reached = Reached(turn, reading);
     const std::string shown = n == 1 ? trimmed_prompt : instruction.Typed;
@@ -272,7 +272,9 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
       }
     }
     const bool resolved = reading.IsResolved();
-    PlanItem& plain = add(resolved ? ToolStep : AskStep, shown, reading, StepRule(reading));
+    Carry(reading, carried);
+    std::string rule = StepRule(reading);
+    PlanItem& plain = add(resolved ? ToolStep : AskStep, shown, std::move(reading), std::move(rule));
     ++plain_steps;
     if (resolved && writes_tool && !remembered.empty()) {
       std::sort(remembered.begin(), remembered.end());
@@ -280,7 +282,6 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
       plain.DependsOn = remembered;
       remembered.clear();
     }
-    Carry(reading, carried);
   }
 
   if (plain_steps == 1 && !plain_cancelled && items.size() == 1 && n >= 2) {
