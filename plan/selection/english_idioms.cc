@@ -89,9 +89,14 @@ std::vector<std::string> Reader::Passive(const std::vector<std::string>& tokens,
   std::size_t start = 0;
   std::size_t be = 0;
   std::string participle;
+  // The frames' words, cut once: the search asks every frame at every word.
+  static const std::vector<Tokens> frames = [] {
+    std::vector<Tokens> cut;
+    for (const std::string_view frame_text : Normaliser::PassiveFrames) cut.push_back(CutAtSpaces(frame_text));
+    return cut;
+  }();
   for (std::size_t s = 1; s + 1 < n && participle.empty(); ++s) {
-    for (const std::string_view frame_text : Normaliser::PassiveFrames) {
-      const Tokens frame = CutAtSpaces(frame_text);
+    for (const Tokens& frame : frames) {
       const std::size_t after = s + frame.size();
       if (after >= n || !std::equal(frame.begin(), frame.end(), tokens.begin() + static_cast<long>(s)) ||
           tokens[after] != "be") {
