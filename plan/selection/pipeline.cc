@@ -79,7 +79,8 @@ std::vector<std::string> Reader::Offered(const Selection& answer) {
 
 Selection& Reader::Finish(Selection& answer) {
   OrdinalMap<std::string> sources;
-  for (const auto& [name, value] : answer.Arguments) sources.emplace(name, "turn");
+  // In the arguments' own order, so each goes in at the end.
+  for (const auto& [name, value] : answer.Arguments) sources.emplace_hint(sources.end(), name, "turn");
   answer.Sources = std::move(sources);
   answer.Question = Session::QuestionFor(&answer);
   return answer;
