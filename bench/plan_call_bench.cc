@@ -117,8 +117,9 @@ void BM_PlanCall50L5First(benchmark::State& state) {
   state.counters["plan_call_l5_first_in_process_us"] = seconds / static_cast<double>(state.iterations()) * 1e6;
 }
 
-// Warm L1 calls on one thread and on eight; Google Benchmark sums the
-// calls per second over the threads.
+// Warm L1 calls on one thread, on six (all a machine that keeps two of its
+// eight cores for other work can give) and on eight; Google Benchmark sums
+// the calls per second over the threads.
 void BM_PlanCall50L1Threads(benchmark::State& state) {
   const std::string request = Request(FiftyToolDocument(), "L1", kPrompt);
   if (state.thread_index() == 0) Call(request);
@@ -133,7 +134,7 @@ BENCHMARK(BM_PlanCall50L5Prompt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanCall50L5Record)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanCall150L5Prompt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanCall50L5First)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlanCall50L1Threads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanCall50L1Threads)->Threads(1)->Threads(6)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The throughput of eight threads against one, each over a fixed span of
 // warm calls, as one named figure.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <shared_mutex>
 #include <string>
@@ -21,6 +22,21 @@
 #include "plan/selection/reader.h"
 
 namespace kiv::reading {
+
+// The hash of the memo's and the cache's word maps: FNV-1a, inline, as the
+// words are short and every token of a turn is looked up several times.
+// Neither map is ever walked, so the order it gives shows nowhere.
+struct WordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
 
 // The forms of words met by any reading of one reader, kept for the reader's
 // life so that the words every turn repeats (verbs, nouns, function words)
@@ -46,10 +62,7 @@ class FormsCache {
   const std::vector<std::string>* Add(std::string_view word, std::vector<std::string> forms);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
+  using Hash = WordHash;
 
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> forms_;
@@ -123,10 +136,7 @@ class FormsMemo {
   bool Verbal(Entry& entry);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
+  using Hash = WordHash;
 
   const Selector::Reader& reader_;
   FormsMemo* outer_;

@@ -65,6 +65,8 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
         }
       }
     }
+    // Room for a clause of some length at once, as its tokens are many.
+    if (tokens.empty()) tokens.reserve(16);
     tokens.push_back(word);
   };
   auto end_word = [&]() {

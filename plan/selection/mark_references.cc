@@ -66,22 +66,31 @@ std::size_t NextCharacter(std::string_view text, std::size_t position) {
 std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view utterance,
                                                               const OrdinalSet& parameterWords) const {
   reading::FormsMemo memo(*this);
-  // 1. Maximal runs of non-whitespace, each with the whitespace before it.
+  // 1. Maximal runs of non-whitespace, each with the whitespace before it;
+  // counted first, so the list is made at its size once.
+  auto runs = [&utterance](auto&& each) {
+    std::size_t position = 0;
+    while (position < utterance.size()) {
+      const std::size_t space_start = position;
+      while (position < utterance.size() && IsSpaceAt(utterance, position)) {
+        position = NextCharacter(utterance, position);
+      }
+      if (position >= utterance.size()) break;
+      const std::size_t word_start = position;
+      while (position < utterance.size() && !IsSpaceAt(utterance, position)) {
+        position = NextCharacter(utterance, position);
+      }
+      each(space_start, word_start, position);
+    }
+  };
+  std::size_t run_count = 0;
+  runs([&run_count](std::size_t, std::size_t, std::size_t) { ++run_count; });
   std::vector<Typed> words;
-  std::size_t position = 0;
-  while (position < utterance.size()) {
-    std::size_t space_start = position;
-    while (position < utterance.size() && IsSpaceAt(utterance, position)) {
-      position = NextCharacter(utterance, position);
-    }
-    if (position >= utterance.size()) break;
-    std::size_t word_start = position;
-    while (position < utterance.size() && !IsSpaceAt(utterance, position)) {
-      position = NextCharacter(utterance, position);
-    }
+  words.reserve(run_count);
+  runs([&](std::size_t space_start, std::size_t word_start, std::size_t end) {
     words.emplace_back(std::string(utterance.substr(space_start, word_start - space_start)),
-                       std::string(utterance.substr(word_start, position - word_start)));
-  }
+                       std::string(utterance.substr(word_start, end - word_start)));
+  });
 
   auto labels = [&](std::string_view part) {
     const std::string folded = Folded(part.substr(LeadLength(part)));
@@ -89,22 +98,33 @@ std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view u
            (reading::NamesTerm(*this, folded, parameterWords) || In(LabelWords, folded));
   };
 
-  // 2. Split a word that holds a label: name=value, title:value.
+  // 2. Split a word that holds a label: name=value, title:value. Most turns
+  // hold none, so the list is copied only from the first word split.
   std::vector<Typed> split;
-  split.reserve(words.size() + 2);
-  for (auto& word : words) {
+  bool splitting = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    Typed& word = words[i];
     const std::string& text = word.Text;
     const std::size_t equals = text.find('=');
     const std::size_t colon = text.find(':');
-    if (equals != std::string::npos && equals > 0 && IsLetterOrDigit(reading::UnitBefore(text, equals)) &&
-        labels(std::string_view(text).substr(0, equals))) {
+    const bool at_equals = equals != std::string::npos && equals > 0 &&
+                           IsLetterOrDigit(reading::UnitBefore(text, equals)) &&
+                           labels(std::string_view(text).substr(0, equals));
+    const bool at_colon = !at_equals && colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+                          IsLetter(reading::UnitBefore(text, colon)) && text[colon + 1] != '/' &&
+                          labels(std::string_view(text).substr(0, colon));
+    if ((at_equals || at_colon) && !splitting) {
+      splitting = true;
+      split.reserve(words.size() + 2);
+      for (std::size_t k = 0; k < i; ++k) split.push_back(std::move(words[k]));
+    }
+    if (!splitting) continue;
+    if (at_equals) {
       std::string rest = text.substr(equals + 1);
       split.emplace_back(word.Space, text.substr(0, equals));
       split.emplace_back(" ", "=");
       if (!rest.empty()) split.emplace_back(" ", std::move(rest));
-    } else if (colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
-               IsLetter(reading::UnitBefore(text, colon)) && text[colon + 1] != '/' &&
-               labels(std::string_view(text).substr(0, colon))) {
+    } else if (at_colon) {
       std::string rest = text.substr(colon + 1);
       split.emplace_back(word.Space, text.substr(0, colon + 1));
       split.emplace_back(" ", std::move(rest));
@@ -112,14 +132,18 @@ std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view u
       split.push_back(std::move(word));
     }
   }
+  if (!splitting) split = std::move(words);
 
   // 3. Join a lone "/" with its neighbours (A / B reads as A/B), unless the
-  // word before it ends a clause.
+  // word before it ends a clause. A turn without a lone "/" is kept as it is.
+  auto lone_slash = [&split](std::size_t i) { return split[i].Text == "/" && i > 0 && i + 1 < split.size(); };
+  bool any_slash = false;
+  for (std::size_t i = 0; i < split.size() && !any_slash; ++i) any_slash = lone_slash(i);
+  if (!any_slash) return split;
   std::vector<Typed> joined;
   joined.reserve(split.size());
   for (std::size_t i = 0; i < split.size(); ++i) {
-    const bool lone_slash = split[i].Text == "/" && i > 0 && i + 1 < split.size();
-    if (lone_slash && !joined.empty() && !joined.back().Text.empty() &&
+    if (lone_slash(i) && !joined.empty() && !joined.back().Text.empty() &&
         !Contains(kClauseEnds, joined.back().Text.back())) {
       joined.back().Text += "/" + split[i + 1].Text;
       ++i;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plan/selection/forms_memo.h"
+#include "plan/support/text.h"
 #include "plan/selection/word_forms.h"
 
 namespace kiv::reading {
@@ -24,7 +25,7 @@ bool In(const Range& list, std::string_view word) {
     return list.contains(std::string(word));
   } else {
     for (const auto& item : list) {
-      if (std::string_view(item) == word) return true;
+      if (SameWord(item, word)) return true;
     }
     return false;
   }

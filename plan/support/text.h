@@ -148,4 +148,11 @@ std::string AsciiUpper(std::string_view text);
 // Whether the text is non-empty and made of the letters a to z only.
 bool IsLowerAsciiWord(std::string_view text);
 
+// Exact equality of two words, the first bytes compared before the rest:
+// the word lists are walked with nearly every token of a turn, and most
+// items of the length sought differ in their first letter.
+inline bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a.substr(1) == b.substr(1)));
+}
+
 }  // namespace kiv

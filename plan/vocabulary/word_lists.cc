@@ -10,11 +10,11 @@ namespace Selector {
 bool Negative(std::string_view word) { return In(Negators, word) || In(Negatives, word); }
 
 bool In(std::span<const std::string_view> list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
+  return std::any_of(list.begin(), list.end(), [word](std::string_view item) { return SameWord(item, word); });
 }
 
 bool In(std::span<const std::string> list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
+  return std::any_of(list.begin(), list.end(), [word](std::string_view item) { return SameWord(item, word); });
 }
 
 Deferred::Deferred(Gather gather) : state_(std::make_shared<State>()) {
