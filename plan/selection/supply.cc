@@ -416,11 +416,13 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     auto walk_asked = [&](std::unordered_map<std::string_view, std::map<int, Filed>>& lists, std::string_view key) {
       const auto found_list = lists.find(key);
       if (found_list == lists.end()) return;
-      for (auto& [sub, filed] : found_list->second) {
+      for (auto& entry : found_list->second) {
+        const int sub = entry.first;
+        Filed* const filed = &entry.second;
         if (sub % 2 == 1 && !takes(sub / 2)) continue;
-        if (std::any_of(walks.begin(), walks.end(), [&](const Walk& known) { return known.filed == &filed; }))
+        if (std::any_of(walks.begin(), walks.end(), [filed](const Walk& known) { return known.filed == filed; }))
           continue;
-        walks.push_back({&filed, kAsks, filed.start, 0, true, sub});
+        walks.push_back({filed, kAsks, filed->start, 0, true, sub});
       }
     };
     const bool several = segments.size() > 1;
