@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/authoring/feedback.h"
 #include "plan/authoring/grammar_shape.h"
 #include "plan/authoring/grammar_triage.h"
@@ -25,12 +26,7 @@
 namespace kiv {
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-
-const Lexicon& Shipped() {
-  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(kShipped);
-  return *lexicon;
-}
+using bench_fixture::Shipped;
 
 // Turns in the fixture's words: each tool's action and object in a few
 // frames, with a number or a name, thumbed up or down.

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fifty_tool_document.h"
+#include "bench/shipped_fixture.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/evaluation/bench_local.h"
 
@@ -98,7 +99,7 @@ struct Corpus {
     for (const auto& [set, count] : kSets)
       if (set != "tools") Write(directory / set / "items.json", Items(set, count));
     fs::create_directories(directory / "authoring");
-    lexicon = kiv::LexiconSource::Load(std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json");
+    lexicon = kiv::LexiconSource::Load(kiv::bench_fixture::ShippedPath());
   }
   ~Corpus() { fs::remove_all(directory); }
 };

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/catalogue/router.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/evaluation/dialogues.h"
@@ -36,7 +37,7 @@ std::vector<kiv::DialogueCase> Cases() {
 
 void BM_PlayHundredFourTurnDialogues(benchmark::State& state) {
   const kiv::LexiconSource lexicon =
-      kiv::LexiconSource::Load(std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json");
+      kiv::LexiconSource::Load(kiv::bench_fixture::ShippedPath());
   if (!lexicon.Lexicon) {
     state.SkipWithError("no shipped lexicon in this build");
     return;

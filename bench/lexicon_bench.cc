@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/vocabulary/lexicon.h"
 #include "plan/vocabulary/lexicon_builder.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 const std::string kWordNet =
     std::string(KIV_SOURCE_DIR) + "/data/wordnet/english-wordnet-2024.xml.gz";
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
+const std::string kShipped = kiv::bench_fixture::ShippedPath();
 
 double PeakMiB() {
   rusage usage{};

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/catalogue/router.h"
 #include "plan/evaluation/quality.h"
 #include "plan/selection/reader.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-
-const kiv::Lexicon& Shipped() {
-  static const std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::Read(kShipped);
-  return *lexicon;
-}
+using kiv::bench_fixture::Shipped;
 
 const kiv::Catalogue& Office() {
   static const kiv::Catalogue catalogue = kiv::testing_fixture::FiftyToolCatalogue();

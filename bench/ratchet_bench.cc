@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/catalogue/router.h"
 #include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/typo_arm.h"
@@ -30,7 +31,7 @@
 namespace kiv {
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
+const std::string kShipped = bench_fixture::ShippedPath();
 
 struct Fixture {
   Catalogue catalogue = testing_fixture::FiftyToolCatalogue();

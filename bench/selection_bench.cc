@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/figures.h"
+#include "bench/shipped_fixture.h"
 #include "plan/selection/ladder_search.h"
 #include "plan/selection/reader.h"
 #include "plan/vocabulary/host_vocabulary.h"
@@ -22,12 +23,7 @@
 namespace kiv {
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-
-const Lexicon& Shipped() {
-  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(kShipped);
-  return *lexicon;
-}
+using bench_fixture::Shipped;
 
 constexpr const char* kTurn = "could you please send the invoice INV-2041 to the customer acme";
 

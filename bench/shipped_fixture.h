@@ -1,4 +1,4 @@
-// What the authoring benchmarks read: the lexicon the build ships and the
+// What the benchmarks read: the lexicon the build ships and the
 // 50-tool fixture catalogue, each made once per process.
 #pragma once
 
@@ -11,9 +11,11 @@
 
 namespace kiv::bench_fixture {
 
+// Where the build writes the lexicon it ships.
+inline std::string ShippedPath() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
+
 inline const Lexicon& Shipped() {
-  static const std::unique_ptr<Lexicon> lexicon =
-      Lexicon::Read(std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json");
+  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(ShippedPath());
   return *lexicon;
 }
 

@@ -8,17 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/shipped_fixture.h"
 #include "plan/vocabulary/terms_at.h"
 #include "tests/plan/vocabulary/ladder_fixture.h"
 
 namespace {
 
-const std::string kShipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-
-const kiv::Lexicon& Shipped() {
-  static const std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::Read(kShipped);
-  return *lexicon;
-}
+using kiv::bench_fixture::Shipped;
 
 void BM_TermsAtL5FiftyTools(benchmark::State& state) {
   const kiv::Catalogue catalogue = kiv::testing_fixture::FiftyToolCatalogue();
@@ -53,7 +49,7 @@ void BM_TermsAtL5FiftyToolsNotSlipsColdMemo(benchmark::State& state) {
   const kiv::Catalogue catalogue = kiv::testing_fixture::FiftyToolCatalogue();
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::Read(kShipped);
+    std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::Read(kiv::bench_fixture::ShippedPath());
     (void)lexicon->Lookup();
     state.ResumeTiming();
     const kiv::TermTable table = kiv::Vocabulary::TermsAt(&catalogue, kiv::Rung::L5, lexicon.get());
