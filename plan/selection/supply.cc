@@ -3,11 +3,12 @@
 // fallbacks for a single missing parameter. Also the reader's checks of what
 // a tool would miss, which references it holds and which it cannot answer.
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,68 @@ namespace kiv {
 using reading::In;
 using reading::NamesTerm;
 using reading::ShareForm;
+
+namespace {
+
+// Keys numbered 0, 1, 2... in the order first added, found by an open
+// hash: the texts a turn speaks, so that each is hashed once per position
+// and the lists filed by text are arrays indexed by number, not nodes.
+template <typename Key, typename Hash>
+class Numbered {
+ public:
+  explicit Numbered(std::size_t expected) {
+    std::size_t slots = 16;
+    while (slots < 2 * expected) slots *= 2;
+    slots_.assign(slots, -1);
+    keys_.reserve(expected);
+  }
+
+  // The number of the key, or -1.
+  int Find(const Key& key) const {
+    for (std::size_t slot = Hash()(key) & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      const int id = slots_[slot];
+      if (id < 0 || keys_[static_cast<std::size_t>(id)] == key) return id;
+    }
+  }
+
+  // The number of the key, given it now if it had none.
+  int Add(const Key& key) {
+    // Half full at most, so a probe ends soon at an empty slot.
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    std::size_t slot = Hash()(key) & (slots_.size() - 1);
+    for (; slots_[slot] >= 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (keys_[static_cast<std::size_t>(slots_[slot])] == key) return slots_[slot];
+    }
+    slots_[slot] = static_cast<int>(keys_.size());
+    keys_.push_back(key);
+    return slots_[slot];
+  }
+
+  std::size_t size() const { return keys_.size(); }
+
+ private:
+  void Grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    for (std::size_t id = 0; id < keys_.size(); ++id) {
+      std::size_t slot = Hash()(keys_[id]) & (slots_.size() - 1);
+      while (slots_[slot] >= 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<int>(id);
+    }
+  }
+
+  std::vector<int> slots_;
+  std::vector<Key> keys_;
+};
+
+struct MixHash {
+  std::size_t operator()(std::uint64_t key) const noexcept {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    return static_cast<std::size_t>(key ^ (key >> 33));
+  }
+};
+
+}  // namespace
 
 bool Selector::Reader::NamedWhole(const std::vector<std::string>& segments, const std::vector<std::string>& turn,
                                   int position) const {
@@ -66,18 +129,34 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     need_words.insert(Folded(need));
   }
 
-  // The word of each token and its forms, looked up once per position, and
-  // every form spoken anywhere in the turn: a parameter none of whose words
-  // is spoken there is not searched position by position.
+  // The word of each token and its forms, looked up once per position.
   const std::vector<reading::FormsMemo::Entry*> entries = memo.EntriesOf(turn);
   std::vector<std::string_view> words(turn.size());
   std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
-  std::unordered_set<std::string_view> spoken_anywhere;
+  std::size_t spoken_texts = turn.size();
   for (std::size_t at = 0; at < turn.size(); ++at) {
     words[at] = Word(turn[at]);
     forms_at[at] = words[at].size() == turn[at].size() ? &memo.Of(*entries[at]) : &memo.Of(words[at]);
-    spoken_anywhere.insert(forms_at[at]->begin(), forms_at[at]->end());
+    spoken_texts += forms_at[at]->size();
   }
+  // Every text spoken in the turn, the forms of each position and its word,
+  // numbered once: the lists below are filed by number, and a parameter
+  // looks each word of its name up once.
+  Numbered<std::string_view, reading::WordHash> texts(spoken_texts);
+  std::vector<int> word_ids(turn.size());
+  std::vector<int> form_ids;  // the forms of position k from form_from[k] to form_from[k + 1]
+  std::vector<std::size_t> form_from(turn.size() + 1, 0);
+  form_ids.reserve(spoken_texts - turn.size());
+  for (std::size_t at = 0; at < turn.size(); ++at) {
+    form_from[at] = form_ids.size();
+    for (const std::string& form : *forms_at[at]) form_ids.push_back(texts.Add(form));
+    word_ids[at] = texts.Add(words[at]);
+  }
+  form_from[turn.size()] = form_ids.size();
+  auto forms_of = [&](int at) {
+    const std::size_t here = static_cast<std::size_t>(at);
+    return std::span<const int>(form_ids.data() + form_from[here], form_from[here + 1] - form_from[here]);
+  };
   auto closed_at = [&](int at) { return memo.ClosedClass(*entries[static_cast<std::size_t>(at)]); };
   auto spoken_at = [&](int at) -> const std::vector<std::string>& { return *forms_at[static_cast<std::size_t>(at)]; };
 
@@ -248,46 +327,99 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // the word itself, in order. A position whose standing changes stays in
   // its old lists until a search passes it there (a visit skips it and the
   // lists are tidied behind the search); `start` is where a list's live part
-  // begins.
+  // begins. The lists share one pool: a list that outgrows its room moves to
+  // the pool's end with twice the room, so the pool stays within a small
+  // multiple of what the lists hold.
   struct Filed {
-    std::vector<int> at;
+    std::size_t offset = 0;  // in the pool
+    std::size_t size = 0;
+    std::size_t room = 0;
     std::size_t start = 0;
   };
-  std::unordered_map<std::string_view, Filed> by_form[kFiled];
-  std::unordered_map<std::string_view, Filed> by_word[kFiled];
-  std::unordered_map<std::string_view, std::map<int, Filed>> asks_by_form;  // kAsks, by form and asked
-  std::unordered_map<std::string_view, std::map<int, Filed>> asks_by_word;
-  // Every position of each form spoken there, whatever its standing.
-  std::unordered_map<std::string_view, Filed> spoken_where;
+  std::vector<int> pool;
+  pool.reserve(2 * spoken_texts + 16);
+  auto make_room = [&pool](Filed& filed) {
+    if (filed.size < filed.room) return;
+    const std::size_t offset = pool.size();
+    filed.room = std::max<std::size_t>(2, 2 * filed.room);
+    pool.resize(offset + filed.room);
+    std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(filed.offset), filed.size,
+                pool.begin() + static_cast<std::ptrdiff_t>(offset));
+    filed.offset = offset;
+  };
+  auto list_of = [&pool](const Filed& filed) {
+    return std::span<int>(pool.data() + filed.offset, filed.size);
+  };
+  // Filed by text number: the lists of each filed standing by form, then by
+  // word, then every position of each form whatever its standing.
+  const std::size_t text_count = texts.size();
+  std::vector<Filed> lists((2 * kFiled + 1) * text_count);
+  auto by_form = [&](int of, int text) -> Filed& {
+    return lists[static_cast<std::size_t>(of) * text_count + static_cast<std::size_t>(text)];
+  };
+  auto by_word = [&](int of, int text) -> Filed& {
+    return lists[static_cast<std::size_t>(kFiled + of) * text_count + static_cast<std::size_t>(text)];
+  };
+  auto spoken_where = [&](int text) -> Filed& {
+    return lists[2 * kFiled * text_count + static_cast<std::size_t>(text)];
+  };
+  // kAsks lists are filed further by the asked of their positions: each
+  // (form or word, asked) pair numbered, and the pairs of one text chained
+  // so that a parameter walks every asked of the text.
+  struct AskedList {
+    Filed filed;
+    int asked;
+    int next;  // the text's next pair, or -1
+  };
+  std::vector<AskedList> asked_lists;
+  std::vector<int> asked_first(2 * text_count, -1);  // by form, then by word
+  Numbered<std::uint64_t, MixHash> asked_pairs(0);
+  auto asked_list = [&](std::size_t chain, int sub) -> Filed& {
+    const int id = asked_pairs.Add(static_cast<std::uint64_t>(chain) << 32 | static_cast<std::uint32_t>(sub));
+    if (static_cast<std::size_t>(id) == asked_lists.size()) {
+      asked_lists.push_back({{}, sub, asked_first[chain]});
+      asked_first[chain] = id;
+    }
+    return asked_lists[static_cast<std::size_t>(id)].filed;
+  };
   for (int at = 0; at < count; ++at) {
-    for (const std::string& form : spoken_at(at)) {
-      std::vector<int>& where = spoken_where[form].at;
-      if (where.empty() || where.back() != at) where.push_back(at);
+    for (const int form : forms_of(at)) {
+      Filed& where = spoken_where(form);
+      if (where.size > 0 && pool[where.offset + where.size - 1] == at) continue;
+      make_room(where);
+      pool[where.offset + where.size++] = at;
     }
   }
   std::vector<signed char> standing(turn.size(), kNever);
-  auto file_in = [](Filed& filed, int at) {
-    std::vector<int>& list = filed.at;
+  auto file_in = [&](Filed& filed, int at) {
+    const std::span<int> list = list_of(filed);
     const auto live = list.begin() + static_cast<std::ptrdiff_t>(filed.start);
     const auto place = std::lower_bound(live, list.end(), at);
     if (place != list.end() && *place == at) return;  // still there from an earlier standing
-    if (place == live && filed.start > 0)
+    if (place == live && filed.start > 0) {
       list[--filed.start] = at;
-    else
-      list.insert(place, at);
+      return;
+    }
+    const std::size_t index = static_cast<std::size_t>(place - list.begin());
+    make_room(filed);
+    int* const moved = pool.data() + filed.offset;
+    std::copy_backward(moved + index, moved + filed.size, moved + filed.size + 1);
+    moved[index] = at;
+    ++filed.size;
   };
   auto file = [&](int at, Standing now) {
     standing[static_cast<std::size_t>(at)] = now;
     if (now >= kFiled) return;
+    const int word = word_ids[static_cast<std::size_t>(at)];
     if (now == kAsks) {
       const int sub = asked_of(at);
       asked[static_cast<std::size_t>(at)] = sub;
-      for (const std::string& form : spoken_at(at)) file_in(asks_by_form[form][sub], at);
-      file_in(asks_by_word[words[static_cast<std::size_t>(at)]][sub], at);
+      for (const int form : forms_of(at)) file_in(asked_list(static_cast<std::size_t>(form), sub), at);
+      file_in(asked_list(text_count + static_cast<std::size_t>(word), sub), at);
       return;
     }
-    for (const std::string& form : spoken_at(at)) file_in(by_form[now][form], at);
-    file_in(by_word[now][words[static_cast<std::size_t>(at)]], at);
+    for (const int form : forms_of(at)) file_in(by_form(now, form), at);
+    file_in(by_word(now, word), at);
   };
   for (int at = 0; at < count; ++at) file(at, standing_of(at));
 
@@ -336,6 +468,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<signed char> takes_noun;
   std::vector<std::size_t> takes_stamp;
   std::vector<Walk> walks;
+  std::vector<const std::vector<std::string>*> segment_forms;
+  std::vector<int> segment_texts;
+  std::vector<std::size_t> segment_text_from;
+  auto spoken_text = [&](int text) { return text >= 0 && spoken_where(text).size > 0; };
   std::vector<std::string> missing;
   // The names bound and named so far, looked up by hash: a tool may have
   // thousands of parameters.
@@ -348,13 +484,26 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     const bool date_parameter = IsDateParameter(parameter);
     const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
                                             In(NameKinds, segments.back()));
-    std::vector<const std::vector<std::string>*> segment_forms;
-    segment_forms.reserve(segments.size());
-    bool name_spoken = segments.size() > 1 && spoken_anywhere.contains(folded_name);
+    // The forms of each word of the name, and their numbers among the
+    // turn's texts (-1 where the turn does not speak them).
+    segment_forms.clear();
+    segment_texts.clear();
+    segment_text_from.clear();
+    const int folded_text = texts.Find(folded_name);
+    bool name_spoken = segments.size() > 1 && spoken_text(folded_text);
     for (const auto& segment : segments) {
       segment_forms.push_back(&memo.Of(segment));
-      for (const auto& form : *segment_forms.back()) name_spoken = name_spoken || spoken_anywhere.contains(form);
+      segment_text_from.push_back(segment_texts.size());
+      for (const auto& form : *segment_forms.back()) {
+        segment_texts.push_back(texts.Find(form));
+        name_spoken = name_spoken || spoken_text(segment_texts.back());
+      }
     }
+    segment_text_from.push_back(segment_texts.size());
+    auto texts_of = [&](std::size_t segment) {
+      return std::span<const int>(segment_texts.data() + segment_text_from[segment],
+                                  segment_text_from[segment + 1] - segment_text_from[segment]);
+    };
     // Dates are bound only by their role, never by a value after their name.
     if (!name_spoken || date_parameter) {
       missing.push_back(parameter);
@@ -391,12 +540,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     // others only where the last word or the whole name stands (kWhole
     // only for a name of several words, kHead only for a bare value).
     walks.clear();
-    auto walk = [&](std::unordered_map<std::string_view, Filed>& lists, Standing of, std::string_view key) {
-      const auto found_list = lists.find(key);
-      if (found_list == lists.end()) return;
+    auto walk = [&](Filed& list, Standing of) {
+      if (list.size == 0) return;
       for (const Walk& known : walks)
-        if (known.filed == &found_list->second) return;
-      walks.push_back({&found_list->second, of, found_list->second.start, 0, true, -1});
+        if (known.filed == &list) return;
+      walks.push_back({&list, of, list.start, 0, true, -1});
     };
     auto takes = [&](int noun) {
       if (takes_noun.size() < nouns.size()) {
@@ -413,12 +561,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       }
       return takes_noun[at] == 1;
     };
-    auto walk_asked = [&](std::unordered_map<std::string_view, std::map<int, Filed>>& lists, std::string_view key) {
-      const auto found_list = lists.find(key);
-      if (found_list == lists.end()) return;
-      for (auto& entry : found_list->second) {
-        const int sub = entry.first;
-        Filed* const filed = &entry.second;
+    auto walk_asked = [&](std::size_t chain) {
+      for (int id = asked_first[chain]; id >= 0; id = asked_lists[static_cast<std::size_t>(id)].next) {
+        const int sub = asked_lists[static_cast<std::size_t>(id)].asked;
+        Filed* const filed = &asked_lists[static_cast<std::size_t>(id)].filed;
         if (sub % 2 == 1 && !takes(sub / 2)) continue;
         if (std::any_of(walks.begin(), walks.end(), [filed](const Walk& known) { return known.filed == filed; }))
           continue;
@@ -429,19 +575,20 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     for (const Standing of : {kAny, kAsks, kHead}) {
       if (of == kHead && !bare) continue;
       const bool every_word = of == kAny || of == kAsks;
-      if (several) {
+      if (several && folded_text >= 0) {
         if (of == kAsks)
-          walk_asked(asks_by_word, folded_name);
+          walk_asked(text_count + static_cast<std::size_t>(folded_text));
         else
-          walk(by_word[of], of, folded_name);
+          walk(by_word(of, folded_text), of);
       }
       for (std::size_t s = 0; s < segment_forms.size(); ++s) {
         if (!every_word && s + 1 != segment_forms.size()) continue;
-        for (const auto& form : *segment_forms[s]) {
+        for (const int form : texts_of(s)) {
+          if (form < 0) continue;
           if (of == kAsks)
-            walk_asked(asks_by_form, form);
+            walk_asked(static_cast<std::size_t>(form));
           else
-            walk(by_form[of], of, form);
+            walk(by_form(of, form), of);
         }
       }
     }
@@ -450,24 +597,24 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     // spoken word, moved on to where the name would end, hold every place
     // it can (many names sharing their last word stand everywhere).
     if (several) {
-      walk(by_word[kWhole], kWhole, folded_name);
+      if (folded_text >= 0) walk(by_word(kWhole, folded_text), kWhole);
       std::size_t rarest = 0;
       std::size_t fewest = static_cast<std::size_t>(-1);
       for (std::size_t s = 0; s < segment_forms.size(); ++s) {
-        std::size_t spoken = 0;
-        for (const auto& form : *segment_forms[s])
-          if (const auto at = spoken_where.find(form); at != spoken_where.end()) spoken += at->second.at.size();
-        if (spoken < fewest) {
-          fewest = spoken;
+        std::size_t times = 0;
+        for (const int form : texts_of(s))
+          if (form >= 0) times += spoken_where(form).size;
+        if (times < fewest) {
+          fewest = times;
           rarest = s;
         }
       }
       const int offset = static_cast<int>(segment_forms.size() - 1 - rarest);
-      for (const auto& form : *segment_forms[rarest]) {
-        const auto at = spoken_where.find(form);
-        if (at == spoken_where.end()) continue;
-        if (std::none_of(walks.begin(), walks.end(), [&](const Walk& known) { return known.filed == &at->second; }))
-          walks.push_back({&at->second, kWhole, 0, offset, false, -1});
+      for (const int form : texts_of(rarest)) {
+        if (!spoken_text(form)) continue;
+        Filed* const where = &spoken_where(form);
+        if (std::none_of(walks.begin(), walks.end(), [where](const Walk& known) { return known.filed == where; }))
+          walks.push_back({where, kWhole, 0, offset, false, -1});
       }
     }
 
@@ -476,7 +623,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     for (int last = -1; !found;) {
       int i = count;
       for (Walk& w : walks) {
-        const std::vector<int>& list = w.filed->at;
+        const std::span<const int> list = list_of(*w.filed);
         for (; w.next < list.size(); ++w.next) {
           const int at = list[w.next] + w.offset;
           if (at > last && at < count && live(w, at)) break;
@@ -530,7 +677,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     // Tidy the walked part of each list: what has left its standing goes.
     for (Walk& w : walks) {
       if (!w.tidy) continue;
-      std::vector<int>& list = w.filed->at;
+      const std::span<int> list = list_of(*w.filed);
       std::size_t kept = w.next;
       for (std::size_t k = w.next; k-- > w.filed->start;)
         if (live(w, list[k])) list[--kept] = list[k];
