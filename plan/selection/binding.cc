@@ -43,13 +43,42 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
   reading::TypedWords typed(*this, marks);
   auto literal = [&](int at) { return typed.Literal(token(at)); };
-  auto is_claimed = [&](int at) { return claimed.contains(at); };
+  // The claimed positions as flags too, as every rule asks at every position.
+  std::vector<char> claimed_at(turn.size(), 0);
+  for (const int at : claimed)
+    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
+  auto claim = [&](int at) {
+    claimed.insert(at);
+    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
+  };
+  auto is_claimed = [&](int at) {
+    return at >= 0 && at < count ? claimed_at[static_cast<std::size_t>(at)] == 1 : claimed.contains(at);
+  };
+  // What each token is as a mark, read once per position for the same reason.
+  // Every mark begins with a byte above ASCII, so a plain word is passed at
+  // its first byte.
+  static_assert(static_cast<unsigned char>(ReferenceMark.front()) >= 0x80 &&
+                static_cast<unsigned char>(DateMark.front()) >= 0x80 &&
+                static_cast<unsigned char>(SpanMark.front()) >= 0x80 &&
+                static_cast<unsigned char>(LabelMark.front()) >= 0x80);
+  enum : unsigned char { kReference = 1, kDate = 2, kSpan = 4, kLabel = 8 };
+  std::vector<unsigned char> mark_kinds(turn.size(), 0);
+  for (std::size_t at = 0; at < turn.size(); ++at) {
+    const std::string& t = turn[at];
+    if (t.empty() || static_cast<unsigned char>(t.front()) < 0x80) continue;
+    mark_kinds[at] = static_cast<unsigned char>((IsReference(t) ? kReference : 0) | (IsDate(t) ? kDate : 0) |
+                                                (IsSpan(t) ? kSpan : 0) | (IsLabel(t) ? kLabel : 0));
+  }
+  auto mark_at = [&](int at, unsigned char kinds) { return (mark_kinds[static_cast<std::size_t>(at)] & kinds) != 0; };
+  auto reference_at = [&](int at) { return mark_at(at, kReference); };
+  auto label_at = [&](int at) { return mark_at(at, kLabel); };
+  auto marked_at = [&](int at) { return mark_at(at, kReference | kDate | kSpan); };
   auto take = [&](const std::string& parameter, int at, std::string value) {
     taken.insert(parameter);
     for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
       if (tool.Needs[k] == parameter) taken_at[k] = true;
     }
-    claimed.insert(at);
+    claim(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
   };
 
@@ -65,7 +94,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto forms_at = [&](int at) -> const std::vector<std::string>& { return memo.Of(entry_at(at)); };
   auto word_forms_at = [&](int at) -> const std::vector<std::string>& {
     Facts& f = facts[static_cast<std::size_t>(at)];
-    if (f.word == nullptr) f.word = IsLabel(token(at)) ? &memo.EntryOf(Word(token(at))) : &entry_at(at);
+    if (f.word == nullptr) f.word = label_at(at) ? &memo.EntryOf(Word(token(at))) : &entry_at(at);
     return memo.Of(*f.word);
   };
   // Whether some form of the token at `at` is one of the terms.
@@ -82,7 +111,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     return f.term == 1;
   };
   auto verbal_at = [&](int at) { return memo.Verbal(entry_at(at)); };
-  auto plain_at = [&](int at) { return !IsMarked(token(at)) && !IsLabel(token(at)) && !closed_at(at); };
+  auto plain_at = [&](int at) { return !marked_at(at) && !label_at(at) && !closed_at(at); };
   auto nouns_at = [&](int at) {
     OrdinalSet nouns;
     if (at < 0 || at >= count) return nouns;
@@ -93,7 +122,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   };
   // NounBefore, from the facts above.
   auto noun_before = [&](int at) {
-    if (at > 1 && at - 1 < count && IsLabel(token(at - 1))) {
+    if (at > 1 && at - 1 < count && label_at(at - 1)) {
       OrdinalSet nouns = nouns_at(at - 2);
       if (!nouns.empty()) return nouns;
     }
@@ -169,7 +198,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (segments.empty()) return false;
     const auto& head_forms = memo.Of(segments.back());
     for (int i = 0; i + 1 < count; ++i) {
-      if (i + 1 == at || !IsMarked(token(i + 1))) continue;
+      if (i + 1 == at || !marked_at(i + 1)) continue;
       for (const auto& form : word_forms_at(i)) {
         if (In(head_forms, form)) return true;
       }
@@ -189,7 +218,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           [&](const std::string& need) { return need != *parameter && is_scope(need); });
       if (partner) {
         if (scope_given(*partner, at)) {
-          claimed.insert(at);
+          claim(at);
           return;
         }
         take(*partner, at, value.substr(0, split));
@@ -202,7 +231,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 1. A reference after its noun: ticket §0.
   for (int l = 1; l < count; ++l) {
-    if (!IsReference(token(l))) continue;
+    if (!reference_at(l)) continue;
     const OrdinalSet nouns = noun_before(l);
     if (!nouns.empty()) reference(l, nouns);
   }
@@ -223,7 +252,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 3. A reference before its noun: the §0 ticket.
   for (int l = 0; l + 1 < count; ++l) {
-    if (!IsReference(token(l)) || is_claimed(l) || IsLabel(token(l + 1))) continue;
+    if (!reference_at(l) || is_claimed(l) || label_at(l + 1)) continue;
     if (marks == nullptr || !marks->BeforeNoun.contains(MarkIndex(token(l)))) continue;
     if (!noun_before(l).empty()) continue;
     OrdinalSet nouns;
@@ -244,7 +273,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 5. Dates by their role; a range fills a start and an end.
   for (int l = 0; l < count; ++l) {
-    if (!IsDate(token(l)) || is_claimed(l)) continue;
+    if (!mark_at(l, kDate) || is_claimed(l)) continue;
     std::string role;
     Marks::HalfPair halves;
     const int index = MarkIndex(token(l));
@@ -285,7 +314,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (placed.size() == 1 && !turn_names_scope()) {
       const std::string scope = placed.front();
       for (int j = 1; j < count; ++j) {
-        if (!IsReference(token(j)) || is_claimed(j)) continue;
+        if (!reference_at(j) || is_claimed(j)) continue;
         std::string_view w = token(j - 1);
         if (In(Selector::Determiners, w) && j >= 2) w = token(j - 2);
         if (!In(Selector::Placing, w)) continue;
@@ -376,8 +405,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (types.size() == 1) {
       std::vector<int> found;
       for (int a = 0; a < count; ++a) {
-        const std::string& word = token(a);
-        if (is_claimed(a) || closed_at(a) || IsMarked(word)) continue;
+        if (is_claimed(a) || closed_at(a) || marked_at(a)) continue;
         if (!names_at(a, objectTerms) || names_at(a, tool.To)) continue;
         const std::string_view before = At(turn, a - 1);
         if (before == "for" || before == "of" || (a + 1 < count && names_at(a + 1, tool.To))) {
@@ -401,7 +429,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     std::vector<int> nth;  // each position's count of equal tokens before it
     std::unordered_map<const reading::FormsMemo::Entry*, int> totals;
     auto typed_at = [&](int p) {
-      if (IsMarked(token(p))) return literal(p);
+      if (marked_at(p)) return literal(p);
       if (nth.empty()) {
         nth.resize(turn.size());
         for (int q = 0; q < count; ++q) nth[static_cast<std::size_t>(q)] = totals[&entry_at(q)]++;
@@ -419,7 +447,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         for (int p = l + 1; p < count && !is_claimed(p); ++p) {
           const std::string value = typed_at(p);
           if (value.empty()) break;
-          const bool first_reference = positions.empty() && p == l + 1 && IsReference(token(p));
+          const bool first_reference = positions.empty() && p == l + 1 && reference_at(p);
           if (!IsAsciiUpper(value.front()) && !first_reference) break;
           if (!joined.empty()) joined += ' ';
           joined += value;
@@ -427,7 +455,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         }
         if (positions.empty()) continue;
         take(names.front(), l + 1, joined);
-        claimed.insert(positions.begin(), positions.end());
+        for (const int p : positions) claim(p);
         break;
       }
     }
@@ -439,9 +467,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     bool bound = false;
     for (int l = 0; l < count && !bound; ++l) {
       const std::string& word = token(l);
-      if (is_claimed(l) || IsDate(word) || IsSpan(word) || closed_at(l)) continue;
+      if (is_claimed(l) || mark_at(l, kDate | kSpan) || closed_at(l)) continue;
       // A plain token's literal is spelled with as many units as the token.
-      if (!IsMarked(word) && word.size() != 3) continue;
+      if (!marked_at(l) && word.size() != 3) continue;
       const std::string value = literal(l);
       if (ThreeCapitals(value) && !term_at(l)) {
         take(*currency, l, value);
@@ -468,7 +496,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         for (int p = start; p <= end; ++p) {
           if (p > start) value += ' ';
           value += literal(p);
-          claimed.insert(p);
+          claim(p);
         }
         take(*currency, unit, value);
       }

@@ -76,6 +76,19 @@ class Numbered {
   std::vector<Key> keys_;
 };
 
+// Whether the token is a preposition other than "of": the scan for a value
+// stops there. Asked at nearly every position of a turn, so the list is
+// hashed once.
+bool StopsScan(std::string_view token) {
+  static const std::unordered_set<std::string_view, reading::WordHash> stops = [] {
+    std::unordered_set<std::string_view, reading::WordHash> words(Selector::Prepositions.begin(),
+                                                                  Selector::Prepositions.end());
+    words.erase("of");
+    return words;
+  }();
+  return stops.contains(token);
+}
+
 struct MixHash {
   std::size_t operator()(std::uint64_t key) const noexcept {
     key ^= key >> 33;
@@ -120,15 +133,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   for (int at : claimed)
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
 
-  // 2. The need words: a word of a parameter's name is never its value.
-  TextHashSet need_words;
-  for (const auto& need : tool.Needs) {
-    for (const auto& segment : memo.Segments(need)) {
-      if (!IsClosedClass(segment)) need_words.insert(segment);
-    }
-    need_words.insert(Folded(need));
-  }
-
   // The word of each token and its forms, looked up once per position.
   const std::vector<reading::FormsMemo::Entry*> entries = memo.EntriesOf(turn);
   std::vector<std::string_view> words(turn.size());
@@ -153,6 +157,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     word_ids[at] = texts.Add(words[at]);
   }
   form_from[turn.size()] = form_ids.size();
+
+  // 2. The need words: a word of a parameter's name is never its value. Only
+  // the texts the turn speaks can match, so they are flagged by number.
+  std::vector<char> need_text(texts.size(), 0);
+  for (const auto& need : tool.Needs) {
+    for (const auto& segment : memo.Segments(need)) {
+      const int text = texts.Find(segment);
+      if (text >= 0 && !IsClosedClass(segment)) need_text[static_cast<std::size_t>(text)] = 1;
+    }
+    if (const int text = texts.Find(Folded(need)); text >= 0) need_text[static_cast<std::size_t>(text)] = 1;
+  }
   auto forms_of = [&](int at) {
     const std::size_t here = static_cast<std::size_t>(at);
     return std::span<const int>(form_ids.data() + form_from[here], form_from[here + 1] - form_from[here]);
@@ -181,7 +196,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     TokenKind& kind = token_kinds[static_cast<std::size_t>(at)];
     if (kind == TokenKind::kUnknown) {
       const std::string& t = token(at);
-      if (In(Selector::Prepositions, t) && t != "of")
+      if (StopsScan(t))
         kind = TokenKind::kStop;
       else if (closed_at(at) || IsDate(t))
         kind = TokenKind::kPassed;
@@ -198,7 +213,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     signed char& known = refused[static_cast<std::size_t>(at)];
     if (known < 0) {
       const std::string& t = token(at);
-      known = (In(Selector::Prepositions, t) && t != "of") || IsLabel(t) || NamesTerm(*this, Word(t), need_words)
+      const auto forms = forms_of(at);
+      known = StopsScan(t) || IsLabel(t) ||
+                      std::any_of(forms.begin(), forms.end(),
+                                  [&](int form) { return need_text[static_cast<std::size_t>(form)] == 1; })
                   ? 1
                   : 0;
     }
