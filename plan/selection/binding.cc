@@ -145,11 +145,12 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto is_date = [&](const std::string& need) {
     return flag(date_flags, need, [&](const std::string& name) { return IsDateParameter(name); });
   };
-  // The unbound required parameters that pass a test, in declared order.
+  // The unbound required parameters that pass a test, in declared order,
+  // as the tool's own names.
   auto unbound = [&](auto&& test) {
-    std::vector<std::string> found;
+    std::vector<const std::string*> found;
     for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
-      if (!taken_at[k] && test(tool.Needs[k])) found.push_back(tool.Needs[k]);
+      if (!taken_at[k] && test(tool.Needs[k])) found.push_back(&tool.Needs[k]);
     }
     return found;
   };
@@ -264,7 +265,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 4. A word after "for" and a noun: for customer acme.
   for (int k = 2; k < count; ++k) {
-    if (token(k - 2) != "for" || is_claimed(k) || !plain_at(k) || term_at(k)) continue;
+    if (std::string_view(token(k - 2)) != "for" || is_claimed(k) || !plain_at(k) || term_at(k)) continue;
     const OrdinalSet nouns = nouns_at(k - 1);
     if (nouns.empty()) continue;
     auto parameter = first_holding(nouns);
@@ -281,12 +282,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       role = marks->Roles[static_cast<std::size_t>(index)];
       halves = marks->Halves[static_cast<std::size_t>(index)];
     }
-    const std::vector<std::string> dates = unbound([&](const std::string& need) { return is_date(need); });
+    const std::vector<const std::string*> dates =
+        unbound([&](const std::string& need) { return is_date(need); });
     if (dates.empty()) continue;
     auto first_with = [&](const std::vector<std::string>& words, const std::string* other) -> const std::string* {
-      for (const auto& date : dates) {
-        if (other != nullptr && date == *other) continue;
-        if (HasSegment(date, words)) return &date;
+      for (const std::string* date : dates) {
+        if (other != nullptr && *date == *other) continue;
+        if (HasSegment(*date, words)) return date;
       }
       return nullptr;
     };
@@ -294,9 +296,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       const std::string* start = first_with(FromSegments, nullptr);
       const std::string* end = start != nullptr ? first_with(ToSegments, start) : nullptr;
       if (start != nullptr && end != nullptr) {
-        const std::string start_name = *start, end_name = *end;
-        take(start_name, l, halves->first);
-        take(end_name, l, halves->second);
+        take(*start, l, halves->first);
+        take(*end, l, halves->second);
       }
       continue;
     }
@@ -304,15 +305,16 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (role == "from") chosen = first_with(FromSegments, nullptr);
     if (role == "to") chosen = first_with(ToSegments, nullptr);
     if (role == "as") chosen = first_with(AsSegments, nullptr);
-    if (chosen == nullptr && (role.empty() || role == "as") && dates.size() == 1) chosen = &dates.front();
+    if (chosen == nullptr && (role.empty() || role == "as") && dates.size() == 1) chosen = dates.front();
     if (chosen != nullptr) take(*chosen, l, literal(l));
   }
 
   // 6. A reference placed in the tool's single scope: files in §0.
   {
-    const std::vector<std::string> placed = unbound([&](const std::string& need) { return is_scope(need); });
+    const std::vector<const std::string*> placed =
+        unbound([&](const std::string& need) { return is_scope(need); });
     if (placed.size() == 1 && !turn_names_scope()) {
-      const std::string scope = placed.front();
+      const std::string& scope = *placed.front();
       for (int j = 1; j < count; ++j) {
         if (!reference_at(j) || is_claimed(j)) continue;
         std::string_view w = token(j - 1);
@@ -320,7 +322,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         if (!In(Selector::Placing, w)) continue;
         const std::string value = literal(j);
         const std::size_t split = reading::PairCut(value);
-        const std::vector<std::string> others =
+        const std::vector<const std::string*> others =
             unbound([&](const std::string& need) { return need != scope; });
         if ((w == "for" || w == "from") && (split == std::string::npos || others.size() != 1)) {
           const bool only_dates =
@@ -333,7 +335,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           break;
         }
         if (others.size() != 1) continue;
-        const std::string other = others.front();
+        const std::string& other = *others.front();
         take(scope, j, value.substr(0, split));
         take(other, j, value.substr(split + 1));
         break;
@@ -343,15 +345,16 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 7. A word placed in the tool's single scope: list files in marketing.
   {
-    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return is_scope(need); });
+    const std::vector<const std::string*> scopes =
+        unbound([&](const std::string& need) { return is_scope(need); });
     if (scopes.size() == 1 && !turn_names_scope()) {
       for (int a = 1; a < count; ++a) {
         const std::string& word = token(a);
-        const std::string& before = token(a - 1);
+        const std::string_view before = token(a - 1);
         if (is_claimed(a) || !plain_at(a)) continue;
         if (before != "in" && before != "within" && before != "under") continue;
         if (In(Light, word) || In(Openers, word) || term_at(a) || verbal_at(a)) continue;
-        take(scopes.front(), a, literal(a));
+        take(*scopes.front(), a, literal(a));
         break;
       }
     }
@@ -379,11 +382,12 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 9. A word before a scope word: in the marketing workspace.
   {
-    const std::vector<std::string> scopes = unbound([&](const std::string& need) { return is_scope(need); });
+    const std::vector<const std::string*> scopes =
+        unbound([&](const std::string& need) { return is_scope(need); });
     if (scopes.size() == 1) {
       for (int a = 1; a + 1 < count; ++a) {
         const std::string& word = token(a);
-        const std::string& before = token(a - 1);
+        const std::string_view before = token(a - 1);
         if (is_claimed(a) || !plain_at(a)) continue;
         if (!ShareForm(word_forms_at(a + 1), ScopeWords)) continue;
         if (!In(Selector::Determiners, before) && !In(Selector::Placing, before) &&
@@ -392,7 +396,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         }
         if (before == "a" || before == "an" || before == "every" || before == "each") continue;
         if (In(Light, word) || term_at(a) || verbal_at(a)) continue;
-        take(scopes.front(), a, literal(a));
+        take(*scopes.front(), a, literal(a));
         break;
       }
     }
@@ -400,7 +404,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 10. A type naming another object: list fields for ticket.
   {
-    const std::vector<std::string> types =
+    const std::vector<const std::string*> types =
         unbound([&](const std::string& need) { return last_segment_in(need, TypeWords); });
     if (types.size() == 1) {
       std::vector<int> found;
@@ -412,13 +416,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           found.push_back(a);
         }
       }
-      if (found.size() == 1) take(types.front(), found.front(), literal(found.front()));
+      if (found.size() == 1) take(*types.front(), found.front(), literal(found.front()));
     }
   }
 
   // 11. A name after a naming word: a project called Apollo Mission.
   {
-    const std::vector<std::string> names =
+    const std::vector<const std::string*> names =
         unbound([&](const std::string& need) { return last_segment_in(need, NameWords); });
     // A name is read as typed where it stands: in "for the mission team,
     // create a project called Mission Control" the first "mission" is not
@@ -454,7 +458,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           positions.push_back(p);
         }
         if (positions.empty()) continue;
-        take(names.front(), l + 1, joined);
+        take(*names.front(), l + 1, joined);
         for (const int p : positions) claim(p);
         break;
       }

@@ -80,13 +80,13 @@ class Numbered {
 // stops there. Asked at nearly every position of a turn, so the list is
 // hashed once.
 bool StopsScan(std::string_view token) {
-  static const std::unordered_set<std::string_view, reading::WordHash> stops = [] {
-    std::unordered_set<std::string_view, reading::WordHash> words(Selector::Prepositions.begin(),
-                                                                  Selector::Prepositions.end());
-    words.erase("of");
+  static const Numbered<std::string_view, reading::WordHash> stops = [] {
+    Numbered<std::string_view, reading::WordHash> words(Selector::Prepositions.size());
+    for (const std::string_view word : Selector::Prepositions)
+      if (word != "of") words.Add(word);
     return words;
   }();
-  return stops.contains(token);
+  return stops.Find(token) >= 0;
 }
 
 struct MixHash {
@@ -153,8 +153,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   form_ids.reserve(spoken_texts - turn.size());
   for (std::size_t at = 0; at < turn.size(); ++at) {
     form_from[at] = form_ids.size();
-    for (const std::string& form : *forms_at[at]) form_ids.push_back(texts.Add(form));
-    word_ids[at] = texts.Add(words[at]);
+    word_ids[at] = -1;
+    for (const std::string& form : *forms_at[at]) {
+      form_ids.push_back(texts.Add(form));
+      if (form == words[at]) word_ids[at] = form_ids.back();  // most words are their own first form
+    }
+    if (word_ids[at] < 0) word_ids[at] = texts.Add(words[at]);
   }
   form_from[turn.size()] = form_ids.size();
 
@@ -290,10 +294,13 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   auto names_terms = [&](int at) {
     signed char& known = value_terms[static_cast<std::size_t>(at)];
     if (known < 0) {
-      const std::string& value = token(at);
+      // The forms of the token as spoken, label and all.
+      const std::vector<std::string>& forms = memo.Of(*entries[static_cast<std::size_t>(at)]);
+      auto names = [&forms](const auto& terms) {
+        return std::any_of(forms.begin(), forms.end(), [&terms](const std::string& form) { return In(terms, form); });
+      };
       known = 0;
-      if (NamesTerm(*this, value, actionTerms) || NamesTerm(*this, value, objectTerms))
-        known = NamesTerm(*this, value, tool.Does) || NamesTerm(*this, value, tool.To) ? 2 : 1;
+      if (names(actionTerms) || names(objectTerms)) known = names(tool.Does) || names(tool.To) ? 2 : 1;
     }
     return known;
   };
@@ -354,13 +361,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     std::size_t room = 0;
     std::size_t start = 0;
   };
-  std::vector<int> pool;
-  pool.reserve(2 * spoken_texts + 16);
-  auto make_room = [&pool](Filed& filed) {
+  std::vector<int> pool(2 * spoken_texts + 16);
+  std::size_t pool_used = 0;
+  auto make_room = [&pool, &pool_used](Filed& filed) {
     if (filed.size < filed.room) return;
-    const std::size_t offset = pool.size();
+    const std::size_t offset = pool_used;
     filed.room = std::max<std::size_t>(2, 2 * filed.room);
-    pool.resize(offset + filed.room);
+    pool_used += filed.room;
+    if (pool_used > pool.size()) pool.resize(std::max(2 * pool.size(), pool_used));
     std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(filed.offset), filed.size,
                 pool.begin() + static_cast<std::ptrdiff_t>(offset));
     filed.offset = offset;
@@ -491,17 +499,25 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<std::size_t> segment_text_from;
   auto spoken_text = [&](int text) { return text >= 0 && spoken_where(text).size > 0; };
   std::vector<std::string> missing;
-  // The names bound and named so far, looked up by hash: a tool may have
+  // The names bound and named so far, flagged by number: a tool may have
   // thousands of parameters.
-  std::unordered_set<std::string_view> named(bound.begin(), bound.end());
-  for (const auto& parameter : tool.Needs) {
+  Numbered<std::string_view, reading::WordHash> need_names(tool.Needs.size());
+  std::vector<int> need_ids;
+  need_ids.reserve(tool.Needs.size());
+  for (const auto& need : tool.Needs) need_ids.push_back(need_names.Add(need));
+  std::vector<char> named(need_names.size(), 0);
+  for (const std::string& name : bound)
+    if (const int id = need_names.Find(name); id >= 0) named[static_cast<std::size_t>(id)] = 1;
+  segment_forms.reserve(8);
+  segment_texts.reserve(32);
+  segment_text_from.reserve(9);
+  for (std::size_t need = 0; need < tool.Needs.size(); ++need) {
+    const std::string& parameter = tool.Needs[need];
+    char& parameter_named = named[static_cast<std::size_t>(need_ids[need])];
     // A name declared twice keeps the value found for it first.
-    if (named.contains(parameter)) continue;
+    if (parameter_named) continue;
     const std::vector<std::string>& segments = memo.Segments(parameter);
     const std::string folded_name = Folded(parameter);
-    const bool date_parameter = IsDateParameter(parameter);
-    const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
-                                            In(NameKinds, segments.back()));
     // The forms of each word of the name, and their numbers among the
     // turn's texts (-1 where the turn does not speak them).
     segment_forms.clear();
@@ -523,10 +539,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
                                   segment_text_from[segment + 1] - segment_text_from[segment]);
     };
     // Dates are bound only by their role, never by a value after their name.
-    if (!name_spoken || date_parameter) {
+    if (!name_spoken || IsDateParameter(parameter)) {
       missing.push_back(parameter);
       continue;
     }
+    const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
+                                            In(NameKinds, segments.back()));
     const std::string* parameter_name = &parameter;
     ++stamp;
     const auto end_at = [&](int k) {
@@ -537,7 +555,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       const TokenKind kind = token_kind(j);
       if (kind == TokenKind::kStop) return true;
       if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(j)]) return false;
-      if (date_parameter || kind == TokenKind::kPlain) return true;
+      if (kind == TokenKind::kPlain) return true;
       const OrdinalSet noun = NounBefore(turn, j, objectTerms);
       return noun.empty() || Holds(tool, noun, *parameter_name) ||
              (segments.size() == 2 && NamesTerm(*this, segments.front(), noun));
@@ -684,11 +702,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       const bool qualifies = marked || (whole && next) ||
                              (head && next && !fragment(candidate));
       if (!qualifies) continue;
-      const bool own_term = NamesTerm(*this, value, tool.Does) || NamesTerm(*this, value, tool.To);
-      const bool other_term_allowed = whole && next && !own_term;
-      if (!other_term_allowed && (NamesTerm(*this, value, actionTerms) || NamesTerm(*this, value, objectTerms))) {
-        continue;
-      }
+      // A value naming a term of the turn is taken only right after the
+      // whole name, and never when it names one of the tool's own.
+      if (const int terms = names_terms(candidate); terms != 0 && !(whole && next && terms == 1)) continue;
       chosen = candidate;
       found = true;
     }
@@ -703,7 +719,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     }
     if (found) {
       bind_value(parameter, chosen);
-      named.insert(parameter);
+      parameter_named = 1;
       claim_moves(chosen);
     } else {
       missing.push_back(parameter);
