@@ -162,15 +162,36 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   }
   form_from[turn.size()] = form_ids.size();
 
+  // The names bound and named so far, flagged by number: a tool may have
+  // thousands of parameters.
+  Numbered<std::string_view, reading::WordHash> need_names(tool.Needs.size());
+  std::vector<int> need_ids;
+  need_ids.reserve(tool.Needs.size());
+  for (const auto& need : tool.Needs) need_ids.push_back(need_names.Add(need));
+  std::vector<char> named(need_names.size(), 0);
+  for (const std::string& name : bound)
+    if (const int id = need_names.Find(name); id >= 0) named[static_cast<std::size_t>(id)] = 1;
+
   // 2. The need words: a word of a parameter's name is never its value. Only
-  // the texts the turn speaks can match, so they are flagged by number.
+  // the texts the turn speaks can match, so they are flagged by number. With
+  // them, the texts a search below may stop on: the forms of each word of a
+  // name not yet bound, and the name typed as one word. A position speaking
+  // none is never visited, so its standing is never asked.
   std::vector<char> need_text(texts.size(), 0);
-  for (const auto& need : tool.Needs) {
-    for (const auto& segment : memo.Segments(need)) {
+  std::vector<char> searched_text(texts.size(), 0);
+  for (std::size_t need = 0; need < tool.Needs.size(); ++need) {
+    const bool searched = named[static_cast<std::size_t>(need_ids[need])] == 0;
+    for (const auto& segment : memo.Segments(tool.Needs[need])) {
       const int text = texts.Find(segment);
       if (text >= 0 && !IsClosedClass(segment)) need_text[static_cast<std::size_t>(text)] = 1;
+      if (!searched) continue;
+      for (const auto& form : memo.Of(segment))
+        if (const int spoken = texts.Find(form); spoken >= 0) searched_text[static_cast<std::size_t>(spoken)] = 1;
     }
-    if (const int text = texts.Find(Folded(need)); text >= 0) need_text[static_cast<std::size_t>(text)] = 1;
+    if (const int text = texts.Find(Folded(tool.Needs[need])); text >= 0) {
+      need_text[static_cast<std::size_t>(text)] = 1;
+      if (searched) searched_text[static_cast<std::size_t>(text)] = 1;
+    }
   }
   auto forms_of = [&](int at) {
     const std::size_t here = static_cast<std::size_t>(at);
@@ -447,7 +468,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     for (const int form : forms_of(at)) file_in(by_form(now, form), at);
     file_in(by_word(now, word), at);
   };
-  for (int at = 0; at < count; ++at) file(at, standing_of(at));
+  auto searched_at = [&](int at) {
+    if (searched_text[static_cast<std::size_t>(word_ids[static_cast<std::size_t>(at)])]) return true;
+    const auto forms = forms_of(at);
+    return std::any_of(forms.begin(), forms.end(),
+                       [&](int form) { return searched_text[static_cast<std::size_t>(form)] == 1; });
+  };
+  for (int at = 0; at < count; ++at)
+    if (searched_at(at)) file(at, standing_of(at));
 
   // A claim moves the scans that ended at the claimed position on to the
   // next stop, and with them the standing of the positions they start from.
@@ -499,15 +527,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<std::size_t> segment_text_from;
   auto spoken_text = [&](int text) { return text >= 0 && spoken_where(text).size > 0; };
   std::vector<std::string> missing;
-  // The names bound and named so far, flagged by number: a tool may have
-  // thousands of parameters.
-  Numbered<std::string_view, reading::WordHash> need_names(tool.Needs.size());
-  std::vector<int> need_ids;
-  need_ids.reserve(tool.Needs.size());
-  for (const auto& need : tool.Needs) need_ids.push_back(need_names.Add(need));
-  std::vector<char> named(need_names.size(), 0);
-  for (const std::string& name : bound)
-    if (const int id = need_names.Find(name); id >= 0) named[static_cast<std::size_t>(id)] = 1;
   segment_forms.reserve(8);
   segment_texts.reserve(32);
   segment_text_from.reserve(9);
