@@ -1,5 +1,7 @@
 #include "plan/selection/forms_memo.h"
 
+#include <algorithm>
+
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 
@@ -52,14 +54,55 @@ FormsMemo* FormsMemo::For(const Selector::Reader& reader) {
   return nullptr;
 }
 
+std::string_view FormsMemo::Words::Kept(std::string_view word) {
+  if (word.size() > text_left_) {
+    const std::size_t size = std::max(kTextBlock, word.size());
+    texts_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    text_at_ = texts_.back().get();
+    text_left_ = size;
+  }
+  char* const at = text_at_;
+  std::copy(word.begin(), word.end(), at);
+  text_at_ += word.size();
+  text_left_ -= word.size();
+  return {at, word.size()};
+}
+
+void FormsMemo::Words::Grow() {
+  std::vector<Slot> slots(slots_.empty() ? kFirstSlots : slots_.size() * 2);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.entry == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].entry != 0) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+  slots_ = std::move(slots);
+}
+
+FormsMemo::Entry& FormsMemo::Words::Of(std::string_view word) {
+  // At most half the slots are taken, so every search meets a free one.
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  const auto hash = static_cast<std::uint32_t>(Hash{}(word));
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+    if (slots_[at].hash != hash) continue;
+    Entry& entry = At(slots_[at].entry - 1);
+    if (entry.word == word) return entry;
+  }
+  if (count_ % kBlockEntries == 0) blocks_.push_back(std::make_unique<Entry[]>(kBlockEntries));
+  Entry& entry = At(count_);
+  entry.word = Kept(word);
+  ++count_;
+  slots_[at] = {hash, static_cast<std::uint32_t>(count_)};
+  return entry;
+}
+
 FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
   if (outer_ != nullptr) return outer_->EntryOf(word);
-  auto found = words_.find(word);
-  if (found == words_.end()) {
-    found = words_.emplace(std::string(word), Entry()).first;
-    found->second.word = found->first;
-  }
-  return found->second;
+  if (words_ == nullptr) words_ = std::make_unique<Words>();
+  return words_->Of(word);
 }
 
 const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std::string>& tokens) {

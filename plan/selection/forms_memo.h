@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -138,11 +139,40 @@ class FormsMemo {
  private:
   using Hash = WordHash;
 
+  // The words of one reading: entries in blocks that never move, their
+  // texts in blocks of characters, and an open-addressed index of the
+  // entries by hash. Made on the first word the outermost memo meets, so a
+  // reading costs a few allocations whatever its number of words.
+  class Words {
+   public:
+    Entry& Of(std::string_view word);
+
+   private:
+    struct Slot {
+      std::uint32_t hash = 0;   // the low half of the word's hash
+      std::uint32_t entry = 0;  // the entry's number plus one; 0 when free
+    };
+    static constexpr std::size_t kBlockEntries = 64;
+    static constexpr std::size_t kTextBlock = 2048;
+    static constexpr std::size_t kFirstSlots = 128;
+
+    Entry& At(std::size_t number) { return blocks_[number / kBlockEntries][number % kBlockEntries]; }
+    std::string_view Kept(std::string_view word);
+    void Grow();
+
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::size_t count_ = 0;
+    std::vector<std::unique_ptr<char[]>> texts_;
+    char* text_at_ = nullptr;  // the free room of the last text block
+    std::size_t text_left_ = 0;
+    std::vector<Slot> slots_;
+  };
+
   const Selector::Reader& reader_;
   FormsMemo* outer_;
   FormsMemo* previous_;  // the memo in force before this one (another reader's), restored at the end
 
-  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> words_;
+  std::unique_ptr<Words> words_;
   std::size_t added_ = 0;  // words this reading added to the reader's cache
   const std::vector<std::string>* tokens_ = nullptr;
   std::vector<Entry*> token_entries_;
