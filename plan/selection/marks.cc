@@ -13,24 +13,10 @@ using reading::In;
 
 namespace {
 
-bool StartsWithMark(std::string_view token, std::string_view mark) {
-  // At least one more unit after the mark character.
-  return token.size() > mark.size() && token.substr(0, mark.size()) == mark;
-}
-
 constexpr std::string_view kClauseEnds = ".?!;,:";
 constexpr std::string_view kJoiners = "-_/";
 
 }  // namespace
-
-bool Selector::Reader::IsReference(std::string_view token) { return StartsWithMark(token, ReferenceMark); }
-bool Selector::Reader::IsDate(std::string_view token) { return StartsWithMark(token, DateMark); }
-bool Selector::Reader::IsSpan(std::string_view token) { return StartsWithMark(token, SpanMark); }
-bool Selector::Reader::IsLabel(std::string_view token) { return StartsWithMark(token, LabelMark); }
-
-bool Selector::Reader::IsMarked(std::string_view token) {
-  return IsReference(token) || IsDate(token) || IsSpan(token);
-}
 
 int Selector::Reader::MarkIndex(std::string_view token) {
   // Only a mark token carries an index (x12 does not).
@@ -46,10 +32,6 @@ int Selector::Reader::MarkIndex(std::string_view token) {
     if (value > std::numeric_limits<int>::max()) return -1;
   }
   return static_cast<int>(value);
-}
-
-std::string_view Selector::Reader::Word(std::string_view token) {
-  return IsLabel(token) ? token.substr(LabelMark.size()) : token;
 }
 
 bool Selector::Reader::IsLabelWord(std::string_view word) const { return In(LabelWords, word); }

@@ -70,6 +70,12 @@ class Reader final : public Vocabulary::WordReading {
   static constexpr std::string_view DateMark = "\u00A4";       // a date or range
   static constexpr std::string_view SpanMark = "\u2021";       // a quoted literal
   static constexpr std::string_view LabelMark = "\u00B6";      // a label word
+  // Whether the token is the mark followed by at least one more unit. Every
+  // mark begins with a byte past ASCII, so a plain word is told at once.
+  static bool StartsWithMark(std::string_view token, std::string_view mark) {
+    return token.size() > mark.size() && static_cast<unsigned char>(token[0]) >= 0x80 &&
+           token.substr(0, mark.size()) == mark;
+  }
 
   // Builds every field from the vocabulary and the English lists. The
   // reader refers to the vocabulary, which must outlive it.
@@ -180,15 +186,18 @@ class Reader final : public Vocabulary::WordReading {
   // (marks.h); a label mark stands in front of a label word.
   struct Typed;
   class Marks;
-  static bool IsReference(std::string_view token);
-  static bool IsDate(std::string_view token);
-  static bool IsSpan(std::string_view token);
-  static bool IsLabel(std::string_view token);
-  static bool IsMarked(std::string_view token);
+  // Inline: every rule of binding asks them of every token.
+  static bool IsReference(std::string_view token) { return StartsWithMark(token, ReferenceMark); }
+  static bool IsDate(std::string_view token) { return StartsWithMark(token, DateMark); }
+  static bool IsSpan(std::string_view token) { return StartsWithMark(token, SpanMark); }
+  static bool IsLabel(std::string_view token) { return StartsWithMark(token, LabelMark); }
+  static bool IsMarked(std::string_view token) { return IsReference(token) || IsDate(token) || IsSpan(token); }
   // The index after the mark of a marked token; -1 for any other token.
   static int MarkIndex(std::string_view token);
   // The token without its label mark.
-  static std::string_view Word(std::string_view token);
+  static std::string_view Word(std::string_view token) {
+    return IsLabel(token) ? token.substr(LabelMark.size()) : token;
+  }
   bool IsLabelWord(std::string_view word) const;
   // The value a token stands for, as typed; with no marks, Word(token).
   std::string Literal(std::string_view token, const Marks* marks) const;
