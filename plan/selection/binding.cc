@@ -89,7 +89,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     signed char term = -1;                       // -1 until asked
   };
   std::vector<Facts> facts(turn.size());
-  const std::vector<reading::FormsMemo::Entry*> entries = memo.EntriesOf(turn);
+  // The memo's own list, valid while no other list's entries are asked for,
+  // which no rule does.
+  const std::vector<reading::FormsMemo::Entry*>& entries = memo.EntriesOf(turn);
   auto entry_at = [&](int at) -> reading::FormsMemo::Entry& { return *entries[static_cast<std::size_t>(at)]; };
   auto forms_at = [&](int at) -> const std::vector<std::string>& { return memo.Of(entry_at(at)); };
   auto word_forms_at = [&](int at) -> const std::vector<std::string>& {

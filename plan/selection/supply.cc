@@ -133,8 +133,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   for (int at : claimed)
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
 
-  // The word of each token and its forms, looked up once per position.
-  const std::vector<reading::FormsMemo::Entry*> entries = memo.EntriesOf(turn);
+  // The word of each token and its forms, looked up once per position. The
+  // entries are the memo's own list, valid while no other list's are asked
+  // for, which nothing below does.
+  const std::vector<reading::FormsMemo::Entry*>& entries = memo.EntriesOf(turn);
   std::vector<std::string_view> words(turn.size());
   std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
   std::size_t spoken_texts = turn.size();
