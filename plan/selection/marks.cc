@@ -16,6 +16,18 @@ namespace {
 constexpr std::string_view kClauseEnds = ".?!;,:";
 constexpr std::string_view kJoiners = "-_/";
 
+thread_local std::uint64_t start_searches = 0;
+
+// Whether white space before the first word of a text could hold the start
+// of a whole-word match of the token (see Marks::StartSearches).
+bool MeetsStart(std::string_view token) {
+  if (token.empty()) return true;
+  const auto lead = static_cast<unsigned char>(token[0]);
+  if (lead < 0x80) return lead == ' ' || (lead >= 0x09 && lead <= 0x0D);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return token.size() < length || IsWhiteSpace(reading::UnitAt(token, 0));
+}
+
 }  // namespace
 
 int Selector::Reader::MarkIndex(std::string_view token) {
@@ -108,7 +120,10 @@ bool Selector::Reader::Marks::Bounds(char16_t unit) {
   return false;
 }
 
+std::uint64_t Selector::Reader::Marks::StartSearches() { return start_searches; }
+
 std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
+  if (MeetsStart(token)) ++start_searches;
   const std::string_view text = Text;
   auto whole_word_at = [&](std::size_t start) {
     if (start + token.size() > text.size()) return false;

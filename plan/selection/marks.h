@@ -8,6 +8,7 @@
 // not safe to edit from several threads.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,6 +69,14 @@ class Selector::Reader::Marks {
   // token (what Recover and IsFragment look for), or npos. A search of the
   // whole text: a reading that asks for many words uses reading::TypedWords.
   std::size_t Find(std::string_view token) const;
+
+  // How many searches (Find) this thread has made so far for a token that
+  // white space at the start of Text could answer: an empty token, or one
+  // that starts with a white-space character or with part of one. Any other
+  // token is found at the same place in the text after the white space
+  // before its first word, whatever that white space is, so a reading that
+  // made no such search reads the text with other blanks before it alike.
+  static std::uint64_t StartSearches();
 
   // Whether the word at byte `at` of Text, `length` bytes long, is joined to
   // a neighbour by "-", "_" or "/" (the test IsFragment makes).

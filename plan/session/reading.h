@@ -108,6 +108,9 @@ class Reading {
     // on the text, the table, the visible names and the agent. A Turn
     // belongs to one call on one thread.
     mutable std::unordered_map<std::string, Selection> Selected;
+    // Readings of Selected by their text without the blanks before it, for
+    // the readings that did not depend on those blanks.
+    mutable std::unordered_map<std::string, const Selection*> Bare;
   };
 
   // ---- Records ----

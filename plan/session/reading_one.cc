@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "plan/selection/forms_memo.h"
+#include "plan/selection/marks.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -27,6 +28,8 @@ std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
   return fresh;
 }
 
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The text without the ASCII blanks (space, tab, line ends, form feed) that
 // end it, unless it is all blanks. The reader reads a text and the text
 // without those blanks alike: every use it makes of the text is its words
@@ -34,22 +37,40 @@ std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
 // does), whether it is empty, or the text with its white space trimmed.
 std::string_view WithoutEndBlanks(std::string_view text) {
   std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r'))) --end;
+  while (end > 0 && IsBlank(text[end - 1])) --end;
   return end == 0 ? text : text.substr(0, end);
+}
+
+// The text without the ASCII blanks that start it, unless it is all blanks.
+std::string_view WithoutLeadBlanks(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  return start == text.size() ? text : text.substr(start);
 }
 
 }  // namespace
 
 const Selection& Reading::Select(const Turn& turn, std::string_view text) const {
   // A turn of one instruction is read as the instruction and as the whole
-  // prompt, which often differ only by the blanks after them: one reading
+  // prompt, which often differ only by the blanks around them: one reading
   // serves both.
   text = WithoutEndBlanks(text);
   std::string key(text);
   const auto known = turn.Selected.find(key);
   if (known != turn.Selected.end()) return known->second;
+  // Blanks before the text reach the reader only as white space before the
+  // first word of the marked text, which no search of that text sees unless
+  // it asks for a token that such white space could answer (see
+  // Marks::StartSearches). A reading that asked for none serves the text
+  // with any blanks before it.
+  std::string bare(WithoutLeadBlanks(text));
+  if (const auto shared = turn.Bare.find(bare); shared != turn.Bare.end()) return *shared->second;
+  const std::uint64_t searched = Selector::Reader::Marks::StartSearches();
   Selection reading = reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
-  return turn.Selected.emplace(std::move(key), std::move(reading)).first->second;
+  const bool blind = Selector::Reader::Marks::StartSearches() == searched;
+  const Selection& kept = turn.Selected.emplace(std::move(key), std::move(reading)).first->second;
+  if (blind) turn.Bare.emplace(std::move(bare), &kept);
+  return kept;
 }
 
 OrdinalMap<std::string> Reading::ValuesFor(const Turn& turn, std::string_view text, const ToolTerms& row,

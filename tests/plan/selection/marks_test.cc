@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -185,6 +186,45 @@ TEST(MarksTest, Fragments) {
   EXPECT_FALSE(marks.IsFragment("absent"));
   marks.Text = "set -user";
   EXPECT_FALSE(marks.IsFragment("user"));  // no letter before the joiner
+}
+
+// White space before the first word of the marked text answers no search
+// but for a token that such white space could hold the start of; those
+// searches are counted, so a reading that made none is known to read the
+// text alike whatever white space starts it.
+TEST(MarksTest, WhiteSpaceBeforeTheFirstWord) {
+  const std::vector<std::string> starts{" ", "\t\n ", "\u00A0", "\u3000 \u2028"};
+  const std::vector<std::string> words{"set", "user", "id", "user-id", "to", "5", "absent", "u"};
+  Reader::Marks bare;
+  bare.Text = "set user-id to 5 --u";
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    Reader::Marks spaced;
+    spaced.Text = start + bare.Text;
+    const std::uint64_t before = Reader::Marks::StartSearches();
+    for (const std::string& word : words) {
+      SCOPED_TRACE(word);
+      EXPECT_EQ(spaced.Recover(word), bare.Recover(word));
+      EXPECT_EQ(spaced.IsFragment(word), bare.IsFragment(word));
+      const std::size_t at = bare.Find(word);
+      EXPECT_EQ(spaced.Find(word), at == std::string::npos ? at : at + start.size());
+    }
+    EXPECT_EQ(Reader::Marks::StartSearches(), before);
+  }
+  // Such tokens may be answered differently, and each search for one counts.
+  Reader::Marks trimmed;
+  trimmed.Text = "a--b set";
+  Reader::Marks spaced;
+  spaced.Text = " " + trimmed.Text;
+  const std::uint64_t before_both = Reader::Marks::StartSearches();
+  EXPECT_TRUE(trimmed.IsFragment(""));
+  EXPECT_FALSE(spaced.IsFragment(""));
+  EXPECT_EQ(trimmed.Find(" a"), std::string::npos);
+  EXPECT_EQ(spaced.Find(" a"), 0U);
+  EXPECT_EQ(Reader::Marks::StartSearches(), before_both + 4);
+  const std::uint64_t before = Reader::Marks::StartSearches();
+  for (const char* token : {"\t", "\u00A0x", "\xE3\x80"}) bare.Find(token);
+  EXPECT_EQ(Reader::Marks::StartSearches(), before + 3);
 }
 
 TEST(MarksTest, WordParts) {

@@ -66,9 +66,9 @@ TEST(PipelineTest, Answers) {
   }
 }
 
-// The session reads a text and the same text with blanks after it once, for
-// both: the reader must give them the same reading.
-TEST(PipelineTest, BlanksEndingATurnChangeNothing) {
+// The session reads a text and the same text with blanks before or after it
+// once, for all: the reader must give them the same reading.
+TEST(PipelineTest, BlanksAroundATurnChangeNothing) {
   const std::vector<ToolTerms> archive = RowsOf({"archive_invoices|archive|invoice,invoices||invoice,invoices"});
   const std::vector<std::pair<const std::vector<ToolTerms>*, std::string>> turns{
       {&Invoices(), "the invoice"},
@@ -85,9 +85,14 @@ TEST(PipelineTest, BlanksEndingATurnChangeNothing) {
   };
   for (const auto& [rows, turn] : turns) {
     const Selection plain = SelectAll(*rows, turn);
-    for (const char* blanks : {" ", "\t\n", " \r\n\f\v "}) {
-      SCOPED_TRACE(turn + blanks);
-      const Selection ended = SelectAll(*rows, turn + blanks);
+    const std::vector<std::pair<std::string, std::string>> around{
+        {"", " "}, {"", "\t\n"}, {"", " \r\n\f\v "}, {" ", ""}, {"\t", ""}, {"\n\n", ""}, {" \r\n\f\v ", ""},
+        {"  ", " \n"}, {"\n", "\n"},
+    };
+    for (const auto& [before, after] : around) {
+      const std::string blanked = before + turn + after;
+      SCOPED_TRACE(blanked);
+      const Selection ended = SelectAll(*rows, blanked);
       EXPECT_EQ(ended.Tool, plain.Tool);
       EXPECT_EQ(ended.Confirm, plain.Confirm);
       EXPECT_EQ(ended.Candidates, plain.Candidates);
