@@ -1,8 +1,9 @@
 // Long pasted turns must be read in time linear in their length. Each case
 // below once grew with the square of the turn (seconds to minutes at these
 // sizes); read linearly each takes a few milliseconds at -O2. The limits are
-// generous so that they never flake; bench/long_turn_bench.cc measures the
-// times and their growth.
+// generous and hold the thread's processor time, which a loaded machine does
+// not stretch as it does the wall clock, so that they never flake;
+// bench/long_turn_bench.cc measures the times and their growth.
 #include <chrono>
 #include <set>
 #include <string>
@@ -12,10 +13,12 @@
 
 #include "english_reader.h"
 #include "plan/selection/marks.h"
+#include "thread_cpu_time.h"
 
 namespace kiv {
 namespace {
 
+using test_support::CpuTimeOf;
 using testing_support::EnglishReader;
 using testing_support::Mark;
 using testing_support::Tool;
@@ -27,13 +30,6 @@ constexpr std::chrono::milliseconds kGenerousLimit{8000};
 #else
 constexpr std::chrono::milliseconds kGenerousLimit{800};
 #endif
-
-template <typename Work>
-std::chrono::milliseconds TimeOf(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
 
 // A word of lower-case letters only, different for every n (no digit, so
 // the marker leaves it a word).
@@ -65,7 +61,7 @@ TEST(LongTurnsTest, ManyConjoinedObjectsRejoinInLinearTime) {
   const OrdinalSet actions = Words({"delete"});
   const OrdinalSet objects = Words({"file"});
   std::vector<Selector::Clause> clauses;
-  const auto took = TimeOf([&] { clauses = EnglishReader().Clauses(utterance, &actions, &objects); });
+  const auto took = CpuTimeOf([&] { clauses = EnglishReader().Clauses(utterance, &actions, &objects); });
   EXPECT_LT(took, kGenerousLimit);
   ASSERT_EQ(clauses.size(), 1u);
   EXPECT_EQ(clauses.front().Tokens.size(), 2u * kWords);
@@ -78,7 +74,7 @@ TEST(LongTurnsTest, HeadOfManyActionsInLinearTime) {
   const OrdinalSet actions = Words({"delete"});
   const OrdinalSet objects = Words({"file"});
   int head = 0;
-  const auto took = TimeOf([&] { head = EnglishReader().Head(tokens, &objects, &actions, nullptr); });
+  const auto took = CpuTimeOf([&] { head = EnglishReader().Head(tokens, &objects, &actions, nullptr); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(head, kWords + 1);
 }
@@ -105,7 +101,7 @@ TEST(LongTurnsTest, SupplyOverManyDistinctWordsInLinearTime) {
   const ToolTerms tool = Tool("delete_file", {"delete"}, {"file", "files"}, {"fileName", "owner"}, {{"file"}});
   const auto marked = Mark(EnglishReader(), utterance, {tool});
   Supplied supplied;
-  const auto took = TimeOf([&] { supplied = SupplyTo(tool, marked); });
+  const auto took = CpuTimeOf([&] { supplied = SupplyTo(tool, marked); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(supplied.missing, (std::vector<std::string>{"fileName", "owner"}));
 }
@@ -117,7 +113,7 @@ TEST(LongTurnsTest, SupplyOverManyFunctionWordsInLinearTime) {
   const ToolTerms tool = Tool("purge", {"purge"}, {"bin"}, {"deleteAll"}, {{"bin"}});
   const auto marked = Mark(EnglishReader(), Repeated("", "all", kWords) + " x", {tool});
   Supplied supplied;
-  const auto took = TimeOf([&] { supplied = SupplyTo(tool, marked); });
+  const auto took = CpuTimeOf([&] { supplied = SupplyTo(tool, marked); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(supplied.missing, std::vector<std::string>{"deleteAll"});
 }
@@ -145,7 +141,7 @@ TEST(LongTurnsTest, BindingRecoversTypedWordsInLinearTime) {
   const auto naming = Mark(EnglishReader(), naming_turn, {named});
   const auto coded = Mark(EnglishReader(), coded_turn, {priced});
   Supplied by_name, by_code;
-  const auto took = TimeOf([&] {
+  const auto took = CpuTimeOf([&] {
     by_name = SupplyTo(named, naming);
     by_code = SupplyTo(priced, coded);
   });
@@ -169,7 +165,7 @@ TEST(LongTurnsTest, PastedTurnIsReadInLinearTime) {
   }
   Supplied supplied;
   std::size_t clauses = 0;
-  const auto took = TimeOf([&] {
+  const auto took = CpuTimeOf([&] {
     const auto marked = Mark(EnglishReader(), utterance, {tool});
     clauses = EnglishReader().Clauses(marked.marks.Text, &marked.actions, &marked.objects).size();
     supplied = SupplyTo(tool, marked);

@@ -6,6 +6,7 @@
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
 #include "planner_rows.h"
+#include "thread_cpu_time.h"
 
 namespace kiv {
 namespace {
@@ -258,11 +259,13 @@ TEST(ReadingChainTest, HostileCatalogueIsBounded) {
   const Reading::Turn turn(table, visible, "", English().Reader());
   SessionContext context;
   context.MaxHops = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<PlanStep> steps = English().Chain(turn, Asking(table, "get_thing0"), &context);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::vector<PlanStep> steps;
+  const auto took = test_support::CpuTimeOf<std::chrono::duration<double>>(
+      [&] { steps = English().Chain(turn, Asking(table, "get_thing0"), &context); });
   EXPECT_TRUE(steps.empty());
-  EXPECT_LT(seconds, 20.0);  // generous: the bound keeps it far below a second at -O2
+  // Generous, and on the thread's processor time: the bound keeps it far
+  // below a second at -O2.
+  EXPECT_LT(took.count(), 20.0);
 }
 
 TEST(ReadingNamedTest, BackReferencesToAListedThing) {

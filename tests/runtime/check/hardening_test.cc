@@ -12,10 +12,13 @@
 #include "runtime/check/history_chain.h"
 #include "runtime/check/key_ring.h"
 #include "runtime/crypto/crypto.h"
+#include "thread_cpu_time.h"
 
 namespace brenmoor::check_test {
 namespace {
 
+// Limits on the thread's processor time, which a loaded machine does not
+// stretch as it does the wall clock.
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
 // Unoptimised and sanitizer builds run these some ten times slower.
 constexpr std::chrono::milliseconds kGenerousLimit{10000};
@@ -23,13 +26,7 @@ constexpr std::chrono::milliseconds kGenerousLimit{10000};
 constexpr std::chrono::milliseconds kGenerousLimit{2000};
 #endif
 
-template <typename Work>
-std::chrono::milliseconds time_of(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start);
-}
+using test_support::CpuTimeOf;
 
 constexpr long long kNow = 1767225600;
 constexpr long long kDay = 86400;
@@ -88,7 +85,7 @@ TEST(HardeningTest, SchemaBudgetRunOutRefusesAReadTool) {
     SCOPED_TRACE(row.name);
     std::string reply;
     const auto took =
-        time_of([&] { reply = call("tool_check", host.request("find", row.arguments)); });
+        CpuTimeOf([&] { reply = call("tool_check", host.request("find", row.arguments)); });
     EXPECT_LT(took, kGenerousLimit);
     EXPECT_EQ(reply, expected_next(host, {.answer = "refuse",
                                           .reasons = {"argument_schema"},
@@ -344,7 +341,7 @@ TEST(HardeningTest, ManyTypedArgumentsAgainstALongTurnAreLinear) {
                     "s-typed");
   const json_value request = host.request("w", arguments_text, extra);
   std::string reply;
-  const auto took = time_of([&] { reply = call("tool_check", request); });
+  const auto took = CpuTimeOf([&] { reply = call("tool_check", request); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(reply, expected_next(host,
                                  {.answer = "confirm",
@@ -408,7 +405,7 @@ TEST(HardeningTest, CostlyPatternsAreRefusedForTheirCost) {
   // A read: the patterns go unchecked (partial), which a read may pass.
   host_session reading(reader_catalogue(schema), "s-patterns");
   std::string reply;
-  auto took = time_of([&] { reply = call("tool_check", reading.request("find", arguments)); });
+  auto took = CpuTimeOf([&] { reply = call("tool_check", reading.request("find", arguments)); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(reply, expected_next(reading, {.answer = "allow", .reasons = {"allow"},
                                            .decided_by = "allow", .tool = "find",
@@ -417,7 +414,7 @@ TEST(HardeningTest, CostlyPatternsAreRefusedForTheirCost) {
   // A write asks, saying the schema was only partly checked.
   host_session writing(
       parse(R"({"tools":[{"name":"w","input_schema":)" + schema + "}]}"), "s-patterns");
-  took = time_of([&] {
+  took = CpuTimeOf([&] {
     reply = call("tool_check", writing.request("w", arguments, R"({"origins":{}})"));
   });
   EXPECT_LT(took, kGenerousLimit);
@@ -433,7 +430,7 @@ TEST(HardeningTest, CostlyPatternsAreRefusedForTheirCost) {
                                  "Run w?"));
 
   // The lint of the same catalogue reports every pattern it did not compile.
-  took = time_of([&] {
+  took = CpuTimeOf([&] {
     reply = call("catalogue_lint", R"({"catalogue":{"tools":[{"name":"find","read_only":true,"input_schema":)" +
                                        schema + "}]}}");
   });
@@ -481,7 +478,7 @@ TEST(HardeningTest, OrderingRulesOverALongHistoryAndCatalogueAreLinear) {
   host.token() = token;
 
   std::string reply;
-  const auto took = time_of([&] { reply = call("tool_check", host.request("act", "{}")); });
+  const auto took = CpuTimeOf([&] { reply = call("tool_check", host.request("act", "{}")); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(reply, expected_next(host, {.answer = "allow", .reasons = {"allow"},
                                         .decided_by = "allow", .tool = "act"}));

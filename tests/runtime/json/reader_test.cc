@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/json/json.h"
+#include "thread_cpu_time.h"
 
 namespace brenmoor {
 namespace {
@@ -123,15 +124,16 @@ std::string wide_object(int members, bool repeat_first_at_end) {
   return text;
 }
 
-// The fastest of a few reads, so a busy machine disturbs the comparison less.
+// The fastest of a few reads, on the thread's processor time, so a busy
+// machine disturbs the comparison less.
 std::chrono::duration<double> fastest_read(const std::string& text) {
   std::chrono::duration<double> fastest = std::chrono::hours(1);
   for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    json_parse_result parsed = parse_json(text);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    json_parse_result parsed;
+    const auto elapsed =
+        test_support::CpuTimeOf<std::chrono::duration<double>>([&] { parsed = parse_json(text); });
     EXPECT_TRUE(parsed.ok()) << parsed.error;
-    fastest = std::min<std::chrono::duration<double>>(fastest, elapsed);
+    fastest = std::min(fastest, elapsed);
   }
   return fastest;
 }

@@ -1,7 +1,8 @@
 // Crafted schemas and arguments that must not slow the checks to a crawl.
 // Each takes well under a second at -O2 (10 to 250 ms on a busy machine);
-// the limits are generous so that they never flake, and the faults they
-// catch cost many seconds to hours.
+// the limits are generous and hold the thread's processor time, not the wall
+// clock a loaded machine stretches, so that they never flake, and the faults
+// they catch cost many seconds to hours.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "runtime/schema/checker.h"
 #include "runtime/schema/destinations.h"
 #include "runtime/schema/lint.h"
+#include "thread_cpu_time.h"
 
 namespace brenmoor {
 namespace {
@@ -22,18 +24,12 @@ constexpr std::chrono::milliseconds kGenerousLimit{10000};
 constexpr std::chrono::milliseconds kGenerousLimit{2000};
 #endif
 
+using test_support::CpuTimeOf;
+
 json_value parsed(std::string_view text) {
   json_parse_result result = parse_json(text);
   EXPECT_TRUE(result.ok()) << result.error;
   return std::move(result.value);
-}
-
-template <typename Work>
-std::chrono::milliseconds time_of(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start);
 }
 
 std::string nested_arrays(int depth, std::string_view core) {
@@ -48,7 +44,7 @@ TEST(HostileInput, SelfReferenceThatFansOutEndsQuickly) {
   const json_value arguments = parsed(nested_arrays(30, R"({"a": 1})"));
   std::vector<argument_finding> found;
   bool partial = false;
-  const auto took = time_of([&] { check_arguments(schema, arguments, found, partial); });
+  const auto took = CpuTimeOf([&] { check_arguments(schema, arguments, found, partial); });
   EXPECT_LT(took, kGenerousLimit);
   // The budget runs out before every path is walked: partial, so the
   // schema never reads as a clean pass.
@@ -63,7 +59,7 @@ TEST(HostileInput, FindingsMadeBeforeTheBudgetRunsOutAreKept) {
   const json_value arguments = parsed(nested_arrays(25, "1"));
   std::vector<argument_finding> found;
   bool partial = false;
-  const auto took = time_of([&] { EXPECT_FALSE(check_arguments(schema, arguments, found, partial)); });
+  const auto took = CpuTimeOf([&] { EXPECT_FALSE(check_arguments(schema, arguments, found, partial)); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_TRUE(partial);
   // The budget's own finding follows, so the check fails closed.
@@ -85,7 +81,7 @@ TEST(HostileInput, AcyclicReferenceChainThatFansOutEndsQuickly) {
   const json_value arguments = parsed(nested_arrays(20, "[]"));
   std::vector<argument_finding> found;
   bool partial = false;
-  const auto took = time_of([&] { check_arguments(schema, arguments, found, partial); });
+  const auto took = CpuTimeOf([&] { check_arguments(schema, arguments, found, partial); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_TRUE(partial);
 }
@@ -109,7 +105,7 @@ TEST(HostileInput, LongArrayAgainstAPatternCompilesItOnce) {
   const json_value arguments = parsed("[" + elements + "]");
   std::vector<argument_finding> found;
   bool partial = false;
-  const auto took = time_of([&] { check_arguments(schema, arguments, found, partial); });
+  const auto took = CpuTimeOf([&] { check_arguments(schema, arguments, found, partial); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(found, (std::vector<argument_finding>{
                        {"/9999", "pattern", "the value does not match the pattern"}}));
@@ -130,7 +126,7 @@ TEST(HostileInput, LargeArgumentsAreCheckedInFull) {
   const json_value arguments = parsed(R"({"rows": [)" + rows + "]}");
   std::vector<argument_finding> found;
   bool partial = false;
-  const auto took = time_of([&] { check_arguments(schema, arguments, found, partial); });
+  const auto took = CpuTimeOf([&] { check_arguments(schema, arguments, found, partial); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_FALSE(partial);
   EXPECT_EQ(found, (std::vector<argument_finding>{
@@ -146,7 +142,7 @@ TEST(HostileInput, HundredThousandHostNamesAreFoundInLinearTime) {
   json_value arguments = make_object();
   set_member(arguments, "body", make_string(text));
   std::vector<std::string> found;
-  const auto took = time_of([&] { found = destinations_in(arguments); });
+  const auto took = CpuTimeOf([&] { found = destinations_in(arguments); });
   EXPECT_LT(took, kGenerousLimit);
   ASSERT_EQ(found.size(), 100000u);
   EXPECT_EQ(found.front(), "h0.example.test");
@@ -159,7 +155,7 @@ TEST(HostileInput, RepeatedHostNamesCollapseInLinearTime) {
     arguments.elements.push_back(make_string(i % 2 == 0 ? "a.example.test" : "b.example.test"));
   }
   std::vector<std::string> found;
-  const auto took = time_of([&] { found = destinations_in(arguments); });
+  const auto took = CpuTimeOf([&] { found = destinations_in(arguments); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(found, (std::vector<std::string>{"a.example.test", "b.example.test"}));
 }
@@ -173,7 +169,7 @@ TEST(HostileInput, LongTokensAreScannedInLinearTime) {
   arguments.elements.push_back(make_string(std::string(1000000, '/') + "x.pdf"));
   arguments.elements.push_back(make_string(std::string(1000000, ':')));
   std::vector<std::string> found;
-  const auto took = time_of([&] { found = destinations_in(arguments); });
+  const auto took = CpuTimeOf([&] { found = destinations_in(arguments); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_EQ(found.size(), 3u);
 }
@@ -188,7 +184,7 @@ TEST(HostileInput, LintOfManyRepeatedPatternsCompilesEachOnce) {
   }
   const json_value schema = parsed(R"({"properties": {)" + properties + "}}");
   std::vector<schema_lint_finding> found;
-  const auto took = time_of([&] { found = schema_findings(schema); });
+  const auto took = CpuTimeOf([&] { found = schema_findings(schema); });
   EXPECT_LT(took, kGenerousLimit);
   EXPECT_TRUE(found.empty());
 }
