@@ -3,6 +3,7 @@
 // noun, dates by their role, scopes, names after "called", currencies. The
 // rules run in a fixed order and each sees what the earlier ones bound and
 // claimed, so the order is the tie-break.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -30,6 +31,61 @@ bool ThreeCapitals(std::string_view text) {
   return text.size() == 3 && IsAsciiUpper(text[0]) && IsAsciiUpper(text[1]) && IsAsciiUpper(text[2]);
 }
 
+// A tool's date parameters as indices of its Needs, in declared order: all of
+// them, and those of each role. Each list keeps where its first unbound
+// parameter stands; as a bound parameter stays bound, that place only moves
+// on, and each list is walked once for the whole turn.
+class DateNeeds {
+ public:
+  enum Role { kFrom = 0, kTo = 1, kAs = 2 };
+
+  template <typename IsDate, typename HasRole>
+  DateNeeds(const ToolTerms& tool, const std::vector<bool>& taken, IsDate&& is_date, HasRole&& has_role)
+      : needs_(tool.Needs), taken_(taken) {
+    for (std::size_t k = 0; k < needs_.size(); ++k) {
+      if (!is_date(needs_[k])) continue;
+      all_.push_back(k);
+      for (const Role role : {kFrom, kTo, kAs}) {
+        if (has_role(needs_[k], role)) roles_[role].push_back(k);
+      }
+    }
+  }
+
+  // Whether any date parameter is unbound; `only` is set to it when it is
+  // the one unbound, to null otherwise.
+  bool AnyUnbound(const std::string*& only) {
+    only = nullptr;
+    first_ = Skip(all_, first_);
+    if (first_ == all_.size()) return false;
+    second_ = Skip(all_, std::max(second_, first_ + 1));
+    if (second_ == all_.size()) only = &needs_[all_[first_]];
+    return true;
+  }
+
+  // The first unbound date parameter of the role whose name is not `other`.
+  const std::string* First(Role role, const std::string* other) {
+    const std::vector<std::size_t>& list = roles_[role];
+    std::size_t at = cursors_[role] = Skip(list, cursors_[role]);
+    for (; at < list.size(); at = Skip(list, at + 1)) {
+      if (other == nullptr || needs_[list[at]] != *other) return &needs_[list[at]];
+    }
+    return nullptr;
+  }
+
+ private:
+  std::size_t Skip(const std::vector<std::size_t>& list, std::size_t at) const {
+    while (at < list.size() && taken_[list[at]]) ++at;
+    return at;
+  }
+
+  const std::vector<std::string>& needs_;
+  const std::vector<bool>& taken_;
+  std::vector<std::size_t> all_;
+  std::vector<std::size_t> roles_[3];
+  std::size_t first_ = 0, second_ = 0;
+  std::size_t cursors_[3] = {0, 0, 0};
+};
+
 }  // namespace
 
 OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::string>& turn,
@@ -39,6 +95,18 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   OrdinalSet taken;
   // Parallel to the tool's Needs: whether the parameter is in `taken`.
   std::vector<bool> taken_at(tool.Needs.size(), false);
+  // Where each name stands in the Needs (a name declared twice stays
+  // twice), made at the first binding: a turn may bind every one of many
+  // parameters.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> needs_by_name;
+  auto needs_named = [&](const std::string& parameter) -> const std::vector<std::size_t>& {
+    if (needs_by_name.empty()) {
+      for (std::size_t k = 0; k < tool.Needs.size(); ++k) needs_by_name[tool.Needs[k]].push_back(k);
+    }
+    static const std::vector<std::size_t> kNowhere;
+    const auto found = needs_by_name.find(parameter);
+    return found == needs_by_name.end() ? kNowhere : found->second;
+  };
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
   reading::TypedWords typed(*this, marks);
@@ -75,8 +143,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto marked_at = [&](int at) { return mark_at(at, kReference | kDate | kSpan); };
   auto take = [&](const std::string& parameter, int at, std::string value) {
     taken.insert(parameter);
-    for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
-      if (tool.Needs[k] == parameter) taken_at[k] = true;
+    for (const std::size_t k : needs_named(parameter)) {
+      taken_at[k] = true;
     }
     claim(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
@@ -274,6 +342,18 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (parameter) take(*parameter, k, literal(k));
   }
 
+  // The date parameters, searched from where the last search stopped (a
+  // bound parameter stays bound), so that a turn of many dates against many
+  // date parameters does not list them again for every date.
+  std::optional<DateNeeds> date_needs;
+  struct RangeSearch {
+    int takes;
+    const std::string* start;
+    const std::string* end;
+  };
+  std::optional<RangeSearch> range_search;
+  int date_takes = 0;  // bindings made by rule 5 so far
+
   // 5. Dates by their role; a range fills a start and an end.
   for (int l = 0; l < count; ++l) {
     if (!mark_at(l, kDate) || is_claimed(l)) continue;
@@ -284,31 +364,37 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       role = marks->Roles[static_cast<std::size_t>(index)];
       halves = marks->Halves[static_cast<std::size_t>(index)];
     }
-    const std::vector<const std::string*> dates =
-        unbound([&](const std::string& need) { return is_date(need); });
-    if (dates.empty()) continue;
-    auto first_with = [&](const std::vector<std::string>& words, const std::string* other) -> const std::string* {
-      for (const std::string* date : dates) {
-        if (other != nullptr && *date == *other) continue;
-        if (HasSegment(*date, words)) return date;
-      }
-      return nullptr;
-    };
+    if (!date_needs) {
+      const std::vector<std::string>* const segments[] = {&FromSegments, &ToSegments, &AsSegments};
+      date_needs.emplace(tool, taken_at, is_date,
+                         [&](const std::string& need, DateNeeds::Role kind) { return HasSegment(need, *segments[kind]); });
+    }
+    const std::string* only = nullptr;
+    if (!date_needs->AnyUnbound(only)) continue;
     if (halves) {
-      const std::string* start = first_with(FromSegments, nullptr);
-      const std::string* end = start != nullptr ? first_with(ToSegments, start) : nullptr;
-      if (start != nullptr && end != nullptr) {
-        take(*start, l, halves->first);
-        take(*end, l, halves->second);
+      // A range with a start but no end binds nothing, so until something
+      // is bound the same search finds the same.
+      if (!range_search || range_search->takes != date_takes) {
+        const std::string* start = date_needs->First(DateNeeds::kFrom, nullptr);
+        const std::string* end = start != nullptr ? date_needs->First(DateNeeds::kTo, start) : nullptr;
+        range_search = RangeSearch{date_takes, start, end};
+      }
+      if (range_search->start != nullptr && range_search->end != nullptr) {
+        take(*range_search->start, l, halves->first);
+        take(*range_search->end, l, halves->second);
+        ++date_takes;
       }
       continue;
     }
     const std::string* chosen = nullptr;
-    if (role == "from") chosen = first_with(FromSegments, nullptr);
-    if (role == "to") chosen = first_with(ToSegments, nullptr);
-    if (role == "as") chosen = first_with(AsSegments, nullptr);
-    if (chosen == nullptr && (role.empty() || role == "as") && dates.size() == 1) chosen = dates.front();
-    if (chosen != nullptr) take(*chosen, l, literal(l));
+    if (role == "from") chosen = date_needs->First(DateNeeds::kFrom, nullptr);
+    if (role == "to") chosen = date_needs->First(DateNeeds::kTo, nullptr);
+    if (role == "as") chosen = date_needs->First(DateNeeds::kAs, nullptr);
+    if (chosen == nullptr && (role.empty() || role == "as")) chosen = only;
+    if (chosen != nullptr) {
+      take(*chosen, l, literal(l));
+      ++date_takes;
+    }
   }
 
   // 6. A reference placed in the tool's single scope: files in §0.

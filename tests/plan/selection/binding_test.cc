@@ -90,6 +90,10 @@ TEST(BindingTest, Dates) {
   const ToolTerms start_only = Tool("list_orders", {"list"}, {"order", "orders"}, {"startDate"}, {{"order"}});
   const ToolTerms from_tool = Tool("list_orders", {"list"}, {"order", "orders"}, {"fromDate", "toDate"}, {{"order"}});
   const ToolTerms due_tool = Tool("list_orders", {"list"}, {"order", "orders"}, {"dueDate"}, {{"order"}});
+  const ToolTerms three_dates =
+      Tool("list_orders", {"list"}, {"order", "orders"}, {"fromDate", "toDate", "dueDate"}, {{"order"}});
+  const ToolTerms two_ranges = Tool("list_orders", {"list"}, {"order", "orders"},
+                                    {"startDate", "endDate", "fromDate", "toDate"}, {{"order"}});
   const std::vector<BindCase> cases{
       {"a range fills both ends", "list orders from may 1 to may 5", range_tool,
        {{"startDate", "may 1"}, {"endDate", "may 5"}}},
@@ -100,6 +104,15 @@ TEST(BindingTest, Dates) {
       {"no role fills the only date", "list orders today", due_tool, {{"dueDate", "today"}}},
       {"no role and two dates binds nothing", "list orders today", from_tool, {}},
       {"a role with no matching date binds nothing", "list orders since today", due_tool, {}},
+      // Several dates: each search goes on from the parameters bound before.
+      {"roles first, then the one date left", "list orders since may 1 until may 5 today", three_dates,
+       {{"fromDate", "may 1"}, {"toDate", "may 5"}, {"dueDate", "today"}}},
+      {"a range that binds nothing, then the only date", "list orders from may 1 to may 5 and today",
+       start_only, {{"startDate", "today"}}},
+      {"two ranges fill two pairs", "list orders from may 1 to may 5 and from june 1 to june 5", two_ranges,
+       {{"startDate", "may 1"}, {"endDate", "may 5"}, {"fromDate", "june 1"}, {"toDate", "june 5"}}},
+      {"no role and two dates left binds nothing", "list orders since may 1 today tomorrow", three_dates,
+       {{"fromDate", "may 1"}}},
   };
   for (const auto& row : cases) CheckBind(row);
 }
