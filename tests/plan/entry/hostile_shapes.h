@@ -67,15 +67,42 @@ inline std::string BulletList(std::size_t bytes) {
   return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + Repeated("\\n- send invoice i9", bytes) + "\"");
 }
 
-// Half the request parameters, half a prompt of their words.
-inline std::string ParametersTimesWords(std::size_t bytes) {
+// Half the request parameters, half a prompt of their words, each pair of
+// the prompt made by `unit` from its number.
+template <typename Unit>
+std::string ParametersAndPrompt(std::string_view stem, std::string_view opening, Unit unit, std::size_t bytes) {
   std::vector<std::string> parameters;
   std::string words;
   for (std::size_t i = 0; words.size() * 2 < bytes; ++i) {
-    parameters.push_back(Numbered("invoice_line_", i));
-    words += "invoice line " + std::to_string(i) + " ";
+    parameters.push_back(Numbered(stem, i));
+    words += unit(i);
   }
-  return Request(Catalogue(parameters), R"(,"prompt":"send invoice )" + words + "\"");
+  return Request(Catalogue(parameters), R"(,"prompt":")" + std::string(opening) + words + "\"");
+}
+
+inline std::string InvoiceLine(std::size_t i) { return "invoice line " + std::to_string(i) + " "; }
+
+inline std::string ParametersTimesWords(std::size_t bytes) {
+  return ParametersAndPrompt("invoice_line_", "send invoice ", InvoiceLine, bytes);
+}
+
+// The same after a blank: the prompt and its one instruction differ by it.
+inline std::string ParametersTimesWordsAfterABlank(std::size_t bytes) {
+  return ParametersAndPrompt("invoice_line_", " send invoice ", InvoiceLine, bytes);
+}
+
+// Date parameters, and a prompt of dates none of them is named before.
+inline std::string DatesTimesParameters(std::size_t bytes) {
+  return ParametersAndPrompt(
+      "due_date_", "send invoice ",
+      [](std::size_t i) { return "2024-05-" + std::to_string(10 + i % 18) + " "; }, bytes);
+}
+
+// Start date parameters, and a prompt of dates each after "from".
+inline std::string FromDatesTimesParameters(std::size_t bytes) {
+  return ParametersAndPrompt(
+      "start_date_", "send invoice ",
+      [](std::size_t i) { return "from 2024-05-" + std::to_string(10 + i % 18) + " "; }, bytes);
 }
 
 // Reported calls that answer no chain step, each with its own argument.
@@ -131,6 +158,9 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"and_chain", hostile::AndChain},
     {"bullet_list", hostile::BulletList},
     {"parameters_x_words", hostile::ParametersTimesWords},
+    {"parameters_x_words_after_a_blank", hostile::ParametersTimesWordsAfterABlank},
+    {"dates_x_parameters", hostile::DatesTimesParameters},
+    {"from_dates_x_parameters", hostile::FromDatesTimesParameters},
     {"unmatched_reports", hostile::UnmatchedReports},
     {"report_arguments", hostile::ReportArguments},
     {"chain_steps", hostile::ChainSteps},
