@@ -3,6 +3,7 @@
 // terms the tools declare.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -35,6 +36,14 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     kinship.Slips.push_back(Concat({typed, " -> ", read}));
   };
   const auto names_term = [this](std::string_view token, const auto& set) { return reading::NamesTerm(*this, token, set); };
+  // What kin words and slips make of a word, the same wherever the turn
+  // repeats it: made once per word rather than at every place it stands.
+  struct WordReading {
+    OrdinalSet candidates;
+    bool slip_reading = false;
+    std::vector<std::string> joins;
+  };
+  std::unordered_map<std::string, WordReading> word_readings;
 
   for (Clause& clause : clauses) {
     Tokens& tokens = clause.Tokens;
@@ -103,18 +112,28 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       return token.size() >= 2 && IsLowerAsciiWord(token) && !IsClosedClass(token) && !IsMarked(token) &&
              !IsLabel(token) && !names_term(token, declared);
     };
+    // Whether each token may be part of initials, asked once per token
+    // rather than once per run that holds it, and kept in step as runs are
+    // replaced.
+    std::vector<char> parts(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) parts[k] = initial_part(tokens[k]) ? 1 : 0;
     for (std::size_t p = 0; p < tokens.size(); ++p) {
       for (std::size_t length = kLongestInitials; length >= kShortestInitials; --length) {
         if (p + length > tokens.size()) continue;
         const auto begin = tokens.begin() + static_cast<long>(p);
         const auto end = begin + static_cast<long>(length);
-        if (!std::all_of(begin, end, initial_part)) continue;
+        const auto parts_begin = parts.begin() + static_cast<long>(p);
+        if (!std::all_of(parts_begin, parts_begin + static_cast<long>(length), [](char part) { return part == 1; })) {
+          continue;
+        }
         std::string initials;
         for (auto it = begin; it != end; ++it) initials += it->front();
         if (!declared.contains(initials) || reading::In(Identities, initials)) continue;
         applied.push_back(Concat({"english:initials ", Spaced(begin, end), " -> ", initials}));
         tokens.erase(begin + 1, end);
         tokens[p] = initials;
+        parts.erase(parts_begin + 1, parts_begin + static_cast<long>(length));
+        parts[p] = initial_part(tokens[p]) ? 1 : 0;
         break;
       }
     }
@@ -145,13 +164,20 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       }
       if (leading || names_term(t, declared)) continue;
 
-      OrdinalSet candidates = KinTargets(t, declared);
-      const bool slip_reading = candidates.empty() && !names_term(t, valueHeads);
-      std::vector<std::string> joins;
-      if (slip_reading) {
-        candidates = Respelt(t, declared, notSlips, verbs);
-        joins = Unjoined(t, compounds, declared, notSlips, verbs);
+      auto read = word_readings.find(t);
+      if (read == word_readings.end()) {
+        WordReading fresh;
+        fresh.candidates = KinTargets(t, declared);
+        fresh.slip_reading = fresh.candidates.empty() && !names_term(t, valueHeads);
+        if (fresh.slip_reading) {
+          fresh.candidates = Respelt(t, declared, notSlips, verbs);
+          fresh.joins = Unjoined(t, compounds, declared, notSlips, verbs);
+        }
+        read = word_readings.emplace(t, std::move(fresh)).first;
       }
+      const OrdinalSet& candidates = read->second.candidates;
+      const bool slip_reading = read->second.slip_reading;
+      const std::vector<std::string>& joins = read->second.joins;
       if (!joins.empty()) {
         if (joins.size() > 1 || !candidates.empty()) continue;
         if (!readSlips) {
