@@ -181,6 +181,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // none is never visited, so its standing is never asked.
   std::vector<char> need_text(texts.size(), 0);
   std::vector<char> searched_text(texts.size(), 0);
+  std::vector<int> folded_texts(tool.Needs.size(), -1);  // each name typed as one word, if spoken
   for (std::size_t need = 0; need < tool.Needs.size(); ++need) {
     const bool searched = named[static_cast<std::size_t>(need_ids[need])] == 0;
     for (const auto& segment : memo.Segments(tool.Needs[need])) {
@@ -191,6 +192,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
         if (const int spoken = texts.Find(form); spoken >= 0) searched_text[static_cast<std::size_t>(spoken)] = 1;
     }
     if (const int text = texts.Find(Folded(tool.Needs[need])); text >= 0) {
+      folded_texts[need] = text;
       need_text[static_cast<std::size_t>(text)] = 1;
       if (searched) searched_text[static_cast<std::size_t>(text)] = 1;
     }
@@ -223,9 +225,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     TokenKind& kind = token_kinds[static_cast<std::size_t>(at)];
     if (kind == TokenKind::kUnknown) {
       const std::string& t = token(at);
-      if (StopsScan(t))
+      // Every preposition is a function word, and the memo knows those.
+      const bool closed = closed_at(at);
+      if (closed && StopsScan(t))
         kind = TokenKind::kStop;
-      else if (closed_at(at) || IsDate(t))
+      else if (closed || IsDate(t))
         kind = TokenKind::kPassed;
       else
         kind = IsReference(t) ? TokenKind::kReference : TokenKind::kPlain;
@@ -241,7 +245,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     if (known < 0) {
       const std::string& t = token(at);
       const auto forms = forms_of(at);
-      known = StopsScan(t) || IsLabel(t) ||
+      known = token_kind(at) == TokenKind::kStop || IsLabel(t) ||
                       std::any_of(forms.begin(), forms.end(),
                                   [&](int form) { return need_text[static_cast<std::size_t>(form)] == 1; })
                   ? 1
@@ -538,13 +542,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     // A name declared twice keeps the value found for it first.
     if (parameter_named) continue;
     const std::vector<std::string>& segments = memo.Segments(parameter);
-    const std::string folded_name = Folded(parameter);
     // The forms of each word of the name, and their numbers among the
     // turn's texts (-1 where the turn does not speak them).
     segment_forms.clear();
     segment_texts.clear();
     segment_text_from.clear();
-    const int folded_text = texts.Find(folded_name);
+    const int folded_text = folded_texts[need];
     bool name_spoken = segments.size() > 1 && spoken_text(folded_text);
     for (const auto& segment : segments) {
       segment_forms.push_back(&memo.Of(segment));
@@ -701,9 +704,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       const bool marked = IsMarked(value);
       if (!marked && !bare) continue;
 
-      const std::string_view word = words[static_cast<std::size_t>(i)];
       const auto& spoken = spoken_at(i);
-      bool whole = segments.size() > 1 && word == folded_name;
+      // The whole name typed as one word: the same text as the word here.
+      bool whole = segments.size() > 1 && folded_text >= 0 && word_ids[static_cast<std::size_t>(i)] == folded_text;
       if (!whole) {
         bool holds_segment = false;
         for (const auto* forms : segment_forms) {
