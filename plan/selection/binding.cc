@@ -5,6 +5,7 @@
 // claimed, so the order is the tie-break.
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,7 +44,8 @@ class DateNeeds {
   DateNeeds(const ToolTerms& tool, const std::vector<bool>& taken, IsDate&& is_date, HasRole&& has_role)
       : needs_(tool.Needs), taken_(taken) {
     for (std::size_t k = 0; k < needs_.size(); ++k) {
-      if (!is_date(needs_[k])) continue;
+      // A parameter bound already stays bound, so it is never listed.
+      if (taken_[k] || !is_date(needs_[k])) continue;
       all_.push_back(k);
       for (const Role role : {kFrom, kTo, kAs}) {
         if (has_role(needs_[k], role)) roles_[role].push_back(k);
@@ -96,16 +98,17 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // Parallel to the tool's Needs: whether the parameter is in `taken`.
   std::vector<bool> taken_at(tool.Needs.size(), false);
   // Where each name stands in the Needs (a name declared twice stays
-  // twice), made at the first binding: a turn may bind every one of many
-  // parameters.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> needs_by_name;
-  auto needs_named = [&](const std::string& parameter) -> const std::vector<std::size_t>& {
-    if (needs_by_name.empty()) {
-      for (std::size_t k = 0; k < tool.Needs.size(); ++k) needs_by_name[tool.Needs[k]].push_back(k);
+  // twice): the indices in name order, sorted at the first binding, as a
+  // turn may bind every one of many parameters.
+  std::vector<std::size_t> needs_by_name;
+  auto needs_named = [&](const std::string& parameter) {
+    auto name_of = [&tool](std::size_t k) -> std::string_view { return tool.Needs[k]; };
+    if (needs_by_name.size() != tool.Needs.size()) {
+      needs_by_name.resize(tool.Needs.size());
+      std::iota(needs_by_name.begin(), needs_by_name.end(), std::size_t{0});
+      std::ranges::sort(needs_by_name, {}, name_of);
     }
-    static const std::vector<std::size_t> kNowhere;
-    const auto found = needs_by_name.find(parameter);
-    return found == needs_by_name.end() ? kNowhere : found->second;
+    return std::ranges::equal_range(needs_by_name, std::string_view(parameter), {}, name_of);
   };
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
