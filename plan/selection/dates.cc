@@ -1,6 +1,7 @@
 // Dates, date ranges, day numbers and years in a folded turn. A date is a
 // value for a date parameter, so the marker replaces it by one mark token
 // and remembers the role its preposition gives it.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,18 @@
 
 namespace kiv {
 
-using reading::At;
 using reading::EndsWith;
 using reading::In;
+
+namespace {
+
+// The word at `at`, or the empty word when `at` lies outside the list.
+std::string_view At(std::span<const std::string_view> words, long at) {
+  if (at < 0 || at >= static_cast<long>(words.size())) return {};
+  return words[static_cast<std::size_t>(at)];
+}
+
+}  // namespace
 
 bool Selector::Reader::IsNumber(std::string_view word) {
   if (word.empty()) return false;
@@ -66,7 +76,7 @@ bool Selector::Reader::IsNumericDate(std::string_view word) {
   return short_group(groups[0]) && short_group(groups[1]) && (groups[2] == 2 || groups[2] == 4);
 }
 
-bool Selector::Reader::HasMonth(const std::vector<std::string>& words, int at, int length) const {
+bool Selector::Reader::HasMonth(std::span<const std::string_view> words, int at, int length) const {
   for (long i = at; i < static_cast<long>(at) + length; ++i) {
     if (i >= 0 && i < static_cast<long>(words.size()) && In(Months, words[static_cast<size_t>(i)])) {
       return true;
@@ -75,7 +85,7 @@ bool Selector::Reader::HasMonth(const std::vector<std::string>& words, int at, i
   return false;
 }
 
-int Selector::Reader::SingleDate(const std::vector<std::string>& words, int at) const {
+int Selector::Reader::SingleDate(std::span<const std::string_view> words, int at) const {
   if (at < 0 || at >= static_cast<int>(words.size())) return 0;
   std::string_view w0 = At(words, at), w1 = At(words, at + 1), w2 = At(words, at + 2);
   if (!MayStartDate(w0)) return 0;
@@ -102,8 +112,8 @@ bool Selector::Reader::MayStartDate(std::string_view word) const {
   return (!word.empty() && IsAsciiDigit(word.front())) || date_words_.contains(word);
 }
 
-int Selector::Reader::DateAt(const std::vector<std::string>& words, const std::vector<std::string>& leads,
-                             const std::vector<std::string>& trails, int at, int& firstEnd, int& secondStart,
+int Selector::Reader::DateAt(std::span<const std::string_view> words, std::span<const std::string_view> leads,
+                             std::span<const std::string_view> trails, int at, int& firstEnd, int& secondStart,
                              bool& range) const {
   firstEnd = -1;
   secondStart = -1;
@@ -151,7 +161,7 @@ int Selector::Reader::DateAt(const std::vector<std::string>& words, const std::v
   return 0;
 }
 
-std::string Selector::Reader::RoleBefore(const std::vector<std::string>& words, int at) {
+std::string Selector::Reader::RoleBefore(std::span<const std::string_view> words, int at) {
   std::string_view p = At(words, at - 1), q = At(words, at - 2);
   if ((p == "of" || p == "at") && q == "as") return "as";
   if (p == "on") return "as";

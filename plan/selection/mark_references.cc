@@ -3,8 +3,10 @@
 // typed, and the marked text carries one token for it, so the lexer reads
 // the value as one word whatever it contains.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,26 @@ bool IsSpaceAt(std::string_view text, std::size_t position) {
   return IsWhiteSpace(reading::UnitAt(text, position));
 }
 
+bool HasAsciiUpper(std::string_view text) {
+  for (const char c : text) {
+    if (IsAsciiUpper(c)) return true;
+  }
+  return false;
+}
+
+// Whether `test` holds for a piece of the word: a run between the joiners
+// "-", "_" and "/" (Reader::Pieces), met in order, none empty.
+template <typename Test>
+bool AnyPiece(std::string_view word, Test test) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= word.size(); ++i) {
+    if (i < word.size() && word[i] != '-' && word[i] != '_' && word[i] != '/') continue;
+    if (i > start && test(word.substr(start, i - start))) return true;
+    start = i + 1;
+  }
+  return false;
+}
+
 std::size_t NextCharacter(std::string_view text, std::size_t position) {
   if (static_cast<unsigned char>(text[position]) < 0x80) return position + 1;
   DecodeUtf8(text, position);
@@ -64,7 +86,8 @@ std::size_t NextCharacter(std::string_view text, std::size_t position) {
 }  // namespace
 
 std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view utterance,
-                                                              const OrdinalSet& parameterWords) const {
+                                                              const OrdinalSet& parameterWords,
+                                                              std::deque<std::string>& joined_texts) const {
   reading::FormsMemo memo(*this);
   // 1. Maximal runs of non-whitespace, each with the whitespace before it;
   // counted first, so the list is made at its size once.
@@ -88,8 +111,8 @@ std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view u
   std::vector<Typed> words;
   words.reserve(run_count);
   runs([&](std::size_t space_start, std::size_t word_start, std::size_t end) {
-    words.emplace_back(std::string(utterance.substr(space_start, word_start - space_start)),
-                       std::string(utterance.substr(word_start, end - word_start)));
+    words.push_back({utterance.substr(space_start, word_start - space_start),
+                     utterance.substr(word_start, end - word_start)});
   });
 
   auto labels = [&](std::string_view part) {
@@ -103,33 +126,31 @@ std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view u
   std::vector<Typed> split;
   bool splitting = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    Typed& word = words[i];
-    const std::string& text = word.Text;
+    const Typed& word = words[i];
+    const std::string_view text = word.Text;
     const std::size_t equals = text.find('=');
     const std::size_t colon = text.find(':');
-    const bool at_equals = equals != std::string::npos && equals > 0 &&
-                           IsLetterOrDigit(reading::UnitBefore(text, equals)) &&
-                           labels(std::string_view(text).substr(0, equals));
-    const bool at_colon = !at_equals && colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+    const bool at_equals = equals != std::string_view::npos && equals > 0 &&
+                           IsLetterOrDigit(reading::UnitBefore(text, equals)) && labels(text.substr(0, equals));
+    const bool at_colon = !at_equals && colon != std::string_view::npos && colon > 0 && colon + 1 < text.size() &&
                           IsLetter(reading::UnitBefore(text, colon)) && text[colon + 1] != '/' &&
-                          labels(std::string_view(text).substr(0, colon));
+                          labels(text.substr(0, colon));
     if ((at_equals || at_colon) && !splitting) {
       splitting = true;
       split.reserve(words.size() + 2);
-      for (std::size_t k = 0; k < i; ++k) split.push_back(std::move(words[k]));
+      split.insert(split.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (!splitting) continue;
     if (at_equals) {
-      std::string rest = text.substr(equals + 1);
-      split.emplace_back(word.Space, text.substr(0, equals));
-      split.emplace_back(" ", "=");
-      if (!rest.empty()) split.emplace_back(" ", std::move(rest));
+      const std::string_view rest = text.substr(equals + 1);
+      split.push_back({word.Space, text.substr(0, equals)});
+      split.push_back({" ", "="});
+      if (!rest.empty()) split.push_back({" ", rest});
     } else if (at_colon) {
-      std::string rest = text.substr(colon + 1);
-      split.emplace_back(word.Space, text.substr(0, colon + 1));
-      split.emplace_back(" ", std::move(rest));
+      split.push_back({word.Space, text.substr(0, colon + 1)});
+      split.push_back({" ", text.substr(colon + 1)});
     } else {
-      split.push_back(std::move(word));
+      split.push_back(word);
     }
   }
   if (!splitting) split = std::move(words);
@@ -145,11 +166,14 @@ std::vector<Selector::Reader::Typed> Selector::Reader::Shaped(std::string_view u
   for (std::size_t i = 0; i < split.size(); ++i) {
     if (lone_slash(i) && !joined.empty() && !joined.back().Text.empty() &&
         !Contains(kClauseEnds, joined.back().Text.back())) {
-      joined.back().Text += "/" + split[i + 1].Text;
+      std::string& text = joined_texts.emplace_back(joined.back().Text);
+      text += '/';
+      text += split[i + 1].Text;
+      joined.back().Text = text;
       ++i;
       continue;
     }
-    joined.push_back(std::move(split[i]));
+    joined.push_back(split[i]);
   }
   return joined;
 }
@@ -163,23 +187,35 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
   if (utterance.empty()) return marks;
   reading::FormsMemo memo(*this);
 
-  // 1. Words and their parts: lead, core, trail and folded core.
-  const std::vector<Typed> words = Shaped(utterance, parameterWords);
+  // 1. Words and their parts: lead, core, trail and folded core, all views
+  // of the words but the folded cores that hold a capital, which are views
+  // of one lowered copy made at its full size at once.
+  std::deque<std::string> joined_texts;
+  const std::vector<Typed> words = Shaped(utterance, parameterWords, joined_texts);
   const int count = static_cast<int>(words.size());
-  std::vector<std::string> leads, cores, trails, foldeds;
-  leads.reserve(words.size());
-  cores.reserve(words.size());
-  trails.reserve(words.size());
-  foldeds.reserve(words.size());
-  for (const auto& word : words) {
-    const std::string_view text = word.Text;
+  const std::size_t n = words.size();
+  std::vector<std::string_view> parts(4 * n);
+  const std::span<std::string_view> leads(parts.data(), n), cores(parts.data() + n, n),
+      trails(parts.data() + 2 * n, n), foldeds(parts.data() + 3 * n, n);
+  std::size_t capitals = 0;  // the bytes of the cores that hold a capital
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view text = words[i].Text;
     const std::size_t lead = LeadLength(text);
     std::size_t trail = 0;
     while (trail < text.size() - lead && Contains(kTrailCharacters, text[text.size() - 1 - trail])) ++trail;
-    leads.emplace_back(text.substr(0, lead));
-    cores.emplace_back(text.substr(lead, text.size() - lead - trail));
-    trails.emplace_back(text.substr(text.size() - trail));
-    foldeds.push_back(Folded(cores.back()));
+    leads[i] = text.substr(0, lead);
+    cores[i] = text.substr(lead, text.size() - lead - trail);
+    trails[i] = text.substr(text.size() - trail);
+    foldeds[i] = cores[i];
+    if (HasAsciiUpper(cores[i])) capitals += cores[i].size();
+  }
+  std::string lowered;
+  lowered.reserve(capitals);
+  for (std::size_t i = 0; i < n && capitals > 0; ++i) {
+    if (!HasAsciiUpper(cores[i])) continue;
+    const std::size_t from = lowered.size();
+    for (const char c : cores[i]) lowered += AsciiLower(c);
+    foldeds[i] = std::string_view(lowered).substr(from);
   }
 
   auto names = [&](std::string_view word, const OrdinalSet& terms) {
@@ -202,28 +238,28 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
   std::string out;
   out.reserve(utterance.size() + 16);
   // Each spelling keeps its own literal: identifiers may be case-sensitive.
-  std::map<std::string, int, std::less<>> seen;
+  std::map<std::string_view, int> seen;
   std::optional<std::size_t> pending;  // where a label mark would go
-  std::string prev, prev2;
+  std::string_view prev, prev2;
 
   auto settle_label = [&]() {
     if (pending) out.insert(*pending, LabelMark);
     pending.reset();
   };
   auto after_value = [&]() {
-    prev2 = std::move(prev);
-    prev.clear();
+    prev2 = prev;
+    prev = {};
   };
   auto after_word = [&](int j) {
-    prev2 = std::move(prev);
+    prev2 = prev;
     prev = foldeds[static_cast<std::size_t>(j)];
   };
 
   for (int j = 0; j < count;) {
     const auto uj = static_cast<std::size_t>(j);
     out += words[uj].Space;
-    const std::string& core = cores[uj];
-    const std::string& folded = foldeds[uj];
+    const std::string_view core = cores[uj];
+    const std::string_view folded = foldeds[uj];
 
     // 4. Date.
     int first_end = -1, second_start = -1;
@@ -276,11 +312,16 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
       }
       if (literal) {
         const auto ulast = static_cast<std::size_t>(last);
-        std::string text = core;
+        std::string text(core);
         for (int k = j + 1; k <= last; ++k) {
           const auto uk = static_cast<std::size_t>(k);
           text += words[uk].Space;
-          text += k == last ? leads[uk] + cores[uk] : words[uk].Text;
+          if (k == last) {
+            text += leads[uk];
+            text += cores[uk];
+          } else {
+            text += words[uk].Text;
+          }
         }
         // Close a quote that the span opened and the last word's trail holds.
         for (char quote : {'\'', '"', '`'}) {
@@ -303,7 +344,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     const int end = QuotedEnd(leads, trails, j);
     if (end > j || (end == j && !names(folded, declaredTerms) && !In(catalogueNames, folded))) {
       const auto uend = static_cast<std::size_t>(end);
-      std::string text = core;
+      std::string text(core);
       for (int k = j + 1; k <= end; ++k) {
         const auto uk = static_cast<std::size_t>(k);
         text += words[uk].Space;
@@ -325,25 +366,18 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     const bool inner_capital = HasInnerCapital(core);
     const bool shaped = inner_capital || Inner(core, '-') || Inner(core, '_') || Inner(core, '/');
     const bool valued = HasAsciiDigit(core) || Inner(core, '.');
-    const std::string_view next = j + 1 < count ? std::string_view(foldeds[uj + 1]) : std::string_view();
+    const std::string_view next = j + 1 < count ? foldeds[uj + 1] : std::string_view();
     const bool tight = !next.empty() && trails[uj].empty() && leads[uj + 1].empty();
     bool open = false;  // asked only of a word that may be a reference
     bool reference = false;
     if (!core.empty() && (valued || shaped) && !names(folded, declaredTerms) && !In(catalogueNames, folded)) {
       const bool prev_closed = IsClosedClass(prev);
       open = prev.empty() || prev_closed;
-      bool before_object = names(next, objectTerms);
-      for (const auto& piece : Pieces(next)) {
-        if (before_object) break;
-        before_object = names(piece, objectTerms);
-      }
-      bool all_known = true;
-      for (const auto& piece : Pieces(folded)) {
-        if (!IsClosedClass(piece) && !names(piece, declaredTerms)) {
-          all_known = false;
-          break;
-        }
-      }
+      const bool before_object =
+          names(next, objectTerms) || AnyPiece(next, [&](std::string_view piece) { return names(piece, objectTerms); });
+      const bool all_known = !AnyPiece(folded, [&](std::string_view piece) {
+        return !IsClosedClass(piece) && !names(piece, declaredTerms);
+      });
       bool named = names(prev, objectTerms) && !prev_closed &&
                    (Utf16Length(prev) == 1 || !(EndsWith(prev, "'s") || EndsWith(prev, "s'")));
       named = named || In(Naming, prev);
@@ -367,7 +401,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
       if (auto found = seen.find(core); found != seen.end()) {
         index = found->second;
       } else {
-        index = marks.Record(core, "", std::nullopt);
+        index = marks.Record(std::string(core), "", std::nullopt);
         seen.emplace(core, index);
       }
       if (open && tight && (names(next, parameterHeads) || names(next, objectTerms))) marks.BeforeNoun.insert(index);

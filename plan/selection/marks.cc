@@ -87,14 +87,14 @@ bool Selector::Reader::Ends(std::string_view trail) {
   return trail.find_first_of(kClauseEnds) != std::string_view::npos;
 }
 
-int Selector::Reader::QuotedEnd(const std::vector<std::string>& leads, const std::vector<std::string>& trails,
+int Selector::Reader::QuotedEnd(std::span<const std::string_view> leads, std::span<const std::string_view> trails,
                                 int at) {
   if (at < 0 || at >= static_cast<int>(leads.size())) return -1;
   for (char quote : {'"', '\'', '`'}) {
-    if (leads[static_cast<std::size_t>(at)].find(quote) == std::string::npos) continue;
+    if (leads[static_cast<std::size_t>(at)].find(quote) == std::string_view::npos) continue;
     for (int j = at; j < static_cast<int>(leads.size()); ++j) {
-      if (j > at && leads[static_cast<std::size_t>(j)].find(quote) != std::string::npos) break;
-      if (j < static_cast<int>(trails.size()) && trails[static_cast<std::size_t>(j)].find(quote) != std::string::npos) {
+      if (j > at && leads[static_cast<std::size_t>(j)].find(quote) != std::string_view::npos) break;
+      if (j < static_cast<int>(trails.size()) && trails[static_cast<std::size_t>(j)].find(quote) != std::string_view::npos) {
         return j;
       }
     }

@@ -20,14 +20,14 @@
 
 namespace kiv {
 
-// One word of the utterance as `Shaped` splits it.
+// One word of the utterance as `Shaped` splits it: views of the utterance
+// (or of a joined text), valid while those live.
 struct Selector::Reader::Typed {
-  Typed(std::string space, std::string text) : Space(std::move(space)), Text(std::move(text)) {}
   // The whitespace before the word; one blank for a piece split off a word,
   // empty for a first word at the very start.
-  std::string Space;
+  std::string_view Space;
   // A maximal run of non-whitespace characters.
-  std::string Text;
+  std::string_view Text;
 };
 
 class Selector::Reader::Marks {

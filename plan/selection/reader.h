@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -165,19 +166,19 @@ class Reader final : public Vocabulary::WordReading {
   static bool IsYear(std::string_view word);
   static bool IsDay(std::string_view word);
   static bool IsNumericDate(std::string_view word);
-  bool HasMonth(const std::vector<std::string>& words, int at, int length) const;
+  bool HasMonth(std::span<const std::string_view> words, int at, int length) const;
   // The length in words of the single date starting at `at`, 0 for none.
-  int SingleDate(const std::vector<std::string>& words, int at) const;
+  int SingleDate(std::span<const std::string_view> words, int at) const;
   // The length in words of the date or range starting at `at`, 0 for none;
   // a date never spans punctuation (a lead inside it or a trail before its
   // end). For a range of two full dates, firstEnd is the joiner's position
   // and secondStart the second date's.
   // The out-values are -1, -1 and false unless a range is found.
-  int DateAt(const std::vector<std::string>& words, const std::vector<std::string>& leads,
-             const std::vector<std::string>& trails, int at, int& firstEnd, int& secondStart,
+  int DateAt(std::span<const std::string_view> words, std::span<const std::string_view> leads,
+             std::span<const std::string_view> trails, int at, int& firstEnd, int& secondStart,
              bool& range) const;
   // "as", "from", "to" or "" as the preposition before `at` gives it.
-  static std::string RoleBefore(const std::vector<std::string>& words, int at);
+  static std::string RoleBefore(std::span<const std::string_view> words, int at);
   bool IsDateParameter(std::string_view parameter) const;
   bool DateParameter(std::string_view parameter) const { return IsDateParameter(parameter); }
 
@@ -210,10 +211,12 @@ class Reader final : public Vocabulary::WordReading {
   // Whether a trail holds a clause end.
   static bool Ends(std::string_view trail);
   // The word whose trail closes the quote opened in the lead of `at`, or -1.
-  static int QuotedEnd(const std::vector<std::string>& leads, const std::vector<std::string>& trails, int at);
+  static int QuotedEnd(std::span<const std::string_view> leads, std::span<const std::string_view> trails, int at);
   // The utterance cut at white space, with name=value and title:value split
-  // and "A / B" joined.
-  std::vector<Typed> Shaped(std::string_view utterance, const OrdinalSet& parameterWords) const;
+  // and "A / B" joined. Each word is a view of the utterance, or of the
+  // texts of `joined` for words joined across a slash.
+  std::vector<Typed> Shaped(std::string_view utterance, const OrdinalSet& parameterWords,
+                            std::deque<std::string>& joined) const;
   // Replaces every date, labelled span, quoted text and reference of the
   // utterance by a mark token and records its literal. Each spelling of a
   // reference keeps its own literal: ABC-1 and abc-1 are two values.

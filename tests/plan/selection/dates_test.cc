@@ -12,6 +12,7 @@ namespace {
 
 using testing_support::EnglishReader;
 using testing_support::Tokens;
+using testing_support::Views;
 using Reader = Selector::Reader;
 
 struct WordCase {
@@ -91,7 +92,7 @@ TEST(DatesTest, SingleDates) {
   }};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.words);
-    EXPECT_EQ(EnglishReader().SingleDate(Tokens(row.words), row.at), row.expected);
+    EXPECT_EQ(EnglishReader().SingleDate(Views(Tokens(row.words)), row.at), row.expected);
   }
 }
 
@@ -128,7 +129,8 @@ TEST(DatesTest, DatesAndRanges) {
     trails.resize(row.words.size());
     int first_end = 7, second_start = 7;
     bool range = true;
-    EXPECT_EQ(EnglishReader().DateAt(row.words, leads, trails, row.at, first_end, second_start, range), row.length);
+    EXPECT_EQ(EnglishReader().DateAt(Views(row.words), Views(leads), Views(trails), row.at, first_end, second_start,
+                                      range), row.length);
     EXPECT_EQ(first_end, row.first_end);
     EXPECT_EQ(second_start, row.second_start);
     EXPECT_EQ(range, row.range);
@@ -156,7 +158,7 @@ TEST(DatesTest, RoleBefore) {
   }};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.words);
-    EXPECT_EQ(Reader::RoleBefore(Tokens(row.words), row.at), row.role);
+    EXPECT_EQ(Reader::RoleBefore(Views(Tokens(row.words)), row.at), row.role);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -33,6 +34,11 @@ inline std::vector<std::string> Tokens(const std::string& text) {
   }
   if (!current.empty()) tokens.push_back(current);
   return tokens;
+}
+
+// Views of the words, as the marker's word lists hold them.
+inline std::vector<std::string_view> Views(const std::vector<std::string>& words) {
+  return {words.begin(), words.end()};
 }
 
 }  // namespace kiv::testing_support

@@ -1,8 +1,10 @@
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -236,10 +238,11 @@ TEST(MarksTest, WordParts) {
   EXPECT_TRUE(Reader::Inner("\u00E9-x", '-'));
   EXPECT_TRUE(Reader::Ends(")."));
   EXPECT_FALSE(Reader::Ends(")\""));
-  EXPECT_EQ(Reader::QuotedEnd({"\"", ""}, {"", "\""}, 0), 1);
-  EXPECT_EQ(Reader::QuotedEnd({"'"}, {"'"}, 0), 0);
-  EXPECT_EQ(Reader::QuotedEnd({"\"", "\""}, {"", "\""}, 0), -1);
-  EXPECT_EQ(Reader::QuotedEnd({""}, {"\""}, 0), -1);
+  using Parts = std::vector<std::string_view>;
+  EXPECT_EQ(Reader::QuotedEnd(Parts{"\"", ""}, Parts{"", "\""}, 0), 1);
+  EXPECT_EQ(Reader::QuotedEnd(Parts{"'"}, Parts{"'"}, 0), 0);
+  EXPECT_EQ(Reader::QuotedEnd(Parts{"\"", "\""}, Parts{"", "\""}, 0), -1);
+  EXPECT_EQ(Reader::QuotedEnd(Parts{""}, Parts{"\""}, 0), -1);
 }
 
 TEST(MarksTest, Shaped) {
@@ -264,7 +267,8 @@ TEST(MarksTest, Shaped) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.utterance);
     std::vector<std::pair<std::string, std::string>> words;
-    for (const auto& typed : EnglishReader().Shaped(row.utterance, parameter_words)) {
+    std::deque<std::string> joined;
+    for (const auto& typed : EnglishReader().Shaped(row.utterance, parameter_words, joined)) {
       words.emplace_back(typed.Space, typed.Text);
     }
     EXPECT_EQ(words, row.words);
