@@ -2,6 +2,7 @@
 // lower-cased tokens, split at terminators and conjunctions. Other
 // subsystems compare its tokens with their own lists, so which characters end
 // a token, which are lowered and how contractions read are fixed here.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,21 @@ namespace kiv {
 
 using reading::In;
 using reading::NamesTerm;
+
+namespace {
+
+// What an ASCII character is to the lexer: part of a word, a separator
+// that ends one, or a terminator that also ends the clause.
+enum class Cut : unsigned char { kNone, kSeparator, kTerminator };
+
+constexpr std::array<Cut, 128> kCuts = [] {
+  std::array<Cut, 128> cuts{};
+  for (const char c : Selector::Separators) cuts[static_cast<unsigned char>(c)] = Cut::kSeparator;
+  for (const char c : Selector::Terminators) cuts[static_cast<unsigned char>(c)] = Cut::kTerminator;
+  return cuts;
+}();
+
+}  // namespace
 
 std::string Selector::Reader::WithoutAsides(std::string_view utterance) {
   if (utterance.find('(') == std::string_view::npos) return std::string(utterance);
@@ -56,13 +72,16 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
       tokens.back() += "s";
       return;
     }
-    // I'm -> i am; they've -> they have
-    if (!tokens.empty() && In(Selector::Pronouns, tokens.back())) {
+    // I'm -> i am; they've -> they have. The clitic is looked for first:
+    // few words are one, and the pronouns are many.
+    if (!tokens.empty()) {
       for (std::size_t k = 0; k < std::size(Selector::Clitics); ++k) {
-        if (std::string_view(Selector::Clitics[k]) == word) {
+        if (std::string_view(Selector::Clitics[k]) != word) continue;
+        if (In(Selector::Pronouns, tokens.back())) {
           tokens.emplace_back(Selector::Contracted[k]);
           return;
         }
+        break;
       }
     }
     // Room for a clause of some length at once, as its tokens are many.
@@ -96,8 +115,9 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
       continue;
     }
     ++position;
-    const bool terminator = Selector::Terminators.find(c) != std::string_view::npos;
-    if (terminator || Selector::Separators.find(c) != std::string_view::npos) {
+    const Cut cut = kCuts[static_cast<unsigned char>(c)];
+    const bool terminator = cut == Cut::kTerminator;
+    if (cut != Cut::kNone) {
       end_word();
       if (terminator) {
         if (c == '?') current.Interrogative = true;
