@@ -160,8 +160,32 @@ bool FormsMemo::ClosedClass(std::string_view word) { return ClosedClass(EntryOf(
 
 bool FormsMemo::Verbal(std::string_view word) { return Verbal(EntryOf(word)); }
 
+const std::vector<std::string>& NameSegments::Add(std::string_view name) {
+  auto found = segments_.find(name);
+  if (found == segments_.end()) found = segments_.emplace(std::string(name), WordForms::Segments(name)).first;
+  return found->second;
+}
+
+const std::vector<std::string>* NameSegments::Find(std::string_view name) const {
+  const auto found = segments_.find(name);
+  return found == segments_.end() ? nullptr : &found->second;
+}
+
+FormsMemo::Using::Using(const Selector::Reader& reader, const NameSegments& kept) : memo_(FormsMemo::For(reader)) {
+  if (memo_ == nullptr) return;
+  previous_ = memo_->kept_;
+  memo_->kept_ = &kept;
+}
+
+FormsMemo::Using::~Using() {
+  if (memo_ != nullptr) memo_->kept_ = previous_;
+}
+
 const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {
   if (outer_ != nullptr) return outer_->Segments(name);
+  if (kept_ != nullptr) {
+    if (const std::vector<std::string>* kept = kept_->Find(name)) return *kept;
+  }
   auto found = segments_.find(name);
   if (found == segments_.end()) found = segments_.emplace(std::string(name), WordForms::Segments(name)).first;
   return found->second;

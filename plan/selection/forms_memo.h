@@ -90,6 +90,21 @@ class CallForms {
   FormsCache cache_;
 };
 
+// The Segments of the tool and parameter names of a set of rows, made once
+// when the rows are first read and kept with them (Selector::TableView): the
+// names come from the catalogue, never from a turn, and every reading over
+// the same rows asks for the same names. Only read once made.
+class NameSegments {
+ public:
+  // Makes and keeps the segments of the name, unless kept already; returns them.
+  const std::vector<std::string>& Add(std::string_view name);
+  // The kept segments of the name, or null.
+  const std::vector<std::string>* Find(std::string_view name) const;
+
+ private:
+  std::unordered_map<std::string, std::vector<std::string>, WordHash, std::equal_to<>> segments_;
+};
+
 class FormsMemo {
  public:
   // Takes over as the memo in force for `reader` on this thread, unless one
@@ -112,8 +127,24 @@ class FormsMemo {
   // The reader's Verbal of the word.
   bool Verbal(std::string_view word);
 
-  // The Segments of a parameter or tool name.
+  // The Segments of a parameter or tool name: the kept ones when the
+  // reading uses kept segments that hold the name, else made here once.
   const std::vector<std::string>& Segments(std::string_view name);
+
+  // While one lives, the memo in force for the reader (the outermost) takes
+  // the segments of names from `kept` first; the segments it used before are
+  // restored at the end. `kept` must outlive it.
+  class Using {
+   public:
+    Using(const Selector::Reader& reader, const NameSegments& kept);
+    ~Using();
+    Using(const Using&) = delete;
+    Using& operator=(const Using&) = delete;
+
+   private:
+    FormsMemo* memo_;
+    const NameSegments* previous_ = nullptr;
+  };
 
   // One word met during the reading, with its forms and tests made on first
   // use. An operation that asks many questions of the same tokens looks each
@@ -177,6 +208,7 @@ class FormsMemo {
   const std::vector<std::string>* tokens_ = nullptr;
   std::vector<Entry*> token_entries_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> segments_;
+  const NameSegments* kept_ = nullptr;  // the segments the reading uses first, or none
 };
 
 // The Segments of a name, from the memo in force for the reader when there

@@ -292,6 +292,7 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
   }
   reading::FormsMemo memo(*this);
   const Parsed parsed = Parse(Viewed(table, visible, ViewOf::Shown), utterance, true, false);
+  const reading::FormsMemo::Using kept(*this, parsed.View->Segments);
   std::vector<std::string> turn;
   for (const Clause& clause : parsed.Clauses) turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
   std::set<int> claimed;

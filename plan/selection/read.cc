@@ -52,6 +52,7 @@ Selection Reader::Read(const Table& table, std::string_view utterance, std::span
   state.reading = view->Rows;
   state.joiners = view->Joiners;
   state.parsed = Parse(std::move(view), utterance, english, slips);
+  const reading::FormsMemo::Using kept(*this, state.parsed.View->Segments);
   state.answer.Rewrites = state.parsed.Rewrites;
   state.answer.Relating = state.parsed.Relating;
   state.answer.UnreadSlip = state.parsed.UnreadSlip;

@@ -64,14 +64,14 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
       std::string folded = Reader::Folded(need);
       Names.insert(folded);
       ParameterWords.insert(folded);
-      std::vector<std::string> segments = WordForms::Segments(need);
+      const std::vector<std::string>& segments = Segments.Add(need);
       if (!segments.empty() && !reader.ClosedClassWord(segments.back())) Heads.insert(segments.back());
-      for (std::string& segment : segments) {
-        if (!reader.ClosedClassWord(segment)) ParameterWords.insert(std::move(segment));
+      for (const std::string& segment : segments) {
+        if (!reader.ClosedClassWord(segment)) ParameterWords.insert(segment);
       }
     }
-    for (std::string& segment : WordForms::Segments(row->Name)) {
-      if (reading::In(Selector::Prepositions, segment)) Joiners.insert(std::move(segment));
+    for (const std::string& segment : Segments.Add(row->Name)) {
+      if (reading::In(Selector::Prepositions, segment)) Joiners.insert(segment);
     }
   }
   ValueHeads = Heads;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/reader.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/term_table.h"
@@ -43,6 +44,9 @@ struct TableView {
   OrdinalSet Heads;
   OrdinalSet ValueHeads;  // the heads and every required parameter, folded
   OrdinalSet Joiners;     // the segments of tool names that are prepositions
+  // The Segments of every row's name and required parameters, for the
+  // readings over the view (reading::FormsMemo::Using).
+  reading::NameSegments Segments;
   const std::vector<std::string>& Verbs;  // the table's verbs, or none
   // The rows' not-slip words with the table's not-slip verbs, and every
   // compound of the rows' adjacent object parts: gathered on first use, so

@@ -53,5 +53,55 @@ TEST(FormsCacheTest, ConcurrentReadingsAgreeWithTheForms) {
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+// A reading of many words, some long: every entry keeps its word and its
+// address as the memo grows, and a word met again finds its own entry.
+TEST(FormsMemoTest, EntriesStayPutAsTheReadingGrows) {
+  const Selector::Reader& reader = testing_support::EnglishReader();
+  reading::FormsMemo memo(reader);
+  std::vector<std::string> words;
+  for (int i = 0; i < 500; ++i) words.push_back("word" + std::to_string(i) + "s");
+  words.push_back(std::string(5000, 'x'));  // longer than a block of text
+  words.push_back(std::string(3000, 'y'));
+  words.push_back("");
+  std::vector<reading::FormsMemo::Entry*> entries;
+  for (const std::string& word : words) entries.push_back(&memo.EntryOf(word));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(&memo.EntryOf(words[i]), entries[i]);
+    EXPECT_EQ(entries[i]->word, words[i]);
+  }
+  EXPECT_EQ(memo.Of(words[7]), reader.Forms(words[7]));
+  EXPECT_EQ(memo.Of(words[500]), reader.Forms(words[500]));
+  // A nested memo on the same reader shares the entries.
+  reading::FormsMemo nested(reader);
+  EXPECT_EQ(&nested.EntryOf(words[3]), entries[3]);
+}
+
+// Kept segments are used while a Using lives, by nested memos too; other
+// names are made; once it ends the memo makes its own again.
+TEST(FormsMemoTest, KeptSegmentsWhileInForce) {
+  const Selector::Reader& reader = testing_support::EnglishReader();
+  reading::NameSegments kept;
+  const std::vector<std::string>& ticket = kept.Add("ticketId");
+  EXPECT_EQ(ticket, (std::vector<std::string>{"ticket", "id"}));
+  EXPECT_EQ(kept.Find("ticketId"), &ticket);
+  EXPECT_EQ(kept.Find("dueDate"), nullptr);
+  {
+    // With no memo in force there is nothing to use them.
+    const reading::FormsMemo::Using none(reader, kept);
+    std::vector<std::string> scratch;
+    EXPECT_EQ(reading::SegmentsOf(reader, "ticketId", scratch), ticket);
+  }
+  reading::FormsMemo memo(reader);
+  {
+    const reading::FormsMemo::Using in_force(reader, kept);
+    reading::FormsMemo nested(reader);
+    EXPECT_EQ(&nested.Segments("ticketId"), &ticket);
+    EXPECT_EQ(memo.Segments("dueDate"), (std::vector<std::string>{"due", "date"}));
+  }
+  EXPECT_NE(&memo.Segments("ticketId"), &ticket);
+  EXPECT_EQ(memo.Segments("ticketId"), ticket);
+}
+
 }  // namespace
 }  // namespace kiv
