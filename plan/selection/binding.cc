@@ -193,6 +193,12 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     }
     return nouns;
   };
+  // Whether nouns_at(at) is not empty, without making the set.
+  auto noun_at = [&](int at) {
+    if (at < 0 || at >= count) return false;
+    const std::vector<std::string>& forms = word_forms_at(at);
+    return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return In(objectTerms, form); });
+  };
   // NounBefore, from the facts above.
   auto noun_before = [&](int at) {
     if (at > 1 && at - 1 < count && label_at(at - 1)) {
@@ -456,13 +462,14 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   for (int a = 1; a < count; ++a) {
     const std::string& word = token(a);
     if (is_claimed(a) || !plain_at(a)) continue;
+    // The word before first: most words follow no noun, and the tests are
+    // pure, so their order changes no answer.
+    if (closed_at(a - 1) || !noun_at(a - 1)) continue;
     if (a + 1 < count && !closed_at(a + 1) && !In(Openers, token(a + 1))) continue;
     if (In(Light, word) || In(Openers, word)) continue;
     if (Utf16Length(word) > 4 && (EndsWith(word, "ing") || EndsWith(word, "ed"))) continue;
     if (term_at(a) || verbal_at(a)) continue;
-    if (closed_at(a - 1)) continue;
     const OrdinalSet nouns = nouns_at(a - 1);
-    if (nouns.empty()) continue;
     auto parameter = first_for(identity_from, nouns, [&](const std::string& need) {
       if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
       const std::vector<std::string>& segments = memo.Segments(need);
