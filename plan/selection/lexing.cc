@@ -52,7 +52,13 @@ std::string Selector::Reader::WithoutAsides(std::string_view utterance) {
 }
 
 std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance, std::vector<std::string>& conjoined) {
-  const std::string text = WithoutAsides(utterance);
+  // A turn without an aside is read as it is, not copied.
+  std::string without_asides;
+  std::string_view text = utterance;
+  if (utterance.find('(') != std::string_view::npos) {
+    without_asides = WithoutAsides(utterance);
+    text = without_asides;
+  }
   std::vector<Selector::Clause> clauses;
   Selector::Clause current;
   std::string joiner;
@@ -110,7 +116,7 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
       if (character < 0x10000 && IsWhiteSpace(static_cast<char16_t>(character))) {
         end_word();
       } else {
-        word.append(text, start, position - start);
+        word.append(text.substr(start, position - start));
       }
       continue;
     }
