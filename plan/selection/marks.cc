@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kClauseEnds = ".?!;,:";
 constexpr std::string_view kJoiners = "-_/";
+constexpr std::size_t kFirstRoom = 8;  // literals a record makes room for at first
 
 thread_local std::uint64_t start_searches = 0;
 
@@ -105,6 +106,12 @@ int Selector::Reader::QuotedEnd(std::span<const std::string_view> leads, std::sp
 // ---- Marks ----
 
 int Selector::Reader::Marks::Record(std::string literal, std::string role, HalfPair halves) {
+  // Room for the few values a turn holds at once, not grown one by one.
+  if (Literals.empty()) {
+    Literals.reserve(kFirstRoom);
+    Roles.reserve(kFirstRoom);
+    Halves.reserve(kFirstRoom);
+  }
   Literals.push_back(std::move(literal));
   Roles.push_back(std::move(role));
   Halves.push_back(std::move(halves));
