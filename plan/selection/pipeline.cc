@@ -60,6 +60,11 @@ bool LooksValued(std::string_view text) {
          });
 }
 
+// Whether the host vocabulary rewrites anything at all.
+bool Rewrites(const HostVocabulary& vocabulary) {
+  return !vocabulary.Terms().empty() || !vocabulary.Phrases().empty() || vocabulary.StructuralRules();
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -135,16 +140,28 @@ Selection Reader::Select(const Table& table, std::string_view utterance, std::sp
   return Finish(shown);
 }
 
+std::string Reader::HostRewrite(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                                std::string_view agent, std::vector<std::string>& applied) const {
+  const std::shared_ptr<const TableView> shown = Viewed(table, visible, ViewOf::Shown);
+  return Normaliser::Rewrite(utterance, &Vocabulary(), agent, shown->DeclaredTerms, shown->ActionTerms,
+                             shown->ParameterWords, &applied);
+}
+
+bool Reader::HostsAlike(const Table& table, std::string_view a, std::string_view b,
+                        std::span<const std::string> visible, std::string_view agent) const {
+  if (!Rewrites(Vocabulary())) return true;
+  std::vector<std::string> applied_a, applied_b;
+  const std::string rewritten_a = HostRewrite(table, a, visible, agent, applied_a);
+  const std::string rewritten_b = HostRewrite(table, b, visible, agent, applied_b);
+  return applied_a == applied_b && (applied_a.empty() || rewritten_a == rewritten_b);
+}
+
 Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const {
   const HostVocabulary& vocabulary = Vocabulary();
-  if (vocabulary.Terms().empty() && vocabulary.Phrases().empty() && !vocabulary.StructuralRules()) {
-    return Attributed(table, utterance, visible, vocabulary.Slips());
-  }
-  const std::shared_ptr<const TableView> shown = Viewed(table, visible, ViewOf::Shown);
+  if (!Rewrites(vocabulary)) return Attributed(table, utterance, visible, vocabulary.Slips());
   std::vector<std::string> applied;
-  const std::string rewritten = Normaliser::Rewrite(utterance, &vocabulary, agent, shown->DeclaredTerms,
-                                                    shown->ActionTerms, shown->ParameterWords, &applied);
+  const std::string rewritten = HostRewrite(table, utterance, visible, agent, applied);
   if (applied.empty()) return Attributed(table, utterance, visible, vocabulary.Slips());
 
   Selection result = Attributed(table, rewritten, visible, vocabulary.Slips());

@@ -575,6 +575,11 @@ class Reader final : public Vocabulary::WordReading {
                    std::string_view agent) const;
   Selection Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                    std::string_view agent) const;
+  // Whether the host's rewrites read the two texts alike: the vocabulary
+  // rewrites nothing, or neither text is rewritten, or both are rewritten
+  // to the same text by the same rewrites.
+  bool HostsAlike(const Table& table, std::string_view a, std::string_view b, std::span<const std::string> visible,
+                  std::string_view agent) const;
   Selection Attributed(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                        bool slips) const;
   Selection Arbitrated(const Table& table, const Selection& typed, const Selection& slipped) const;
@@ -596,6 +601,10 @@ class Reader final : public Vocabulary::WordReading {
                                     std::vector<std::string>& loose) const;
 
  private:
+  // The utterance as the host's vocabulary rewrites it; `applied` gets the
+  // rewrites made.
+  std::string HostRewrite(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                          std::string_view agent, std::vector<std::string>& applied) const;
   // Whether a single date may start with the word: one that starts with a
   // digit, or a month, relative or period word. Most words of a turn fail
   // this with one hashed look-up, before the lists are walked.

@@ -108,9 +108,10 @@ class Reading {
     // on the text, the table, the visible names and the agent. A Turn
     // belongs to one call on one thread.
     mutable std::unordered_map<std::string, Selection> Selected;
-    // Readings of Selected by their text without the blanks before it, for
-    // the readings that did not depend on those blanks.
-    mutable std::unordered_map<std::string, const Selection*> Bare;
+    // Readings of Selected by their text without the white space around
+    // it, for texts that differ from that by ASCII blanks only, read without
+    // a search those blanks could answer.
+    mutable std::unordered_map<std::string, const Selection*> Trimmed;
   };
 
   // ---- Records ----

@@ -52,24 +52,30 @@ std::string_view WithoutLeadBlanks(std::string_view text) {
 
 const Selection& Reading::Select(const Turn& turn, std::string_view text) const {
   // A turn of one instruction is read as the instruction and as the whole
-  // prompt, which often differ only by the blanks around them: one reading
-  // serves both.
+  // prompt, which often differ only by the white space around them: one
+  // reading serves both.
   text = WithoutEndBlanks(text);
   std::string key(text);
   const auto known = turn.Selected.find(key);
   if (known != turn.Selected.end()) return known->second;
-  // Blanks before the text reach the reader only as white space before the
-  // first word of the marked text, which no search of that text sees unless
-  // it asks for a token that such white space could answer (see
-  // Marks::StartSearches). A reading that asked for none serves the text
-  // with any blanks before it.
-  std::string bare(WithoutLeadBlanks(text));
-  if (const auto shared = turn.Bare.find(bare); shared != turn.Bare.end()) return *shared->second;
+  // White space before the text reaches the reader's marks only as white
+  // space before the first word of the marked text, which no search of that
+  // text sees unless it asks for a token such white space could answer (see
+  // Marks::StartSearches); white space after it reaches them not at all. So
+  // a reading that asked for none serves the text with any ASCII blanks
+  // around it, and with other white space around it too when the host's
+  // rewrites, which part words at ASCII blanks only, read both alike.
+  const std::string_view trimmed = TrimWhiteSpace(text);
+  std::string bare(trimmed.empty() ? text : trimmed);
+  const bool blanks_only = WithoutLeadBlanks(text).size() == bare.size();
+  if (const auto shared = turn.Trimmed.find(bare); shared != turn.Trimmed.end()) {
+    if (blanks_only || reader_->HostsAlike(turn.Table, text, bare, turn.Visible, turn.Agent)) return *shared->second;
+  }
   const std::uint64_t searched = Selector::Reader::Marks::StartSearches();
   Selection reading = reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
   const bool blind = Selector::Reader::Marks::StartSearches() == searched;
   const Selection& kept = turn.Selected.emplace(std::move(key), std::move(reading)).first->second;
-  if (blind) turn.Bare.emplace(std::move(bare), &kept);
+  if (blind && blanks_only) turn.Trimmed.emplace(std::move(bare), &kept);
   return kept;
 }
 

@@ -109,6 +109,60 @@ TEST(PipelineTest, BlanksAroundATurnChangeNothing) {
   }
 }
 
+// With other white space around a turn, the session shares the bare turn's
+// reading only when the host's rewrites read both alike: then the reader
+// must read them alike; where the rewrites differ, so may the readings.
+TEST(PipelineTest, WhiteSpaceAroundATurnChangesNothingTheHostReadsAlike) {
+  const auto rows = RowsOf({"get_invoice|get|invoice,invoices|invoiceId|invoice,invoices",
+                            "get_ledger|get|ledger||ledger"});
+  const auto vocabulary = HostVocabulary::Parse(
+      std::string(R"({"version":1,"terms":[{"kind":"term","from":"bill","to":"invoice"}]})"));
+  const std::vector<std::shared_ptr<const Selector::Reader>> readers{vocabulary->Reader(),
+                                                                     HostVocabulary::Shared().Reader()};
+  struct Case {
+    const char* turn;
+    const char* before;
+    const char* after;
+    bool alike;     // with the "bill" vocabulary
+    bool rewritten;  // the bare turn only has "bill" rewritten
+  };
+  const std::vector<Case> cases{
+      {"get invoice INV-1", "\u00A0", "", true, false},
+      {"get invoice INV-1", "", "\u3000", true, false},
+      {"get invoice INV-1", " \u2028\t", "\u00A0 \n", true, false},
+      {"get the ledger", "\u00A0 ", " \u00A0", true, false},
+      // Rewritten alike, but the first word glued to the white space.
+      {"get bill INV-1", "\u00A0", "", false, false},
+      {"bill INV-1", "\u00A0", "", false, true},
+      {"get bill", "", "\u00A0", false, true},
+      {"bill", "\u3000", "\u3000", false, true},
+  };
+  for (const auto& reader : readers) {
+    const bool rewrites = reader != readers.back();
+    for (const Case& row : cases) {
+      const std::string spaced = std::string(row.before) + row.turn + row.after;
+      SCOPED_TRACE(spaced);
+      const bool alike = reader->HostsAlike(rows, spaced, row.turn, NamesOf(rows), "");
+      EXPECT_EQ(alike, row.alike || !rewrites);
+      const Selection bare = reader->Select(rows, row.turn, NamesOf(rows), "");
+      const Selection read = reader->Select(rows, spaced, NamesOf(rows), "");
+      if (alike) {
+        EXPECT_EQ(read.Tool, bare.Tool);
+        EXPECT_EQ(read.Candidates, bare.Candidates);
+        EXPECT_EQ(read.Arguments, bare.Arguments);
+        EXPECT_EQ(read.Missing, bare.Missing);
+        EXPECT_EQ(read.Rewrites, bare.Rewrites);
+        EXPECT_EQ(read.DecidedBy, bare.DecidedBy);
+        EXPECT_EQ(read.Question, bare.Question);
+        EXPECT_EQ(read.MatchedWords, bare.MatchedWords);
+      } else if (row.rewritten) {
+        // The spaced turn's "bill" is glued to the white space.
+        EXPECT_NE(read.Rewrites, bare.Rewrites);
+      }
+    }
+  }
+}
+
 TEST(PipelineTest, ANounPhraseIsNotVerbal) {
   const Selection answer = SelectAll(Invoices(), "the invoice");
   EXPECT_FALSE(answer.Verbal);
