@@ -91,6 +91,14 @@ inline std::string ParametersTimesWordsAfterABlank(std::size_t bytes) {
   return ParametersAndPrompt("invoice_line_", " send invoice ", InvoiceLine, bytes);
 }
 
+// The same on two lines: the prompt and its one instruction differ by the
+// line break.
+inline std::string ParametersTimesWordsOverTwoLines(std::size_t bytes) {
+  return ParametersAndPrompt(
+      "invoice_line_", "send invoice ",
+      [](std::size_t i) { return (i == 100 ? "\\n" : "") + InvoiceLine(i); }, bytes);
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -159,6 +167,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"bullet_list", hostile::BulletList},
     {"parameters_x_words", hostile::ParametersTimesWords},
     {"parameters_x_words_after_a_blank", hostile::ParametersTimesWordsAfterABlank},
+    {"parameters_x_words_over_two_lines", hostile::ParametersTimesWordsOverTwoLines},
     {"dates_x_parameters", hostile::DatesTimesParameters},
     {"from_dates_x_parameters", hostile::FromDatesTimesParameters},
     {"unmatched_reports", hostile::UnmatchedReports},
