@@ -276,7 +276,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   };
   constexpr int kAsksParameter = -1;
   // stop_at[k]: where a scan that starts at k ends (count at the end of the
-  // turn), or kAsksParameter; kept up to date as positions are claimed.
+  // turn), or kAsksParameter; made with the lists below and kept up to date
+  // as positions are claimed.
   std::vector<int> stop_at(turn.size() + 1, count);
   // meets[k]: for a scan from k that asks the parameter, the reference it
   // meets; kept with stop_at.
@@ -295,7 +296,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     meets[here] = at;
     return kAsksParameter;
   };
-  for (int at = count - 1; at >= 0; --at) stop_at[static_cast<std::size_t>(at)] = stop_from(at);
 
   // What the value after a position could be, by the tests below that ask
   // nothing of the parameter:
@@ -480,8 +480,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return std::any_of(forms.begin(), forms.end(),
                        [&](int form) { return searched_text[static_cast<std::size_t>(form)] == 1; });
   };
-  for (int at = 0; at < count; ++at)
-    if (searched_at(at)) file(at, standing_of(at));
+  // The scans and the lists are made when the first parameter is searched:
+  // a tool whose parameters the binder bound, or whose names the turn does
+  // not speak, searches none.
+  bool indexed = false;
+  auto index = [&] {
+    if (indexed) return;
+    indexed = true;
+    for (int at = count - 1; at >= 0; --at) stop_at[static_cast<std::size_t>(at)] = stop_from(at);
+    for (int at = 0; at < count; ++at)
+      if (searched_at(at)) file(at, standing_of(at));
+  };
 
   // A claim moves the scans that ended at the claimed position on to the
   // next stop, and with them the standing of the positions they start from.
@@ -567,6 +576,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       missing.push_back(parameter);
       continue;
     }
+    index();
     const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
                                             In(NameKinds, segments.back()));
     const std::string* parameter_name = &parameter;
