@@ -44,36 +44,54 @@ struct Fixture : ToolReadingTerms {
   const Selector::TableView view;
 };
 
+// One reading of the turn: its word forms are made once for all steps.
+// Returns the number of values bound.
+std::size_t MarkAndBind(const Fixture& fixture) {
+  reading::FormsMemo memo(fixture.reader);
+  const reading::FormsMemo::Using kept(fixture.reader, fixture.view.Segments);
+  const Selector::Reader::Marks marks = fixture.reader.MarkReferences(
+      kTurn, fixture.objects, fixture.declared, fixture.names, fixture.parameter_words, fixture.heads);
+  std::vector<std::string> conjoined;
+  std::vector<std::string> turn;
+  for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
+    turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
+  }
+  std::set<int> claimed;
+  OrdinalMap<std::string> values;
+  const auto missing =
+      fixture.reader.Supply(fixture.tool, turn, fixture.actions, fixture.objects, claimed, &marks, &values);
+  benchmark::DoNotOptimize(missing);
+  return values.size();
+}
+
+// The five values of the turn must be bound, or the timing means nothing.
+void CheckBound(benchmark::State& state, std::size_t bound) {
+  if (bound < 5) state.SkipWithError("the turn's five values were not bound");
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_MarkAndBind(benchmark::State& state) {
   const Fixture fixture;
   std::size_t bound = 0;
-  for (auto _ : state) {
-    // One reading of the turn: its word forms are made once for all steps.
-    reading::FormsMemo memo(fixture.reader);
-    const reading::FormsMemo::Using kept(fixture.reader, fixture.view.Segments);
-    const Selector::Reader::Marks marks =
-        fixture.reader.MarkReferences(kTurn, fixture.objects, fixture.declared, fixture.names,
-                                      fixture.parameter_words, fixture.heads);
-    std::vector<std::string> conjoined;
-    std::vector<std::string> turn;
-    for (auto& clause : Selector::Reader::Lexed(marks.Text, conjoined)) {
-      turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
-    }
-    std::set<int> claimed;
-    OrdinalMap<std::string> values;
-    const auto missing = fixture.reader.Supply(fixture.tool, turn, fixture.actions, fixture.objects, claimed,
-                                               &marks, &values);
-    bound = values.size();
-    benchmark::DoNotOptimize(missing);
-  }
-  // The five values of the turn must be bound, or the timing means nothing.
-  if (bound < 5) {
-    state.SkipWithError("the turn's five values were not bound");
-  }
-  state.SetItemsProcessed(state.iterations());
+  for (auto _ : state) bound = MarkAndBind(fixture);
+  CheckBound(state, bound);
   state.counters["mark_and_bind_40_words_us"] = bench_figures::MicrosecondsEach(state);
 }
 BENCHMARK(BM_MarkAndBind)->Unit(benchmark::kMicrosecond);
+
+// The same reading as a plan call makes it: under the call's own forms
+// cache, so that the forms of the turn's words are made afresh, as no word a
+// turn brought outlives its call.
+void BM_MarkAndBindInACall(benchmark::State& state) {
+  const Fixture fixture;
+  std::size_t bound = 0;
+  for (auto _ : state) {
+    const reading::CallForms call(fixture.reader);
+    bound = MarkAndBind(fixture);
+  }
+  CheckBound(state, bound);
+}
+BENCHMARK(BM_MarkAndBindInACall)->Unit(benchmark::kMicrosecond);
 
 // The two halves apart: marking and lexing, then supply alone.
 void BM_Mark(benchmark::State& state) {

@@ -12,7 +12,7 @@ thread_local FormsMemo* current = nullptr;
 thread_local CallForms* current_call = nullptr;
 }  // namespace
 
-CallForms::CallForms(const Selector::Reader& reader) : reader_(reader), previous_(current_call) {
+CallForms::CallForms(const Selector::Reader& reader) : reader_(reader), previous_(current_call), cache_(false) {
   current_call = this;
 }
 
@@ -25,14 +25,16 @@ FormsCache& CallForms::For(const Selector::Reader& reader) {
 }
 
 const std::vector<std::string>* FormsCache::Find(std::string_view word) const {
-  std::shared_lock lock(mutex_);
+  std::shared_lock lock(mutex_, std::defer_lock);
+  if (shared_) lock.lock();
   const auto found = forms_.find(word);
   return found == forms_.end() ? nullptr : &found->second;
 }
 
-const std::vector<std::string>* FormsCache::Add(std::string_view word, std::vector<std::string> forms) {
+const std::vector<std::string>* FormsCache::Add(std::string_view word, std::vector<std::string>&& forms) {
   if (word.size() > kMaxWordBytes) return nullptr;
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (shared_) lock.lock();
   if (const auto found = forms_.find(word); found != forms_.end()) return &found->second;
   if (forms_.size() >= kMaxWords) return nullptr;
   return &forms_.emplace(std::string(word), std::move(forms)).first->second;
@@ -127,7 +129,7 @@ const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
       std::size_t& added = outer_ != nullptr ? outer_->added_ : added_;
       if (added < FormsCache::kMaxAddedPerReading) {
         ++added;
-        entry.shared = cache.Add(entry.word, forms);
+        entry.shared = cache.Add(entry.word, std::move(forms));
       }
       if (entry.shared == nullptr) entry.forms = std::move(forms);
     }

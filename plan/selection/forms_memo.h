@@ -55,16 +55,21 @@ class FormsCache {
   static constexpr std::size_t kMaxWordBytes = 48;
   static constexpr std::size_t kMaxAddedPerReading = 512;
 
+  // A cache that only one thread uses (a call's, CallForms) takes no lock.
+  explicit FormsCache(bool shared = true) : shared_(shared) {}
+
   // The cached forms of the word, or null.
   const std::vector<std::string>* Find(std::string_view word) const;
 
   // Keeps the forms of the word unless the cache is full or the word too
-  // long; returns the kept forms, or null when they were not kept.
-  const std::vector<std::string>* Add(std::string_view word, std::vector<std::string> forms);
+  // long; returns the kept forms, or null when they were not kept (and
+  // `forms` is left as it was).
+  const std::vector<std::string>* Add(std::string_view word, std::vector<std::string>&& forms);
 
  private:
   using Hash = WordHash;
 
+  const bool shared_;
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> forms_;
 };
