@@ -10,6 +10,9 @@ namespace kiv::reading {
 namespace {
 thread_local FormsMemo* current = nullptr;
 thread_local CallForms* current_call = nullptr;
+
+// The words a call's cache has room for at once.
+constexpr std::size_t kCallWords = 128;
 }  // namespace
 
 CallForms::CallForms(const Selector::Reader& reader) : reader_(reader), previous_(current_call), cache_(false) {
@@ -22,6 +25,10 @@ FormsCache& CallForms::For(const Selector::Reader& reader) {
   for (CallForms* call = current_call; call != nullptr; call = call->previous_)
     if (&call->reader_ == &reader) return call->cache_;
   return *reader.forms_cache_;
+}
+
+FormsCache::FormsCache(bool shared) : shared_(shared) {
+  if (!shared_) forms_.reserve(kCallWords);
 }
 
 const std::vector<std::string>* FormsCache::Find(std::string_view word) const {

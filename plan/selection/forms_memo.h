@@ -55,8 +55,9 @@ class FormsCache {
   static constexpr std::size_t kMaxWordBytes = 48;
   static constexpr std::size_t kMaxAddedPerReading = 512;
 
-  // A cache that only one thread uses (a call's, CallForms) takes no lock.
-  explicit FormsCache(bool shared = true) : shared_(shared) {}
+  // A cache that only one thread uses (a call's, CallForms) takes no lock,
+  // and has room at once for the words of a turn of some length.
+  explicit FormsCache(bool shared = true);
 
   // The cached forms of the word, or null.
   const std::vector<std::string>* Find(std::string_view word) const;

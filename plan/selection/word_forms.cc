@@ -71,7 +71,10 @@ std::vector<std::string> WordForms::Spine(std::span<const std::string> tokens) {
 
 std::vector<std::string> WordForms::Forms(std::string_view token,
                                           std::string_view irregular_base) {
+  // A word has at most five forms and most have one or two: room for four
+  // at once, not grown one by one.
   std::vector<std::string> forms;
+  forms.reserve(4);
   VisitForms(token, irregular_base, [&](std::string_view form) {
     forms.emplace_back(form);
     return false;
