@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "plan/selection/marks.h"
@@ -27,8 +26,9 @@ using reading::ShareForm;
 namespace {
 
 // Keys numbered 0, 1, 2... in the order first added, found by an open
-// hash: the texts a turn speaks, so that each is hashed once per position
-// and the lists filed by text are arrays indexed by number, not nodes.
+// hash: the texts a turn speaks, a tool's parameter names, the pairs of a
+// text and an asked noun. Each is hashed once where it is met, and what is
+// kept per key is an array indexed by number, not a node per key.
 template <typename Key, typename Hash>
 class Numbered {
  public:
@@ -89,6 +89,8 @@ bool StopsScan(std::string_view token) {
   return stops.Find(token) >= 0;
 }
 
+// The hash of a pair packed in 64 bits: mixed so that the low bits the open
+// hash reads depend on both halves.
 struct MixHash {
   std::size_t operator()(std::uint64_t key) const noexcept {
     key ^= key >> 33;
