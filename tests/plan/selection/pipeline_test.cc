@@ -66,6 +66,21 @@ TEST(PipelineTest, Answers) {
   }
 }
 
+void ExpectReadAlike(const Selection& read, const Selection& plain) {
+  EXPECT_EQ(read.Tool, plain.Tool);
+  EXPECT_EQ(read.Confirm, plain.Confirm);
+  EXPECT_EQ(read.Candidates, plain.Candidates);
+  EXPECT_EQ(read.Arguments, plain.Arguments);
+  EXPECT_EQ(read.Missing, plain.Missing);
+  EXPECT_EQ(read.Rewrites, plain.Rewrites);
+  EXPECT_EQ(read.Slips, plain.Slips);
+  EXPECT_EQ(read.DecidedBy, plain.DecidedBy);
+  EXPECT_EQ(read.Question, plain.Question);
+  EXPECT_EQ(read.Verbal, plain.Verbal);
+  EXPECT_EQ(read.MatchedWords, plain.MatchedWords);
+  EXPECT_EQ(read.Offered, plain.Offered);
+}
+
 // The session reads a text and the same text with blanks before or after it
 // once, for all: the reader must give them the same reading.
 TEST(PipelineTest, BlanksAroundATurnChangeNothing) {
@@ -92,19 +107,7 @@ TEST(PipelineTest, BlanksAroundATurnChangeNothing) {
     for (const auto& [before, after] : around) {
       const std::string blanked = before + turn + after;
       SCOPED_TRACE(blanked);
-      const Selection ended = SelectAll(*rows, blanked);
-      EXPECT_EQ(ended.Tool, plain.Tool);
-      EXPECT_EQ(ended.Confirm, plain.Confirm);
-      EXPECT_EQ(ended.Candidates, plain.Candidates);
-      EXPECT_EQ(ended.Arguments, plain.Arguments);
-      EXPECT_EQ(ended.Missing, plain.Missing);
-      EXPECT_EQ(ended.Rewrites, plain.Rewrites);
-      EXPECT_EQ(ended.Slips, plain.Slips);
-      EXPECT_EQ(ended.DecidedBy, plain.DecidedBy);
-      EXPECT_EQ(ended.Question, plain.Question);
-      EXPECT_EQ(ended.Verbal, plain.Verbal);
-      EXPECT_EQ(ended.MatchedWords, plain.MatchedWords);
-      EXPECT_EQ(ended.Offered, plain.Offered);
+      ExpectReadAlike(SelectAll(*rows, blanked), plain);
     }
   }
 }
@@ -147,14 +150,7 @@ TEST(PipelineTest, WhiteSpaceAroundATurnChangesNothingTheHostReadsAlike) {
       const Selection bare = reader->Select(rows, row.turn, NamesOf(rows), "");
       const Selection read = reader->Select(rows, spaced, NamesOf(rows), "");
       if (alike) {
-        EXPECT_EQ(read.Tool, bare.Tool);
-        EXPECT_EQ(read.Candidates, bare.Candidates);
-        EXPECT_EQ(read.Arguments, bare.Arguments);
-        EXPECT_EQ(read.Missing, bare.Missing);
-        EXPECT_EQ(read.Rewrites, bare.Rewrites);
-        EXPECT_EQ(read.DecidedBy, bare.DecidedBy);
-        EXPECT_EQ(read.Question, bare.Question);
-        EXPECT_EQ(read.MatchedWords, bare.MatchedWords);
+        ExpectReadAlike(read, bare);
       } else if (row.rewritten) {
         // The spaced turn's "bill" is glued to the white space.
         EXPECT_NE(read.Rewrites, bare.Rewrites);
