@@ -4,6 +4,7 @@
 // noun after a direction word) that is not simply an argument of the chosen
 // tool, is declined before any step is planned.
 #include <algorithm>
+#include <unordered_map>
 
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
@@ -70,16 +71,28 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
     return std::ranges::any_of(reading.Arguments,
                                [&](const auto& argument) { return EqualIgnoringCase(argument.second, typed); });
   };
+  // What a word is as an egress verb, and its singular: the same wherever
+  // the prompt repeats the word, so made once per word.
+  struct ReadWord {
+    std::optional<std::string> verb;
+    std::string singular;
+  };
+  std::unordered_map<std::string_view, ReadWord> read_words;
   for (int position = 0; position < static_cast<int>(said.size()); ++position) {
     const Word& word = said[position];
     if (Addressed(word.Typed) || (HostName(word.Typed) && Towards(said, position))) {
       if (!is_argument(word.Typed)) destinations.insert(word.Typed);
       continue;
     }
-    if (std::optional<std::string> verb = EgressVerb(word.Folded)) {
+    auto [known, fresh] = read_words.try_emplace(word.Folded);
+    if (fresh) {
+      known->second.verb = EgressVerb(word.Folded);
+      known->second.singular = WordForms::Singular(word.Folded);
+    }
+    if (const std::optional<std::string>& verb = known->second.verb) {
       if (Spoken(said, position) && !Takes(reached, *verb, said)) egress.insert(*verb);
     }
-    const std::string singular = WordForms::Singular(word.Folded);
+    const std::string& singular = known->second.singular;
     for (const std::string& destination : host_->Destinations()) {
       if (destination != word.Folded && destination != singular) continue;
       if (!Towards(said, position)) break;
