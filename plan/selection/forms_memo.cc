@@ -10,9 +10,6 @@ namespace kiv::reading {
 namespace {
 thread_local FormsMemo* current = nullptr;
 thread_local CallForms* current_call = nullptr;
-
-// The words a call's cache has room for at once.
-constexpr std::size_t kCallWords = 128;
 }  // namespace
 
 CallForms::CallForms(const Selector::Reader& reader) : reader_(reader), previous_(current_call), cache_(false) {
@@ -27,24 +24,36 @@ FormsCache& CallForms::For(const Selector::Reader& reader) {
   return *reader.forms_cache_;
 }
 
-FormsCache::FormsCache(bool shared) : shared_(shared) {
-  if (!shared_) forms_.reserve(kCallWords);
+std::string_view WordTexts::Kept(std::string_view word) {
+  if (word.size() > left_) {
+    const std::size_t size = std::max(kBlock, word.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    at_ = blocks_.back().get();
+    left_ = size;
+  }
+  char* const at = at_;
+  std::copy(word.begin(), word.end(), at);
+  at_ += word.size();
+  left_ -= word.size();
+  return {at, word.size()};
 }
 
 const std::vector<std::string>* FormsCache::Find(std::string_view word) const {
   std::shared_lock lock(mutex_, std::defer_lock);
   if (shared_) lock.lock();
-  const auto found = forms_.find(word);
-  return found == forms_.end() ? nullptr : &found->second;
+  const Kept* kept = forms_.Find(word);
+  return kept == nullptr ? nullptr : &kept->forms;
 }
 
 const std::vector<std::string>* FormsCache::Add(std::string_view word, std::vector<std::string>&& forms) {
   if (word.size() > kMaxWordBytes) return nullptr;
   std::unique_lock lock(mutex_, std::defer_lock);
   if (shared_) lock.lock();
-  if (const auto found = forms_.find(word); found != forms_.end()) return &found->second;
+  if (const Kept* kept = forms_.Find(word)) return &kept->forms;
   if (forms_.size() >= kMaxWords) return nullptr;
-  return &forms_.emplace(std::string(word), std::move(forms)).first->second;
+  Kept& kept = forms_.Of(word);
+  kept.forms = std::move(forms);
+  return &kept.forms;
 }
 
 FormsMemo::FormsMemo(const Selector::Reader& reader)
@@ -61,51 +70,6 @@ FormsMemo* FormsMemo::For(const Selector::Reader& reader) {
     if (&memo->reader_ == &reader) return memo;
   }
   return nullptr;
-}
-
-std::string_view FormsMemo::Words::Kept(std::string_view word) {
-  if (word.size() > text_left_) {
-    const std::size_t size = std::max(kTextBlock, word.size());
-    texts_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    text_at_ = texts_.back().get();
-    text_left_ = size;
-  }
-  char* const at = text_at_;
-  std::copy(word.begin(), word.end(), at);
-  text_at_ += word.size();
-  text_left_ -= word.size();
-  return {at, word.size()};
-}
-
-void FormsMemo::Words::Grow() {
-  std::vector<Slot> slots(slots_.empty() ? kFirstSlots : slots_.size() * 2);
-  const std::size_t mask = slots.size() - 1;
-  for (const Slot& slot : slots_) {
-    if (slot.entry == 0) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].entry != 0) at = (at + 1) & mask;
-    slots[at] = slot;
-  }
-  slots_ = std::move(slots);
-}
-
-FormsMemo::Entry& FormsMemo::Words::Of(std::string_view word) {
-  // At most half the slots are taken, so every search meets a free one.
-  if (2 * (count_ + 1) > slots_.size()) Grow();
-  const auto hash = static_cast<std::uint32_t>(Hash{}(word));
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
-    if (slots_[at].hash != hash) continue;
-    Entry& entry = At(slots_[at].entry - 1);
-    if (entry.word == word) return entry;
-  }
-  if (count_ % kBlockEntries == 0) blocks_.push_back(std::make_unique<Entry[]>(kBlockEntries));
-  Entry& entry = At(count_);
-  entry.word = Kept(word);
-  ++count_;
-  slots_[at] = {hash, static_cast<std::uint32_t>(count_)};
-  return entry;
 }
 
 FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {

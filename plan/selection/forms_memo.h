@@ -39,6 +39,90 @@ struct WordHash {
   }
 };
 
+// The texts of the words a WordTable keeps, in blocks that never move.
+class WordTexts {
+ public:
+  // A copy of the word that stays put for the life of the texts.
+  std::string_view Kept(std::string_view word);
+
+ private:
+  static constexpr std::size_t kBlock = 2048;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;  // the free room of the last block
+  std::size_t left_ = 0;
+};
+
+// Items (each with a `word` view) found by their word: the items in blocks
+// that never move, the words' texts in WordTexts, and an open-addressed
+// index of the items by hash. An item keeps its address for the table's
+// life, and growing costs a few allocations, not one per word.
+template <typename Item>
+class WordTable {
+ public:
+  std::size_t size() const { return count_; }
+
+  // The item of the word, or null.
+  const Item* Find(std::string_view word) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotOf(word, HashOf(word))];
+    return slot.item == 0 ? nullptr : &At(slot.item - 1);
+  }
+
+  // The item of the word, made (default, with its word) on first use.
+  Item& Of(std::string_view word) {
+    // At most half the slots are taken, so every search meets a free one.
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const std::uint32_t hash = HashOf(word);
+    Slot& slot = slots_[SlotOf(word, hash)];
+    if (slot.item != 0) return At(slot.item - 1);
+    if (count_ % kBlockItems == 0) blocks_.push_back(std::make_unique<Item[]>(kBlockItems));
+    Item& item = At(count_);
+    item.word = texts_.Kept(word);
+    ++count_;
+    slot = {hash, static_cast<std::uint32_t>(count_)};
+    return item;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;  // the low half of the word's hash
+    std::uint32_t item = 0;  // the item's number plus one; 0 when free
+  };
+  static constexpr std::size_t kBlockItems = 64;
+  static constexpr std::size_t kFirstSlots = 128;
+
+  static std::uint32_t HashOf(std::string_view word) { return static_cast<std::uint32_t>(WordHash{}(word)); }
+  Item& At(std::size_t number) { return blocks_[number / kBlockItems][number % kBlockItems]; }
+  const Item& At(std::size_t number) const { return blocks_[number / kBlockItems][number % kBlockItems]; }
+
+  // The slot that holds the word, or the free one where it would go.
+  std::size_t SlotOf(std::string_view word, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].item != 0 && !(slots_[at].hash == hash && At(slots_[at].item - 1).word == word)) {
+      at = (at + 1) & mask;
+    }
+    return at;
+  }
+
+  void Grow() {
+    std::vector<Slot> slots(slots_.empty() ? kFirstSlots : slots_.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : slots_) {
+      if (slot.item == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots[at].item != 0) at = (at + 1) & mask;
+      slots[at] = slot;
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::vector<std::unique_ptr<Item[]>> blocks_;
+  std::size_t count_ = 0;
+  WordTexts texts_;
+  std::vector<Slot> slots_;
+};
+
 // The forms of words met by any reading of one reader, kept for the reader's
 // life so that the words every turn repeats (verbs, nouns, function words)
 // are stemmed once, not once per reading. A word's forms depend only on the
@@ -55,9 +139,8 @@ class FormsCache {
   static constexpr std::size_t kMaxWordBytes = 48;
   static constexpr std::size_t kMaxAddedPerReading = 512;
 
-  // A cache that only one thread uses (a call's, CallForms) takes no lock,
-  // and has room at once for the words of a turn of some length.
-  explicit FormsCache(bool shared = true);
+  // A cache that only one thread uses (a call's, CallForms) takes no lock.
+  explicit FormsCache(bool shared = true) : shared_(shared) {}
 
   // The cached forms of the word, or null.
   const std::vector<std::string>* Find(std::string_view word) const;
@@ -70,9 +153,14 @@ class FormsCache {
  private:
   using Hash = WordHash;
 
+  struct Kept {
+    std::string_view word;
+    std::vector<std::string> forms;
+  };
+
   const bool shared_;
   mutable std::shared_mutex mutex_;
-  std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> forms_;
+  WordTable<Kept> forms_;
 };
 
 // The forms cache of one call: while one lives on a thread, readings there
@@ -176,34 +264,9 @@ class FormsMemo {
  private:
   using Hash = WordHash;
 
-  // The words of one reading: entries in blocks that never move, their
-  // texts in blocks of characters, and an open-addressed index of the
-  // entries by hash. Made on the first word the outermost memo meets, so a
-  // reading costs a few allocations whatever its number of words.
-  class Words {
-   public:
-    Entry& Of(std::string_view word);
-
-   private:
-    struct Slot {
-      std::uint32_t hash = 0;   // the low half of the word's hash
-      std::uint32_t entry = 0;  // the entry's number plus one; 0 when free
-    };
-    static constexpr std::size_t kBlockEntries = 64;
-    static constexpr std::size_t kTextBlock = 2048;
-    static constexpr std::size_t kFirstSlots = 128;
-
-    Entry& At(std::size_t number) { return blocks_[number / kBlockEntries][number % kBlockEntries]; }
-    std::string_view Kept(std::string_view word);
-    void Grow();
-
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
-    std::size_t count_ = 0;
-    std::vector<std::unique_ptr<char[]>> texts_;
-    char* text_at_ = nullptr;  // the free room of the last text block
-    std::size_t text_left_ = 0;
-    std::vector<Slot> slots_;
-  };
+  // The words of one reading, made on the first word the outermost memo
+  // meets, so a reading costs a few allocations whatever its number of words.
+  using Words = WordTable<Entry>;
 
   const Selector::Reader& reader_;
   FormsMemo* outer_;
