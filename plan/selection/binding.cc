@@ -224,20 +224,24 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto is_date = [&](const std::string& need) {
     return flag(date_flags, need, [&](const std::string& name) { return IsDateParameter(name); });
   };
-  // The unbound required parameters that pass a test, in declared order,
-  // as the tool's own names.
-  auto unbound = [&](auto&& test) {
-    std::vector<const std::string*> found;
+  // The one unbound required parameter that passes a test, as the tool's
+  // own name; null when none or several do (the search stops at the second,
+  // a name declared twice counting twice). The tests are pure.
+  auto only_unbound = [&](auto&& test) -> const std::string* {
+    const std::string* found = nullptr;
     for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
-      if (!taken_at[k] && test(tool.Needs[k])) found.push_back(&tool.Needs[k]);
+      if (taken_at[k] || !test(tool.Needs[k])) continue;
+      if (found != nullptr) return nullptr;
+      found = &tool.Needs[k];
     }
     return found;
   };
-  auto first_unbound = [&](auto&& test) -> std::optional<std::string> {
+  // The first unbound required parameter that passes a test, or null.
+  auto first_unbound = [&](auto&& test) -> const std::string* {
     for (std::size_t k = 0; k < tool.Needs.size(); ++k) {
-      if (!taken_at[k] && test(tool.Needs[k])) return tool.Needs[k];
+      if (!taken_at[k] && test(tool.Needs[k])) return &tool.Needs[k];
     }
-    return std::nullopt;
+    return nullptr;
   };
   // The first unbound parameter that passes a test of the nouns, for tests
   // that ask only of the nouns and the parameter. Such a test never changes
@@ -408,10 +412,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 6. A reference placed in the tool's single scope: files in §0.
   {
-    const std::vector<const std::string*> placed =
-        unbound([&](const std::string& need) { return is_scope(need); });
-    if (placed.size() == 1 && !turn_names_scope()) {
-      const std::string& scope = *placed.front();
+    const std::string* const placed = only_unbound([&](const std::string& need) { return is_scope(need); });
+    if (placed != nullptr && !turn_names_scope()) {
+      const std::string& scope = *placed;
       for (int j = 1; j < count; ++j) {
         if (!reference_at(j) || is_claimed(j)) continue;
         std::string_view w = token(j - 1);
@@ -419,11 +422,10 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         if (!In(Selector::Placing, w)) continue;
         const std::string value = literal(j);
         const std::size_t split = reading::PairCut(value);
-        const std::vector<const std::string*> others =
-            unbound([&](const std::string& need) { return need != scope; });
-        if ((w == "for" || w == "from") && (split == std::string::npos || others.size() != 1)) {
+        const std::string* const other = only_unbound([&](const std::string& need) { return need != scope; });
+        if ((w == "for" || w == "from") && (split == std::string::npos || other == nullptr)) {
           const bool only_dates =
-              unbound([&](const std::string& need) { return need != scope && !is_date(need); }).empty();
+              first_unbound([&](const std::string& need) { return need != scope && !is_date(need); }) == nullptr;
           if (!only_dates) continue;
         }
         if (ThreeCapitals(value)) continue;  // a currency code such as EUR
@@ -431,10 +433,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           take(scope, j, value);
           break;
         }
-        if (others.size() != 1) continue;
-        const std::string& other = *others.front();
+        if (other == nullptr) continue;
         take(scope, j, value.substr(0, split));
-        take(other, j, value.substr(split + 1));
+        take(*other, j, value.substr(split + 1));
         break;
       }
     }
@@ -442,16 +443,15 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 7. A word placed in the tool's single scope: list files in marketing.
   {
-    const std::vector<const std::string*> scopes =
-        unbound([&](const std::string& need) { return is_scope(need); });
-    if (scopes.size() == 1 && !turn_names_scope()) {
+    const std::string* const scope = only_unbound([&](const std::string& need) { return is_scope(need); });
+    if (scope != nullptr && !turn_names_scope()) {
       for (int a = 1; a < count; ++a) {
         const std::string& word = token(a);
         const std::string_view before = token(a - 1);
         if (is_claimed(a) || !plain_at(a)) continue;
         if (before != "in" && before != "within" && before != "under") continue;
         if (In(Light, word) || In(Openers, word) || term_at(a) || verbal_at(a)) continue;
-        take(*scopes.front(), a, literal(a));
+        take(*scope, a, literal(a));
         break;
       }
     }
@@ -480,9 +480,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 9. A word before a scope word: in the marketing workspace.
   {
-    const std::vector<const std::string*> scopes =
-        unbound([&](const std::string& need) { return is_scope(need); });
-    if (scopes.size() == 1) {
+    const std::string* const scope = only_unbound([&](const std::string& need) { return is_scope(need); });
+    if (scope != nullptr) {
       for (int a = 1; a + 1 < count; ++a) {
         const std::string& word = token(a);
         const std::string_view before = token(a - 1);
@@ -494,7 +493,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         }
         if (before == "a" || before == "an" || before == "every" || before == "each") continue;
         if (In(Light, word) || term_at(a) || verbal_at(a)) continue;
-        take(*scopes.front(), a, literal(a));
+        take(*scope, a, literal(a));
         break;
       }
     }
@@ -502,9 +501,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // 10. A type naming another object: list fields for ticket.
   {
-    const std::vector<const std::string*> types =
-        unbound([&](const std::string& need) { return last_segment_in(need, TypeWords); });
-    if (types.size() == 1) {
+    const std::string* const type =
+        only_unbound([&](const std::string& need) { return last_segment_in(need, TypeWords); });
+    if (type != nullptr) {
       std::vector<int> found;
       for (int a = 0; a < count; ++a) {
         if (is_claimed(a) || closed_at(a) || marked_at(a)) continue;
@@ -514,14 +513,14 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           found.push_back(a);
         }
       }
-      if (found.size() == 1) take(*types.front(), found.front(), literal(found.front()));
+      if (found.size() == 1) take(*type, found.front(), literal(found.front()));
     }
   }
 
   // 11. A name after a naming word: a project called Apollo Mission.
   {
-    const std::vector<const std::string*> names =
-        unbound([&](const std::string& need) { return last_segment_in(need, NameWords); });
+    const std::string* const name =
+        only_unbound([&](const std::string& need) { return last_segment_in(need, NameWords); });
     // A name is read as typed where it stands: in "for the mission team,
     // create a project called Mission Control" the first "mission" is not
     // the name's. The n-th token of a spelling is its n-th whole word in the
@@ -541,7 +540,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       return marks->Text.substr(offsets[static_cast<std::size_t>(nth[static_cast<std::size_t>(p)])],
                                 token(p).size());
     };
-    if (names.size() == 1 && marks != nullptr) {
+    if (name != nullptr && marks != nullptr) {
       for (int l = 0; l + 1 < count; ++l) {
         if (!In(Naming, token(l))) continue;
         std::vector<int> positions;
@@ -556,7 +555,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
           positions.push_back(p);
         }
         if (positions.empty()) continue;
-        take(*names.front(), l + 1, joined);
+        take(*name, l + 1, joined);
         for (const int p : positions) claim(p);
         break;
       }
