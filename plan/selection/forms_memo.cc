@@ -134,14 +134,17 @@ bool FormsMemo::ClosedClass(std::string_view word) { return ClosedClass(EntryOf(
 bool FormsMemo::Verbal(std::string_view word) { return Verbal(EntryOf(word)); }
 
 const std::vector<std::string>& NameSegments::Add(std::string_view name) {
-  auto found = segments_.find(name);
-  if (found == segments_.end()) found = segments_.emplace(std::string(name), WordForms::Segments(name)).first;
-  return found->second;
+  Kept& kept = segments_.Of(name);
+  if (!kept.made) {
+    kept.segments = WordForms::Segments(name);
+    kept.made = true;
+  }
+  return kept.segments;
 }
 
 const std::vector<std::string>* NameSegments::Find(std::string_view name) const {
-  const auto found = segments_.find(name);
-  return found == segments_.end() ? nullptr : &found->second;
+  const Kept* kept = segments_.Find(name);
+  return kept == nullptr || !kept->made ? nullptr : &kept->segments;
 }
 
 FormsMemo::Using::Using(const Selector::Reader& reader, const NameSegments& kept) : memo_(FormsMemo::For(reader)) {
@@ -159,9 +162,7 @@ const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {
   if (kept_ != nullptr) {
     if (const std::vector<std::string>* kept = kept_->Find(name)) return *kept;
   }
-  auto found = segments_.find(name);
-  if (found == segments_.end()) found = segments_.emplace(std::string(name), WordForms::Segments(name)).first;
-  return found->second;
+  return segments_.Add(name);
 }
 
 const std::vector<std::string>& SegmentsOf(const Selector::Reader& reader, std::string_view name,

@@ -17,7 +17,6 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -196,7 +195,12 @@ class NameSegments {
   const std::vector<std::string>* Find(std::string_view name) const;
 
  private:
-  std::unordered_map<std::string, std::vector<std::string>, WordHash, std::equal_to<>> segments_;
+  struct Kept {
+    std::string_view word;
+    std::vector<std::string> segments;
+    bool made = false;
+  };
+  WordTable<Kept> segments_;
 };
 
 class FormsMemo {
@@ -276,7 +280,7 @@ class FormsMemo {
   std::size_t added_ = 0;  // words this reading added to the reader's cache
   const std::vector<std::string>* tokens_ = nullptr;
   std::vector<Entry*> token_entries_;
-  std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> segments_;
+  NameSegments segments_;
   const NameSegments* kept_ = nullptr;  // the segments the reading uses first, or none
 };
 
