@@ -117,11 +117,13 @@ bool FormsMemo::ClosedClass(Entry& entry) {
 bool FormsMemo::Verbal(Entry& entry) {
   if (entry.verbal < 0) {
     entry.verbal = 0;
+    // Every verb of every sense is a key of the reader's sense groups: one
+    // look-up per form, not a walk of every sense's list.
     for (const auto& form : Of(entry)) {
-      for (const auto& verbs : reader_.Senses) {
-        if (In(verbs, form)) entry.verbal = 1;
+      if (reader_.sense_groups_.contains(form)) {
+        entry.verbal = 1;
+        break;
       }
-      if (entry.verbal == 1) break;
     }
   }
   return entry.verbal == 1;
