@@ -99,7 +99,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   std::vector<bool> taken_at(tool.Needs.size(), false);
   // Where each name stands in the Needs (a name declared twice stays
   // twice): the indices in name order, sorted at the first binding, as a
-  // turn may bind every one of many parameters.
+  // turn may bind every one of many parameters. A tool of a few parameters
+  // is walked instead, which costs less than the sort.
+  constexpr std::size_t kFewNeeds = 16;
   std::vector<std::size_t> needs_by_name;
   auto needs_named = [&](const std::string& parameter) {
     auto name_of = [&tool](std::size_t k) -> std::string_view { return tool.Needs[k]; };
@@ -146,8 +148,11 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto marked_at = [&](int at) { return mark_at(at, kReference | kDate | kSpan); };
   auto take = [&](const std::string& parameter, int at, std::string value) {
     taken.insert(parameter);
-    for (const std::size_t k : needs_named(parameter)) {
-      taken_at[k] = true;
+    if (tool.Needs.size() <= kFewNeeds) {
+      for (std::size_t k = 0; k < tool.Needs.size(); ++k)
+        if (tool.Needs[k] == parameter) taken_at[k] = true;
+    } else {
+      for (const std::size_t k : needs_named(parameter)) taken_at[k] = true;
     }
     claim(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
