@@ -18,6 +18,27 @@ constexpr std::string_view kJoiners = "-_/";
 constexpr std::size_t kFirstRoom = 8;  // literals a record makes room for at first
 
 thread_local std::uint64_t start_searches = 0;
+thread_local std::uint64_t space_reads = 0;
+
+// Whether the text holds white space, or a part of a character, anywhere.
+bool MeetsSpace(std::string_view text) {
+  for (std::size_t position = 0; position < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[position]);
+    if (lead < 0x80) {
+      if (lead == ' ' || (lead >= 0x09 && lead <= 0x0D)) return true;
+      ++position;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || position + length > text.size()) return true;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[position + k]) & 0xC0) != 0x80) return true;
+    }
+    if (IsWhiteSpace(reading::UnitAt(text, position))) return true;
+    position += length;
+  }
+  return false;
+}
 
 // Whether white space before the first word of a text could hold the start
 // of a whole-word match of the token (see Marks::StartSearches).
@@ -106,6 +127,7 @@ int Selector::Reader::QuotedEnd(std::span<const std::string_view> leads, std::sp
 // ---- Marks ----
 
 int Selector::Reader::Marks::Record(std::string literal, std::string role, HalfPair halves) {
+  if (MeetsSpace(literal) || (halves && (MeetsSpace(halves->first) || MeetsSpace(halves->second)))) ++space_reads;
   // Room for the few values a turn holds at once, not grown one by one.
   if (Literals.empty()) {
     Literals.reserve(kFirstRoom);
@@ -128,9 +150,11 @@ bool Selector::Reader::Marks::Bounds(char16_t unit) {
 }
 
 std::uint64_t Selector::Reader::Marks::StartSearches() { return start_searches; }
+std::uint64_t Selector::Reader::Marks::SpaceReads() { return space_reads; }
 
 std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
   if (MeetsStart(token)) ++start_searches;
+  if (token.empty() || MeetsSpace(token)) ++space_reads;
   const std::string_view text = Text;
   auto whole_word_at = [&](std::size_t start) {
     if (start + token.size() > text.size()) return false;

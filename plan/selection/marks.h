@@ -78,6 +78,15 @@ class Selector::Reader::Marks {
   // made no such search reads the text with other blanks before it alike.
   static std::uint64_t StartSearches();
 
+  // How many times this thread has read white space of Text so far in a way
+  // that could tell one white space from another: a search (Find) for a
+  // token that is empty, holds white space or a part of a character, and a
+  // literal recorded (Record) that holds white space (a value of several
+  // words keeps the white space typed between them). Without these, a
+  // reading of a text and of the same words with other white space between
+  // them differ only in where the words stand in Text.
+  static std::uint64_t SpaceReads();
+
   // Whether the word at byte `at` of Text, `length` bytes long, is joined to
   // a neighbour by "-", "_" or "/" (the test IsFragment makes).
   bool Joins(std::size_t at, std::size_t length) const;

@@ -75,6 +75,13 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Whether the text opens with the continuation word and a blank, which the
+// reading of a noun phrase drops.
+bool OpensWith(std::string_view text, std::string_view continuation) {
+  return StartsWithIgnoringCase(text, continuation) && text.size() > continuation.size() &&
+         text[continuation.size()] == ' ';
+}
+
 }  // namespace
 
 std::vector<std::string> Reader::Offered(const Selection& answer) {
@@ -154,6 +161,20 @@ bool Reader::HostsAlike(const Table& table, std::string_view a, std::string_view
   const std::string rewritten_a = HostRewrite(table, a, visible, agent, applied_a);
   const std::string rewritten_b = HostRewrite(table, b, visible, agent, applied_b);
   return applied_a == applied_b && (applied_a.empty() || rewritten_a == rewritten_b);
+}
+
+bool Reader::ShownAlike(std::string_view a, std::string_view b) {
+  std::string text_a(TrimWhiteSpace(a)), text_b(TrimWhiteSpace(b));
+  if (LooksValued(text_a) != LooksValued(text_b)) return false;
+  for (std::string_view continuation : Selector::Continuations) {
+    const bool drops = OpensWith(text_a, continuation);
+    if (drops != OpensWith(text_b, continuation)) return false;
+    if (drops) {
+      text_a.erase(0, continuation.size() + 1);
+      text_b.erase(0, continuation.size() + 1);
+    }
+  }
+  return true;
 }
 
 Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
@@ -282,10 +303,7 @@ Selection Reader::Shown(std::string_view utterance, const Selection& typed,
   }
 
   for (std::string_view continuation : Selector::Continuations) {
-    if (StartsWithIgnoringCase(text, continuation) && text.size() > continuation.size() &&
-        text[continuation.size()] == ' ') {
-      text.erase(0, continuation.size() + 1);
-    }
+    if (OpensWith(text, continuation)) text.erase(0, continuation.size() + 1);
   }
   Selection result = read(ReadingVerb + " " + text);
   if (result.IsNone()) return typed;

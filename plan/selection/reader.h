@@ -580,6 +580,10 @@ class Reader final : public Vocabulary::WordReading {
   // to the same text by the same rewrites.
   bool HostsAlike(const Table& table, std::string_view a, std::string_view b, std::span<const std::string> visible,
                   std::string_view agent) const;
+  // Whether the reading of a noun phrase as a request (Shown) treats two
+  // texts of the same words alike where it looks at their blanks: whether
+  // the text holds a blank, and which opening continuation words it drops.
+  static bool ShownAlike(std::string_view a, std::string_view b);
   Selection Attributed(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                        bool slips) const;
   Selection Arbitrated(const Table& table, const Selection& typed, const Selection& slipped) const;

@@ -112,6 +112,10 @@ class Reading {
     // it, for texts that differ from that by ASCII blanks only, read without
     // a search those blanks could answer.
     mutable std::unordered_map<std::string, const Selection*> Trimmed;
+    // Texts of Selected and their readings by their words between ASCII
+    // blanks, joined by one blank, for readings that told no white space of
+    // the text from another.
+    mutable std::unordered_map<std::string, std::pair<const std::string*, const Selection*>> Spaced;
   };
 
   // ---- Records ----

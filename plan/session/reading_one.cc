@@ -48,6 +48,23 @@ std::string_view WithoutLeadBlanks(std::string_view text) {
   return start == text.size() ? text : text.substr(start);
 }
 
+// The words of the text between ASCII blanks, joined by one blank.
+std::string WordsBetweenBlanks(std::string_view text) {
+  std::string words;
+  words.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::size_t end = at;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    if (end == at) break;
+    if (!words.empty()) words += ' ';
+    words.append(text, at, end - at);
+    at = end;
+  }
+  return words;
+}
+
 }  // namespace
 
 const Selection& Reading::Select(const Turn& turn, std::string_view text) const {
@@ -71,12 +88,27 @@ const Selection& Reading::Select(const Turn& turn, std::string_view text) const 
   if (const auto shared = turn.Trimmed.find(bare); shared != turn.Trimmed.end()) {
     if (blanks_only || reader_->HostsAlike(turn.Table, text, bare, turn.Visible, turn.Agent)) return *shared->second;
   }
-  const std::uint64_t searched = Selector::Reader::Marks::StartSearches();
+  // Blanks between the words reach the reader as white space between words
+  // of the marked text, and inside values of several words; the host's
+  // rewrites and the reading of noun phrases see the words alone but for
+  // the blank tests of Reader::ShownAlike. So a reading that read no white
+  // space of the marked text (see Marks::SpaceReads) serves the same words
+  // with other ASCII blanks between them: the lines of a prompt joined into
+  // its one instruction.
+  std::string words = WordsBetweenBlanks(text);
+  if (const auto same = turn.Spaced.find(words);
+      same != turn.Spaced.end() && Selector::Reader::ShownAlike(text, *same->second.first)) {
+    return *same->second.second;
+  }
+  using Marks = Selector::Reader::Marks;
+  const std::uint64_t searched = Marks::StartSearches(), spaces_read = Marks::SpaceReads();
   Selection reading = reader_->Select(turn.Table, text, turn.Visible, turn.Agent);
-  const bool blind = Selector::Reader::Marks::StartSearches() == searched;
-  const Selection& kept = turn.Selected.emplace(std::move(key), std::move(reading)).first->second;
-  if (blind && blanks_only) turn.Trimmed.emplace(std::move(bare), &kept);
-  return kept;
+  const auto kept = turn.Selected.emplace(std::move(key), std::move(reading)).first;
+  if (Marks::StartSearches() == searched && blanks_only) turn.Trimmed.emplace(std::move(bare), &kept->second);
+  if (Marks::SpaceReads() == spaces_read && !words.empty()) {
+    turn.Spaced.emplace(std::move(words), std::make_pair(&kept->first, &kept->second));
+  }
+  return kept->second;
 }
 
 OrdinalMap<std::string> Reading::ValuesFor(const Turn& turn, std::string_view text, const ToolTerms& row,

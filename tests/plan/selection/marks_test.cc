@@ -229,6 +229,24 @@ TEST(MarksTest, WhiteSpaceBeforeTheFirstWord) {
   EXPECT_EQ(Reader::Marks::StartSearches(), before + 3);
 }
 
+// Reading white space of the marked text in a way that tells one white
+// space from another is counted: a search for a token holding white space,
+// and a literal holding it.
+TEST(MarksTest, WhiteSpaceRead) {
+  Reader::Marks marks;
+  marks.Text = "set user-id\nto 5";
+  const std::uint64_t before = Reader::Marks::SpaceReads();
+  for (const char* token : {"set", "user", "id", "5", "absent", "\u00A7"}) marks.Find(token);
+  marks.Record("ABC-1", "", std::nullopt);
+  marks.Record("May", "from", Reader::Marks::HalfPair(std::make_pair("May", "June")));
+  EXPECT_EQ(Reader::Marks::SpaceReads(), before);
+  for (const char* token : {"", "id to", "to\u00A05", "\xE2\x80"}) marks.Find(token);
+  EXPECT_EQ(Reader::Marks::SpaceReads(), before + 4);
+  marks.Record("Lunch at\nnoon", "", std::nullopt);
+  marks.Record("May 1 to May 5", "range", Reader::Marks::HalfPair(std::make_pair("May 1", "May 5")));
+  EXPECT_EQ(Reader::Marks::SpaceReads(), before + 6);
+}
+
 TEST(MarksTest, WordParts) {
   EXPECT_EQ(Reader::Folded("ABC-def \u00C9"), "abc-def \u00C9");
   EXPECT_EQ(Reader::Pieces("a-b__c/d"), (std::vector<std::string>{"a", "b", "c", "d"}));

@@ -1,6 +1,7 @@
 // The selection pipeline: noun phrases read as requests, writes named only
 // by their object confirmed first, and every answer finished with its
 // sources and question.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/selection/marks.h"
 #include "plan/selection/reader.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "term_rows.h"
@@ -157,6 +159,45 @@ TEST(PipelineTest, WhiteSpaceAroundATurnChangesNothingTheHostReadsAlike) {
       }
     }
   }
+}
+
+// The session shares a reading between texts of the same words with other
+// blanks between them when the reading read no white space of the marked
+// text and the noun-phrase reading's blank tests agree: the reader must read
+// such texts alike. Where it did read white space (a value of several words
+// keeps what was typed between them), the readings may differ.
+TEST(PipelineTest, BlanksBetweenWordsChangeNothingTheReadingDidNotRead) {
+  struct Case {
+    const char* turn;
+    const char* spaced;
+    bool read_spaces;
+  };
+  const std::vector<Case> cases{
+      {"get invoice INV-1", "get\ninvoice  INV-1", false},
+      {"create an invoice for customer c-7, then get invoice", "create an invoice\r\nfor customer c-7,\nthen get invoice",
+       false},
+      {"the invoice", "the\tinvoice", false},
+      {"invoice id: INV-9", "invoice\nid:\n INV-9", false},
+      {"get invoice \"INV 1\"", "get invoice \"INV\n1\"", true},
+      {"get invoice 'INV 2'", "get invoice 'INV\t2'", true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.spaced);
+    const std::uint64_t before = Selector::Reader::Marks::SpaceReads();
+    const Selection plain = SelectAll(Invoices(), row.turn);
+    EXPECT_EQ(Selector::Reader::Marks::SpaceReads() != before, row.read_spaces);
+    EXPECT_TRUE(Selector::Reader::ShownAlike(row.turn, row.spaced));
+    const Selection spaced = SelectAll(Invoices(), row.spaced);
+    if (!row.read_spaces) {
+      ExpectReadAlike(spaced, plain);
+    } else {
+      EXPECT_NE(spaced.Arguments, plain.Arguments);
+    }
+  }
+  // The blank tests of the noun-phrase reading.
+  EXPECT_FALSE(Selector::Reader::ShownAlike("INV-1 INV-2", "INV-1\nINV-2"));
+  EXPECT_FALSE(Selector::Reader::ShownAlike("and the invoice", "and\nthe invoice"));
+  EXPECT_TRUE(Selector::Reader::ShownAlike("and the invoice", "and the\ninvoice"));
 }
 
 TEST(PipelineTest, ANounPhraseIsNotVerbal) {
