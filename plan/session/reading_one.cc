@@ -9,6 +9,7 @@
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/marks.h"
+#include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -28,7 +29,8 @@ std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
   return fresh;
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The blanks at which the host's rewrites part words.
+bool IsBlank(char c) { return Normaliser::Blanks.find(c) != std::string_view::npos; }
 
 // The text without the ASCII blanks (space, tab, line ends, form feed) that
 // end it, unless it is all blanks. The reader reads a text and the text
