@@ -73,10 +73,11 @@ bool WordForms::VisitForms(std::string_view token, std::string_view irregular_ba
   if (!irregular_base.empty() && visit(irregular_base)) return true;
   const std::string stem = Stemmer::Stem(token);
   if (stem != token && visit(std::string_view(stem))) return true;
+  // Only a word ending in s has a singular or an s-less form of its own.
+  if (!token.ends_with('s')) return false;
   const std::string singular = Singular(token);
   if (singular != token && singular != stem && visit(std::string_view(singular))) return true;
-  if (Utf16Length(token) > 3 && token.ends_with('s') && !token.ends_with("ss") &&
-      !token.ends_with("ies")) {
+  if (!token.ends_with("ss") && !token.ends_with("ies") && Utf16Length(token) > 3) {
     const std::string_view s_less = token.substr(0, token.size() - 1);
     if (s_less != token && s_less != stem && s_less != singular && visit(s_less)) return true;
   }
