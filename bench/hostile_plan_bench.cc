@@ -3,9 +3,12 @@
 // Reports each call's time, its reply's size beside the request's, and the
 // process's peak resident memory so far (run one shape at a time with
 // --benchmark_filter for the peak of that shape alone).
-// Targets at -O2: every request under 100 KB under 50 ms; time growing
-// linearly with the request from 100 KB to 1,000 KB; no reply above
-// 40 times its request.
+// Each shape is timed warm (the same request again, its catalogue's planner
+// kept from the call before) and cold (everything kept dropped before each
+// call, as a caller sending a new catalogue with every request makes it).
+// Targets at -O2: every request under 100 KB under 50 ms, warm or cold;
+// time growing linearly with the request from 100 KB to 1,000 KB; no reply
+// above 40 times its request.
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -14,11 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include "kiv_plan.h"
+#include "plan/entry/exports.h"
 #include "tests/plan/entry/hostile_shapes.h"
 
 namespace {
 
-void PlanCall(benchmark::State& state, const kiv::testing::HostileShape& shape) {
+void PlanCall(benchmark::State& state, const kiv::testing::HostileShape& shape, bool cold) {
   const std::string request = shape.make(static_cast<std::size_t>(state.range(0)) * 1024);
   std::size_t reply_bytes = 0;
   {
@@ -32,6 +36,11 @@ void PlanCall(benchmark::State& state, const kiv::testing::HostileShape& shape) 
     kiv_plan_free(reply);
   }
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      kiv::Exports::ForgetKept();
+      state.ResumeTiming();
+    }
     char* reply = kiv_plan_call(request.c_str());
     benchmark::DoNotOptimize(reply);
     kiv_plan_free(reply);
@@ -45,12 +54,13 @@ void PlanCall(benchmark::State& state, const kiv::testing::HostileShape& shape) 
 }
 
 const int kRegistered = [] {
-  for (const kiv::testing::HostileShape& shape : kiv::testing::kHostileShapes)
-    benchmark::RegisterBenchmark(std::string(shape.name).c_str(), PlanCall, shape)
-        ->Arg(10)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Unit(benchmark::kMillisecond);
+  for (const bool cold : {false, true})
+    for (const kiv::testing::HostileShape& shape : kiv::testing::kHostileShapes)
+      benchmark::RegisterBenchmark((std::string(shape.name) + (cold ? "_cold" : "")).c_str(), PlanCall, shape, cold)
+          ->Arg(10)
+          ->Arg(100)
+          ->Arg(1000)
+          ->Unit(benchmark::kMillisecond);
   return 0;
 }();
 
