@@ -93,7 +93,9 @@ class Reader final : public Vocabulary::WordReading {
   int PlainSense = -1;        // the last sense marked plain; -1 when none
   std::vector<Words> Kin;     // each kin group's words
   std::vector<PhrasalWords> Phrasal;
-  OrdinalMap<std::string> Irregular;  // form to base; a later row wins
+  // Form to base; a later row wins. Hashed: every word of a turn is looked
+  // up here when its forms are made, and nothing walks it in order.
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> Irregular;
 
   Words VolitionalWords;  // the English Volitional words, then Wanting
   Words Demanding;
