@@ -99,6 +99,14 @@ inline std::string ParametersTimesWordsOverTwoLines(std::size_t bytes) {
       [](std::size_t i) { return (i == 100 ? "\\n" : "") + InvoiceLine(i); }, bytes);
 }
 
+// The same in two paragraphs: a blank line parts the prompt, not its one
+// instruction.
+inline std::string ParametersTimesWordsBlankLine(std::size_t bytes) {
+  return ParametersAndPrompt(
+      "invoice_line_", "send invoice ",
+      [](std::size_t i) { return (i == 100 ? "\\n\\n" : "") + InvoiceLine(i); }, bytes);
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -168,6 +176,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"parameters_x_words", hostile::ParametersTimesWords},
     {"parameters_x_words_after_a_blank", hostile::ParametersTimesWordsAfterABlank},
     {"parameters_x_words_over_two_lines", hostile::ParametersTimesWordsOverTwoLines},
+    {"parameters_x_words_blank_line", hostile::ParametersTimesWordsBlankLine},
     {"dates_x_parameters", hostile::DatesTimesParameters},
     {"from_dates_x_parameters", hostile::FromDatesTimesParameters},
     {"unmatched_reports", hostile::UnmatchedReports},
