@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
 
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
@@ -30,6 +33,43 @@ std::string KeyOf(std::uint64_t reader, Reader::ViewOf kind, std::span<const std
   }
   return key;
 }
+
+// Word lists sorted in ordinal order, without repeats, and sets made from
+// them in that order. Below 0xEE a byte's order is its UTF-16 order, so lists
+// whose words hold no such byte are sorted by their bytes.
+class SortedWords {
+ public:
+  explicit SortedWords(const std::deque<std::string>& words)
+      : bytewise_(std::ranges::none_of(words, [](std::string_view word) {
+          return std::ranges::any_of(word, [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
+        })) {}
+
+  void Sort(std::vector<std::string_view>& words) const {
+    if (bytewise_) {
+      std::sort(words.begin(), words.end());
+    } else {
+      std::sort(words.begin(), words.end(), OrdinalLess{});
+    }
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+  }
+
+  // The set of the words of two sorted lists.
+  OrdinalSet Union(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) const {
+    std::vector<std::string_view> both;
+    both.reserve(a.size() + b.size());
+    if (bytewise_) {
+      std::ranges::set_union(a, b, std::back_inserter(both));
+    } else {
+      std::ranges::set_union(a, b, std::back_inserter(both), OrdinalLess{});
+    }
+    OrdinalSet set;
+    for (std::string_view word : both) set.emplace_hint(set.end(), word);
+    return set;
+  }
+
+ private:
+  bool bytewise_;
+};
 
 }  // namespace
 
@@ -58,26 +98,37 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
   DeclaredTerms = ActionTerms;
   DeclaredTerms.insert(ObjectTerms.begin(), ObjectTerms.end());
 
+  // A tool of thousands of parameters gives sets of thousands of words:
+  // gathered in lists, each sorted once, and the sets made from their unions.
+  std::deque<std::string> texts;  // what the lists point into
+  std::vector<std::string_view> names;
+  std::vector<std::string_view> folded_needs;
+  std::vector<std::string_view> heads;
+  std::vector<std::string_view> segment_words;
+  std::unordered_set<std::string_view> segments_seen;
   for (const ToolTerms* row : Rows) {
-    Names.insert(Reader::Folded(row->Name));
+    names.push_back(texts.emplace_back(Reader::Folded(row->Name)));
     for (const std::string& need : row->Needs) {
-      std::string folded = Reader::Folded(need);
-      Names.insert(folded);
-      ParameterWords.insert(folded);
+      folded_needs.push_back(texts.emplace_back(Reader::Folded(need)));
       const std::vector<std::string>& segments = Segments.Add(need);
-      if (!segments.empty() && !reader.ClosedClassWord(segments.back())) Heads.insert(segments.back());
+      if (!segments.empty() && !reader.ClosedClassWord(segments.back())) {
+        heads.push_back(texts.emplace_back(segments.back()));
+      }
       for (const std::string& segment : segments) {
-        if (!reader.ClosedClassWord(segment)) ParameterWords.insert(segment);
+        if (segments_seen.contains(segment) || reader.ClosedClassWord(segment)) continue;
+        segments_seen.insert(segment_words.emplace_back(texts.emplace_back(segment)));
       }
     }
     for (const std::string& segment : Segments.Add(row->Name)) {
       if (reading::In(Selector::Prepositions, segment)) Joiners.insert(segment);
     }
   }
-  ValueHeads = Heads;
-  for (const ToolTerms* row : Rows) {
-    for (const std::string& need : row->Needs) ValueHeads.insert(Reader::Folded(need));
-  }
+  const SortedWords sorted(texts);
+  for (std::vector<std::string_view>* words : {&names, &folded_needs, &heads, &segment_words}) sorted.Sort(*words);
+  Names = sorted.Union(names, folded_needs);
+  ParameterWords = sorted.Union(segment_words, folded_needs);
+  Heads = sorted.Union(heads, {});
+  ValueHeads = sorted.Union(heads, folded_needs);
 }
 
 std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<const std::string> visible,
