@@ -75,7 +75,7 @@ class SortedWords {
 
 // The function-word tests here skip the reading's memo: each parameter's
 // segments are met once, and a memo entry would cost more than the test.
-TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* verbs)
+TableView::TableView(Reader::Rows rows, const TermTable* verbs)
     : Rows(std::move(rows)),
       Verbs(verbs != nullptr ? verbs->Verbs() : NoVerbs()),
       NotSlips([rows = Rows, verbs] {
@@ -90,7 +90,26 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
         for (const ToolTerms* row : rows) copies.push_back(*row);
         const OrdinalSet found = Reader::Compounds(copies);
         return std::vector<std::string>(found.begin(), found.end());
-      }) {
+      }) {}
+
+TableView::TableView(const TableView& like, Reader::Rows rows, const TermTable* verbs)
+    : TableView(std::move(rows), verbs) {
+  ActionTerms = like.ActionTerms;
+  ObjectTerms = like.ObjectTerms;
+  DeclaredTerms = like.DeclaredTerms;
+  Names = like.Names;
+  ParameterWords = like.ParameterWords;
+  Heads = like.Heads;
+  ValueHeads = like.ValueHeads;
+  Joiners = like.Joiners;
+  for (const ToolTerms* row : Rows) {
+    for (const std::string& need : row->Needs) Segments.Add(need);
+    Segments.Add(row->Name);
+  }
+}
+
+TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* verbs)
+    : TableView(std::move(rows), verbs) {
   for (const ToolTerms* row : Rows) {
     ActionTerms.insert(row->Does.begin(), row->Does.end());
     ObjectTerms.insert(row->To.begin(), row->To.end());
@@ -133,15 +152,22 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
 
 std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<const std::string> visible,
                                                 ViewOf kind) const {
-  const auto make = [&] {
+  // A view of the other kind over the same rows lends its word sets: the
+  // rows of a reading view are those of the shown view that declare terms.
+  const auto make = [&](const TableView* like) {
     const OrdinalSet shown(visible.begin(), visible.end());
     Rows rows;
     for (const ToolTerms& row : table.Rows) {
       if (!shown.contains(row.Name)) continue;
       if (kind == ViewOf::Shown || !row.Does.empty() || !row.To.empty()) rows.push_back(&row);
     }
+    const auto view_of = [&](const TermTable* verbs) {
+      return like != nullptr && like->Rows.size() == rows.size()
+                 ? std::make_shared<TableView>(*like, std::move(rows), verbs)
+                 : std::make_shared<TableView>(*this, std::move(rows), verbs);
+    };
     if (kind == ViewOf::Shown) {
-      auto view = std::make_shared<TableView>(*this, std::move(rows), nullptr);
+      auto view = view_of(nullptr);
       view->Visible = shown;
       for (const ToolTerms& row : table.Rows) view->ByName.emplace(row.Name, &row);
       for (const ToolTerms* row : view->Rows) {
@@ -151,17 +177,20 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ToolTerms* a, const ToolTerms* b) { return OrdinalLess{}(a->Name, b->Name); });
-    return std::shared_ptr<const TableView>(std::make_shared<TableView>(*this, std::move(rows), table.Terms));
+    return std::shared_ptr<const TableView>(view_of(table.Terms));
   };
   // Only the rows of the table itself are kept with it.
   const TermTable* kept = table.Terms;
   if (kept == nullptr || kept->Count() != table.Rows.size() ||
       (kept->Count() != 0 && &*kept->begin() != table.Rows.data())) {
-    return make();
+    return make(nullptr);
   }
   std::string key = KeyOf(serial_, kind, visible);
   if (std::shared_ptr<const void> found = kept->View(key)) return std::static_pointer_cast<const TableView>(found);
-  return std::static_pointer_cast<const TableView>(kept->KeepView(std::move(key), make()));
+  const std::shared_ptr<const void> other =
+      kept->View(KeyOf(serial_, kind == ViewOf::Reading ? ViewOf::Shown : ViewOf::Reading, visible));
+  return std::static_pointer_cast<const TableView>(
+      kept->KeepView(std::move(key), make(static_cast<const TableView*>(other.get()))));
 }
 
 }  // namespace kiv::Selector

@@ -27,6 +27,9 @@ struct TableView {
   // not-slip verbs a slip reading checks against, or null for none. The
   // rows and the table must outlive the view.
   TableView(const Reader& reader, Reader::Rows rows, const TermTable* verbs);
+  // The same, taking the word sets from a view of the same reader over the
+  // same rows in any order, rather than making them again.
+  TableView(const TableView& like, Reader::Rows rows, const TermTable* verbs);
 
   TableView(const TableView&) = delete;
   TableView& operator=(const TableView&) = delete;
@@ -60,6 +63,10 @@ struct TableView {
   OrdinalSet Visible;
   OrdinalMap<const ToolTerms*> ByName;
   OrdinalSet DeclaredVerbs;
+
+ private:
+  // Every member but the word sets.
+  TableView(Reader::Rows rows, const TermTable* verbs);
 };
 
 }  // namespace kiv::Selector
