@@ -94,7 +94,8 @@ const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std
 const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
   if (!entry.forms_made) {
     FormsCache& cache = CallForms::For(reader_);
-    entry.shared = cache.Find(entry.word);
+    entry.shared = reader_.vocabulary_forms_->Find(entry.word);
+    if (entry.shared == nullptr) entry.shared = cache.Find(entry.word);
     if (entry.shared == nullptr) {
       std::vector<std::string> forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));
       std::size_t& added = outer_ != nullptr ? outer_->added_ : added_;

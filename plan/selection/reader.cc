@@ -44,7 +44,8 @@ std::uint64_t NextSerial() {
 }  // namespace
 
 Reader::Reader(const HostVocabulary& vocabulary)
-    : vocabulary_(&vocabulary), serial_(NextSerial()), forms_cache_(std::make_shared<reading::FormsCache>()) {
+    : vocabulary_(&vocabulary), serial_(NextSerial()), forms_cache_(std::make_shared<reading::FormsCache>()),
+      vocabulary_forms_(std::make_shared<reading::FormsCache>(false)) {
   const auto& senses = vocabulary.Senses();
   Senses.reserve(senses.size());
   Reads.reserve(senses.size());
@@ -129,6 +130,7 @@ Reader::Reader(const HostVocabulary& vocabulary)
     Known.insert(row.Verb);
     Known.insert(row.Particle);
   }
+  KeepVocabularyForms();
 }
 
 Compiled Compile(const HostVocabulary& vocabulary) {

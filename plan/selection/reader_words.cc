@@ -1,12 +1,14 @@
 // The reader's word forms: the forms of a token, the function-word test and
 // the verb test, each reading the tables the reader built from its
 // vocabulary (irregular verbs, volitional words, senses).
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <string_view>
 #include <vector>
 
 #include "plan/selection/reader.h"
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/word_forms.h"
 #include "plan/vocabulary/word_lists.h"
 #include "plan/selection/word_tests.h"
@@ -45,6 +47,17 @@ const std::unordered_set<std::string_view>& FixedClosedClass() {
 }
 
 }  // namespace
+
+void Reader::KeepVocabularyForms() {
+  auto kept = std::make_shared<reading::FormsCache>(false);
+  const auto keep = [&kept, this](std::string_view word) {
+    if (kept->Find(word) == nullptr) kept->Add(word, Forms(word));
+  };
+  for (const std::string_view word : FixedClosedClass()) keep(word);
+  for (const std::string& word : VolitionalWords) keep(word);
+  for (const auto& [verb, groups] : sense_groups_) keep(verb);
+  vocabulary_forms_ = std::move(kept);
+}
 
 bool Reader::ClosedClassWord(std::string_view word) const {
   return FixedClosedClass().contains(word) || reading::In(VolitionalWords, word);

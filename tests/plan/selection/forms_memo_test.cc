@@ -53,6 +53,23 @@ TEST(FormsCacheTest, ConcurrentReadingsAgreeWithTheForms) {
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+// Within a call, the forms of the vocabulary's own words (function words,
+// sense verbs, an irregular form) and of words only a turn brings agree with
+// the reader's forms, in order.
+TEST(FormsMemoTest, FormsInACallAgreeWithTheReader) {
+  const Selector::Reader& reader = testing_support::EnglishReader();
+  const std::vector<std::string> words{"the", "could", "please", "update", "set", "ran", "shows",
+                                       "acme", "tickets", "customers", "running", "the"};
+  for (int call = 0; call < 2; ++call) {
+    const reading::CallForms forms(reader);
+    reading::FormsMemo memo(reader);
+    for (const std::string& word : words) {
+      SCOPED_TRACE(word);
+      EXPECT_EQ(memo.Of(word), reader.Forms(word));
+    }
+  }
+}
+
 // A reading of many words, some long: every entry keeps its word and its
 // address as the memo grows, and a word met again finds its own entry.
 TEST(FormsMemoTest, EntriesStayPutAsTheReadingGrows) {
