@@ -97,7 +97,11 @@ const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
     entry.shared = reader_.vocabulary_forms_->Find(entry.word);
     if (entry.shared == nullptr) entry.shared = cache.Find(entry.word);
     if (entry.shared == nullptr) {
-      std::vector<std::string> forms = WordForms::Forms(entry.word, reader_.IrregularBase(entry.word));
+      // Every irregular form is among the vocabulary's words when they are
+      // all kept, so a word not kept there has no irregular base.
+      const std::string_view base =
+          reader_.vocabulary_forms_whole_ ? std::string_view() : reader_.IrregularBase(entry.word);
+      std::vector<std::string> forms = WordForms::Forms(entry.word, base);
       std::size_t& added = outer_ != nullptr ? outer_->added_ : added_;
       if (added < FormsCache::kMaxAddedPerReading) {
         ++added;
@@ -111,7 +115,12 @@ const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
 }
 
 bool FormsMemo::ClosedClass(Entry& entry) {
-  if (entry.closed < 0) entry.closed = reader_.ClosedClassWord(entry.word) ? 1 : 0;
+  if (entry.closed < 0) {
+    // Every function word is among the vocabulary's kept words when they are
+    // all kept: most words of a turn are told by one look-up there.
+    const bool kept = !reader_.vocabulary_forms_whole_ || reader_.vocabulary_forms_->Find(entry.word) != nullptr;
+    entry.closed = kept && reader_.ClosedClassWord(entry.word) ? 1 : 0;
+  }
   return entry.closed == 1;
 }
 

@@ -630,12 +630,15 @@ class Reader final : public Vocabulary::WordReading {
   friend class reading::FormsMemo;
   friend class reading::CallForms;
   std::shared_ptr<reading::FormsCache> forms_cache_;
-  // The forms of the vocabulary's own function words and sense verbs, which
-  // nearly every turn holds: made with the reader and never changed after,
+  // The forms of the vocabulary's own function words, sense verbs and
+  // irregular forms, which nearly every turn holds: made with the reader and never changed after,
   // so readings share them without a lock, and a plan call (which keeps no
   // word its turn brought) need not make them again. Only the vocabulary
   // chooses these words, never a turn.
   std::shared_ptr<const reading::FormsCache> vocabulary_forms_;
+  // Whether vocabulary_forms_ holds every function word and irregular form:
+  // a word it lacks then has no irregular base and is no function word.
+  bool vocabulary_forms_whole_ = false;
   void KeepVocabularyForms();
 };
 

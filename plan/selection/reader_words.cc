@@ -50,13 +50,17 @@ const std::unordered_set<std::string_view>& FixedClosedClass() {
 
 void Reader::KeepVocabularyForms() {
   auto kept = std::make_shared<reading::FormsCache>(false);
-  const auto keep = [&kept, this](std::string_view word) {
-    if (kept->Find(word) == nullptr) kept->Add(word, Forms(word));
+  bool whole = true;
+  const auto keep = [&](std::string_view word) {
+    if (kept->Find(word) == nullptr && kept->Add(word, Forms(word)) == nullptr) whole = false;
   };
   for (const std::string_view word : FixedClosedClass()) keep(word);
   for (const std::string& word : VolitionalWords) keep(word);
+  for (const auto& [form, base] : Irregular) keep(form);
+  const bool function_words_kept = whole;
   for (const auto& [verb, groups] : sense_groups_) keep(verb);
   vocabulary_forms_ = std::move(kept);
+  vocabulary_forms_whole_ = function_words_kept;
 }
 
 bool Reader::ClosedClassWord(std::string_view word) const {

@@ -55,7 +55,7 @@ TEST(FormsCacheTest, ConcurrentReadingsAgreeWithTheForms) {
 
 // Within a call, the forms of the vocabulary's own words (function words,
 // sense verbs, an irregular form) and of words only a turn brings agree with
-// the reader's forms, in order.
+// the reader's forms, in order, and so does the function-word test.
 TEST(FormsMemoTest, FormsInACallAgreeWithTheReader) {
   const Selector::Reader& reader = testing_support::EnglishReader();
   const std::vector<std::string> words{"the", "could", "please", "update", "set", "ran", "shows",
@@ -66,6 +66,7 @@ TEST(FormsMemoTest, FormsInACallAgreeWithTheReader) {
     for (const std::string& word : words) {
       SCOPED_TRACE(word);
       EXPECT_EQ(memo.Of(word), reader.Forms(word));
+      EXPECT_EQ(memo.ClosedClass(word), reader.ClosedClassWord(word));
     }
   }
 }
