@@ -75,8 +75,18 @@ class SortedWords {
 
 // The function-word tests here skip the reading's memo: each parameter's
 // segments are met once, and a memo entry would cost more than the test.
-TableView::TableView(Reader::Rows rows, const TermTable* verbs)
-    : Rows(std::move(rows)),
+TableView::TableView(std::shared_ptr<WordSets> sets, Reader::Rows rows, const TermTable* verbs)
+    : sets_(std::move(sets)),
+      Rows(std::move(rows)),
+      ActionTerms(sets_->ActionTerms),
+      ObjectTerms(sets_->ObjectTerms),
+      DeclaredTerms(sets_->DeclaredTerms),
+      Names(sets_->Names),
+      ParameterWords(sets_->ParameterWords),
+      Heads(sets_->Heads),
+      ValueHeads(sets_->ValueHeads),
+      Joiners(sets_->Joiners),
+      Segments(sets_->Segments),
       Verbs(verbs != nullptr ? verbs->Verbs() : NoVerbs()),
       NotSlips([rows = Rows, verbs] {
         std::vector<std::string> words;
@@ -93,29 +103,17 @@ TableView::TableView(Reader::Rows rows, const TermTable* verbs)
       }) {}
 
 TableView::TableView(const TableView& like, Reader::Rows rows, const TermTable* verbs)
-    : TableView(std::move(rows), verbs) {
-  ActionTerms = like.ActionTerms;
-  ObjectTerms = like.ObjectTerms;
-  DeclaredTerms = like.DeclaredTerms;
-  Names = like.Names;
-  ParameterWords = like.ParameterWords;
-  Heads = like.Heads;
-  ValueHeads = like.ValueHeads;
-  Joiners = like.Joiners;
-  for (const ToolTerms* row : Rows) {
-    for (const std::string& need : row->Needs) Segments.Add(need);
-    Segments.Add(row->Name);
-  }
-}
+    : TableView(like.sets_, std::move(rows), verbs) {}
 
 TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* verbs)
-    : TableView(std::move(rows), verbs) {
+    : TableView(std::make_shared<WordSets>(), std::move(rows), verbs) {
+  WordSets& sets = *sets_;
   for (const ToolTerms* row : Rows) {
-    ActionTerms.insert(row->Does.begin(), row->Does.end());
-    ObjectTerms.insert(row->To.begin(), row->To.end());
+    sets.ActionTerms.insert(row->Does.begin(), row->Does.end());
+    sets.ObjectTerms.insert(row->To.begin(), row->To.end());
   }
-  DeclaredTerms = ActionTerms;
-  DeclaredTerms.insert(ObjectTerms.begin(), ObjectTerms.end());
+  sets.DeclaredTerms = sets.ActionTerms;
+  sets.DeclaredTerms.insert(sets.ObjectTerms.begin(), sets.ObjectTerms.end());
 
   // A tool of thousands of parameters gives sets of thousands of words:
   // gathered in lists, each sorted once, and the sets made from their unions.
@@ -129,7 +127,7 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
     names.push_back(texts.emplace_back(Reader::Folded(row->Name)));
     for (const std::string& need : row->Needs) {
       folded_needs.push_back(texts.emplace_back(Reader::Folded(need)));
-      const std::vector<std::string>& segments = Segments.Add(need);
+      const std::vector<std::string>& segments = sets.Segments.Add(need);
       if (!segments.empty() && !reader.ClosedClassWord(segments.back())) {
         heads.push_back(texts.emplace_back(segments.back()));
       }
@@ -138,21 +136,21 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
         segments_seen.insert(segment_words.emplace_back(texts.emplace_back(segment)));
       }
     }
-    for (const std::string& segment : Segments.Add(row->Name)) {
-      if (reading::In(Selector::Prepositions, segment)) Joiners.insert(segment);
+    for (const std::string& segment : sets.Segments.Add(row->Name)) {
+      if (reading::In(Selector::Prepositions, segment)) sets.Joiners.insert(segment);
     }
   }
   const SortedWords sorted(texts);
   for (std::vector<std::string_view>* words : {&names, &folded_needs, &heads, &segment_words}) sorted.Sort(*words);
-  Names = sorted.Union(names, folded_needs);
-  ParameterWords = sorted.Union(segment_words, folded_needs);
-  Heads = sorted.Union(heads, {});
-  ValueHeads = sorted.Union(heads, folded_needs);
+  sets.Names = sorted.Union(names, folded_needs);
+  sets.ParameterWords = sorted.Union(segment_words, folded_needs);
+  sets.Heads = sorted.Union(heads, {});
+  sets.ValueHeads = sorted.Union(heads, folded_needs);
 }
 
 std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<const std::string> visible,
                                                 ViewOf kind) const {
-  // A view of the other kind over the same rows lends its word sets: the
+  // A view of the other kind over the same rows shares its word sets: the
   // rows of a reading view are those of the shown view that declare terms.
   const auto make = [&](const TableView* like) {
     const OrdinalSet shown(visible.begin(), visible.end());

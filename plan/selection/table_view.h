@@ -11,6 +11,7 @@
 // alone. A view is only read once made, by any number of readings at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,28 @@
 namespace kiv::Selector {
 
 struct TableView {
+ private:
+  // The word sets of the rows, shared by views of one reader over the same
+  // rows (in any order).
+  struct WordSets {
+    OrdinalSet ActionTerms;
+    OrdinalSet ObjectTerms;
+    OrdinalSet DeclaredTerms;
+    OrdinalSet Names;
+    OrdinalSet ParameterWords;
+    OrdinalSet Heads;
+    OrdinalSet ValueHeads;
+    OrdinalSet Joiners;
+    reading::NameSegments Segments;
+  };
+  std::shared_ptr<WordSets> sets_;  // first: the sets below refer into it
+
+ public:
   // Makes every set from the rows; `verbs` is the table whose verbs and
   // not-slip verbs a slip reading checks against, or null for none. The
   // rows and the table must outlive the view.
   TableView(const Reader& reader, Reader::Rows rows, const TermTable* verbs);
-  // The same, taking the word sets from a view of the same reader over the
+  // The same, sharing the word sets of a view of the same reader over the
   // same rows in any order, rather than making them again.
   TableView(const TableView& like, Reader::Rows rows, const TermTable* verbs);
 
@@ -35,21 +53,21 @@ struct TableView {
   TableView& operator=(const TableView&) = delete;
 
   Reader::Rows Rows;
-  OrdinalSet ActionTerms;    // every action term of the rows
-  OrdinalSet ObjectTerms;    // every object term of the rows
-  OrdinalSet DeclaredTerms;  // the union of the two
-  OrdinalSet Names;          // every tool name and required parameter, folded
+  const OrdinalSet& ActionTerms;    // every action term of the rows
+  const OrdinalSet& ObjectTerms;    // every object term of the rows
+  const OrdinalSet& DeclaredTerms;  // the union of the two
+  const OrdinalSet& Names;          // every tool name and required parameter, folded
   // The non-closed-class segments of every required parameter, and every
   // parameter name folded.
-  OrdinalSet ParameterWords;
+  const OrdinalSet& ParameterWords;
   // A parameter's head is the last segment of its name, unless that is a
   // function word (a name ending in a preposition has none).
-  OrdinalSet Heads;
-  OrdinalSet ValueHeads;  // the heads and every required parameter, folded
-  OrdinalSet Joiners;     // the segments of tool names that are prepositions
+  const OrdinalSet& Heads;
+  const OrdinalSet& ValueHeads;  // the heads and every required parameter, folded
+  const OrdinalSet& Joiners;     // the segments of tool names that are prepositions
   // The Segments of every row's name and required parameters, for the
   // readings over the view (reading::FormsMemo::Using).
-  reading::NameSegments Segments;
+  const reading::NameSegments& Segments;
   const std::vector<std::string>& Verbs;  // the table's verbs, or none
   // The rows' not-slip words with the table's not-slip verbs, and every
   // compound of the rows' adjacent object parts: gathered on first use, so
@@ -65,8 +83,7 @@ struct TableView {
   OrdinalSet DeclaredVerbs;
 
  private:
-  // Every member but the word sets.
-  TableView(Reader::Rows rows, const TermTable* verbs);
+  TableView(std::shared_ptr<WordSets> sets, Reader::Rows rows, const TermTable* verbs);
 };
 
 }  // namespace kiv::Selector
