@@ -103,14 +103,22 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // is walked instead, which costs less than the sort.
   constexpr std::size_t kFewNeeds = 16;
   std::vector<std::size_t> needs_by_name;
+  // (Plain iterator pairs, not ranges: clang 14 cannot iterate the
+  // subrange the ranges form returns over this standard library.)
+  struct ByName {
+    const std::vector<std::string>& needs;
+    bool operator()(std::size_t a, std::size_t b) const { return std::string_view(needs[a]) < needs[b]; }
+    bool operator()(std::size_t a, std::string_view b) const { return std::string_view(needs[a]) < b; }
+    bool operator()(std::string_view a, std::size_t b) const { return a < std::string_view(needs[b]); }
+  };
   auto needs_named = [&](const std::string& parameter) {
-    auto name_of = [&tool](std::size_t k) -> std::string_view { return tool.Needs[k]; };
+    const ByName by_name{tool.Needs};
     if (needs_by_name.size() != tool.Needs.size()) {
       needs_by_name.resize(tool.Needs.size());
       std::iota(needs_by_name.begin(), needs_by_name.end(), std::size_t{0});
-      std::ranges::sort(needs_by_name, {}, name_of);
+      std::sort(needs_by_name.begin(), needs_by_name.end(), by_name);
     }
-    return std::ranges::equal_range(needs_by_name, std::string_view(parameter), {}, name_of);
+    return std::equal_range(needs_by_name.begin(), needs_by_name.end(), std::string_view(parameter), by_name);
   };
   const int count = static_cast<int>(turn.size());
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
@@ -152,7 +160,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
       for (std::size_t k = 0; k < tool.Needs.size(); ++k)
         if (tool.Needs[k] == parameter) taken_at[k] = true;
     } else {
-      for (const std::size_t k : needs_named(parameter)) taken_at[k] = true;
+      const auto [first, last] = needs_named(parameter);
+      for (auto k = first; k != last; ++k) taken_at[*k] = true;
     }
     claim(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
