@@ -38,7 +38,7 @@ struct WordHash {
   }
 };
 
-// The texts of the words a WordTable keeps, in blocks that never move.
+// The texts of the words an ItemsByWord keeps, in blocks that never move.
 class WordTexts {
  public:
   // A copy of the word that stays put for the life of the texts.
@@ -54,9 +54,10 @@ class WordTexts {
 // Items (each with a `word` view) found by their word: the items in blocks
 // that never move, the words' texts in WordTexts, and an open-addressed
 // index of the items by hash. An item keeps its address for the table's
-// life, and growing costs a few allocations, not one per word.
+// life, and growing costs a few allocations, not one per word. (Not the
+// lexicon's WordTable, a read-only map sorted in ordinal order.)
 template <typename Item>
-class WordTable {
+class ItemsByWord {
  public:
   std::size_t size() const { return count_; }
 
@@ -159,7 +160,7 @@ class FormsCache {
 
   const bool shared_;
   mutable std::shared_mutex mutex_;
-  WordTable<Kept> forms_;
+  ItemsByWord<Kept> forms_;
 };
 
 // The forms cache of one call: while one lives on a thread, readings there
@@ -200,7 +201,7 @@ class NameSegments {
     std::vector<std::string> segments;
     bool made = false;
   };
-  WordTable<Kept> segments_;
+  ItemsByWord<Kept> segments_;
 };
 
 class FormsMemo {
@@ -270,7 +271,7 @@ class FormsMemo {
 
   // The words of one reading, made on the first word the outermost memo
   // meets, so a reading costs a few allocations whatever its number of words.
-  using Words = WordTable<Entry>;
+  using Words = ItemsByWord<Entry>;
 
   const Selector::Reader& reader_;
   FormsMemo* outer_;
