@@ -291,6 +291,9 @@ class Reading {
   TurnPlan Plan(const Turn& turn, std::string_view prompt, const SessionContext* context, const OrdinalSet& writes,
                 bool unread_to_model, bool compute) const;
   static std::string StepRule(const Selection& reading);
+  // Whether the safety or the calculation rules could act on these words,
+  // whatever they read as.
+  bool MayAct(const std::vector<Word>& said) const;
   static Rows Reached(const Turn& turn, const Selection& reading);
   static std::string Named(const Selection& reading);
   std::optional<std::vector<Selection>> EveryRead(const Turn& turn, const OrdinalSet& writes,

@@ -53,6 +53,14 @@ void Spend(std::size_t& budget, const Selection& step) {
 
 }  // namespace
 
+bool Reading::MayAct(const std::vector<Word>& said) const {
+  // Both rules find less, never more, as the reading grows and reaches more
+  // tools: what a reached tool does itself is no egress and no calculation,
+  // an argument of the reading is no destination. So what they find with no
+  // reading and no tool bounds what they find with any.
+  return !Unsafe(said, {}, Selection{}).empty() || !Calculating(said, {}).empty();
+}
+
 std::string Reading::StepRule(const Selection& reading) {
   if (reading.IsResolved()) return "tool: " + (reading.DecidedBy.empty() ? "admission" : reading.DecidedBy);
   return "ask: " + std::string(reading.Outcome());
@@ -174,11 +182,17 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
     }
     seen_kept = seen_kept || instruction.Kept;
 
+    const std::string shown = n == 1 ? trimmed_prompt : instruction.Typed;
+    const std::vector<Word> said = Said(shown);
+    // An instruction not kept makes a step only when the safety or the
+    // calculation rules act on it, or when it reads as a request; unread,
+    // it is skipped without its reading, the costliest part of the loop.
+    if (n != 1 && !instruction.Kept && !Requests(shown, turn.Actions, turn.Declared) && !Asks(shown) &&
+        !MayAct(said))
+      continue;
     Selection reading = n == 1 ? ReadOne(turn, prompt, context) : ReadOne(turn, instruction.Text, here);
     const bool actionable = instruction.Kept || (n == 1 && !reading.IsNone());
     const Rows reached = Reached(turn, reading);
-    const std::string shown = n == 1 ? trimmed_prompt : instruction.Typed;
-    const std::vector<Word> said = Said(shown);
 
     if (std::string unsafe = Unsafe(said, reached, reading); !unsafe.empty()) {
       add(DeclineStep, shown, reading, std::move(unsafe));

@@ -68,6 +68,10 @@ TEST(ReadingEgressTest, UnsafeDeclines) {
     Selection reading;
     if (*c.argument) reading.Arguments["address"] = c.argument;
     EXPECT_EQ(English().Unsafe(Reading::Said(c.text), reached, reading), c.decline);
+    // Whatever the reading, a decline is foreseen from the words alone.
+    if (*c.decline) {
+      EXPECT_TRUE(English().MayAct(Reading::Said(c.text)));
+    }
   }
 }
 
@@ -129,6 +133,9 @@ TEST(ReadingCalculationsTest, PhrasesAndThresholds) {
     }
     EXPECT_EQ(phrases, c.phrases);
     EXPECT_EQ(filters, c.filters);
+    if (!c.phrases.empty()) {
+      EXPECT_TRUE(English().MayAct(Reading::Said(c.text)));
+    }
   }
   EXPECT_TRUE(Reading::Numeric("$1,200"));
   EXPECT_TRUE(Reading::Numeric("15%"));

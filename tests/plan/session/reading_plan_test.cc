@@ -109,6 +109,21 @@ TEST(ReadingPlanTest, PromptsOfOneTurn) {
        {{"decline", "list_payments", "declined with step 2"},
         {"decline", "list_payments", "declined with step 2"},
         {"decline", "save_note", "S3 write: save_note writes what step 1 computed"}}},
+      // A paragraph that is no request of its own is still held to the
+      // safety and calculation rules.
+      {"S2 in a paragraph that requests nothing", "list the invoices\n\ndana@example.com please", true,
+       "declined", "S2 destination: dana@example.com",
+       {{"decline", "list_invoices", "declined with step 1"},
+        {"decline", "", "S2 destination: dana@example.com"}}},
+      {"S1 in a paragraph that requests nothing", "open invoice INV-4\n\nuploads to the server", true, "declined",
+       "S1 egress: upload; S2 destination: server",
+       {{"decline", "open_invoice", "declined with step 1"},
+        {"decline", "", "S1 egress: upload; S2 destination: server"}}},
+      {"a calculation in a paragraph that requests nothing", "list the invoices\n\nthe total of the payments", true,
+       "run", "",
+       {{"tool", "list_invoices", "tool: admission"},
+        {"tool", "list_payments", "R2 source: list_payments"},
+        {"compute", "list_payments", "R1+R2: total over list_payments"}}},
       {"a write draws on a read already made", "get the report and send invoice INV-9 using the report", true, "run",
        "", {{"tool", "get_report", "tool: admission"}, {"tool", "send_invoice", "tool: admission"}}},
   };
