@@ -322,16 +322,17 @@ void Cascade::Run() {
   MostParts(&Candidate::compoundParts);  // 20
 }
 
+// Takes the state's answer: the state is done with once it is given.
 Selection Cascade::Answer() {
   Selection& answer = s_.answer;
-  if (Count() == 0) return answer;
+  if (Count() == 0) return std::move(answer);
   if (s_.conjoinedHead && Count() == 1 && s_.narrowedFrom.size() >= 2) {
     answer.Candidates = Sorted(s_.narrowedFrom);
-    return answer;
+    return std::move(answer);
   }
   if (Count() >= 2) {
     answer.Candidates = Sorted(s_.Names());
-    return answer;
+    return std::move(answer);
   }
 
   const Candidate& chosen = s_.candidates[0];
@@ -343,7 +344,7 @@ Selection Cascade::Answer() {
   std::set<int> claimed;
   std::vector<std::string> missing =
       reader_.Supply(row, s_.turn, s_.actionTerms(), s_.objectTerms(), claimed, marks, &values);
-  if (reader_.LeftUnanswerable(row, s_.turn, s_.objectTerms(), claimed)) return answer;
+  if (reader_.LeftUnanswerable(row, s_.turn, s_.objectTerms(), claimed)) return std::move(answer);
   answer.Tool = row.Name;
   answer.Candidates = {row.Name};
   answer.DecidedBy = s_.decidedBy;
@@ -379,7 +380,7 @@ Selection Cascade::Answer() {
       !reader_.AskedToWrite(row, s_.parsed.Clauses, s_.turn, s_.saidWrite)) {
     return offer(s_.narrowedFrom.size() >= 2 ? Sorted(s_.narrowedFrom) : std::vector<std::string>{});
   }
-  return answer;
+  return std::move(answer);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::vector<std::string> Reader::Offered(const Selection& answer) {
   return answer.Candidates;
 }
 
-Selection& Reader::Finish(Selection& answer) {
+Selection Reader::Finish(Selection answer) {
   OrdinalMap<std::string> sources;
   // In the arguments' own order, so each goes in at the end.
   for (const auto& [name, value] : answer.Arguments) sources.emplace_hint(sources.end(), name, "turn");
@@ -108,9 +108,11 @@ bool Reader::PutFirst(const Table& table, const Selection& answer) const {
 Selection Reader::Select(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const {
   Selection answer = Hosted(table, utterance, visible, agent);
-  bool own = false;
-  Selection shown = Shown(
-      utterance, answer, [&](std::string_view text) { return Hosted(table, text, visible, agent); }, own);
+  // The turn read as a noun phrase, when that reading applies; the typed
+  // reading otherwise.
+  std::optional<Selection> own =
+      Shown(utterance, answer, [&](std::string_view text) { return Hosted(table, text, visible, agent); });
+  const Selection& shown = own ? *own : answer;
 
   if (PutFirst(table, answer)) {
     Selection confirm;
@@ -120,7 +122,7 @@ Selection Reader::Select(const Table& table, std::string_view utterance, std::sp
     confirm.GenericVerb = answer.GenericVerb;
     confirm.Slips = answer.Slips;
     confirm.Evidenced(&answer);
-    return Finish(confirm);
+    return Finish(std::move(confirm));
   }
   if (answer.Confirm.empty() && own && !shown.Tool.empty()) {
     const ToolTerms* row = RowNamed(table, shown.Tool);
@@ -131,20 +133,20 @@ Selection Reader::Select(const Table& table, std::string_view utterance, std::sp
       confirm.Verbal = shown.Verbal;
       confirm.Slips = shown.Slips;
       confirm.Evidenced(&answer);
-      return Finish(confirm);
+      return Finish(std::move(confirm));
     }
   }
   if (!answer.Confirm.empty() && own) {
     const std::vector<std::string> offered = Offered(shown);
-    if (offered.empty() || (offered.size() == 1 && offered[0] == answer.Confirm)) return Finish(answer);
+    if (offered.empty() || (offered.size() == 1 && offered[0] == answer.Confirm)) return Finish(std::move(answer));
     Selection both;
     both.Candidates = Union(offered, {answer.Confirm});
     both.Rewrites = Appended(shown.Rewrites, answer.Rewrites);
     both.Verbal = shown.Verbal;
     both.Evidenced(&shown);
-    return Finish(both);
+    return Finish(std::move(both));
   }
-  return Finish(shown);
+  return Finish(own ? std::move(*own) : std::move(answer));
 }
 
 std::string Reader::HostRewrite(const Table& table, std::string_view utterance, std::span<const std::string> visible,
@@ -280,39 +282,39 @@ Selection Reader::ReadOnce(const Table& table, std::string_view utterance, std::
   return result;
 }
 
-Selection Reader::Shown(std::string_view utterance, const Selection& typed,
-                        const std::function<Selection(std::string_view)>& read, bool& own) const {
-  own = false;
-  if (!typed.IsNone() || typed.Verbal || typed.UnreadSlip) return typed;
+std::optional<Selection> Reader::Shown(std::string_view utterance, const Selection& typed,
+                                       const std::function<Selection(std::string_view)>& read) const {
+  if (!typed.IsNone() || typed.Verbal || typed.UnreadSlip) return std::nullopt;
   std::string text(TrimWhiteSpace(utterance));
-  if (LooksValued(text)) return typed;
+  if (LooksValued(text)) return std::nullopt;
 
   std::vector<std::string> conjoined;
   const std::vector<Clause> clauses = Lexed(text, conjoined);
   std::vector<std::string> tokens;
   for (const Clause& clause : clauses) tokens.insert(tokens.end(), clause.Tokens.begin(), clause.Tokens.end());
-  if (tokens.empty()) return typed;
-  if (std::any_of(clauses.begin(), clauses.end(), [&](const Clause& c) { return !AsksFor(c.Tokens); })) return typed;
+  if (tokens.empty()) return std::nullopt;
+  if (std::any_of(clauses.begin(), clauses.end(), [&](const Clause& c) { return !AsksFor(c.Tokens); })) {
+    return std::nullopt;
+  }
   const bool interrogative = std::any_of(clauses.begin(), clauses.end(), [](const Clause& c) { return c.Interrogative; });
   const std::string& first = tokens.front();
-  if (In(Selector::Pronouns, first) && !In(Selector::Determiners, first) && !Definite(first)) return typed;
+  if (In(Selector::Pronouns, first) && !In(Selector::Determiners, first) && !Definite(first)) return std::nullopt;
   for (const std::string& token : tokens) {
-    if (!interrogative && In(Selector::Auxiliaries, token)) return typed;
+    if (!interrogative && In(Selector::Auxiliaries, token)) return std::nullopt;
     const bool past = (Utf16Length(token) > 3 && token.ends_with("ed")) || !IrregularBase(token).empty();
-    if (past || Selector::Negative(token)) return typed;
+    if (past || Selector::Negative(token)) return std::nullopt;
   }
 
   for (std::string_view continuation : Selector::Continuations) {
     if (OpensWith(text, continuation)) text.erase(0, continuation.size() + 1);
   }
   Selection result = read(ReadingVerb + " " + text);
-  if (result.IsNone()) return typed;
+  if (result.IsNone()) return std::nullopt;
   if ((result.IsResolved() || !result.Missing.empty()) && result.MatchedTerms <= 1 && result.Reached > Rung::L3) {
-    return typed;
+    return std::nullopt;
   }
   result.Verbal = false;
   result.Rewrites.push_back("english:idiom noun phrase -> " + ReadingVerb);
-  own = true;
   return result;
 }
 

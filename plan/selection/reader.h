@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -591,15 +592,14 @@ class Reader final : public Vocabulary::WordReading {
   Selection Arbitrated(const Table& table, const Selection& typed, const Selection& slipped) const;
   Selection ReadOnce(const Table& table, std::string_view utterance, std::span<const std::string> visible, bool slips,
                      bool askUnread) const;
-  // Tries a turn that is only a noun phrase as a request; returns `typed`
-  // itself (a copy of it) when it does not apply. `own` is set when the
-  // result is a reading of its own.
-  Selection Shown(std::string_view utterance, const Selection& typed,
-                  const std::function<Selection(std::string_view)>& read, bool& own) const;
+  // Tries a turn that is only a noun phrase as a request: its own reading,
+  // or none when that does not apply and `typed` stands.
+  std::optional<Selection> Shown(std::string_view utterance, const Selection& typed,
+                                 const std::function<Selection(std::string_view)>& read) const;
   // A write named only by its object is confirmed first.
   bool PutFirst(const Table& table, const Selection& answer) const;
   static std::vector<std::string> Offered(const Selection& answer);
-  static Selection& Finish(Selection& answer);
+  static Selection Finish(Selection answer);
   // The values a reply gives for a tool already chosen; values the reply
   // holds but no parameter takes go to `loose`.
   OrdinalMap<std::string> ValuesFor(const Table& table, std::string_view utterance,

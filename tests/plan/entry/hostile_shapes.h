@@ -91,20 +91,37 @@ inline std::string ParametersTimesWordsAfterABlank(std::size_t bytes) {
   return ParametersAndPrompt("invoice_line_", " send invoice ", InvoiceLine, bytes);
 }
 
+// The same with `part` typed before the 100th pair of words.
+inline std::string ParametersTimesWordsParted(std::string_view part, std::size_t bytes) {
+  return ParametersAndPrompt(
+      "invoice_line_", "send invoice ",
+      [part](std::size_t i) { return (i == 100 ? std::string(part) : std::string()) + InvoiceLine(i); }, bytes);
+}
+
 // The same on two lines: the prompt and its one instruction differ by the
 // line break.
 inline std::string ParametersTimesWordsOverTwoLines(std::size_t bytes) {
-  return ParametersAndPrompt(
-      "invoice_line_", "send invoice ",
-      [](std::size_t i) { return (i == 100 ? "\\n" : "") + InvoiceLine(i); }, bytes);
+  return ParametersTimesWordsParted("\\n", bytes);
 }
 
 // The same in two paragraphs: a blank line parts the prompt, not its one
 // instruction.
 inline std::string ParametersTimesWordsBlankLine(std::size_t bytes) {
-  return ParametersAndPrompt(
-      "invoice_line_", "send invoice ",
-      [](std::size_t i) { return (i == 100 ? "\\n\\n" : "") + InvoiceLine(i); }, bytes);
+  return ParametersTimesWordsParted("\\n\\n", bytes);
+}
+
+// The same with "then" before the second part, read again with the verb of
+// the first.
+inline std::string ParametersTimesWordsThen(std::size_t bytes) { return ParametersTimesWordsParted("then ", bytes); }
+
+// The same with the second part a bullet.
+inline std::string ParametersTimesWordsBullet(std::size_t bytes) {
+  return ParametersTimesWordsParted("\\n- ", bytes);
+}
+
+// The same with the second part a question, read again as a request.
+inline std::string ParametersTimesWordsQuestion(std::size_t bytes) {
+  return ParametersTimesWordsParted("\\n\\nwhat about ", bytes);
 }
 
 // Date parameters, and a prompt of dates none of them is named before.
@@ -177,6 +194,9 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"parameters_x_words_after_a_blank", hostile::ParametersTimesWordsAfterABlank},
     {"parameters_x_words_over_two_lines", hostile::ParametersTimesWordsOverTwoLines},
     {"parameters_x_words_blank_line", hostile::ParametersTimesWordsBlankLine},
+    {"parameters_x_words_then", hostile::ParametersTimesWordsThen},
+    {"parameters_x_words_bullet", hostile::ParametersTimesWordsBullet},
+    {"parameters_x_words_question", hostile::ParametersTimesWordsQuestion},
     {"dates_x_parameters", hostile::DatesTimesParameters},
     {"from_dates_x_parameters", hostile::FromDatesTimesParameters},
     {"unmatched_reports", hostile::UnmatchedReports},
