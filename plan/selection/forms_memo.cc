@@ -169,6 +169,49 @@ FormsMemo::Using::~Using() {
   if (memo_ != nullptr) memo_->kept_ = previous_;
 }
 
+FormsMemo::Steady::Steady(const Selector::Reader& reader, std::initializer_list<const OrdinalSet*> sets)
+    : memo_(FormsMemo::For(reader)) {
+  if (memo_ == nullptr) return;
+  previous_ = memo_->steady_;
+  memo_->steady_ = {};
+  std::size_t at = 0;
+  for (const OrdinalSet* set : sets) {
+    if (at < kSteadySets) memo_->steady_[at++] = set;
+  }
+  ++memo_->epoch_;
+}
+
+FormsMemo::Steady::~Steady() {
+  if (memo_ == nullptr) return;
+  memo_->steady_ = previous_;
+  ++memo_->epoch_;
+}
+
+bool FormsMemo::Names(std::string_view word, const OrdinalSet& terms) {
+  if (outer_ != nullptr) return outer_->Names(word, terms);
+  Entry& entry = EntryOf(word);
+  const auto names = [&] {
+    for (const std::string& form : Of(entry)) {
+      if (terms.contains(form)) return true;
+    }
+    return false;
+  };
+  std::size_t place = 0;
+  while (place < kSteadySets && steady_[place] != &terms) ++place;
+  if (place == kSteadySets) return names();
+  const auto bit = static_cast<std::uint8_t>(1U << place);
+  if (entry.steady_epoch != epoch_) {
+    entry.steady_epoch = epoch_;
+    entry.steady_asked = 0;
+    entry.steady_named = 0;
+  }
+  if ((entry.steady_asked & bit) == 0) {
+    entry.steady_asked |= bit;
+    if (names()) entry.steady_named |= bit;
+  }
+  return (entry.steady_named & bit) != 0;
+}
+
 const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {
   if (outer_ != nullptr) return outer_->Segments(name);
   if (kept_ != nullptr) {

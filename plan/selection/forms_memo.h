@@ -10,10 +10,12 @@
 // NamesTerm uses it. A memo is never shared between threads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -276,6 +278,28 @@ class FormsMemo {
     const NameSegments* previous_ = nullptr;
   };
 
+  // While one lives, the memo in force for the reader (the outermost) keeps,
+  // for each word, whether some form of it is a member of each of `sets`
+  // (at most kSteadySets): asked once per word and set rather than at every
+  // place the word stands. The sets must neither change nor go while it
+  // lives; what was kept is dropped when it ends.
+  static constexpr std::size_t kSteadySets = 8;
+  class Steady {
+   public:
+    Steady(const Selector::Reader& reader, std::initializer_list<const OrdinalSet*> sets);
+    ~Steady();
+    Steady(const Steady&) = delete;
+    Steady& operator=(const Steady&) = delete;
+
+   private:
+    FormsMemo* memo_;
+    std::array<const OrdinalSet*, kSteadySets> previous_{};
+  };
+
+  // Whether some form of the word is a member of `terms` (the reader's
+  // NamesTerm).
+  bool Names(std::string_view word, const OrdinalSet& terms);
+
   // One word met during the reading, with its forms and tests made on first
   // use. An operation that asks many questions of the same tokens looks each
   // token up once and keeps its entry; an entry stays valid, at the same
@@ -287,6 +311,11 @@ class FormsMemo {
     bool forms_made = false;
     signed char closed = -1;  // unknown until asked
     signed char verbal = -1;  // unknown until asked
+    // Of the steady sets: which were asked about, and which name the word,
+    // by the set's place; good while the memo's epoch is `steady_epoch`.
+    std::uint32_t steady_epoch = 0;
+    std::uint8_t steady_asked = 0;
+    std::uint8_t steady_named = 0;
   };
   Entry& EntryOf(std::string_view word);
   // The entries of a list's tokens, in order: binding and supply of one
@@ -314,6 +343,8 @@ class FormsMemo {
   std::vector<Entry*> token_entries_;
   NameSegments segments_;
   const NameSegments* kept_ = nullptr;  // the segments the reading uses first, or none
+  std::array<const OrdinalSet*, kSteadySets> steady_{};  // the sets of the Steady in force
+  std::uint32_t epoch_ = 1;  // moves on as each Steady begins and ends
 };
 
 // The Segments of a name, from the memo in force for the reader when there

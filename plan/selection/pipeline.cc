@@ -328,7 +328,9 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
     return values;
   }
   reading::FormsMemo memo(*this);
-  const Parsed parsed = Parse(Viewed(table, visible, ViewOf::Shown), utterance, true, false);
+  std::shared_ptr<const TableView> view = Viewed(table, visible, ViewOf::Shown);
+  const auto steady = SteadySets(*this, *view);
+  const Parsed parsed = Parse(std::move(view), utterance, true, false);
   const reading::FormsMemo::Using kept(*this, parsed.View->Segments);
   std::vector<std::string> turn;
   for (const Clause& clause : parsed.Clauses) turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());

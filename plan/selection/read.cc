@@ -49,6 +49,7 @@ Selection Reader::Read(const Table& table, std::string_view utterance, std::span
   reading::ReadState state(*this);
 
   std::shared_ptr<const TableView> view = Viewed(table, visible, ViewOf::Reading);
+  const auto steady = SteadySets(*this, *view);
   state.reading = view->Rows;
   state.joiners = view->Joiners;
   state.parsed = Parse(std::move(view), utterance, english, slips);

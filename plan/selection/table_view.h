@@ -86,4 +86,12 @@ struct TableView {
   TableView(std::shared_ptr<WordSets> sets, Reader::Rows rows, const TermTable* verbs);
 };
 
+// While it lives, whether a word of a reading names a term of one of the
+// view's word sets is asked once per word and set (reading::FormsMemo::
+// Steady). The view must outlive it.
+inline reading::FormsMemo::Steady SteadySets(const Reader& reader, const TableView& view) {
+  return reading::FormsMemo::Steady(reader, {&view.ActionTerms, &view.ObjectTerms, &view.DeclaredTerms, &view.Names,
+                                             &view.ParameterWords, &view.Heads, &view.ValueHeads, &view.Joiners});
+}
+
 }  // namespace kiv::Selector

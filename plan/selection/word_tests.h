@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "plan/selection/forms_memo.h"
@@ -72,6 +73,7 @@ namespace kiv::reading {
 template <typename Set>
 bool NamesTerm(const Selector::Reader& reader, std::string_view word, const Set& terms) {
   if (FormsMemo* memo = FormsMemo::For(reader)) {
+    if constexpr (std::is_same_v<Set, OrdinalSet>) return memo->Names(word, terms);
     for (const auto& form : memo->Of(word)) {
       if (In(terms, form)) return true;
     }

@@ -121,5 +121,29 @@ TEST(FormsMemoTest, KeptSegmentsWhileInForce) {
   EXPECT_EQ(memo.Segments("ticketId"), ticket);
 }
 
+TEST(FormsMemoTest, SteadySetsAnswerAsTheSetsDo) {
+  const Selector::Reader& reader = testing_support::EnglishReader();
+  OrdinalSet steady = {"invoice"};
+  OrdinalSet other = {"ticket"};
+  reading::FormsMemo memo(reader);
+  {
+    const reading::FormsMemo::Steady kept(reader, {&steady});
+    EXPECT_TRUE(memo.Names("invoices", steady));  // by a form of the word
+    EXPECT_FALSE(memo.Names("tickets", steady));
+    EXPECT_TRUE(memo.Names("tickets", other));  // a set not kept is asked each time
+    other.clear();
+    EXPECT_FALSE(memo.Names("tickets", other));
+    reading::FormsMemo nested(reader);
+    EXPECT_TRUE(nested.Names("invoices", steady));
+  }
+  // Once it ends, what was kept goes with it: the set may change.
+  steady.clear();
+  EXPECT_FALSE(memo.Names("invoices", steady));
+  {
+    const reading::FormsMemo::Steady kept(reader, {&steady});
+    EXPECT_FALSE(memo.Names("invoices", steady));
+  }
+}
+
 }  // namespace
 }  // namespace kiv
