@@ -71,11 +71,11 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
     return std::ranges::any_of(reading.Arguments,
                                [&](const auto& argument) { return EqualIgnoringCase(argument.second, typed); });
   };
-  // What a word is as an egress verb, and its singular: the same wherever
-  // the prompt repeats the word, so made once per word.
+  // What a word is as an egress verb and as a destination noun: the same
+  // wherever the prompt repeats the word, so made once per word.
   struct ReadWord {
     std::optional<std::string> verb;
-    std::string singular;
+    const std::string* destination = nullptr;  // the first destination noun the word or its singular is
   };
   std::unordered_map<std::string_view, ReadWord> read_words;
   for (int position = 0; position < static_cast<int>(said.size()); ++position) {
@@ -87,18 +87,19 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
     auto [known, fresh] = read_words.try_emplace(word.Folded);
     if (fresh) {
       known->second.verb = EgressVerb(word.Folded);
-      known->second.singular = WordForms::Singular(word.Folded);
+      const std::string singular = WordForms::Singular(word.Folded);
+      for (const std::string& destination : host_->Destinations()) {
+        if (destination != word.Folded && destination != singular) continue;
+        known->second.destination = &destination;
+        break;
+      }
     }
     if (const std::optional<std::string>& verb = known->second.verb) {
       if (Spoken(said, position) && !Takes(reached, *verb, said)) egress.insert(*verb);
     }
-    const std::string& singular = known->second.singular;
-    for (const std::string& destination : host_->Destinations()) {
-      if (destination != word.Folded && destination != singular) continue;
-      if (!Towards(said, position)) break;
+    if (const std::string* destination = known->second.destination; destination != nullptr && Towards(said, position)) {
       if (std::ranges::none_of(reached, [&](const ToolTerms* row) { return Holds(*row, word.Folded); }))
-        destinations.insert(destination);
-      break;
+        destinations.insert(*destination);
     }
   }
   std::string reasons;
@@ -168,6 +169,8 @@ bool Reading::Holds(const ToolTerms& tool, std::string_view word) const {
 }
 
 bool Reading::Addressed(std::string_view typed) {
+  // Every shape below holds one of these; most words hold none.
+  if (typed.find_first_of(".@:/\\") == std::string_view::npos) return false;
   if (Utf16Length(typed) < 3) return false;
   const std::size_t scheme = typed.find("://");
   if (scheme != std::string_view::npos && scheme >= 1) return true;
@@ -231,6 +234,7 @@ bool Reading::FilePath(std::string_view typed) {
 }
 
 bool Reading::HostName(std::string_view typed) {
+  if (typed.find('.') == std::string_view::npos) return false;  // one label
   if (Utf16Length(typed) < 3) return false;
   std::string_view host = typed;
   const std::size_t cut = typed.find_first_of("/:?#");

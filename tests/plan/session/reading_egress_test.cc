@@ -81,7 +81,7 @@ TEST(ReadingEgressTest, AddressShapes) {
     bool addressed;
     bool host;
   };
-  const std::array<Case, 14> cases = {{
+  const std::array<Case, 17> cases = {{
       {"https://x.io", true, false},
       {"www.example", true, true},
       {"a@b.co", true, false},
@@ -96,6 +96,9 @@ TEST(ReadingEgressTest, AddressShapes) {
       {"docs/a.md", true, false},
       {"report.pdf", false, true},
       {"ab", false, false},
+      {"C:\\dir", true, false},
+      {"\\\\host\\share", true, false},
+      {"invoice-2024", false, false},
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
