@@ -3,6 +3,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace kiv {
 namespace {
@@ -159,8 +162,22 @@ std::size_t Utf16Length(std::string_view text) {
 
 int OrdinalCompare(std::string_view a, std::string_view b) noexcept {
   const std::size_t common = std::min(a.size(), b.size());
-  const auto mismatch = std::mismatch(a.begin(), a.begin() + common, b.begin());
-  const std::size_t i = static_cast<std::size_t>(mismatch.first - a.begin());
+  std::size_t i = 0;
+  // Keys often share a long head ("invoice_line_12", "invoice_line_13"):
+  // eight bytes at a time while they agree, the first byte that differs
+  // being the lowest of the difference on a little-endian machine.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= common; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) {
+        i += static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        return Weight(static_cast<unsigned char>(a[i])) < Weight(static_cast<unsigned char>(b[i])) ? -1 : 1;
+      }
+    }
+  }
+  while (i < common && a[i] == b[i]) ++i;
   if (i == common) return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
   const unsigned wa = Weight(static_cast<unsigned char>(a[i]));
   const unsigned wb = Weight(static_cast<unsigned char>(b[i]));

@@ -40,9 +40,14 @@ TEST(OrdinalOrder, FollowsUtf16UnitsNotBytes) {
 }
 
 TEST(OrdinalOrder, AgreesWithUtf16ComparisonOnMixedTexts) {
-  const std::vector<std::string> texts = {"", "a", "A", "ab", kEmoji, kPrivateUse, kReplacement,
-                                          "\xC3\xA9", "\xED\x9F\xBF", "a" + kEmoji,
-                                          "a" + kPrivateUse, "\xF4\x8F\xBF\xBF", "~"};
+  std::vector<std::string> texts = {"", "a", "A", "ab", kEmoji, kPrivateUse, kReplacement,
+                                    "\xC3\xA9", "\xED\x9F\xBF", "a" + kEmoji,
+                                    "a" + kPrivateUse, "\xF4\x8F\xBF\xBF", "~"};
+  // The same after heads of several lengths, so that texts differ at every
+  // place of a long shared head and past it.
+  const std::size_t plain = texts.size();
+  for (const std::string head : {"invoice", "invoice_line_", "0123456789abcdef", "0123456789abcdefg"})
+    for (std::size_t k = 0; k < plain; ++k) texts.push_back(head + texts[k]);
   for (const std::string& a : texts)
     for (const std::string& b : texts) {
       SCOPED_TRACE(a + " vs " + b);
