@@ -53,20 +53,27 @@ void Witness(ReadState& state, const Selector::Clause& clause, const OrdinalSet&
   answer.ObjectWords.clear();
   answer.MatchedWords.clear();
   answer.OtherWords.clear();
-  auto add = [](std::vector<std::string>& list, const std::string& token) {
-    if (std::find(list.begin(), list.end(), token) == list.end()) list.push_back(token);
+  // Where a token goes depends on its text alone, so a token met again adds
+  // nothing. In a long clause each distinct token is placed once, and the
+  // lists, which hold it nowhere yet, take it unchecked.
+  PerWord<bool> placed(clause.Tokens.size());
+  auto add = [&](std::vector<std::string>& list, const std::string& token) {
+    if (placed.Keeps() || std::find(list.begin(), list.end(), token) == list.end()) list.push_back(token);
   };
   for (const std::string& token : clause.Tokens) {
-    const bool action = NamesTerm(reader, token, actions);
-    const bool object = NamesTerm(reader, token, objects);
-    if (action) add(answer.ActionWords, token);
-    if (object) add(answer.ObjectWords, token);
-    if (action || object) {
-      add(answer.MatchedWords, token);
-    } else if (Utf16Length(token) > 1 && !reader.IsClosedClass(token) && !Valued(token) &&
-               !In(reader.Openers, token)) {
-      add(answer.OtherWords, token);
-    }
+    placed(token, [&] {
+      const bool action = NamesTerm(reader, token, actions);
+      const bool object = NamesTerm(reader, token, objects);
+      if (action) add(answer.ActionWords, token);
+      if (object) add(answer.ObjectWords, token);
+      if (action || object) {
+        add(answer.MatchedWords, token);
+      } else if (Utf16Length(token) > 1 && !reader.IsClosedClass(token) && !Valued(token) &&
+                 !In(reader.Openers, token)) {
+        add(answer.OtherWords, token);
+      }
+      return true;
+    });
   }
   const auto n = static_cast<int>(clause.Tokens.size());
   answer.VerbWord = verbAt >= 0 && verbAt < n ? clause.Tokens[static_cast<std::size_t>(verbAt)] : std::string();
