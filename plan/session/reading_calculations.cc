@@ -3,7 +3,7 @@
 // number), unless the phrase is the tool's own word or a person's verb.
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "plan/selection/word_forms.h"
 #include "plan/session/compute_prompts.h"
@@ -36,28 +36,28 @@ bool Overlaps(const std::vector<Reading::Calculation>& found, int at, int length
 std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& said, const Rows& reached) const {
   std::vector<Calculation> found;
   const int count = static_cast<int>(said.size());
-  // Each word's singular, made once per word; and where each word stands,
-  // as said and as its singular, in order: a phrase is tried only where its
-  // first word stands.
-  std::unordered_map<std::string_view, std::string> singular_of;
-  std::vector<std::string_view> singulars;
+  std::vector<std::string> singulars;
   singulars.reserve(said.size());
-  std::unordered_map<std::string_view, std::vector<int>> standing;
-  for (int at = 0; at < count; ++at) {
-    const std::string& folded = said[at].Folded;
-    auto [known, fresh] = singular_of.try_emplace(folded);
-    if (fresh) known->second = WordForms::Singular(folded);
-    singulars.push_back(known->second);
-    standing[folded].push_back(at);
-    if (known->second != folded) standing[known->second].push_back(at);
+  for (const Word& word : said) singulars.push_back(WordForms::Singular(word.Folded));
+  // Where some phrase may start: a phrase is tried only at a word that is
+  // its first word, as said or as its singular.
+  const std::vector<std::string>& calculations = host_->Calculations();
+  std::unordered_set<std::string_view> firsts;
+  std::vector<std::vector<std::string>> phrases;
+  for (const std::string& phrase : calculations) {
+    phrases.push_back(SplitAtBlanks(phrase));
+    firsts.insert(phrases.back()[0]);
   }
-  for (const std::string& phrase : host_->Calculations()) {
-    const std::vector<std::string> words = SplitAtBlanks(phrase);
+  std::vector<char> starts(said.size());
+  for (int at = 0; at < count; ++at) {
+    starts[at] = firsts.contains(said[at].Folded) || firsts.contains(singulars[at]) ? 1 : 0;
+  }
+  for (std::size_t p = 0; p < phrases.size(); ++p) {
+    const std::string& phrase = calculations[p];
+    const std::vector<std::string>& words = phrases[p];
     const int length = static_cast<int>(words.size());
-    const auto first = standing.find(words[0]);
-    if (first == standing.end()) continue;
-    for (const int at : first->second) {
-      if (at + length > count) break;
+    for (int at = 0; at + length <= count; ++at) {
+      if (!starts[at] || (words[0] != said[at].Folded && words[0] != singulars[at])) continue;
       bool matches = true;
       for (int k = 0; k < length && matches; ++k) {
         matches = words[k] == said[at + k].Folded || words[k] == singulars[at + k];

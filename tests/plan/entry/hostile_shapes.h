@@ -124,6 +124,18 @@ inline std::string ParametersTimesWordsQuestion(std::size_t bytes) {
   return ParametersTimesWordsParted("\\n\\nwhat about ", bytes);
 }
 
+// A prompt of words none of which repeats or names anything: each is read
+// as a possible slip, kin word or part of a name.
+inline std::string DistinctWords(std::size_t bytes) {
+  std::string words = "send invoice";
+  for (std::size_t i = 0; words.size() + 10 <= bytes; ++i) {
+    std::string word;
+    for (std::size_t n = i * 7919 + 12345; word.size() < 6; n /= 26) word += static_cast<char>('a' + n % 26);
+    words += ' ' + word;
+  }
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -197,6 +209,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"parameters_x_words_then", hostile::ParametersTimesWordsThen},
     {"parameters_x_words_bullet", hostile::ParametersTimesWordsBullet},
     {"parameters_x_words_question", hostile::ParametersTimesWordsQuestion},
+    {"distinct_words", hostile::DistinctWords},
     {"dates_x_parameters", hostile::DatesTimesParameters},
     {"from_dates_x_parameters", hostile::FromDatesTimesParameters},
     {"unmatched_reports", hostile::UnmatchedReports},
