@@ -151,6 +151,10 @@ bool Selector::Reader::Marks::Bounds(char16_t unit) {
 
 std::uint64_t Selector::Reader::Marks::StartSearches() { return start_searches; }
 std::uint64_t Selector::Reader::Marks::SpaceReads() { return space_reads; }
+void Selector::Reader::Marks::Recount(std::uint64_t start_searches_made, std::uint64_t space_reads_made) {
+  start_searches += start_searches_made;
+  space_reads += space_reads_made;
+}
 
 std::size_t Selector::Reader::Marks::Find(std::string_view token) const {
   if (MeetsStart(token)) ++start_searches;

@@ -86,6 +86,8 @@ class Selector::Reader::Marks {
   // reading of a text and of the same words with other white space between
   // them differ only in where the words stand in Text.
   static std::uint64_t SpaceReads();
+  // Adds to both counts: a reading used again tells the reads it made.
+  static void Recount(std::uint64_t start_searches, std::uint64_t space_reads);
 
   // Whether the word at byte `at` of Text, `length` bytes long, is joined to
   // a neighbour by "-", "_" or "/" (the test IsFragment makes).

@@ -179,8 +179,55 @@ bool Reader::ShownAlike(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+thread_local Reader::HostReadings* host_readings = nullptr;
+}  // namespace
+
+Reader::HostReadings::HostReadings(const Reader& reader) : reader_(reader), previous_(host_readings) {
+  host_readings = this;
+}
+
+Reader::HostReadings::~HostReadings() { host_readings = previous_; }
+
+Reader::HostReadings* Reader::HostReadings::For(const Reader& reader) {
+  for (HostReadings* kept = host_readings; kept != nullptr; kept = kept->previous_) {
+    if (&kept->reader_ == &reader) return kept;
+  }
+  return nullptr;
+}
+
+bool Reader::HostReadings::Fits(const Table& table, std::span<const std::string> visible, std::string_view agent) {
+  if (!fixed_) {
+    fixed_ = true;
+    rows_ = table.Rows.data();
+    row_count_ = table.Rows.size();
+    terms_ = table.Terms;
+    visible_.assign(visible.begin(), visible.end());
+    agent_ = std::string(agent);
+    return true;
+  }
+  return rows_ == table.Rows.data() && row_count_ == table.Rows.size() && terms_ == table.Terms &&
+         std::equal(visible.begin(), visible.end(), visible_.begin(), visible_.end()) && agent_ == agent;
+}
+
 Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const {
+  HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom ? HostReadings::For(*this) : nullptr;
+  if (kept == nullptr || !kept->Fits(table, visible, agent)) return HostedAfresh(table, utterance, visible, agent);
+  const std::string text(utterance);
+  if (const auto known = kept->readings_.find(text); known != kept->readings_.end()) {
+    Marks::Recount(known->second.start_searches, known->second.space_reads);
+    return known->second.reading;
+  }
+  const std::uint64_t start_searches = Marks::StartSearches(), space_reads = Marks::SpaceReads();
+  Selection reading = HostedAfresh(table, utterance, visible, agent);
+  kept->readings_.emplace(text, HostReadings::Kept{reading, Marks::StartSearches() - start_searches,
+                                                   Marks::SpaceReads() - space_reads});
+  return reading;
+}
+
+Selection Reader::HostedAfresh(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                               std::string_view agent) const {
   const HostVocabulary& vocabulary = Vocabulary();
   if (!Rewrites(vocabulary)) return Attributed(table, utterance, visible, vocabulary.Slips());
   std::vector<std::string> applied;

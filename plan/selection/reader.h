@@ -578,6 +578,13 @@ class Reader final : public Vocabulary::WordReading {
                    std::string_view agent) const;
   Selection Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                    std::string_view agent) const;
+  // While one lives on a thread, the long texts a reader reads there for
+  // the host (Hosted) against one table, visible set and agent are read
+  // once: a turn may read one text twice (a noun phrase tried as a request
+  // by the reader, then asked again by the session). Nothing outlives it.
+  class HostReadings;
+  Selection HostedAfresh(const Table& table, std::string_view utterance, std::span<const std::string> visible,
+                         std::string_view agent) const;
   // Whether the host's rewrites read the two texts alike: the vocabulary
   // rewrites nothing, or neither text is rewritten, or both are rewritten
   // to the same text by the same rewrites.
@@ -640,6 +647,39 @@ class Reader final : public Vocabulary::WordReading {
   // a word it lacks then has no irregular base and is no function word.
   bool vocabulary_forms_whole_ = false;
   void KeepVocabularyForms();
+};
+
+class Reader::HostReadings {
+ public:
+  explicit HostReadings(const Reader& reader);
+  ~HostReadings();
+  HostReadings(const HostReadings&) = delete;
+  HostReadings& operator=(const HostReadings&) = delete;
+
+ private:
+  friend class Reader;
+  // A shorter text costs less to read again than to keep.
+  static constexpr std::size_t kKeptFrom = 1024;
+  struct Kept {
+    Selection reading;
+    // The reading's own counts of white-space reads (Marks), told again
+    // whenever it is used, as a reading made afresh would.
+    std::uint64_t start_searches = 0;
+    std::uint64_t space_reads = 0;
+  };
+  static HostReadings* For(const Reader& reader);
+  // Whether readings against these belong here: the first use fixes them.
+  bool Fits(const Table& table, std::span<const std::string> visible, std::string_view agent);
+
+  const Reader& reader_;
+  HostReadings* previous_;
+  bool fixed_ = false;
+  const ToolTerms* rows_ = nullptr;
+  std::size_t row_count_ = 0;
+  const TermTable* terms_ = nullptr;
+  std::vector<std::string> visible_;
+  std::string agent_;
+  std::unordered_map<std::string, Kept> readings_;
 };
 
 }  // namespace kiv::Selector

@@ -135,6 +135,9 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
   // One memo of word forms for the whole prompt: the instructions and the
   // selector's readings of them ask for the forms of the same words.
   reading::FormsMemo memo(*reader_);
+  // And one keeping the readings of its long texts: a noun phrase the
+  // reader tries as a request may be asked again as one.
+  const Selector::Reader::HostReadings host_readings(*reader_);
   std::vector<Piece> pieces;
   for (const std::string& paragraph : Paragraphs(prompt))
     for (Piece& piece : Pieces(paragraph, turn.Actions)) pieces.push_back(std::move(piece));

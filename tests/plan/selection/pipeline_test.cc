@@ -313,5 +313,37 @@ TEST(PipelineTest, AHostRewriteThatChangesTheReadingIsMarked) {
   EXPECT_EQ(plain.DecidedBy, "admission");
 }
 
+// A long text read twice while host readings are kept is read once; the
+// second answer is the first, and it tells the same white-space reads, on
+// which the session's sharing of readings rests. Another visible set is
+// read afresh.
+TEST(PipelineTest, KeptHostReadingsAnswerAsAfresh) {
+  const Selector::Reader& reader = EnglishReader();
+  const std::vector<ToolTerms>& rows = Invoices();
+  std::string turn = "get invoice \"INV\t2\" for";
+  while (turn.size() < 2048) turn += " the customer";
+  const std::vector<std::string> visible = NamesOf(rows);
+  const std::vector<std::string> fewer = {visible.back()};
+  const auto counted = [&](std::span<const std::string> names) {
+    const std::uint64_t spaces = Selector::Reader::Marks::SpaceReads();
+    Selection read = reader.Hosted(rows, turn, names, "");
+    return std::make_pair(std::move(read), Selector::Reader::Marks::SpaceReads() - spaces);
+  };
+  const auto [afresh, afresh_spaces] = counted(visible);
+  const auto [fewer_afresh, fewer_spaces] = counted(fewer);
+  ASSERT_GT(afresh_spaces, 0U);
+  ASSERT_NE(afresh.Candidates, fewer_afresh.Candidates);
+  const Selector::Reader::HostReadings kept(reader);
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    const auto [read, spaces] = counted(visible);
+    ExpectReadAlike(read, afresh);
+    EXPECT_EQ(spaces, afresh_spaces);
+    const auto [fewer_read, fewer_read_spaces] = counted(fewer);
+    ExpectReadAlike(fewer_read, fewer_afresh);
+    EXPECT_EQ(fewer_read_spaces, fewer_spaces);
+  }
+}
+
 }  // namespace
 }  // namespace kiv
