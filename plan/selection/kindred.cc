@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_tests.h"
 #include "plan/vocabulary/word_lists.h"
@@ -18,6 +20,8 @@ using Tokens = std::vector<std::string>;
 // Runs of this many tokens down to two are tried for initials.
 constexpr std::size_t kLongestInitials = 4;
 constexpr std::size_t kShortestInitials = 2;
+// The forms of the kin words are gathered once this many words are read.
+constexpr std::size_t kKinFormsAfter = 64;
 
 // The first word of `words` that `declared` holds as written, or null.
 const std::string* FirstDeclared(const Reader::Words& words, const OrdinalSet& declared) {
@@ -44,6 +48,31 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     std::vector<std::string> joins;
   };
   std::unordered_map<std::string, WordReading> word_readings;
+  // Whether some form of a word names a term of these sets is asked many
+  // times per word below (the word itself, its neighbour's pair, its slips),
+  // so each answer is kept with the word while the sets stay as they are.
+  const reading::FormsMemo::Steady steady(*this, {&declared, &valueHeads, &actions, &Known});
+  // A kin group holds a word only when one of its words shares a form with
+  // it. In a turn of many words the forms of every kin word are gathered
+  // once, and a word none of whose forms is among them has no kin targets.
+  reading::FormsMemo* const memo = reading::FormsMemo::For(*this);
+  std::unordered_set<std::string_view> kin_forms;
+  bool kin_forms_made = false;
+  const auto may_have_kin = [&](const std::string& word) {
+    if (memo == nullptr) return true;
+    if (!kin_forms_made) {
+      if (word_readings.size() < kKinFormsAfter) return true;
+      for (const Words& group : Kin) {
+        for (const std::string& member : group) {
+          for (const std::string& form : memo->Of(member)) kin_forms.insert(form);
+        }
+      }
+      kin_forms_made = true;
+    }
+    const std::vector<std::string>& forms = memo->Of(word);
+    return std::any_of(forms.begin(), forms.end(),
+                       [&kin_forms](const std::string& form) { return kin_forms.contains(form); });
+  };
 
   for (Clause& clause : clauses) {
     Tokens& tokens = clause.Tokens;
@@ -167,7 +196,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       auto read = word_readings.find(t);
       if (read == word_readings.end()) {
         WordReading fresh;
-        fresh.candidates = KinTargets(t, declared);
+        if (may_have_kin(t)) fresh.candidates = KinTargets(t, declared);
         fresh.slip_reading = fresh.candidates.empty() && !names_term(t, valueHeads);
         if (fresh.slip_reading) {
           fresh.candidates = Respelt(t, declared, notSlips, verbs);

@@ -28,6 +28,23 @@ bool AllLetters(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// Whether some form of `joined`, a word of lower-case ASCII letters made of
+// two tokens, names a declared term. Every form but the irregular base keeps
+// the word's first letter (the stem, the singular and the s-less form change
+// only its ending), so unless a declared term starts with that letter only
+// the irregular base can name one. Asked of every pair of neighbours in a
+// turn, the pair's own forms are made only when that letter is shared, and
+// never kept in the memo: a pair is rarely asked about twice.
+bool JoinedNamesTerm(const Reader& reader, std::string_view joined, const OrdinalSet& declared) {
+  const char first = joined.front();
+  const bool shares_first = std::any_of(declared.begin(), declared.end(), [first](const std::string& term) {
+    return !term.empty() && term.front() == first;
+  });
+  const std::string_view base = reader.IrregularBase(joined);
+  if (!shares_first) return !base.empty() && reading::In(declared, base);
+  return WordForms::VisitForms(joined, base, [&declared](std::string_view form) { return reading::In(declared, form); });
+}
+
 bool AnyLemmaIn(std::string_view token, const WordSet& words) {
   for (const std::string& lemma : Reader::Lemmas(token)) {
     if (words.Contains(lemma)) return true;
@@ -137,8 +154,8 @@ bool Reader::Apart(const std::vector<std::string>& tokens, int at, const Ordinal
   const std::string& first = tokens[static_cast<std::size_t>(at)];
   const std::string& second = tokens[static_cast<std::size_t>(at) + 1];
   if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
-  const std::string joined = first + second;
-  return joined.size() > kJoinedOver && reading::NamesTerm(*this, joined, declared);
+  if (first.size() + second.size() <= kJoinedOver) return false;
+  return JoinedNamesTerm(*this, first + second, declared);
 }
 
 std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,

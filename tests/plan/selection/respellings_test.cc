@@ -23,9 +23,12 @@ using List = std::vector<std::string>;
 class RespellingsTest : public ::testing::Test {
  protected:
   RespellingsTest() : vocabulary_(false) {
-    std::vector<VocabularyIrregular> irregular(1);
+    std::vector<VocabularyIrregular> irregular(2);
     irregular[0].SetForm("stood");
     irregular[0].SetBase("stand");
+    // A pair of words whose joining has an irregular base of another letter.
+    irregular[1].SetForm("drovecar");
+    irregular[1].SetBase("ride");
     vocabulary_.SetIrregular(std::move(irregular));
     vocabulary_.SetOpeners({"kindly"});
     reader_ = std::make_unique<Reader>(vocabulary_);
@@ -152,6 +155,11 @@ TEST_F(RespellingsTest, ApartAndRejoined) {
   // A first word that heads a value is not half of a term.
   EXPECT_FALSE(reader_->Apart(Tokens("files share"), 0, Words({"filesshare"}), Words({"file"})));
   EXPECT_TRUE(reader_->Apart(Tokens("files share"), 0, Words({"filesshare"}), none));
+  // The joined word names a term through any of its forms: its plural's
+  // singular, or an irregular base that starts with another letter.
+  EXPECT_TRUE(reader_->Apart(Tokens("file shares"), 0, declared, none));
+  EXPECT_TRUE(reader_->Apart(Tokens("drove car"), 0, Words({"ride"}), none));
+  EXPECT_FALSE(reader_->Apart(Tokens("drove car"), 0, Words({"drive"}), none));
 }
 
 TEST_F(RespellingsTest, RunTogetherEnglish) {
