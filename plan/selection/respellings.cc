@@ -63,10 +63,12 @@ OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, W
                            std::span<const std::string> verbs) const {
   OrdinalSet none;
   const std::size_t n = token.size();  // all letters below, so bytes are units
-  if (n < kSlipFrom || !AllLetters(token) || IsKnown(token, declared)) return none;
+  if (n < kSlipFrom || !AllLetters(token)) return none;
   const std::string singular = WordForms::Singular(token);
   const std::size_t shortest = singular.size() - 1;
   const auto one_slip = [&](std::string_view term) {
+    // A term has no more units than bytes: a short one is told by its size.
+    if (term.size() < kSlipFrom || term.size() < shortest) return false;
     const std::size_t length = Utf16Length(term);
     return length >= kSlipFrom && length >= shortest && length <= n + 1 &&
            (OneSlip(token, term) || OneSlip(singular, term));
@@ -88,7 +90,9 @@ OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, W
       }
     }
   }
-  if (candidates.empty() || AnyLemmaIn(token, notSlips)) return none;
+  // A known word is never respelt; asked only of a word near some term, as
+  // most words of a long turn are near none.
+  if (candidates.empty() || IsKnown(token, declared) || AnyLemmaIn(token, notSlips)) return none;
   if (candidates.size() == 1) return candidates;
 
   const std::string stem = Stemmer::Stem(*candidates.begin());
@@ -140,7 +144,12 @@ std::vector<std::string> Reader::RunTogether(std::string_view token, WordSet com
 
 std::vector<std::string> Reader::Unjoined(std::string_view token, WordSet compounds, const OrdinalSet& declared,
                                           WordSet notSlips, std::span<const std::string> verbs) const {
-  if (verbs.empty() || IsKnown(token, declared) || AnyLemmaIn(token, notSlips)) return {};
+  // RunTogether splits only long words of letters: the others are told
+  // before the known-word test.
+  if (verbs.empty() || token.size() <= kJoinedOver || !AllLetters(token) || IsKnown(token, declared) ||
+      AnyLemmaIn(token, notSlips)) {
+    return {};
+  }
   return RunTogether(token, compounds);
 }
 

@@ -4,8 +4,8 @@
 // noun after a direction word) that is not simply an argument of the chosen
 // tool, is declined before any step is planned.
 #include <algorithm>
-#include <unordered_map>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
@@ -72,32 +72,36 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
                                [&](const auto& argument) { return EqualIgnoringCase(argument.second, typed); });
   };
   // What a word is as an egress verb and as a destination noun: the same
-  // wherever the prompt repeats the word, so made once per word.
+  // wherever the prompt repeats the word, so made once per word (kept in
+  // blocks, as a prompt of many words holds many distinct ones).
   struct ReadWord {
+    std::string_view word;
+    bool made = false;
     std::optional<std::string> verb;
     const std::string* destination = nullptr;  // the first destination noun the word or its singular is
   };
-  std::unordered_map<std::string_view, ReadWord> read_words;
+  reading::ItemsByWord<ReadWord> read_words;
   for (int position = 0; position < static_cast<int>(said.size()); ++position) {
     const Word& word = said[position];
     if (Addressed(word.Typed) || (HostName(word.Typed) && Towards(said, position))) {
       if (!is_argument(word.Typed)) destinations.insert(word.Typed);
       continue;
     }
-    auto [known, fresh] = read_words.try_emplace(word.Folded);
-    if (fresh) {
-      known->second.verb = EgressVerb(word.Folded);
+    ReadWord& known = read_words.Of(word.Folded);
+    if (!known.made) {
+      known.made = true;
+      known.verb = EgressVerb(word.Folded);
       const std::string singular = WordForms::Singular(word.Folded);
       for (const std::string& destination : host_->Destinations()) {
         if (destination != word.Folded && destination != singular) continue;
-        known->second.destination = &destination;
+        known.destination = &destination;
         break;
       }
     }
-    if (const std::optional<std::string>& verb = known->second.verb) {
+    if (const std::optional<std::string>& verb = known.verb) {
       if (Spoken(said, position) && !Takes(reached, *verb, said)) egress.insert(*verb);
     }
-    if (const std::string* destination = known->second.destination; destination != nullptr && Towards(said, position)) {
+    if (const std::string* destination = known.destination; destination != nullptr && Towards(said, position)) {
       if (std::ranges::none_of(reached, [&](const ToolTerms* row) { return Holds(*row, word.Folded); }))
         destinations.insert(*destination);
     }
@@ -113,6 +117,17 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
 
 std::optional<std::string> Reading::EgressVerb(std::string_view folded) const {
   const std::vector<std::string>& egress = host_->Egress();
+  // Every lemma and every form but the irregular base of a word of
+  // lower-case letters starts with the word's own letter (each only changes
+  // its ending), so a word whose letter starts no egress verb is one only
+  // through its irregular base: most words of a turn are told apart here.
+  if (IsLowerAsciiWord(folded) && std::ranges::none_of(egress, [&folded](const std::string& verb) {
+        return !verb.empty() && verb.front() == folded.front();
+      })) {
+    const std::string_view base = reader_->IrregularBase(folded);
+    if (!base.empty() && Selector::In(egress, base)) return std::string(base);
+    return std::nullopt;
+  }
   if (Selector::In(egress, folded)) return std::string(folded);
   for (const std::string& lemma : Selector::Reader::Lemmas(folded))
     if (Selector::In(egress, lemma)) return lemma;

@@ -55,6 +55,7 @@ TEST_F(RespellingsTest, Respelt) {
       {"capital", "Fiel", Words({"file"}), {}, {}, {}},
       {"declared itself", "file", Words({"file", "fiel"}), {}, {}, {}},
       {"function word", "with", Words({"wish"}), {}, {}, {}},
+      {"known word one slip from a term", "kindly", Words({"kindyl"}), {}, {}, {}},
       {"verb with the same first unit", "lsit", {}, {"list"}, {}, Words({"list"})},
       {"verb with another first unit", "ilst", {}, {"list"}, {}, {}},
       {"declared with another first unit", "ilst", Words({"list"}), {"list"}, {}, Words({"list"})},
