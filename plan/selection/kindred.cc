@@ -2,8 +2,9 @@
 // word, split terms, kin words, slips and run-together words read as the
 // terms the tools declare.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,11 +44,13 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
   // What kin words and slips make of a word, the same wherever the turn
   // repeats it: made once per word rather than at every place it stands.
   struct WordReading {
+    std::string_view word;
+    bool made = false;
     OrdinalSet candidates;
     bool slip_reading = false;
     std::vector<std::string> joins;
   };
-  std::unordered_map<std::string, WordReading> word_readings;
+  reading::ItemsByWord<WordReading> word_readings;  // in blocks: a long turn brings many words
   // Whether some form of a word names a term of these sets is asked many
   // times per word below (the word itself, its neighbour's pair, its slips),
   // so each answer is kept with the word while the sets stay as they are.
@@ -56,6 +59,14 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
   // it. In a turn of many words the forms of every kin word are gathered
   // once, and a word none of whose forms is among them has no kin targets.
   reading::FormsMemo* const memo = reading::FormsMemo::For(*this);
+  // Initials are lower-case letters, one byte each: by its first letter, the
+  // lengths of the declared terms a run of initials could spell.
+  std::array<std::uint8_t, 26> initials_lengths{};
+  for (const std::string& term : declared) {
+    if (term.size() >= kShortestInitials && term.size() <= kLongestInitials && IsLowerAsciiWord(term)) {
+      initials_lengths[static_cast<std::size_t>(term.front() - 'a')] |= static_cast<std::uint8_t>(1U << term.size());
+    }
+  }
   std::unordered_set<std::string_view> kin_forms;
   bool kin_forms_made = false;
   const auto may_have_kin = [&](const std::string& word) {
@@ -155,6 +166,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
         if (!std::all_of(parts_begin, parts_begin + static_cast<long>(length), [](char part) { return part == 1; })) {
           continue;
         }
+        if ((initials_lengths[static_cast<std::size_t>(begin->front() - 'a')] & (1U << length)) == 0) continue;
         std::string initials;
         for (auto it = begin; it != end; ++it) initials += it->front();
         if (!declared.contains(initials) || reading::In(Identities, initials)) continue;
@@ -193,20 +205,19 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       }
       if (leading || names_term(t, declared)) continue;
 
-      auto read = word_readings.find(t);
-      if (read == word_readings.end()) {
-        WordReading fresh;
-        if (may_have_kin(t)) fresh.candidates = KinTargets(t, declared);
-        fresh.slip_reading = fresh.candidates.empty() && !names_term(t, valueHeads);
-        if (fresh.slip_reading) {
-          fresh.candidates = Respelt(t, declared, notSlips, verbs);
-          fresh.joins = Unjoined(t, compounds, declared, notSlips, verbs);
+      WordReading& read = word_readings.Of(t);
+      if (!read.made) {
+        read.made = true;
+        if (may_have_kin(t)) read.candidates = KinTargets(t, declared);
+        read.slip_reading = read.candidates.empty() && !names_term(t, valueHeads);
+        if (read.slip_reading) {
+          read.candidates = Respelt(t, declared, notSlips, verbs);
+          read.joins = Unjoined(t, compounds, declared, notSlips, verbs);
         }
-        read = word_readings.emplace(t, std::move(fresh)).first;
       }
-      const OrdinalSet& candidates = read->second.candidates;
-      const bool slip_reading = read->second.slip_reading;
-      const std::vector<std::string>& joins = read->second.joins;
+      const OrdinalSet& candidates = read.candidates;
+      const bool slip_reading = read.slip_reading;
+      const std::vector<std::string>& joins = read.joins;
       if (!joins.empty()) {
         if (joins.size() > 1 || !candidates.empty()) continue;
         if (!readSlips) {
