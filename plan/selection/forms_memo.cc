@@ -189,7 +189,11 @@ FormsMemo::Steady::~Steady() {
 
 bool FormsMemo::Names(std::string_view word, const OrdinalSet& terms) {
   if (outer_ != nullptr) return outer_->Names(word, terms);
-  Entry& entry = EntryOf(word);
+  return Names(EntryOf(word), terms);
+}
+
+bool FormsMemo::Names(Entry& entry, const OrdinalSet& terms) {
+  if (outer_ != nullptr) return outer_->Names(entry, terms);
   const auto names = [&] {
     for (const std::string& form : Of(entry)) {
       if (terms.contains(form)) return true;

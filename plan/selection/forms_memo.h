@@ -325,6 +325,7 @@ class FormsMemo {
   const std::vector<std::string>& Of(Entry& entry);
   bool ClosedClass(Entry& entry);
   bool Verbal(Entry& entry);
+  bool Names(Entry& entry, const OrdinalSet& terms);
 
  private:
   using Hash = WordHash;

@@ -21,10 +21,25 @@ bool Meets(const std::vector<std::string>& terms, const OrdinalSet& words) {
   return std::any_of(terms.begin(), terms.end(), [&](const std::string& term) { return words.contains(term); });
 }
 
+// Adds the forms that are object terms.
+void AddObjectForms(const std::vector<std::string>& forms, const OrdinalSet& objects, OrdinalSet& into) {
+  for (const std::string& form : forms) {
+    if (objects.contains(form)) into.insert(form);
+  }
+}
+
 // Adds the forms of `word` that are object terms.
 void AddObjectForms(const Reader& reader, std::string_view word, const OrdinalSet& objects, OrdinalSet& into) {
-  for (const std::string& form : FormsMemo::For(reader)->Of(word)) {
-    if (objects.contains(form)) into.insert(form);
+  AddObjectForms(FormsMemo::For(reader)->Of(word), objects, into);
+}
+
+// NamesTerm of a token already looked up in the memo.
+template <typename Set>
+bool Names(FormsMemo& memo, FormsMemo::Entry& entry, const Set& terms) {
+  if constexpr (std::is_same_v<Set, OrdinalSet>) {
+    return memo.Names(entry, terms);
+  } else {
+    return ShareForm(memo.Of(entry), terms);
   }
 }
 
@@ -100,8 +115,8 @@ std::pair<int, int> Positions(const std::vector<std::string>& tokens,
   return {first, last};
 }
 
-int CountTokens(const std::vector<std::string>& tokens, auto test) {
-  return static_cast<int>(std::count_if(tokens.begin(), tokens.end(), test));
+int CountTokens(const std::vector<FormsMemo::Entry*>& entries, auto test) {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](FormsMemo::Entry* entry) { return test(*entry); }));
 }
 
 }  // namespace
@@ -114,10 +129,14 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   const OrdinalSet& actionTerms = state.actionTerms();
   const OrdinalSet& objectTerms = state.objectTerms();
   auto token = [&](int at) { return At(tokens, at); };
+  // Each token looked up in the memo once; the tests below read its entry.
+  const std::vector<FormsMemo::Entry*> entries = memo.EntriesOf(tokens);
+  auto entry = [&](int at) -> FormsMemo::Entry& { return *entries[static_cast<std::size_t>(at)]; };
+  auto closedAt = [&](int at) { return memo.ClosedClass(entry(at)); };
 
   int firstObject = n;
   for (int i = 0; i < n; ++i) {
-    if (!reader.IsClosedClass(token(i)) && NamesTerm(reader, token(i), objectTerms)) {
+    if (!closedAt(i) && memo.Names(entry(i), objectTerms)) {
       firstObject = i;
       break;
     }
@@ -134,8 +153,8 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
         i >= 2 && In(Selector::Auxiliaries, token(i - 2)) && In(Selector::Pronouns, token(i - 1));
     const bool referred = i >= 1 && i + 1 < n && (token(i + 1) == "it" || token(i + 1) == "them");
     const bool participle = Reader::Participle(token(i), objectTerms);
-    const bool attribute = NamesTerm(reader, token(i), reader.Attributes);
-    for (const std::string& form : memo.Of(token(i))) {
+    const bool attribute = Names(memo, entry(i), reader.Attributes);
+    for (const std::string& form : memo.Of(entry(i))) {
       if (counts && actionTerms.contains(form)) spokenActions.insert(form);
       if (attribute && std::none_of(state.reading.begin(), state.reading.end(), [&](const ToolTerms* row) {
             return Reader::DeclaresObject(*row, form);
@@ -152,14 +171,13 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   // Compound words: an object word that ends a run of words.
   OrdinalSet compoundWords;
   for (int i = 0; i < n; ++i) {
-    if (reader.IsClosedClass(token(i)) || Valued(token(i))) continue;
-    const std::string_view next = token(i + 1);
-    if (i + 1 >= n || reader.IsClosedClass(next) || Valued(next)) AddObjectForms(reader, token(i), objectTerms, compoundWords);
+    if (closedAt(i) || Valued(token(i))) continue;
+    if (i + 1 >= n || closedAt(i + 1) || Valued(token(i + 1))) AddObjectForms(memo.Of(entry(i)), objectTerms, compoundWords);
   }
   // Head words: the object words of the clause's head.
   OrdinalSet headWords;
   const int head = reader.Head(tokens, &objectTerms, &actionTerms, &state.joiners);
-  for (int i = 0; i < head && i < n; ++i) AddObjectForms(reader, token(i), objectTerms, headWords);
+  for (int i = 0; i < head && i < n; ++i) AddObjectForms(memo.Of(entry(i)), objectTerms, headWords);
 
   int verbAt = -1;
   bool specific = false;
@@ -195,10 +213,11 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   bool leadsWithObject = false;
   if (firstObject < n) {
     int lead = 0;
-    while (lead < n && (reader.IsClosedClass(token(lead)) || In(reader.Openers, token(lead)))) ++lead;
-    const bool anyVerbal = std::any_of(tokens.begin(), tokens.end(), [&](const std::string& t) {
-      return !Reader::IsMarked(t) && (reader.Verbal(t) || NamesTerm(reader, t, actionTerms));
-    });
+    while (lead < n && (closedAt(lead) || In(reader.Openers, token(lead)))) ++lead;
+    bool anyVerbal = false;
+    for (int i = 0; i < n && !anyVerbal; ++i) {
+      anyVerbal = !Reader::IsMarked(token(i)) && (memo.Verbal(entry(i)) || memo.Names(entry(i), actionTerms));
+    }
     leadsWithObject = lead == firstObject && !anyVerbal;
   }
 
@@ -281,7 +300,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       headNoun >= 0 ? &memo.Of(Reader::Word(token(headNoun))) : nullptr;
   std::vector<const std::vector<std::string>*> tokenForms;
   tokenForms.reserve(tokens.size());
-  for (const std::string& t : tokens) tokenForms.push_back(&memo.Of(t));
+  for (FormsMemo::Entry* e : entries) tokenForms.push_back(&memo.Of(*e));
 
   // Each row is judged once; the second pass admits, knowing whether some
   // row met the clause's verb exactly.
@@ -333,8 +352,8 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
 
       Candidate found;
       found.row = row;
-      found.matched = CountTokens(tokens, [&](const std::string& t) {
-        return !reader.IsClosedClass(t) && (NamesTerm(reader, t, row->Does) || NamesTerm(reader, t, row->To));
+      found.matched = CountTokens(entries, [&](FormsMemo::Entry& e) {
+        return !memo.ClosedClass(e) && (Names(memo, e, row->Does) || Names(memo, e, row->To));
       });
       found.reached = row->Reach(actionList, objectList);
       found.parts = row->PartsNamed(objectList);
@@ -342,15 +361,15 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       found.headParts = row->PartsNamed(headList);
       found.phraseParts = row->PartsNamed(phraseList);
       found.compoundParts = row->PartsNamed(compoundList);
-      found.acted = CountTokens(tokens, [&](const std::string& t) {
-        const auto& forms = memo.Of(t);
+      found.acted = CountTokens(entries, [&](FormsMemo::Entry& e) {
+        const auto& forms = memo.Of(e);
         return std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
           return spokenActions.contains(f) && In(row->Does, f);
         });
       });
       found.told = row->Describes.empty()
                        ? 0
-                       : CountTokens(tokens, [&](const std::string& t) { return NamesTerm(reader, t, row->Describes); });
+                       : CountTokens(entries, [&](FormsMemo::Entry& e) { return Names(memo, e, row->Describes); });
       found.sensed = sense;
       found.agrees = headHit;
       found.spoken = n;

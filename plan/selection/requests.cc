@@ -1,5 +1,6 @@
 // Whether a clause asks the tools for something, where the head of a clause
 // ends, and which writing senses a turn asks for.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,12 +17,32 @@ using reading::EndsWith;
 using reading::In;
 using reading::NamesTerm;
 
+namespace {
+
+// Whether every word of `list` is in one of `lists`.
+template <std::size_t N, typename... Lists>
+constexpr bool AllWithin(const Selector::WordList<N>& list, const Lists&... lists) {
+  for (const std::string_view word : list) {
+    bool found = false;
+    ((found = found || std::find(lists.begin(), lists.end(), word) != lists.end()), ...);
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Head asks the lists below only of function words, which the memo tells
+// once per word.
+static_assert(AllWithin(Selector::Relatives, Selector::Pronouns, Selector::WhWords, Selector::Subordinators));
+
+}  // namespace
+
 int Selector::Reader::Head(const std::vector<std::string>& tokens, const OrdinalSet* objects,
                            const OrdinalSet* actions, const OrdinalSet* joiners) const {
   if (tokens.empty()) return 0;
   const int count = static_cast<int>(tokens.size());
   if (objects == nullptr) return count;
   reading::FormsMemo memo(*this);
+  const std::vector<reading::FormsMemo::Entry*>& entries = memo.EntriesOf(tokens);
   bool object_seen = false;
   // The last function word at an index from 1 up to the one before i, or 0:
   // where the walk back from a new action stops, kept as the scan goes so a
@@ -29,21 +50,25 @@ int Selector::Reader::Head(const std::vector<std::string>& tokens, const Ordinal
   int last_closed = 0;
   for (int i = 0; i < count; ++i) {
     const std::string& token = tokens[static_cast<std::size_t>(i)];
-    if (i >= 2 && IsClosedClass(tokens[static_cast<std::size_t>(i) - 1])) last_closed = i - 1;
-    if (In(Selector::Relatives, token)) return i;
+    reading::FormsMemo::Entry& entry = *entries[static_cast<std::size_t>(i)];
+    if (i >= 2 && memo.ClosedClass(*entries[static_cast<std::size_t>(i) - 1])) last_closed = i - 1;
+    // Relatives, prepositions, subordinators and determiners are all
+    // function words.
+    const bool closed = memo.ClosedClass(entry);
+    if (closed && In(Selector::Relatives, token)) return i;
     if (object_seen) {
-      if ((In(Selector::Prepositions, token) || In(Selector::Subordinators, token)) &&
+      if (closed && (In(Selector::Prepositions, token) || In(Selector::Subordinators, token)) &&
           !Continues(tokens, i, *objects, joiners)) {
         return i;
       }
-      if (In(Selector::Determiners, token)) return i;
-      if (actions != nullptr && i > 0 && NamesTerm(*this, token, *actions)) {
+      if (closed && In(Selector::Determiners, token)) return i;
+      if (actions != nullptr && i > 0 && memo.Names(entry, *actions)) {
         // A new action preceded by its own determined phrase starts there.
         const int j = last_closed;
         if (In(Selector::Determiners, tokens[static_cast<std::size_t>(j)])) return j;
       }
     }
-    if (NamesTerm(*this, token, *objects)) object_seen = true;
+    if (memo.Names(entry, *objects)) object_seen = true;
   }
   return count;
 }
