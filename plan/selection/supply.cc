@@ -184,13 +184,23 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<char> need_text(texts.size(), 0);
   std::vector<char> searched_text(texts.size(), 0);
   std::vector<int> folded_texts(tool.Needs.size(), -1);  // each name typed as one word, if spoken
+  // The segments of each name and the memo's entry of each segment, looked
+  // up here once for the search below too.
+  std::vector<const std::vector<std::string>*> need_segments(tool.Needs.size());
+  std::vector<reading::FormsMemo::Entry*> segment_entries;
+  std::vector<std::size_t> segment_entry_from(tool.Needs.size() + 1, 0);
+  segment_entries.reserve(3 * tool.Needs.size());
   for (std::size_t need = 0; need < tool.Needs.size(); ++need) {
     const bool searched = named[static_cast<std::size_t>(need_ids[need])] == 0;
-    for (const auto& segment : memo.Segments(tool.Needs[need])) {
+    need_segments[need] = &memo.Segments(tool.Needs[need]);
+    segment_entry_from[need] = segment_entries.size();
+    for (const auto& segment : *need_segments[need]) {
+      reading::FormsMemo::Entry& segment_entry = memo.EntryOf(segment);
+      segment_entries.push_back(&segment_entry);
       const int text = texts.Find(segment);
-      if (text >= 0 && !IsClosedClass(segment)) need_text[static_cast<std::size_t>(text)] = 1;
+      if (text >= 0 && !memo.ClosedClass(segment_entry)) need_text[static_cast<std::size_t>(text)] = 1;
       if (!searched) continue;
-      for (const auto& form : memo.Of(segment))
+      for (const auto& form : memo.Of(segment_entry))
         if (const int spoken = texts.Find(form); spoken >= 0) searched_text[static_cast<std::size_t>(spoken)] = 1;
     }
     if (const int text = texts.Find(Folded(tool.Needs[need])); text >= 0) {
@@ -199,6 +209,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       if (searched) searched_text[static_cast<std::size_t>(text)] = 1;
     }
   }
+  segment_entry_from[tool.Needs.size()] = segment_entries.size();
   auto forms_of = [&](int at) {
     const std::size_t here = static_cast<std::size_t>(at);
     return std::span<const int>(form_ids.data() + form_from[here], form_from[here + 1] - form_from[here]);
@@ -552,7 +563,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     char& parameter_named = named[static_cast<std::size_t>(need_ids[need])];
     // A name declared twice keeps the value found for it first.
     if (parameter_named) continue;
-    const std::vector<std::string>& segments = memo.Segments(parameter);
+    const std::vector<std::string>& segments = *need_segments[need];
     // The forms of each word of the name, and their numbers among the
     // turn's texts (-1 where the turn does not speak them).
     segment_forms.clear();
@@ -560,8 +571,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     segment_text_from.clear();
     const int folded_text = folded_texts[need];
     bool name_spoken = segments.size() > 1 && spoken_text(folded_text);
-    for (const auto& segment : segments) {
-      segment_forms.push_back(&memo.Of(segment));
+    for (std::size_t k = segment_entry_from[need]; k < segment_entry_from[need + 1]; ++k) {
+      segment_forms.push_back(&memo.Of(*segment_entries[k]));
       segment_text_from.push_back(segment_texts.size());
       for (const auto& form : *segment_forms.back()) {
         segment_texts.push_back(texts.Find(form));
