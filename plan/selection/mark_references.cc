@@ -4,11 +4,11 @@
 // the value as one word whatever it contains.
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/marks.h"
@@ -238,7 +238,8 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
   std::string out;
   out.reserve(utterance.size() + 16);
   // Each spelling keeps its own literal: identifiers may be case-sensitive.
-  std::map<std::string_view, int> seen;
+  // Only ever looked up, never walked.
+  std::unordered_map<std::string_view, int, reading::WordHash> seen;
   std::optional<std::size_t> pending;  // where a label mark would go
   std::string_view prev, prev2;
 
