@@ -91,6 +91,11 @@ const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std
   return token_entries_;
 }
 
+std::uint32_t FormsMemo::NewMark() {
+  if (outer_ != nullptr) return outer_->NewMark();
+  return ++marks_;
+}
+
 const std::vector<std::string>& FormsMemo::Of(Entry& entry) {
   if (!entry.forms_made) {
     FormsCache& cache = CallForms::For(reader_);

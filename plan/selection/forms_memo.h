@@ -316,6 +316,8 @@ class FormsMemo {
     std::uint32_t steady_epoch = 0;
     std::uint8_t steady_asked = 0;
     std::uint8_t steady_named = 0;
+    // The last mark (NewMark) a walk of tokens set on the word.
+    std::uint32_t mark = 0;
   };
   Entry& EntryOf(std::string_view word);
   // The entries of a list's tokens, in order: binding and supply of one
@@ -326,6 +328,9 @@ class FormsMemo {
   bool ClosedClass(Entry& entry);
   bool Verbal(Entry& entry);
   bool Names(Entry& entry, const OrdinalSet& terms);
+  // A mark no entry bears yet: a walk that sets it on each entry it meets
+  // tells a word met again from one met first, with no map of its own.
+  std::uint32_t NewMark();
 
  private:
   using Hash = WordHash;
@@ -346,6 +351,7 @@ class FormsMemo {
   const NameSegments* kept_ = nullptr;  // the segments the reading uses first, or none
   std::array<const OrdinalSet*, kSteadySets> steady_{};  // the sets of the Steady in force
   std::uint32_t epoch_ = 1;  // moves on as each Steady begins and ends
+  std::uint32_t marks_ = 0;  // the last mark handed out
 };
 
 // The Segments of a name, from the memo in force for the reader when there

@@ -48,8 +48,8 @@ bool Valued(std::string_view token) {
 }
 
 // The answer's word lists from the clause that reached the most axes.
-void Witness(ReadState& state, const Selector::Clause& clause, const OrdinalSet& actions, const OrdinalSet& objects,
-             int verbAt) {
+void Witness(ReadState& state, const Selector::Clause& clause, const std::vector<FormsMemo::Entry*>& entries,
+             const OrdinalSet& actions, const OrdinalSet& objects, int verbAt) {
   const int axes = (actions.empty() ? 0 : 1) + (objects.empty() ? 0 : 1);
   if (axes == 0 || axes < state.axesReached) return;
   const std::string name = axes == 2 ? "both" : !actions.empty() ? "action" : "object";
@@ -63,32 +63,30 @@ void Witness(ReadState& state, const Selector::Clause& clause, const OrdinalSet&
   state.reachedObjects = objects;
 
   const Reader& reader = state.reader;
+  FormsMemo& memo = *FormsMemo::For(reader);
   Selection& answer = state.answer;
   answer.ActionWords.clear();
   answer.ObjectWords.clear();
   answer.MatchedWords.clear();
   answer.OtherWords.clear();
   // Where a token goes depends on its text alone, so a token met again adds
-  // nothing. In a long clause each distinct token is placed once, and the
-  // lists, which hold it nowhere yet, take it unchecked.
-  PerWord<bool> placed(clause.Tokens.size());
-  auto add = [&](std::vector<std::string>& list, const std::string& token) {
-    if (placed.Keeps() || std::find(list.begin(), list.end(), token) == list.end()) list.push_back(token);
-  };
-  for (const std::string& token : clause.Tokens) {
-    placed(token, [&] {
-      const bool action = NamesTerm(reader, token, actions);
-      const bool object = NamesTerm(reader, token, objects);
-      if (action) add(answer.ActionWords, token);
-      if (object) add(answer.ObjectWords, token);
-      if (action || object) {
-        add(answer.MatchedWords, token);
-      } else if (Utf16Length(token) > 1 && !reader.IsClosedClass(token) && !Valued(token) &&
-                 !In(reader.Openers, token)) {
-        add(answer.OtherWords, token);
-      }
-      return true;
-    });
+  // nothing: each distinct token is placed once, and the lists, which hold
+  // it nowhere yet, take it unchecked.
+  const std::uint32_t mark = memo.NewMark();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    FormsMemo::Entry& entry = *entries[i];
+    if (entry.mark == mark) continue;
+    entry.mark = mark;
+    const std::string& token = clause.Tokens[i];
+    const bool action = memo.Names(entry, actions);
+    const bool object = memo.Names(entry, objects);
+    if (action) answer.ActionWords.push_back(token);
+    if (object) answer.ObjectWords.push_back(token);
+    if (action || object) {
+      answer.MatchedWords.push_back(token);
+    } else if (Utf16Length(token) > 1 && !memo.ClosedClass(entry) && !Valued(token) && !In(reader.Openers, token)) {
+      answer.OtherWords.push_back(token);
+    }
   }
   const auto n = static_cast<int>(clause.Tokens.size());
   answer.VerbWord = verbAt >= 0 && verbAt < n ? clause.Tokens[static_cast<std::size_t>(verbAt)] : std::string();
@@ -221,7 +219,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     leadsWithObject = lead == firstObject && !anyVerbal;
   }
 
-  Witness(state, clause, spokenActions, spokenObjects, verbAt);
+  Witness(state, clause, entries, spokenActions, spokenObjects, verbAt);
   if (spokenActions.empty() && spokenObjects.empty()) return;
   const bool headless = !spokenObjects.empty() && reader.UnknownHead(tokens, verbAt, objectTerms, actionTerms);
   if (spokenActions.empty() && Reader::About(tokens, firstObject)) return;
