@@ -28,21 +28,22 @@ bool AllLetters(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// Whether some form of `joined`, a word of lower-case ASCII letters made of
-// two tokens, names a declared term. Every form but the irregular base keeps
-// the word's first letter (the stem, the singular and the s-less form change
-// only its ending), so unless a declared term starts with that letter only
-// the irregular base can name one. Asked of every pair of neighbours in a
-// turn, the pair's own forms are made only when that letter is shared, and
-// never kept in the memo: a pair is rarely asked about twice.
-bool JoinedNamesTerm(const Reader& reader, std::string_view joined, const OrdinalSet& declared) {
-  const char first = joined.front();
+// What the letter a word of lower-case ASCII letters starts with tells of
+// whether some form of it names a declared term. Every form but the
+// irregular base keeps that letter (the stem, the singular and the s-less
+// form change only the word's ending), so unless a declared term starts with
+// it only the irregular base can name one, and the word's other forms need
+// not be made.
+enum class ByFirstLetter { kNames, kNamesNot, kAsk };
+
+ByFirstLetter NamesTermByFirstLetter(const Reader& reader, std::string_view word, const OrdinalSet& declared) {
+  const char first = word.front();
   const bool shares_first = std::any_of(declared.begin(), declared.end(), [first](const std::string& term) {
     return !term.empty() && term.front() == first;
   });
-  const std::string_view base = reader.IrregularBase(joined);
-  if (!shares_first) return !base.empty() && reading::In(declared, base);
-  return WordForms::VisitForms(joined, base, [&declared](std::string_view form) { return reading::In(declared, form); });
+  if (shares_first) return ByFirstLetter::kAsk;
+  const std::string_view base = reader.IrregularBase(word);
+  return !base.empty() && reading::In(declared, base) ? ByFirstLetter::kNames : ByFirstLetter::kNamesNot;
 }
 
 bool AnyLemmaIn(std::string_view token, const WordSet& words) {
@@ -156,15 +157,22 @@ std::vector<std::string> Reader::Unjoined(std::string_view token, WordSet compou
 bool Reader::Apart(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
                    const OrdinalSet& valueHeads) const {
   if (at < 0 || static_cast<std::size_t>(at) + 1 >= tokens.size()) return false;
-  const auto part = [this](const std::string& token) {
-    return token.size() >= kPartFrom && AllLetters(token) && !IsClosedClass(token) &&
-           !reading::In(Openers, token);
-  };
+  const auto letters = [](const std::string& token) { return token.size() >= kPartFrom && AllLetters(token); };
+  const auto part = [this](const std::string& token) { return !IsClosedClass(token) && !reading::In(Openers, token); };
   const std::string& first = tokens[static_cast<std::size_t>(at)];
   const std::string& second = tokens[static_cast<std::size_t>(at) + 1];
+  if (!letters(first) || !letters(second) || first.size() + second.size() <= kJoinedOver) return false;
+  // Every pair of neighbours in a turn is asked about, and nearly every pair
+  // is told by the joined word's first letter; the tests of each word come
+  // after, and the joined word's forms are made only when still needed. The
+  // pair's forms are never kept in the memo: a pair is rarely asked twice.
+  const std::string joined = first + second;
+  const ByFirstLetter told = NamesTermByFirstLetter(*this, joined, declared);
+  if (told == ByFirstLetter::kNamesNot) return false;
   if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
-  if (first.size() + second.size() <= kJoinedOver) return false;
-  return JoinedNamesTerm(*this, first + second, declared);
+  return told == ByFirstLetter::kNames ||
+         WordForms::VisitForms(joined, IrregularBase(joined),
+                               [&declared](std::string_view form) { return reading::In(declared, form); });
 }
 
 std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
