@@ -32,16 +32,18 @@ std::size_t Count(const std::string& text, std::string_view part) {
 }
 
 TEST(HostileRequests, EveryShapeAnswersWithinTheReplyMultiple) {
+  const auto answers = [](const testing::HostileShape& shape, std::size_t bytes) {
+    SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(bytes));
+    const std::string request = shape.make(bytes);
+    const std::string reply = PlanCall(request);
+    EXPECT_TRUE(reply.starts_with(R"({"ok":true,)") || reply == kTooManyInstructions || reply == kListsTooMuch)
+        << reply.substr(0, 200);
+    EXPECT_LE(reply.size(), kReplyMultiple * request.size());
+  };
   for (const testing::HostileShape& shape : testing::kHostileShapes) {
-    for (std::size_t bytes : {2048u, 65536u}) {
-      SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(bytes));
-      const std::string request = shape.make(bytes);
-      const std::string reply = PlanCall(request);
-      EXPECT_TRUE(reply.starts_with(R"({"ok":true,)") || reply == kTooManyInstructions || reply == kListsTooMuch)
-          << reply.substr(0, 200);
-      EXPECT_LE(reply.size(), kReplyMultiple * request.size());
-    }
+    for (std::size_t bytes : {2048u, 65536u}) answers(shape, bytes);
   }
+  for (const testing::HostileShape& shape : testing::kSlowShapes) answers(shape, 2048);
 }
 
 std::string Repeat(std::string_view unit, int times) {

@@ -136,6 +136,24 @@ inline std::string DistinctWords(std::size_t bytes) {
   return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
 }
 
+// Many tools, each with a name of its own word, and a prompt naming them
+// all: every tool is a candidate the turn must tell apart, and each is read
+// against the whole turn, so the time grows with the tools times the words.
+inline std::string ToolsTimesWords(std::size_t bytes) {
+  std::string tools, names, words;
+  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
+    std::string word;
+    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
+    const std::string name = "tool_" + std::to_string(i) + "_" + word;
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":["p)" +
+             std::to_string(i) + R"("]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    words += "tool " + std::to_string(i) + " " + word + " ";
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -216,6 +234,12 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"report_arguments", hostile::ReportArguments},
     {"chain_steps", hostile::ChainSteps},
     {"context_values_x_instructions", hostile::ContextValuesTimesInstructions},
+};
+
+// Shapes still far slower than the rest: timed at 10 and 100 KB only, and
+// tested small.
+inline constexpr HostileShape kSlowShapes[] = {
+    {"tools_x_words", hostile::ToolsTimesWords},
 };
 
 }  // namespace kiv::testing
