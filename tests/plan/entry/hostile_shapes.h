@@ -136,6 +136,17 @@ inline std::string DistinctWords(std::size_t bytes) {
   return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
 }
 
+// A prompt of values: numbers, identifiers or quoted words, each a value of
+// its own the turn marks and may bind.
+inline std::string Values(std::string_view before, std::string_view after, std::size_t bytes) {
+  std::string words = "send invoice";
+  for (std::size_t i = 0; words.size() + 16 <= bytes; ++i) words += " " + std::string(before) + std::to_string(i) + std::string(after);
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+inline std::string Numbers(std::size_t bytes) { return Values("", "", bytes); }
+inline std::string Identifiers(std::size_t bytes) { return Values("INV-", "", bytes); }
+inline std::string QuotedWords(std::size_t bytes) { return Values("\\\"q", "\\\"", bytes); }
+
 // Many tools, each with a name of its own word, and a prompt naming them
 // all: every tool is a candidate the turn must tell apart, and each is read
 // against the whole turn, so the time grows with the tools times the words.
@@ -228,6 +239,9 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"parameters_x_words_bullet", hostile::ParametersTimesWordsBullet},
     {"parameters_x_words_question", hostile::ParametersTimesWordsQuestion},
     {"distinct_words", hostile::DistinctWords},
+    {"numbers", hostile::Numbers},
+    {"identifiers", hostile::Identifiers},
+    {"quoted_words", hostile::QuotedWords},
     {"dates_x_parameters", hostile::DatesTimesParameters},
     {"from_dates_x_parameters", hostile::FromDatesTimesParameters},
     {"unmatched_reports", hostile::UnmatchedReports},
