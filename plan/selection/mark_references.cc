@@ -3,6 +3,7 @@
 // typed, and the marked text carries one token for it, so the lexer reads
 // the value as one word whatever it contains.
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <optional>
 #include <span>
@@ -218,11 +219,30 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     foldeds[i] = std::string_view(lowered).substr(from);
   }
 
-  auto names = [&](std::string_view word, const OrdinalSet& terms) {
-    return reading::NamesTerm(*this, word, terms);
+  // The memo entries of the last few words asked about, found by where
+  // their text lies: the tests around each value ask about the same few
+  // neighbouring words again and again. Every word asked about below is a
+  // view of the turn or of the lowered copy, neither of which changes while
+  // the words are read, so one place and length always hold one text.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    reading::FormsMemo::Entry* entry = nullptr;
   };
+  std::array<Recent, 4> recent{};
+  std::size_t recent_next = 0;
+  auto entry_of = [&](std::string_view word) -> reading::FormsMemo::Entry& {
+    for (const Recent& known : recent) {
+      if (known.entry != nullptr && known.data == word.data() && known.size == word.size()) return *known.entry;
+    }
+    Recent& kept = recent[recent_next++ % recent.size()];
+    kept = {word.data(), word.size(), &memo.EntryOf(word)};
+    return *kept.entry;
+  };
+  auto names = [&](std::string_view word, const OrdinalSet& terms) { return memo.Names(entry_of(word), terms); };
+  auto closed = [&](std::string_view word) { return memo.ClosedClass(entry_of(word)); };
   auto labels = [&](std::string_view word) {
-    return !word.empty() && !IsClosedClass(word) && (names(word, parameterWords) || In(LabelWords, word));
+    return !word.empty() && !closed(word) && (names(word, parameterWords) || In(LabelWords, word));
   };
   // Cores of words [from, to] joined by the whitespace typed between them.
   auto joined_cores = [&](int from, int to) {
@@ -268,7 +288,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     const int length = DateAt(foldeds, leads, trails, j, first_end, second_start, range);
     if (length > 0) {
       bool refused = false;
-      if (length == 1 && IsNumericDate(folded) && !prev.empty() && !IsClosedClass(prev) &&
+      if (length == 1 && IsNumericDate(folded) && !prev.empty() && !closed(prev) &&
           (names(prev, objectTerms) || names(prev, parameterWords))) {
         // In "order 12/05" the number belongs to the order.
         refused = !reading::NamesTerm(*this, prev, DateSegments);
@@ -372,18 +392,18 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     bool open = false;  // asked only of a word that may be a reference
     bool reference = false;
     if (!core.empty() && (valued || shaped) && !names(folded, declaredTerms) && !In(catalogueNames, folded)) {
-      const bool prev_closed = IsClosedClass(prev);
+      const bool prev_closed = closed(prev);
       open = prev.empty() || prev_closed;
       const bool before_object =
           names(next, objectTerms) || AnyPiece(next, [&](std::string_view piece) { return names(piece, objectTerms); });
       const bool all_known = !AnyPiece(folded, [&](std::string_view piece) {
-        return !IsClosedClass(piece) && !names(piece, declaredTerms);
+        return !closed(piece) && !names(piece, declaredTerms);
       });
       bool named = names(prev, objectTerms) && !prev_closed &&
                    (Utf16Length(prev) == 1 || !(EndsWith(prev, "'s") || EndsWith(prev, "s'")));
       named = named || In(Naming, prev);
       named = named || (!before_object && In(Selector::Placing, prev)) ||
-              (!before_object && prev == "of" && !IsClosedClass(prev2) && names(prev2, objectTerms)) ||
+              (!before_object && prev == "of" && !closed(prev2) && names(prev2, objectTerms)) ||
               (!prev_closed && names(prev, parameterWords)) ||
               ((prev == "is" || prev == "=") && (In(LabelWords, prev2) || names(prev2, parameterWords)));
       const bool noun_follows = open && tight && prev != "a" && prev != "an" && prev != "any" &&
