@@ -30,6 +30,46 @@ const std::string* FirstDeclared(const Reader::Words& words, const OrdinalSet& d
   return found == words.end() ? nullptr : &*found;
 }
 
+// Whether some form of a word names a term of one set, told at once for most
+// words of lower-case letters. Every form of such a word but its irregular
+// base starts with the word's own letter (the stem, the singular and the
+// s-less form change only its ending), so a word whose letter starts no term
+// of the set names one only through its irregular base, and only when some
+// term of the set is an irregular base at all.
+class ByFirstLetter {
+ public:
+  ByFirstLetter(const Reader& reader, const OrdinalSet& terms) : reader_(reader), terms_(terms) {
+    for (const std::string& term : terms) {
+      if (!term.empty() && IsAsciiLower(term.front())) letters_ |= 1U << static_cast<unsigned>(term.front() - 'a');
+    }
+  }
+
+  bool Names(std::string_view word) {
+    if (!IsLowerAsciiWord(word) || ((letters_ >> static_cast<unsigned>(word.front() - 'a')) & 1U) != 0) {
+      return reading::NamesTerm(reader_, word, terms_);
+    }
+    // Whether any term is an irregular base is settled once enough words
+    // have asked, so a short turn never walks the irregular forms.
+    if (bases_named_ < 0 && ++asked_ > kBasesAfter) {
+      bases_named_ = std::any_of(reader_.Irregular.begin(), reader_.Irregular.end(),
+                                 [this](const auto& irregular) { return reading::In(terms_, irregular.second); })
+                         ? 1
+                         : 0;
+    }
+    if (bases_named_ == 0) return false;
+    const std::string_view base = reader_.IrregularBase(word);
+    return !base.empty() && reading::In(terms_, base);
+  }
+
+ private:
+  static constexpr std::size_t kBasesAfter = 64;
+  const Reader& reader_;
+  const OrdinalSet& terms_;
+  std::uint32_t letters_ = 0;  // bit k: some term starts with 'a' + k
+  std::size_t asked_ = 0;
+  int bases_named_ = -1;  // unknown until asked
+};
+
 }  // namespace
 
 Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& declared, const OrdinalSet& actions,
@@ -41,6 +81,9 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     kinship.Slips.push_back(Concat({typed, " -> ", read}));
   };
   const auto names_term = [this](std::string_view token, const auto& set) { return reading::NamesTerm(*this, token, set); };
+  // The tests below asked of every word of a turn.
+  ByFirstLetter names_declared(*this, declared);
+  ByFirstLetter heads_value(*this, valueHeads);
   // What kin words and slips make of a word, the same wherever the turn
   // repeats it: made once per word rather than at every place it stands.
   struct WordReading {
@@ -150,7 +193,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     // Initials: "purchase order" for a declared "po".
     const auto initial_part = [&](const std::string& token) {
       return token.size() >= 2 && IsLowerAsciiWord(token) && !IsClosedClass(token) && !IsMarked(token) &&
-             !IsLabel(token) && !names_term(token, declared);
+             !IsLabel(token) && !names_declared.Names(token);
     };
     // Whether each token may be part of initials, asked once per token
     // rather than once per run that holds it, and kept in step as runs are
@@ -184,7 +227,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const std::string t = tokens[i];
       if (IsClosedClass(t) || IsMarked(t) || IsLabel(t) || reading::In(Openers, t)) continue;
-      if (i > 0 && names_term(tokens[i - 1], valueHeads)) {
+      if (i > 0 && heads_value.Names(tokens[i - 1])) {
         content_seen = true;  // a value, not a term
         continue;
       }
@@ -203,13 +246,13 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
           kinship.UnreadSlip = true;
         }
       }
-      if (leading || names_term(t, declared)) continue;
+      if (leading || names_declared.Names(t)) continue;
 
       WordReading& read = word_readings.Of(t);
       if (!read.made) {
         read.made = true;
         if (may_have_kin(t)) read.candidates = KinTargets(t, declared);
-        read.slip_reading = read.candidates.empty() && !names_term(t, valueHeads);
+        read.slip_reading = read.candidates.empty() && !heads_value.Names(t);
         if (read.slip_reading) {
           read.candidates = Respelt(t, declared, notSlips, verbs);
           read.joins = Unjoined(t, compounds, declared, notSlips, verbs);
