@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "plan/selection/first_letter.h"
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_tests.h"
@@ -30,46 +31,6 @@ const std::string* FirstDeclared(const Reader::Words& words, const OrdinalSet& d
   return found == words.end() ? nullptr : &*found;
 }
 
-// Whether some form of a word names a term of one set, told at once for most
-// words of lower-case letters. Every form of such a word but its irregular
-// base starts with the word's own letter (the stem, the singular and the
-// s-less form change only its ending), so a word whose letter starts no term
-// of the set names one only through its irregular base, and only when some
-// term of the set is an irregular base at all.
-class ByFirstLetter {
- public:
-  ByFirstLetter(const Reader& reader, const OrdinalSet& terms) : reader_(reader), terms_(terms) {
-    for (const std::string& term : terms) {
-      if (!term.empty() && IsAsciiLower(term.front())) letters_ |= 1U << static_cast<unsigned>(term.front() - 'a');
-    }
-  }
-
-  bool Names(std::string_view word) {
-    if (!IsLowerAsciiWord(word) || ((letters_ >> static_cast<unsigned>(word.front() - 'a')) & 1U) != 0) {
-      return reading::NamesTerm(reader_, word, terms_);
-    }
-    // Whether any term is an irregular base is settled once enough words
-    // have asked, so a short turn never walks the irregular forms.
-    if (bases_named_ < 0 && ++asked_ > kBasesAfter) {
-      bases_named_ = std::any_of(reader_.Irregular.begin(), reader_.Irregular.end(),
-                                 [this](const auto& irregular) { return reading::In(terms_, irregular.second); })
-                         ? 1
-                         : 0;
-    }
-    if (bases_named_ == 0) return false;
-    const std::string_view base = reader_.IrregularBase(word);
-    return !base.empty() && reading::In(terms_, base);
-  }
-
- private:
-  static constexpr std::size_t kBasesAfter = 64;
-  const Reader& reader_;
-  const OrdinalSet& terms_;
-  std::uint32_t letters_ = 0;  // bit k: some term starts with 'a' + k
-  std::size_t asked_ = 0;
-  int bases_named_ = -1;  // unknown until asked
-};
-
 }  // namespace
 
 Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& declared, const OrdinalSet& actions,
@@ -82,8 +43,8 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
   };
   const auto names_term = [this](std::string_view token, const auto& set) { return reading::NamesTerm(*this, token, set); };
   // The tests below asked of every word of a turn.
-  ByFirstLetter names_declared(*this, declared);
-  ByFirstLetter heads_value(*this, valueHeads);
+  reading::ByFirstLetter names_declared(*this, declared);
+  reading::ByFirstLetter heads_value(*this, valueHeads);
   // What kin words and slips make of a word, the same wherever the turn
   // repeats it: made once per word rather than at every place it stands.
   struct WordReading {

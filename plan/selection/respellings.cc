@@ -3,9 +3,11 @@
 // one whose lemma the table lists as not a slip, is never respelt, and a
 // reading is offered only when it is unambiguous.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "plan/selection/first_letter.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
@@ -26,24 +28,6 @@ constexpr std::size_t kPartFrom = 2;
 
 bool AllLetters(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-// What the letter a word of lower-case ASCII letters starts with tells of
-// whether some form of it names a declared term. Every form but the
-// irregular base keeps that letter (the stem, the singular and the s-less
-// form change only the word's ending), so unless a declared term starts with
-// it only the irregular base can name one, and the word's other forms need
-// not be made.
-enum class ByFirstLetter { kNames, kNamesNot, kAsk };
-
-ByFirstLetter NamesTermByFirstLetter(const Reader& reader, std::string_view word, const OrdinalSet& declared) {
-  const char first = word.front();
-  const bool shares_first = std::any_of(declared.begin(), declared.end(), [first](const std::string& term) {
-    return !term.empty() && term.front() == first;
-  });
-  if (shares_first) return ByFirstLetter::kAsk;
-  const std::string_view base = reader.IrregularBase(word);
-  return !base.empty() && reading::In(declared, base) ? ByFirstLetter::kNames : ByFirstLetter::kNamesNot;
 }
 
 bool AnyLemmaIn(std::string_view token, const WordSet& words) {
@@ -167,11 +151,11 @@ bool Reader::Apart(const std::vector<std::string>& tokens, int at, const Ordinal
   // after, and the joined word's forms are made only when still needed. The
   // pair's forms are never kept in the memo: a pair is rarely asked twice.
   const std::string joined = first + second;
-  const ByFirstLetter told = NamesTermByFirstLetter(*this, joined, declared);
-  if (told == ByFirstLetter::kNamesNot) return false;
+  const std::optional<bool> told = reading::ByFirstLetter(*this, declared).Told(joined);
+  if (told.has_value() && !*told) return false;
   if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
-  return told == ByFirstLetter::kNames ||
-         WordForms::VisitForms(joined, IrregularBase(joined),
+  if (told.has_value()) return true;
+  return WordForms::VisitForms(joined, IrregularBase(joined),
                                [&declared](std::string_view form) { return reading::In(declared, form); });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "english_reader.h"
+#include "plan/selection/first_letter.h"
 #include "plan/selection/reader.h"
 #include "plan/vocabulary/host_vocabulary.h"
 
@@ -72,6 +73,27 @@ TEST_F(RespellingsTest, Respelt) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(reader_->Respelt(row.token, row.declared, row.not_slips, row.verbs), row.read);
+  }
+}
+
+TEST_F(RespellingsTest, FirstLetterAgreesWithTheForms) {
+  // Each word against each set, as NamesTerm reads it from all the forms:
+  // stems, singulars and s-less forms that end otherwise, an irregular base
+  // of another letter, words not of lower-case letters.
+  const std::array<const char*, 12> words = {"invoices", "invoicing", "queries", "ponies", "ride", "drovecar",
+                                             "xylophone", "Invoice", "in-voice", "yelling", "stood", "idly"};
+  const std::array<OrdinalSet, 5> sets = {Words({"invoice"}), Words({"query", "pony"}), Words({"ride", "yell"}),
+                                          Words({"stand", "Invoice", "idl"}), OrdinalSet{}};
+  for (const OrdinalSet& set : sets) {
+    reading::ByFirstLetter by_letter(*reader_, set);
+    // Past the words after which it settles whether any term is an
+    // irregular base.
+    for (int round = 0; round < 8; ++round) {
+      for (const char* word : words) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(by_letter.Names(word), reading::NamesTerm(*reader_, word, set));
+      }
+    }
   }
 }
 
