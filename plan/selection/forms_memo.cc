@@ -80,10 +80,9 @@ FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
 
 const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std::string>& tokens) {
   if (outer_ != nullptr) return outer_->EntriesOf(tokens);
-  bool same = tokens_ == &tokens && token_entries_.size() == tokens.size();
+  bool same = token_entries_.size() == tokens.size();
   for (std::size_t i = 0; same && i < tokens.size(); ++i) same = token_entries_[i]->word == tokens[i];
   if (!same) {
-    tokens_ = &tokens;
     token_entries_.clear();
     token_entries_.reserve(tokens.size());
     for (const auto& token : tokens) token_entries_.push_back(&EntryOf(token));

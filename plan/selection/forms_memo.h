@@ -321,8 +321,9 @@ class FormsMemo {
   };
   Entry& EntryOf(std::string_view word);
   // The entries of a list's tokens, in order: binding and supply of one
-  // turn ask about the same tokens, rule after rule. Kept for the last list
-  // asked for and checked against its tokens on each call.
+  // turn ask about the same tokens, rule after rule, and a turn of one
+  // clause holds the clause's tokens again. Kept for the last tokens asked
+  // about and reused for any list of the same tokens, checked word by word.
   const std::vector<Entry*>& EntriesOf(const std::vector<std::string>& tokens);
   const std::vector<std::string>& Of(Entry& entry);
   bool ClosedClass(Entry& entry);
@@ -345,7 +346,6 @@ class FormsMemo {
 
   std::unique_ptr<Words> words_;
   std::size_t added_ = 0;  // words this reading added to the reader's cache
-  const std::vector<std::string>* tokens_ = nullptr;
   std::vector<Entry*> token_entries_;
   NameSegments segments_;
   const NameSegments* kept_ = nullptr;  // the segments the reading uses first, or none
