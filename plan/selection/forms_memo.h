@@ -316,8 +316,10 @@ class FormsMemo {
     std::uint32_t steady_epoch = 0;
     std::uint8_t steady_asked = 0;
     std::uint8_t steady_named = 0;
-    // The last mark (NewMark) a walk of tokens set on the word.
+    // The last mark (NewMark) a walk of tokens set on the word, and what
+    // that walk kept for it.
     std::uint32_t mark = 0;
+    bool marked = false;
   };
   Entry& EntryOf(std::string_view word);
   // The entries of a list's tokens, in order: binding and supply of one

@@ -113,8 +113,19 @@ std::pair<int, int> Positions(const std::vector<std::string>& tokens,
   return {first, last};
 }
 
-int CountTokens(const std::vector<FormsMemo::Entry*>& entries, auto test) {
-  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](FormsMemo::Entry* entry) { return test(*entry); }));
+// How many tokens pass `test`, which reads only a token's entry: asked once
+// per distinct token, its answer kept on the entry for the tokens after.
+int CountTokens(FormsMemo& memo, const std::vector<FormsMemo::Entry*>& entries, auto test) {
+  const std::uint32_t mark = memo.NewMark();
+  int count = 0;
+  for (FormsMemo::Entry* entry : entries) {
+    if (entry->mark != mark) {
+      entry->mark = mark;
+      entry->marked = test(*entry);
+    }
+    if (entry->marked) ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -350,7 +361,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
 
       Candidate found;
       found.row = row;
-      found.matched = CountTokens(entries, [&](FormsMemo::Entry& e) {
+      found.matched = CountTokens(memo, entries, [&](FormsMemo::Entry& e) {
         return !memo.ClosedClass(e) && (Names(memo, e, row->Does) || Names(memo, e, row->To));
       });
       found.reached = row->Reach(actionList, objectList);
@@ -359,7 +370,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       found.headParts = row->PartsNamed(headList);
       found.phraseParts = row->PartsNamed(phraseList);
       found.compoundParts = row->PartsNamed(compoundList);
-      found.acted = CountTokens(entries, [&](FormsMemo::Entry& e) {
+      found.acted = CountTokens(memo, entries, [&](FormsMemo::Entry& e) {
         const auto& forms = memo.Of(e);
         return std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
           return spokenActions.contains(f) && In(row->Does, f);
@@ -367,7 +378,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       });
       found.told = row->Describes.empty()
                        ? 0
-                       : CountTokens(entries, [&](FormsMemo::Entry& e) { return Names(memo, e, row->Describes); });
+                       : CountTokens(memo, entries, [&](FormsMemo::Entry& e) { return Names(memo, e, row->Describes); });
       found.sensed = sense;
       found.agrees = headHit;
       found.spoken = n;
