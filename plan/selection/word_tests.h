@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/forms_memo.h"
@@ -83,31 +82,5 @@ bool NamesTerm(const Selector::Reader& reader, std::string_view word, const Set&
   return WordForms::VisitForms(word, reader.IrregularBase(word),
                                [&terms](std::string_view form) { return In(terms, form); });
 }
-
-// What a test that reads only a token's text makes of each token of a
-// list, asked once per distinct token when the list is long (a long turn
-// repeats its words) and at each token otherwise. Keys are views of the
-// tokens asked about, which must outlive it.
-template <typename Value>
-class PerWord {
- public:
-  explicit PerWord(std::size_t tokens) : keep_(tokens > kLong) {}
-
-  // Whether each distinct token is asked about once.
-  bool Keeps() const { return keep_; }
-
-  template <typename Test>
-  Value operator()(std::string_view token, Test test) {
-    if (!keep_) return test();
-    auto [known, fresh] = answers_.try_emplace(token);
-    if (fresh) known->second = test();
-    return known->second;
-  }
-
- private:
-  static constexpr std::size_t kLong = 64;
-  bool keep_;
-  std::unordered_map<std::string_view, Value> answers_;
-};
 
 }  // namespace kiv::reading
