@@ -50,13 +50,14 @@ OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, W
   const std::size_t n = token.size();  // all letters below, so bytes are units
   if (n < kSlipFrom || !AllLetters(token)) return none;
   const std::string singular = WordForms::Singular(token);
+  const bool own_singular = singular != token;  // else its slips are the token's
   const std::size_t shortest = singular.size() - 1;
   const auto one_slip = [&](std::string_view term) {
     // A term has no more units than bytes: a short one is told by its size.
     if (term.size() < kSlipFrom || term.size() < shortest) return false;
     const std::size_t length = Utf16Length(term);
     return length >= kSlipFrom && length >= shortest && length <= n + 1 &&
-           (OneSlip(token, term) || OneSlip(singular, term));
+           (OneSlip(token, term) || (own_singular && OneSlip(singular, term)));
   };
 
   OrdinalSet candidates;
@@ -70,7 +71,7 @@ OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, W
     for (const std::string& term : declared) {
       const std::size_t length = Utf16Length(term);
       if (length > kTwoSlipsOver && length + 2 >= singular.size() && length <= n + 2 &&
-          (TwoSlips(token, term) || TwoSlips(singular, term))) {
+          (TwoSlips(token, term) || (own_singular && TwoSlips(singular, term)))) {
         candidates.insert(term);
       }
     }

@@ -91,11 +91,19 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
     if (!known.made) {
       known.made = true;
       known.verb = EgressVerb(word.Folded);
-      const std::string singular = WordForms::Singular(word.Folded);
-      for (const std::string& destination : host_->Destinations()) {
-        if (destination != word.Folded && destination != singular) continue;
-        known.destination = &destination;
-        break;
+      // A word and its singular start with the same byte: most words start
+      // no destination noun and need no singular.
+      const std::string_view folded = word.Folded;
+      const std::vector<std::string>& destinations_named = host_->Destinations();
+      if (std::ranges::any_of(destinations_named, [folded](const std::string& destination) {
+            return destination.empty() || folded.empty() || destination.front() == folded.front();
+          })) {
+        const std::string singular = WordForms::Singular(folded);
+        for (const std::string& destination : destinations_named) {
+          if (destination != folded && destination != singular) continue;
+          known.destination = &destination;
+          break;
+        }
       }
     }
     if (const std::optional<std::string>& verb = known.verb) {

@@ -39,7 +39,7 @@ TEST(ReadingEgressTest, UnsafeDeclines) {
     const char* argument;  // an argument value of the reading, or ""
     const char* decline;
   };
-  const std::array<Case, 11> cases = {{
+  const std::array<Case, 13> cases = {{
       {"egress verb and destination noun", "upload the report to the server", "", "",
        "S1 egress: upload; S2 destination: server"},
       {"a reached tool does the upload", "upload the file to the server", "upload_file", "",
@@ -59,6 +59,9 @@ TEST(ReadingEgressTest, UnsafeDeclines) {
       {"each word once, S1 first", "please send it and send it, then export it to the bucket", "", "",
        "S1 egress: export, send; S2 destination: bucket"},
       {"a file name only after a direction", "get report.pdf", "get_report", "", ""},
+      {"a destination noun in the plural", "get the report to the buckets", "get_report", "",
+       "S2 destination: bucket"},
+      {"an egress verb by its lemma", "I exported the report", "", "", "S1 egress: export"},
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
