@@ -2,8 +2,6 @@
 // calculation phrases, and thresholds (a comparison phrase followed by a
 // number), unless the phrase is the tool's own word or a person's verb.
 #include <algorithm>
-#include <string_view>
-#include <unordered_set>
 
 #include "plan/selection/word_forms.h"
 #include "plan/session/compute_prompts.h"
@@ -39,25 +37,11 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
   std::vector<std::string> singulars;
   singulars.reserve(said.size());
   for (const Word& word : said) singulars.push_back(WordForms::Singular(word.Folded));
-  // Where some phrase may start: a phrase is tried only at a word that is
-  // its first word, as said or as its singular.
-  const std::vector<std::string>& calculations = host_->Calculations();
-  std::unordered_set<std::string_view> firsts;
-  std::vector<std::vector<std::string>> phrases;
-  for (const std::string& phrase : calculations) {
-    phrases.push_back(SplitAtBlanks(phrase));
-    firsts.insert(phrases.back()[0]);
-  }
-  std::vector<char> starts(said.size());
-  for (int at = 0; at < count; ++at) {
-    starts[at] = firsts.contains(said[at].Folded) || firsts.contains(singulars[at]) ? 1 : 0;
-  }
-  for (std::size_t p = 0; p < phrases.size(); ++p) {
-    const std::string& phrase = calculations[p];
-    const std::vector<std::string>& words = phrases[p];
+  for (const std::string& phrase : host_->Calculations()) {
+    const std::vector<std::string> words = SplitAtBlanks(phrase);
     const int length = static_cast<int>(words.size());
     for (int at = 0; at + length <= count; ++at) {
-      if (!starts[at] || (words[0] != said[at].Folded && words[0] != singulars[at])) continue;
+      if (words[0] != said[at].Folded && words[0] != singulars[at]) continue;
       bool matches = true;
       for (int k = 0; k < length && matches; ++k) {
         matches = words[k] == said[at + k].Folded || words[k] == singulars[at + k];
