@@ -203,7 +203,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       for (const auto& form : memo.Of(segment_entry))
         if (const int spoken = texts.Find(form); spoken >= 0) searched_text[static_cast<std::size_t>(spoken)] = 1;
     }
-    if (const int text = texts.Find(Folded(tool.Needs[need])); text >= 0) {
+    // A name with no capital is its own folded form, and is not copied.
+    const std::string& need_name = tool.Needs[need];
+    const bool lower = std::none_of(need_name.begin(), need_name.end(), [](char c) { return IsAsciiUpper(c); });
+    const std::string folded_name = lower ? std::string() : Folded(need_name);
+    if (const int text = texts.Find(lower ? std::string_view(need_name) : std::string_view(folded_name)); text >= 0) {
       folded_texts[need] = text;
       need_text[static_cast<std::size_t>(text)] = 1;
       if (searched) searched_text[static_cast<std::size_t>(text)] = 1;
