@@ -22,6 +22,11 @@ std::vector<std::string> SplitAtBlanks(std::string_view phrase) {
   return words;
 }
 
+// Whether two texts, the first not empty, start with the same byte.
+bool StartsAlike(std::string_view first, std::string_view second) {
+  return !second.empty() && first.front() == second.front();
+}
+
 bool Overlaps(const std::vector<Reading::Calculation>& found, int at, int length) {
   return std::ranges::any_of(found, [&](const Reading::Calculation& calculation) {
     const int end = calculation.At + static_cast<int>(calculation.Words.size());
@@ -41,6 +46,9 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
     const std::vector<std::string> words = SplitAtBlanks(phrase);
     const int length = static_cast<int>(words.size());
     for (int at = 0; at + length <= count; ++at) {
+      // Most words differ from the phrase's first word in their first byte.
+      if (!words[0].empty() && !StartsAlike(words[0], said[at].Folded) && !StartsAlike(words[0], singulars[at]))
+        continue;
       if (words[0] != said[at].Folded && words[0] != singulars[at]) continue;
       bool matches = true;
       for (int k = 0; k < length && matches; ++k) {

@@ -126,10 +126,14 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
 std::optional<std::string> Reading::EgressVerb(std::string_view folded) const {
   const std::vector<std::string>& egress = host_->Egress();
   // Every lemma and every form but the irregular base of a word of
-  // lower-case letters starts with the word's own letter (each only changes
-  // its ending), so a word whose letter starts no egress verb is one only
-  // through its irregular base: most words of a turn are told apart here.
-  if (IsLowerAsciiWord(folded) && std::ranges::none_of(egress, [&folded](const std::string& verb) {
+  // lower-case letters and digits starts with the word's own first
+  // character (each only changes its ending), so a word whose first
+  // character starts no egress verb is one only through its irregular base:
+  // most words of a turn, and every number, are told apart here.
+  const bool plain = !folded.empty() && std::ranges::all_of(folded, [](char c) {
+    return IsAsciiLower(c) || IsAsciiDigit(c);
+  });
+  if (plain && std::ranges::none_of(egress, [&folded](const std::string& verb) {
         return !verb.empty() && verb.front() == folded.front();
       })) {
     const std::string_view base = reader_->IrregularBase(folded);

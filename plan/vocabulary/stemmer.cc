@@ -333,14 +333,18 @@ class Porter2 {
 
 std::string Stemmer::Stem(std::string_view word) {
   // ASCII words (nearly all) are lower-cased in one pass and stemmed as bytes.
+  // Every rule reads letters or apostrophes: a word of neither (a number, a
+  // date, a mark) stems to itself.
   std::string lowered(word.size(), '\0');
   bool ascii = true;
+  bool rules_apply = false;
   for (std::size_t i = 0; i < word.size(); ++i) {
     ascii &= static_cast<unsigned char>(word[i]) < 0x80;
     lowered[i] = AsciiLower(word[i]);
+    rules_apply |= IsAsciiLower(lowered[i]) || lowered[i] == '\'';
   }
   if (ascii) {
-    if (lowered.size() >= 3) Porter2<std::string>::Stem(lowered);
+    if (lowered.size() >= 3 && rules_apply) Porter2<std::string>::Stem(lowered);
     return lowered;
   }
   std::u16string stem = ToUtf16(word);

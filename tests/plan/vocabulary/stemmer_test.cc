@@ -16,7 +16,7 @@ struct StemCase {
 };
 
 TEST(StemmerTest, SettledCases) {
-  const std::array<StemCase, 32> cases = {{
+  const std::array<StemCase, 34> cases = {{
       {"empty", "", ""},
       {"two letters are only lower-cased", "By", "by"},
       {"two capitals", "IS", "is"},
@@ -49,6 +49,8 @@ TEST(StemmerTest, SettledCases) {
       {"accented capital lower-cased", "\xC3\x89TUDES", "\xC3\xA9tude"},
       {"digits are non-vowels", "item2s", "item2"},
       {"typographic apostrophe is a letter", "\xE2\x80\x99running", "\xE2\x80\x99run"},
+      {"no letter, nothing to stem", "2024-05-12", "2024-05-12"},
+      {"digits and a closing apostrophe", "90'", "90"},
   }};
   for (const StemCase& row : cases) {
     SCOPED_TRACE(row.why);
