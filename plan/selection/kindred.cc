@@ -195,7 +195,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       const bool leading = !content_seen && Verbal(t);
       content_seen = true;
       if (!leading) {
-        const std::string rejoined = Rejoined(tokens, static_cast<int>(i), declared, valueHeads);
+        const std::string rejoined = Rejoined(tokens, static_cast<int>(i), names_declared, valueHeads);
         if (!rejoined.empty()) {
           if (readSlips) {
             const std::string typed = Concat({t, " ", tokens[i + 1]});

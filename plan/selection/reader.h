@@ -45,6 +45,7 @@ namespace kiv::reading {
 class FormsCache;
 class CallForms;
 class FormsMemo;
+class ByFirstLetter;
 }  // namespace kiv::reading
 namespace kiv {
 struct SlipAudit;
@@ -453,6 +454,12 @@ class Reader final : public Vocabulary::WordReading {
   // The two tokens joined when Apart holds at `at` but at neither neighbour;
   // otherwise empty.
   std::string Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
+                       const OrdinalSet& valueHeads) const;
+  // The same, for callers that ask of many pairs against one declared set
+  // and keep its first-letter test (reading::ByFirstLetter) across them.
+  bool Apart(const std::vector<std::string>& tokens, int at, reading::ByFirstLetter& declared,
+             const OrdinalSet& valueHeads) const;
+  std::string Rejoined(const std::vector<std::string>& tokens, int at, reading::ByFirstLetter& declared,
                        const OrdinalSet& valueHeads) const;
 
   // ---- English rewrites (kindred.cc, english_idioms.cc, filed.cc) ----

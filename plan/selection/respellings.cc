@@ -141,6 +141,12 @@ std::vector<std::string> Reader::Unjoined(std::string_view token, WordSet compou
 
 bool Reader::Apart(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
                    const OrdinalSet& valueHeads) const {
+  reading::ByFirstLetter by_letter(*this, declared);
+  return Apart(tokens, at, by_letter, valueHeads);
+}
+
+bool Reader::Apart(const std::vector<std::string>& tokens, int at, reading::ByFirstLetter& declared,
+                   const OrdinalSet& valueHeads) const {
   if (at < 0 || static_cast<std::size_t>(at) + 1 >= tokens.size()) return false;
   const auto letters = [](const std::string& token) { return token.size() >= kPartFrom && AllLetters(token); };
   const auto part = [this](const std::string& token) { return !IsClosedClass(token) && !reading::In(Openers, token); };
@@ -152,15 +158,22 @@ bool Reader::Apart(const std::vector<std::string>& tokens, int at, const Ordinal
   // after, and the joined word's forms are made only when still needed. The
   // pair's forms are never kept in the memo: a pair is rarely asked twice.
   const std::string joined = first + second;
-  const std::optional<bool> told = reading::ByFirstLetter(*this, declared).Told(joined);
+  const std::optional<bool> told = declared.Told(joined);
   if (told.has_value() && !*told) return false;
   if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
   if (told.has_value()) return true;
+  const OrdinalSet& terms = declared.Terms();
   return WordForms::VisitForms(joined, IrregularBase(joined),
-                               [&declared](std::string_view form) { return reading::In(declared, form); });
+                               [&terms](std::string_view form) { return reading::In(terms, form); });
 }
 
 std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
+                             const OrdinalSet& valueHeads) const {
+  reading::ByFirstLetter by_letter(*this, declared);
+  return Rejoined(tokens, at, by_letter, valueHeads);
+}
+
+std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, reading::ByFirstLetter& declared,
                              const OrdinalSet& valueHeads) const {
   if (!Apart(tokens, at, declared, valueHeads) || Apart(tokens, at - 1, declared, valueHeads) ||
       Apart(tokens, at + 1, declared, valueHeads)) {

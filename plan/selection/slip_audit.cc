@@ -2,6 +2,7 @@
 // typing slips when the reader reads them back.
 #include <algorithm>
 
+#include "plan/selection/first_letter.h"
 #include "plan/selection/word_tests.h"
 #include "plan/vocabulary/ladder_reports.h"
 #include "plan/vocabulary/stemmer.h"
@@ -205,12 +206,13 @@ SlipAudit Reader::AuditSlips(const Rows& visible, const TermTable* table, const 
   }
 
   static const OrdinalSet kNoHeads;
+  reading::ByFirstLetter by_letter(*this, declared);
   for (const std::string& word : declared) {
     if (Utf16Length(word) < kSplittable || !AllLetters(word)) continue;
     for (std::size_t cut = 2; cut + 2 <= word.size(); ++cut) {
       const std::vector<std::string> pair{word.substr(0, cut), word.substr(cut)};
-      if (Apart(pair, 0, declared, kNoHeads)) ++audit.Split;
-      if (!Rejoined(pair, 0, declared, kNoHeads).empty()) ++audit.SplitRead;
+      if (Apart(pair, 0, by_letter, kNoHeads)) ++audit.Split;
+      if (!Rejoined(pair, 0, by_letter, kNoHeads).empty()) ++audit.SplitRead;
     }
   }
   return audit;

@@ -5,6 +5,7 @@
 // tool, is declined before any step is planned.
 #include <algorithm>
 
+#include "plan/selection/first_letter.h"
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
@@ -125,15 +126,11 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
 
 std::optional<std::string> Reading::EgressVerb(std::string_view folded) const {
   const std::vector<std::string>& egress = host_->Egress();
-  // Every lemma and every form but the irregular base of a word of
-  // lower-case letters and digits starts with the word's own first
-  // character (each only changes its ending), so a word whose first
+  // Every lemma and form but the irregular base of such a word starts with
+  // its first character (reading::FormsKeepFirst), so a word whose first
   // character starts no egress verb is one only through its irregular base:
   // most words of a turn, and every number, are told apart here.
-  const bool plain = !folded.empty() && std::ranges::all_of(folded, [](char c) {
-    return IsAsciiLower(c) || IsAsciiDigit(c);
-  });
-  if (plain && std::ranges::none_of(egress, [&folded](const std::string& verb) {
+  if (reading::FormsKeepFirst(folded) && std::ranges::none_of(egress, [&folded](const std::string& verb) {
         return !verb.empty() && verb.front() == folded.front();
       })) {
     const std::string_view base = reader_->IrregularBase(folded);

@@ -79,11 +79,14 @@ TEST_F(RespellingsTest, Respelt) {
 TEST_F(RespellingsTest, FirstLetterAgreesWithTheForms) {
   // Each word against each set, as NamesTerm reads it from all the forms:
   // stems, singulars and s-less forms that end otherwise, an irregular base
-  // of another letter, words not of lower-case letters.
-  const std::array<const char*, 12> words = {"invoices", "invoicing", "queries", "ponies", "ride", "drovecar",
-                                             "xylophone", "Invoice", "in-voice", "yelling", "stood", "idly"};
-  const std::array<OrdinalSet, 5> sets = {Words({"invoice"}), Words({"query", "pony"}), Words({"ride", "yell"}),
-                                          Words({"stand", "Invoice", "idl"}), OrdinalSet{}};
+  // of another letter, words not of lower-case letters and digits, words
+  // with digits.
+  const std::array<const char*, 15> words = {"invoices", "invoicing", "queries", "ponies", "ride",
+                                             "drovecar", "xylophone", "Invoice", "in-voice", "yelling",
+                                             "stood", "idly", "2024", "item2s", "9lives"};
+  const std::array<OrdinalSet, 6> sets = {Words({"invoice"}), Words({"query", "pony"}), Words({"ride", "yell"}),
+                                          Words({"stand", "Invoice", "idl"}), Words({"2024", "item2", "9live"}),
+                                          OrdinalSet{}};
   for (const OrdinalSet& set : sets) {
     reading::ByFirstLetter by_letter(*reader_, set);
     // Past the words after which it settles whether any term is an
