@@ -3,9 +3,11 @@
 // as candidates in two passes (an exact verb keeps out the rows that reach
 // the clause only through a sense group).
 #include <algorithm>
+#include <unordered_map>
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/read_state.h"
+#include "plan/selection/spoken_forms.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 
@@ -14,8 +16,6 @@ namespace kiv::reading {
 namespace {
 
 using Reader = Selector::Reader;
-
-std::vector<std::string> ListOf(const OrdinalSet& words) { return {words.begin(), words.end()}; }
 
 bool Meets(const std::vector<std::string>& terms, const OrdinalSet& words) {
   return std::any_of(terms.begin(), terms.end(), [&](const std::string& term) { return words.contains(term); });
@@ -93,41 +93,6 @@ void Witness(ReadState& state, const Selector::Clause& clause, const std::vector
   if (!answer.VerbWord.empty() && NamesTerm(reader, answer.VerbWord, actions)) answer.VerbWord.clear();
 }
 
-// The first and last index of a token with a form among `terms` (sorted
-// ordinally); -1 when none. With `undetermined`, tokens under a determiner
-// do not count.
-std::pair<int, int> Positions(const std::vector<std::string>& tokens,
-                              const std::vector<const std::vector<std::string>*>& tokenForms,
-                              const std::vector<std::string>& terms, bool undetermined) {
-  int first = -1;
-  int last = -1;
-  for (int j = 0; j < static_cast<int>(tokens.size()); ++j) {
-    const std::vector<std::string>& forms = *tokenForms[static_cast<std::size_t>(j)];
-    const bool names = std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
-      return std::binary_search(terms.begin(), terms.end(), form, OrdinalLess{});
-    });
-    if (!names || (undetermined && Reader::Determined(tokens, j))) continue;
-    if (first < 0) first = j;
-    last = j;
-  }
-  return {first, last};
-}
-
-// How many tokens pass `test`, which reads only a token's entry: asked once
-// per distinct token, its answer kept on the entry for the tokens after.
-int CountTokens(FormsMemo& memo, const std::vector<FormsMemo::Entry*>& entries, auto test) {
-  const std::uint32_t mark = memo.NewMark();
-  int count = 0;
-  for (FormsMemo::Entry* entry : entries) {
-    if (entry->mark != mark) {
-      entry->mark = mark;
-      entry->marked = test(*entry);
-    }
-    if (entry->marked) ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 void ReadClause(ReadState& state, const Selector::Clause& clause) {
@@ -153,6 +118,18 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   const int container = reader.ContainerAt(tokens);
   const bool named = firstObject < n && reader.Named(tokens, firstObject, objectTerms);
 
+  // Whether some row declares a form as its object outright: asked once per
+  // attribute form of the clause, not at every place the form stands.
+  std::unordered_map<std::string_view, bool, WordHash, std::equal_to<>> declared;
+  auto declaredByRow = [&](const std::string& form) {
+    const auto [at, fresh] = declared.try_emplace(form, false);
+    if (fresh) {
+      at->second = std::any_of(state.reading.begin(), state.reading.end(),
+                               [&](const ToolTerms* row) { return Reader::DeclaresObject(*row, form); });
+    }
+    return at->second;
+  };
+
   // The spoken action and object words.
   OrdinalSet spokenActions;
   OrdinalSet spokenObjects;
@@ -165,13 +142,9 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     const bool attribute = Names(memo, entry(i), reader.Attributes);
     for (const std::string& form : memo.Of(entry(i))) {
       if (counts && actionTerms.contains(form)) spokenActions.insert(form);
-      if (attribute && std::none_of(state.reading.begin(), state.reading.end(), [&](const ToolTerms* row) {
-            return Reader::DeclaresObject(*row, form);
-          })) {
-        continue;
-      }
+      // An attribute word speaks an object only where some row declares it one.
       if (objectTerms.contains(form) && ((!asked && !referred) || i <= firstObject) && !participle &&
-          i < container) {
+          i < container && (!attribute || declaredByRow(form))) {
         spokenObjects.insert(form);
       }
     }
@@ -300,16 +273,9 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   if (!senses.empty() && !senses.contains(reader.PlainSense) && verbIsAction) state.sensedAction = true;
 
   // The rows, in two passes.
-  const std::vector<std::string> actionList = ListOf(spokenActions);
-  const std::vector<std::string> objectList = ListOf(spokenObjects);
-  const std::vector<std::string> headList = ListOf(headWords);
-  const std::vector<std::string> phraseList = ListOf(phraseWords);
-  const std::vector<std::string> compoundList = ListOf(compoundWords);
   const std::vector<std::string>* headForms =
       headNoun >= 0 ? &memo.Of(Reader::Word(token(headNoun))) : nullptr;
-  std::vector<const std::vector<std::string>*> tokenForms;
-  tokenForms.reserve(tokens.size());
-  for (FormsMemo::Entry* e : entries) tokenForms.push_back(&memo.Of(*e));
+  SpokenForms spoken(memo, tokens, entries);
 
   // Each row is judged once; the second pass admits, knowing whether some
   // row met the clause's verb exactly.
@@ -335,8 +301,8 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     if (leadsWithObject && unspoken && reader.WritesByName(*row)) continue;
     if (!spokenActions.empty() && !spokenObjects.empty() && !namesParam) {
       // The action and the object must be spoken apart, not as one word.
-      auto [actionFirst, actionLast] = Positions(tokens, tokenForms, row->Does, true);
-      const auto [objectFirst, objectLast] = Positions(tokens, tokenForms, row->To, false);
+      auto [actionFirst, actionLast] = spoken.Positions(row->Does, true);
+      const auto [objectFirst, objectLast] = spoken.Positions(row->To, false);
       if (!actHit && sense > 0 && verbAt >= 0) actionFirst = actionLast = verbAt;
       const bool split = actionFirst >= 0 && objectFirst >= 0 &&
                          !(actionFirst == actionLast && objectFirst == objectLast && actionFirst == objectFirst);
@@ -361,36 +327,30 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
 
       Candidate found;
       found.row = row;
-      found.matched = CountTokens(memo, entries, [&](FormsMemo::Entry& e) {
-        return !memo.ClosedClass(e) && (Names(memo, e, row->Does) || Names(memo, e, row->To));
-      });
-      found.reached = row->Reach(actionList, objectList);
-      found.parts = row->PartsNamed(objectList);
-      found.share = row->ObjectCoverage(objectList);
-      found.headParts = row->PartsNamed(headList);
-      found.phraseParts = row->PartsNamed(phraseList);
-      found.compoundParts = row->PartsNamed(compoundList);
-      found.acted = CountTokens(memo, entries, [&](FormsMemo::Entry& e) {
-        const auto& forms = memo.Of(e);
-        return std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
-          return spokenActions.contains(f) && In(row->Does, f);
-        });
-      });
-      found.told = row->Describes.empty()
-                       ? 0
-                       : CountTokens(memo, entries, [&](FormsMemo::Entry& e) { return Names(memo, e, row->Describes); });
+      const auto anyTerm = [](const std::string&) { return true; };
+      const auto anyToken = [](FormsMemo::Entry&) { return true; };
+      found.matched = spoken.Count({&row->Does, &row->To}, anyTerm,
+                                   [&](FormsMemo::Entry& e) { return !memo.ClosedClass(e); });
+      found.reached = row->Reach(spokenActions, spokenObjects);
+      found.parts = row->PartsNamed(spokenObjects);
+      found.share = row->ObjectCoverage(spokenObjects);
+      found.headParts = row->PartsNamed(headWords);
+      found.phraseParts = row->PartsNamed(phraseWords);
+      found.compoundParts = row->PartsNamed(compoundWords);
+      found.acted = spoken.Count(
+          {&row->Does}, [&](const std::string& term) { return spokenActions.contains(term); }, anyToken);
+      found.told = row->Describes.empty() ? 0 : spoken.Count({&row->Describes}, anyTerm, anyToken);
       found.sensed = sense;
       found.agrees = headHit;
       found.spoken = n;
       found.sawObjects = !spokenObjects.empty();
 
-      auto known = std::find_if(state.candidates.begin(), state.candidates.end(),
-                                [&](const Candidate& c) { return c.row->Name == row->Name; });
-      if (known == state.candidates.end()) {
+      const auto [known, first] = state.candidateAt.try_emplace(row->Name, state.candidates.size());
+      if (first) {
         state.candidates.push_back(found);
         continue;
       }
-      Candidate& c = *known;
+      Candidate& c = state.candidates[known->second];
       c.sensed = std::max(c.sensed, found.sensed);
       c.parts = std::max(c.parts, found.parts);
       c.share = std::max(c.share, found.share);

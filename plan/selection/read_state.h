@@ -8,6 +8,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/parsed.h"
@@ -47,6 +49,11 @@ struct ReadState {
   std::vector<std::string> turn;       // the tokens of every clause
 
   std::vector<Candidate> candidates;  // in order of first admission
+  // The place of each candidate by its row's name, kept while the clauses
+  // are read so that a clause admitting a thousand rows does not search the
+  // candidates for each; the cascade narrows the candidates afterwards
+  // without it.
+  std::unordered_map<std::string_view, std::size_t> candidateAt;
   std::string decidedBy = "admission";
   std::string stage = "admission";
   std::vector<std::string> narrowedFrom;

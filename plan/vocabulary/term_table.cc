@@ -28,6 +28,19 @@ std::set<std::u16string> CaseFreeSetOf(const std::vector<std::string>& names) {
   return set;
 }
 
+// Closest, for spoken words held in a set.
+std::optional<Rung> ClosestSpoken(const OrdinalMap<Rung>& at, const std::vector<std::string>& terms,
+                                  const OrdinalSet& spoken) {
+  std::optional<Rung> closest;
+  for (const std::string& term : terms) {
+    if (!spoken.contains(term)) continue;
+    const auto entry = at.find(term);
+    const Rung rung = entry != at.end() ? entry->second : Rung::L0;
+    if (!closest || rung < *closest) closest = rung;
+  }
+  return closest;
+}
+
 }  // namespace
 
 int ToolTerms::PartsNamed(const std::vector<std::string>& spoken) const {
@@ -41,6 +54,20 @@ int ToolTerms::PartsNamed(const std::vector<std::string>& spoken) const {
 }
 
 double ToolTerms::ObjectCoverage(const std::vector<std::string>& spoken) const {
+  if (ToParts.empty()) return 0.0;
+  return static_cast<double>(PartsNamed(spoken)) / static_cast<double>(ToParts.size());
+}
+
+int ToolTerms::PartsNamed(const OrdinalSet& spoken) const {
+  if (ToParts.empty() || spoken.empty()) return 0;
+  int named = 0;
+  for (const std::vector<std::string>& part : ToParts)
+    if (std::any_of(part.begin(), part.end(), [&](const std::string& term) { return spoken.contains(term); }))
+      ++named;
+  return named;
+}
+
+double ToolTerms::ObjectCoverage(const OrdinalSet& spoken) const {
   if (ToParts.empty()) return 0.0;
   return static_cast<double>(PartsNamed(spoken)) / static_cast<double>(ToParts.size());
 }
@@ -65,6 +92,12 @@ Rung ToolTerms::Reach(const std::vector<std::string>& spoken_actions,
                       const std::vector<std::string>& spoken_objects) const {
   const Rung action = Closest(&DoesAt, Does, spoken_actions).value_or(Rung::L0);
   const Rung object = Closest(&ToAt, To, spoken_objects).value_or(Rung::L0);
+  return std::max(action, object);
+}
+
+Rung ToolTerms::Reach(const OrdinalSet& spoken_actions, const OrdinalSet& spoken_objects) const {
+  const Rung action = ClosestSpoken(DoesAt, Does, spoken_actions).value_or(Rung::L0);
+  const Rung object = ClosestSpoken(ToAt, To, spoken_objects).value_or(Rung::L0);
   return std::max(action, object);
 }
 

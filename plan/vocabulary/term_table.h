@@ -58,6 +58,12 @@ struct ToolTerms {
   // the closest action and object rungs, a side that met nothing counting L0.
   Rung Reach(const std::vector<std::string>& spoken_actions,
              const std::vector<std::string>& spoken_objects) const;
+  // The same measures of spoken words held in a set: each of the tool's
+  // terms is looked up there, so a turn that speaks a thousand words costs
+  // each tool its own terms, not its terms times the words.
+  int PartsNamed(const OrdinalSet& spoken) const;
+  double ObjectCoverage(const OrdinalSet& spoken) const;
+  Rung Reach(const OrdinalSet& spoken_actions, const OrdinalSet& spoken_objects) const;
   // The lowest rung at which a spoken word is among `terms` (a term without a
   // rung in `at`, or with `at` null, counts L0); nullopt when none is.
   static std::optional<Rung> Closest(const OrdinalMap<Rung>* at,

@@ -74,30 +74,54 @@ TEST(ToolTermsTest, PartsNamedAndObjectCoverage) {
   const ToolTerms row = FileRow();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    // Spoken words given as a list or as a set measure alike.
+    const OrdinalSet set(r.spoken.begin(), r.spoken.end());
     EXPECT_EQ(row.PartsNamed(r.spoken), r.parts);
+    EXPECT_EQ(row.PartsNamed(set), r.parts);
     EXPECT_DOUBLE_EQ(row.ObjectCoverage(r.spoken), r.coverage);
+    EXPECT_DOUBLE_EQ(row.ObjectCoverage(set), r.coverage);
   }
   ToolTerms without_parts = FileRow();
   without_parts.ToParts.clear();
-  EXPECT_EQ(without_parts.PartsNamed({"file"}), 0);  // even though "file" is in To
-  EXPECT_DOUBLE_EQ(without_parts.ObjectCoverage({"file"}), 0.0);
+  const std::vector<std::string> file = {"file"};
+  EXPECT_EQ(without_parts.PartsNamed(file), 0);  // even though "file" is in To
+  EXPECT_EQ(without_parts.PartsNamed(OrdinalSet{"file"}), 0);
+  EXPECT_DOUBLE_EQ(without_parts.ObjectCoverage(file), 0.0);
+  EXPECT_DOUBLE_EQ(without_parts.ObjectCoverage(OrdinalSet{"file"}), 0.0);
 }
 
 TEST(ToolTermsTest, CoverageOfOneOfThreeParts) {
   ToolTerms row;
   row.ToParts = {{"a"}, {"b"}, {"c"}};
-  EXPECT_DOUBLE_EQ(row.ObjectCoverage({"b"}), 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(row.ObjectCoverage(std::vector<std::string>{"b"}), 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(row.ObjectCoverage(OrdinalSet{"b"}), 1.0 / 3.0);
 }
 
-TEST(ToolTermsTest, ReachTakesTheHigherSide) {
+TEST(ToolTermsTest, ReachTakesTheHigherSideOfTheClosestRungs) {
   ToolTerms row;
-  row.Does = {"send"};
-  row.DoesAt = {{"send", Rung::L0}};
-  row.To = {"mail"};
-  row.ToAt = {{"mail", Rung::L2}};
-  EXPECT_EQ(row.Reach({"send"}, {"mail"}), Rung::L2);
-  EXPECT_EQ(row.Reach({"send"}, {"parcel"}), Rung::L0);
-  EXPECT_EQ(row.Reach({}, {}), Rung::L0);
+  row.Does = {"post", "send"};
+  row.DoesAt = {{"post", Rung::L3}, {"send", Rung::L0}};
+  row.To = {"letter", "mail"};
+  row.ToAt = {{"mail", Rung::L2}};  // "letter" has no rung: L0
+  struct Row {
+    const char* name;
+    std::vector<std::string> actions, objects;
+    Rung reach;
+  };
+  const std::array<Row, 6> rows = {{
+      {"object side higher", {"send"}, {"mail"}, Rung::L2},
+      {"action side higher", {"post"}, {"mail"}, Rung::L3},
+      {"closest action of two", {"send", "post"}, {"mail"}, Rung::L2},
+      {"a term without a rung", {"send"}, {"letter", "mail"}, Rung::L0},
+      {"object side met nothing", {"send"}, {"parcel"}, Rung::L0},
+      {"nothing spoken", {}, {}, Rung::L0},
+  }};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(row.Reach(r.actions, r.objects), r.reach);
+    EXPECT_EQ(row.Reach(OrdinalSet(r.actions.begin(), r.actions.end()), OrdinalSet(r.objects.begin(), r.objects.end())),
+              r.reach);
+  }
 }
 
 TEST(ToolTermsTest, ClosestTakesTheLowestRungAndDefaultsToL0) {
