@@ -45,9 +45,10 @@ std::pair<int, int> SpokenForms::Positions(const std::vector<std::string>& terms
   if (!Indexed()) {
     for (int j = 0; j < static_cast<int>(tokens_.size()); ++j) {
       const std::vector<std::string>& forms = memo_.Of(*entries_[static_cast<std::size_t>(j)]);
-      const bool names = std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
-        return std::binary_search(terms.begin(), terms.end(), form, OrdinalLess{});
-      });
+      // Searched as the index finds them, so that the answer never depends
+      // on which of the two gives it, whatever the order of the terms.
+      const bool names =
+          std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return In(terms, form); });
       if (!names || (undetermined && Selector::Reader::Determined(tokens_, j))) continue;
       if (first < 0) first = j;
       last = j;

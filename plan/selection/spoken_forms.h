@@ -40,9 +40,8 @@ class SpokenForms {
               const std::vector<FormsMemo::Entry*>& entries, int walked = kWalkedQuestions)
       : memo_(memo), tokens_(tokens), entries_(entries), walks_left_(walked) {}
 
-  // The first and last index of a token with a form among `terms` (in
-  // ordinal order); -1 when none. With `undetermined`, tokens under a
-  // determiner do not count.
+  // The first and last index of a token with a form among `terms`; -1 when
+  // none. With `undetermined`, tokens under a determiner do not count.
   std::pair<int, int> Positions(const std::vector<std::string>& terms, bool undetermined);
 
   // How many tokens have a form among the terms of `lists` that `keep`
