@@ -13,6 +13,7 @@
 #include "plan/selection/marks.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/table_view.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/selection/word_forms.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "bench/tool_reading_terms.h"
@@ -127,10 +128,12 @@ void BM_Bind(benchmark::State& state) {
   const Fixture fixture;
   const auto [marks, turn] = MarkAndLex(fixture);
   for (auto _ : state) {
+    // The facts of the turn made for the one tool, as a lone supply makes them.
+    reading::FormsMemo memo(fixture.reader);
+    reading::TurnFacts facts(fixture.reader, turn, fixture.actions, fixture.objects, &marks);
     std::set<int> claimed;
     OrdinalMap<std::string> values;
-    benchmark::DoNotOptimize(
-        fixture.reader.Bind(fixture.tool, turn, fixture.actions, fixture.objects, claimed, &marks, &values));
+    benchmark::DoNotOptimize(fixture.reader.Bind(fixture.tool, facts, claimed, &values));
   }
 }
 BENCHMARK(BM_Bind)->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plan/selection/marks.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
@@ -90,10 +91,13 @@ class DateNeeds {
 
 }  // namespace
 
-OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::string>& turn,
-                                  const OrdinalSet& actionTerms, const OrdinalSet& objectTerms, std::set<int>& claimed,
-                                  const Marks* marks, OrdinalMap<std::string>* values) const {
-  reading::FormsMemo memo(*this);
+OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& facts, std::set<int>& claimed,
+                                  OrdinalMap<std::string>* values) const {
+  reading::FormsMemo& memo = facts.memo();
+  const std::vector<std::string>& turn = facts.turn();
+  const OrdinalSet& actionTerms = facts.actionTerms();
+  const OrdinalSet& objectTerms = facts.objectTerms();
+  const Marks* const marks = facts.marks();
   OrdinalSet taken;
   // Parallel to the tool's Needs: whether the parameter is in `taken`.
   std::vector<bool> taken_at(tool.Needs.size(), false);
@@ -120,14 +124,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     }
     return std::equal_range(needs_by_name.begin(), needs_by_name.end(), std::string_view(parameter), by_name);
   };
-  const int count = static_cast<int>(turn.size());
+  const int count = facts.count();
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
-  reading::TypedWords typed(*this, marks);
+  reading::TypedWords& typed = facts.typed();
   auto literal = [&](int at) { return typed.Literal(token(at)); };
-  // The claimed positions as flags too, as every rule asks at every position.
-  std::vector<char> claimed_at(turn.size(), 0);
-  for (const int at : claimed)
-    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
+  // The claimed positions as flags too, as every rule asks at every
+  // position: the facts' flags, which the caller set from `claimed`.
+  std::vector<char>& claimed_at = facts.Claimed();
   auto claim = [&](int at) {
     claimed.insert(at);
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
@@ -135,25 +138,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto is_claimed = [&](int at) {
     return at >= 0 && at < count ? claimed_at[static_cast<std::size_t>(at)] == 1 : claimed.contains(at);
   };
-  // What each token is as a mark, read once per position for the same reason.
-  // Every mark begins with a byte above ASCII, so a plain word is passed at
-  // its first byte.
-  static_assert(static_cast<unsigned char>(ReferenceMark.front()) >= 0x80 &&
-                static_cast<unsigned char>(DateMark.front()) >= 0x80 &&
-                static_cast<unsigned char>(SpanMark.front()) >= 0x80 &&
-                static_cast<unsigned char>(LabelMark.front()) >= 0x80);
-  enum : unsigned char { kReference = 1, kDate = 2, kSpan = 4, kLabel = 8 };
-  std::vector<unsigned char> mark_kinds(turn.size(), 0);
-  for (std::size_t at = 0; at < turn.size(); ++at) {
-    const std::string& t = turn[at];
-    if (t.empty() || static_cast<unsigned char>(t.front()) < 0x80) continue;
-    mark_kinds[at] = static_cast<unsigned char>((IsReference(t) ? kReference : 0) | (IsDate(t) ? kDate : 0) |
-                                                (IsSpan(t) ? kSpan : 0) | (IsLabel(t) ? kLabel : 0));
-  }
-  auto mark_at = [&](int at, unsigned char kinds) { return (mark_kinds[static_cast<std::size_t>(at)] & kinds) != 0; };
-  auto reference_at = [&](int at) { return mark_at(at, kReference); };
-  auto label_at = [&](int at) { return mark_at(at, kLabel); };
-  auto marked_at = [&](int at) { return mark_at(at, kReference | kDate | kSpan); };
+  auto reference_at = [&](int at) { return facts.ReferenceAt(at); };
+  auto marked_at = [&](int at) { return facts.MarkedAt(at); };
+  using Facts = reading::TurnFacts;
   auto take = [&](const std::string& parameter, int at, std::string value) {
     taken.insert(parameter);
     if (tool.Needs.size() <= kFewNeeds) {
@@ -167,60 +154,12 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     if (values != nullptr) (*values)[parameter] = std::move(value);
   };
 
-  // What the rules ask of each position, made once per position: every rule
-  // walks the turn, and each question of a word costs a look-up of its forms.
-  struct Facts {
-    reading::FormsMemo::Entry* word = nullptr;  // of the word, without a label mark
-    signed char term = -1;                       // -1 until asked
-  };
-  std::vector<Facts> facts(turn.size());
-  // The memo's own list, valid while no other list's entries are asked for,
-  // which no rule does.
-  const std::vector<reading::FormsMemo::Entry*>& entries = memo.EntriesOf(turn);
-  auto entry_at = [&](int at) -> reading::FormsMemo::Entry& { return *entries[static_cast<std::size_t>(at)]; };
-  auto forms_at = [&](int at) -> const std::vector<std::string>& { return memo.Of(entry_at(at)); };
-  auto word_forms_at = [&](int at) -> const std::vector<std::string>& {
-    Facts& f = facts[static_cast<std::size_t>(at)];
-    if (f.word == nullptr) f.word = label_at(at) ? &memo.EntryOf(Word(token(at))) : &entry_at(at);
-    return memo.Of(*f.word);
-  };
+  auto word_forms_at = [&](int at) -> const std::vector<std::string>& { return facts.WordFormsAt(at); };
   // Whether some form of the token at `at` is one of the terms.
-  auto names_at = [&](int at, const auto& terms) {
-    for (const auto& form : forms_at(at)) {
-      if (In(terms, form)) return true;
-    }
-    return false;
-  };
-  auto closed_at = [&](int at) { return memo.ClosedClass(entry_at(at)); };
-  auto term_at = [&](int at) {
-    Facts& f = facts[static_cast<std::size_t>(at)];
-    if (f.term < 0) f.term = names_at(at, actionTerms) || names_at(at, objectTerms) ? 1 : 0;
-    return f.term == 1;
-  };
-  auto verbal_at = [&](int at) { return memo.Verbal(entry_at(at)); };
-  auto plain_at = [&](int at) { return !marked_at(at) && !label_at(at) && !closed_at(at); };
-  auto nouns_at = [&](int at) {
-    OrdinalSet nouns;
-    if (at < 0 || at >= count) return nouns;
-    for (const auto& form : word_forms_at(at)) {
-      if (In(objectTerms, form)) nouns.emplace(form);
-    }
-    return nouns;
-  };
-  // Whether nouns_at(at) is not empty, without making the set.
-  auto noun_at = [&](int at) {
-    if (at < 0 || at >= count) return false;
-    const std::vector<std::string>& forms = word_forms_at(at);
-    return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return In(objectTerms, form); });
-  };
-  // NounBefore, from the facts above.
-  auto noun_before = [&](int at) {
-    if (at > 1 && at - 1 < count && label_at(at - 1)) {
-      OrdinalSet nouns = nouns_at(at - 2);
-      if (!nouns.empty()) return nouns;
-    }
-    return at > 0 ? nouns_at(at - 1) : OrdinalSet();
-  };
+  auto names_at = [&](int at, const auto& terms) { return facts.NamesAt(at, terms); };
+  auto term_at = [&](int at) { return facts.TermAt(at); };
+  auto verbal_at = [&](int at) { return facts.VerbalAt(at); };
+  auto plain_at = [&](int at) { return facts.PlainAt(at); };
   // Whether each required parameter is a scope or a date parameter, asked
   // once per parameter rather than once per rule and position.
   std::vector<signed char> scope_flags(tool.Needs.size(), -1), date_flags(tool.Needs.size(), -1);
@@ -260,35 +199,27 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   // The first unbound parameter that passes a test of the nouns, for tests
   // that ask only of the nouns and the parameter. Such a test never changes
   // its answer and a bound parameter stays bound, so each test's search for
-  // the same nouns resumes where it last stopped (`from`, by nouns): a turn
-  // that repeats a noun no parameter takes costs the parameters once, not
-  // once per repeat.
-  auto first_for = [&](std::unordered_map<std::string, std::size_t>& from, const OrdinalSet& nouns,
-                       auto&& test) -> std::optional<std::string> {
-    std::string key;
-    for (const std::string& noun : nouns) key += noun + '\n';
-    std::size_t& k = from[key];
+  // the same nouns resumes where it last stopped (`from`, by the nouns'
+  // key): a turn that repeats a noun no parameter takes costs the parameters
+  // once, not once per repeat, and each repeat after costs a look-up.
+  auto first_for = [&](reading::PerCall<std::size_t>& from, int nouns, auto&& test) -> std::optional<std::string> {
+    std::size_t& k = from.Of(static_cast<std::size_t>(nouns));
     for (; k < tool.Needs.size(); ++k) {
       if (!taken_at[k] && test(tool.Needs[k])) return tool.Needs[k];
     }
     return std::nullopt;
   };
-  std::unordered_map<std::string, std::size_t> holding_from;
-  auto first_holding = [&](const OrdinalSet& nouns) {
-    return first_for(holding_from, nouns, [&](const std::string& need) { return Holds(tool, nouns, need); });
+  reading::PerCall<std::size_t>& holding_from = facts.HoldingFrom();
+  holding_from.Forget();
+  auto first_holding = [&](int nouns) {
+    const OrdinalSet& set = facts.Nouns(nouns);
+    return first_for(holding_from, nouns, [&](const std::string& need) { return Holds(tool, set, need); });
   };
   auto last_segment_in = [&](const std::string& parameter, const std::vector<std::string>& words) {
     const std::vector<std::string>& segments = memo.Segments(parameter);
     return !segments.empty() && In(words, segments.back());
   };
-  std::optional<bool> names_scope;
-  auto turn_names_scope = [&]() {
-    if (!names_scope) {
-      names_scope = false;
-      for (int p = 0; p < count && !*names_scope; ++p) names_scope = names_at(p, ScopeWords);
-    }
-    return *names_scope;
-  };
+  auto turn_names_scope = [&]() { return facts.Scopes().names_scope; };
 
   // The scope has been given by name elsewhere, as in "workspace §1".
   auto scope_given = [&](const std::string& scope, int at) {
@@ -306,7 +237,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
 
   // Binds the reference at `at` to the first parameter holding the nouns; a
   // pair such as owner/repo also fills the tool's one scope.
-  auto reference = [&](int at, const OrdinalSet& nouns) {
+  auto reference = [&](int at, int nouns) {
     auto parameter = first_holding(nouns);
     if (!parameter) return;
     const std::string value = literal(at);
@@ -327,12 +258,10 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     take(*parameter, at, value);
   };
 
+  const Facts::Lists& lists = facts.BindLists();
+
   // 1. A reference after its noun: ticket §0.
-  for (int l = 1; l < count; ++l) {
-    if (!reference_at(l)) continue;
-    const OrdinalSet nouns = noun_before(l);
-    if (!nouns.empty()) reference(l, nouns);
-  }
+  for (const Facts::Placed& placed : lists.references_after_nouns) reference(placed.at, placed.key);
 
   // 2. Every segment of every required parameter; made when rule 3 first
   // needs it, as most turns hold no reference before a noun.
@@ -349,24 +278,20 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   };
 
   // 3. A reference before its noun: the §0 ticket.
-  for (int l = 0; l + 1 < count; ++l) {
-    if (!reference_at(l) || is_claimed(l) || label_at(l + 1)) continue;
-    if (marks == nullptr || !marks->BeforeNoun.contains(MarkIndex(token(l)))) continue;
-    if (!noun_before(l).empty()) continue;
+  for (const int l : lists.references_before_nouns) {
+    if (is_claimed(l)) continue;
     OrdinalSet nouns;
     for (const auto& form : word_forms_at(l + 1)) {
       if (In(objectTerms, form) || In(own_segments(), form)) nouns.emplace(form);
     }
-    if (!nouns.empty()) reference(l, nouns);
+    if (!nouns.empty()) reference(l, facts.KeyOf(nouns));
   }
 
   // 4. A word after "for" and a noun: for customer acme.
-  for (int k = 2; k < count; ++k) {
-    if (std::string_view(token(k - 2)) != "for" || is_claimed(k) || !plain_at(k) || term_at(k)) continue;
-    const OrdinalSet nouns = nouns_at(k - 1);
-    if (nouns.empty()) continue;
-    auto parameter = first_holding(nouns);
-    if (parameter) take(*parameter, k, literal(k));
+  for (const Facts::Placed& placed : lists.after_for_and_noun) {
+    if (is_claimed(placed.at)) continue;
+    auto parameter = first_holding(placed.key);
+    if (parameter) take(*parameter, placed.at, literal(placed.at));
   }
 
   // The date parameters, searched from where the last search stopped (a
@@ -382,8 +307,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   int date_takes = 0;  // bindings made by rule 5 so far
 
   // 5. Dates by their role; a range fills a start and an end.
-  for (int l = 0; l < count; ++l) {
-    if (!mark_at(l, kDate) || is_claimed(l)) continue;
+  for (const int l : lists.dates) {
+    if (is_claimed(l)) continue;
     std::string role;
     Marks::HalfPair halves;
     const int index = MarkIndex(token(l));
@@ -397,7 +322,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
                          [&](const std::string& need, DateNeeds::Role kind) { return HasSegment(need, *segments[kind]); });
     }
     const std::string* only = nullptr;
-    if (!date_needs->AnyUnbound(only)) continue;
+    // A bound parameter stays bound: with none left, no later date binds.
+    if (!date_needs->AnyUnbound(only)) break;
     if (halves) {
       // A range with a start but no end binds nothing, so until something
       // is bound the same search finds the same.
@@ -429,15 +355,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     const std::string* const placed = only_unbound([&](const std::string& need) { return is_scope(need); });
     if (placed != nullptr && !turn_names_scope()) {
       const std::string& scope = *placed;
-      for (int j = 1; j < count; ++j) {
-        if (!reference_at(j) || is_claimed(j)) continue;
-        std::string_view w = token(j - 1);
-        if (In(Selector::Determiners, w) && j >= 2) w = token(j - 2);
-        if (!In(Selector::Placing, w)) continue;
+      for (const Facts::Placed& reference_placed : facts.Scopes().placed_references) {
+        const int j = reference_placed.at;
+        if (is_claimed(j)) continue;
         const std::string value = literal(j);
         const std::size_t split = reading::PairCut(value);
         const std::string* const other = only_unbound([&](const std::string& need) { return need != scope; });
-        if ((w == "for" || w == "from") && (split == std::string::npos || other == nullptr)) {
+        if (reference_placed.key == 1 && (split == std::string::npos || other == nullptr)) {
           const bool only_dates =
               first_unbound([&](const std::string& need) { return need != scope && !is_date(need); }) == nullptr;
           if (!only_dates) continue;
@@ -459,12 +383,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   {
     const std::string* const scope = only_unbound([&](const std::string& need) { return is_scope(need); });
     if (scope != nullptr && !turn_names_scope()) {
-      for (int a = 1; a < count; ++a) {
-        const std::string& word = token(a);
-        const std::string_view before = token(a - 1);
-        if (is_claimed(a) || !plain_at(a)) continue;
-        if (before != "in" && before != "within" && before != "under") continue;
-        if (In(Light, word) || In(Openers, word) || term_at(a) || verbal_at(a)) continue;
+      for (const int a : facts.Scopes().placed_words) {
+        if (is_claimed(a)) continue;
         take(*scope, a, literal(a));
         break;
       }
@@ -472,19 +392,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   }
 
   // 8. An identity value right after its noun: open ticket foo.
-  std::unordered_map<std::string, std::size_t> identity_from;
-  for (int a = 1; a < count; ++a) {
-    const std::string& word = token(a);
-    if (is_claimed(a) || !plain_at(a)) continue;
-    // The word before first: most words follow no noun, and the tests are
-    // pure, so their order changes no answer.
-    if (closed_at(a - 1) || !noun_at(a - 1)) continue;
-    if (a + 1 < count && !closed_at(a + 1) && !In(Openers, token(a + 1))) continue;
-    if (In(Light, word) || In(Openers, word)) continue;
-    if (Utf16Length(word) > 4 && (EndsWith(word, "ing") || EndsWith(word, "ed"))) continue;
-    if (term_at(a) || verbal_at(a)) continue;
-    const OrdinalSet nouns = nouns_at(a - 1);
-    auto parameter = first_for(identity_from, nouns, [&](const std::string& need) {
+  reading::PerCall<std::size_t>& identity_from = facts.IdentityFrom();
+  identity_from.Forget();
+  for (const Facts::Placed& placed : lists.after_nouns) {
+    const int a = placed.at;
+    if (is_claimed(a)) continue;
+    const OrdinalSet& nouns = facts.Nouns(placed.key);
+    auto parameter = first_for(identity_from, placed.key, [&](const std::string& need) {
       if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
       const std::vector<std::string>& segments = memo.Segments(need);
       return segments.size() == 1 && NamesTerm(*this, segments.front(), nouns);
@@ -496,17 +410,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   {
     const std::string* const scope = only_unbound([&](const std::string& need) { return is_scope(need); });
     if (scope != nullptr) {
-      for (int a = 1; a + 1 < count; ++a) {
-        const std::string& word = token(a);
-        const std::string_view before = token(a - 1);
-        if (is_claimed(a) || !plain_at(a)) continue;
-        if (!ShareForm(word_forms_at(a + 1), ScopeWords)) continue;
-        if (!In(Selector::Determiners, before) && !In(Selector::Placing, before) &&
-            !In(Selector::Demonstratives, before)) {
-          continue;
-        }
-        if (before == "a" || before == "an" || before == "every" || before == "each") continue;
-        if (In(Light, word) || term_at(a) || verbal_at(a)) continue;
+      for (const int a : facts.Scopes().before_scope_words) {
+        if (is_claimed(a)) continue;
         take(*scope, a, literal(a));
         break;
       }
@@ -519,9 +424,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
         only_unbound([&](const std::string& need) { return last_segment_in(need, TypeWords); });
     if (type != nullptr) {
       std::vector<int> found;
-      for (int a = 0; a < count; ++a) {
-        if (is_claimed(a) || closed_at(a) || marked_at(a)) continue;
-        if (!names_at(a, objectTerms) || names_at(a, tool.To)) continue;
+      for (const int a : facts.Objects()) {
+        if (is_claimed(a) || names_at(a, tool.To)) continue;
         const std::string_view before = At(turn, a - 1);
         if (before == "for" || before == "of" || (a + 1 < count && names_at(a + 1, tool.To))) {
           found.push_back(a);
@@ -541,22 +445,14 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
     // marked text when the two counts agree; otherwise (asides, rewritten
     // contractions, a turn that is one clause of the text) the first, as
     // for any value.
-    std::vector<int> nth;  // each position's count of equal tokens before it
-    std::unordered_map<const reading::FormsMemo::Entry*, int> totals;
     auto typed_at = [&](int p) {
       if (marked_at(p)) return literal(p);
-      if (nth.empty()) {
-        nth.resize(turn.size());
-        for (int q = 0; q < count; ++q) nth[static_cast<std::size_t>(q)] = totals[&entry_at(q)]++;
-      }
       const std::vector<std::size_t>& offsets = typed.Occurrences(token(p));
-      if (static_cast<int>(offsets.size()) != totals[&entry_at(p)]) return literal(p);
-      return marks->Text.substr(offsets[static_cast<std::size_t>(nth[static_cast<std::size_t>(p)])],
-                                token(p).size());
+      if (static_cast<int>(offsets.size()) != facts.KindCount(p)) return literal(p);
+      return marks->Text.substr(offsets[static_cast<std::size_t>(facts.NthOfItsKind(p))], token(p).size());
     };
     if (name != nullptr && marks != nullptr) {
-      for (int l = 0; l + 1 < count; ++l) {
-        if (!In(Naming, token(l))) continue;
+      for (const int l : facts.Naming()) {
         std::vector<int> positions;
         std::string joined;
         for (int p = l + 1; p < count && !is_claimed(p); ++p) {
@@ -580,16 +476,11 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, const std::vector<std::
   auto currency = first_unbound([&](const std::string& need) { return HasSegment(need, CurrencyWords); });
   if (currency && marks != nullptr) {
     bool bound = false;
-    for (int l = 0; l < count && !bound; ++l) {
-      const std::string& word = token(l);
-      if (is_claimed(l) || mark_at(l, kDate | kSpan) || closed_at(l)) continue;
-      // A plain token's literal is spelled with as many units as the token.
-      if (!marked_at(l) && word.size() != 3) continue;
-      const std::string value = literal(l);
-      if (ThreeCapitals(value) && !term_at(l)) {
-        take(*currency, l, value);
-        bound = true;
-      }
+    for (const int l : facts.CurrencyCodes()) {
+      if (is_claimed(l)) continue;
+      take(*currency, l, literal(l));
+      bound = true;
+      break;
     }
     if (!bound) {
       int unit = -1;

@@ -96,9 +96,16 @@ class Cascade {
     });
   }
 
+  // The facts of the turn every tool's arguments are weighed against.
+  TurnFacts& Facts() const {
+    if (!s_.facts)
+      s_.facts = std::make_unique<TurnFacts>(reader_, s_.turn, s_.actionTerms(), s_.objectTerms(), &s_.parsed.Marks);
+    return *s_.facts;
+  }
+
   std::vector<std::string> Gaps(const ToolTerms& row) const {
     std::set<int> claimed;
-    return reader_.Supply(row, s_.turn, s_.actionTerms(), s_.objectTerms(), claimed, &s_.parsed.Marks, nullptr);
+    return reader_.Supply(row, Facts(), claimed, nullptr);
   }
 
   bool ValueLike(int at) const;
@@ -177,7 +184,7 @@ void Cascade::References() {
   if (Count() < 2 || s_.references <= 0) return;
   std::vector<int> held;
   for (std::size_t i = 0; i < Count(); ++i) {
-    held.push_back(reader_.Held(Row(i), s_.turn, s_.actionTerms(), s_.objectTerms(), &s_.parsed.Marks));
+    held.push_back(reader_.Held(Row(i), Facts()));
   }
   const int most = *std::max_element(held.begin(), held.end());
   if (most < s_.references) {
@@ -337,13 +344,11 @@ Selection Cascade::Answer() {
 
   const Candidate& chosen = s_.candidates[0];
   const ToolTerms& row = *chosen.row;
-  const Reader::Marks* marks = &s_.parsed.Marks;
   // One supply serves both: the positions it claims are those the
   // unanswerable test asks about, with or without the values.
   OrdinalMap<std::string> values;
   std::set<int> claimed;
-  std::vector<std::string> missing =
-      reader_.Supply(row, s_.turn, s_.actionTerms(), s_.objectTerms(), claimed, marks, &values);
+  std::vector<std::string> missing = reader_.Supply(row, Facts(), claimed, &values);
   if (reader_.LeftUnanswerable(row, s_.turn, s_.objectTerms(), claimed)) return std::move(answer);
   answer.Tool = row.Name;
   answer.Candidates = {row.Name};

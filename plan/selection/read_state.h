@@ -6,6 +6,7 @@
 // on the stack of one Read call and is never shared between threads.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "plan/selection/parsed.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/selection.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/support/text.h"
 
 namespace kiv::reading {
@@ -47,6 +49,9 @@ struct ReadState {
   const OrdinalSet* lemmas = nullptr;  // the table's verb lemmas, or null
   OrdinalSet joiners;                  // name segments that are prepositions
   std::vector<std::string> turn;       // the tokens of every clause
+  // What binding and supply ask of the turn whatever the tool, made when
+  // the cascade first weighs a tool's arguments.
+  std::unique_ptr<TurnFacts> facts;
 
   std::vector<Candidate> candidates;  // in order of first admission
   // The place of each candidate by its row's name, kept while the clauses

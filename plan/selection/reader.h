@@ -46,6 +46,7 @@ class FormsCache;
 class CallForms;
 class FormsMemo;
 class ByFirstLetter;
+class TurnFacts;
 }  // namespace kiv::reading
 namespace kiv {
 struct SlipAudit;
@@ -337,13 +338,17 @@ class Reader final : public Vocabulary::WordReading {
   // Binds values of the turn to the tool's required parameters by the shape
   // of the turn; returns the parameters bound. Adds the positions it uses to
   // `claimed`; writes values only when `values` is given.
-  OrdinalSet Bind(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
-                  const OrdinalSet& objectTerms, std::set<int>& claimed, const Marks* marks,
+  // `claimed` must be flagged in the facts' Claimed() too.
+  OrdinalSet Bind(const ToolTerms& tool, reading::TurnFacts& facts, std::set<int>& claimed,
                   OrdinalMap<std::string>* values) const;
   // Returns the required parameters the turn leaves missing, in order.
   std::vector<std::string> Supply(const ToolTerms& tool, const std::vector<std::string>& turn,
                                   const OrdinalSet& actionTerms, const OrdinalSet& objectTerms, std::set<int>& claimed,
                                   const Marks* marks, OrdinalMap<std::string>* values) const;
+  // As above, with the facts of the turn, its terms and its marks: a
+  // reading that weighs many tools against one turn makes them once.
+  std::vector<std::string> Supply(const ToolTerms& tool, reading::TurnFacts& facts, std::set<int>& claimed,
+                                  OrdinalMap<std::string>* values) const;
   // Whether the multi-word name is spoken ending at `position`.
   bool NamedWhole(const std::vector<std::string>& segments, const std::vector<std::string>& turn, int position) const;
   std::vector<std::string> MissingFor(const ToolTerms& tool, const std::vector<std::string>& turn,
@@ -351,6 +356,7 @@ class Reader final : public Vocabulary::WordReading {
   // The distinct references the tool takes that follow a noun.
   int Held(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
            const OrdinalSet& objectTerms, const Marks* marks) const;
+  int Held(const ToolTerms& tool, reading::TurnFacts& facts) const;
   // Whether a reference of the turn names the tool's object but the tool
   // cannot take it.
   bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,

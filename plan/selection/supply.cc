@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plan/selection/marks.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
@@ -20,74 +21,11 @@
 namespace kiv {
 
 using reading::In;
+using reading::Numbered;
 using reading::NamesTerm;
 using reading::ShareForm;
 
 namespace {
-
-// Keys numbered 0, 1, 2... in the order first added, found by an open
-// hash: the texts a turn speaks, a tool's parameter names, the pairs of a
-// text and an asked noun. Each is hashed once where it is met, and what is
-// kept per key is an array indexed by number, not a node per key.
-template <typename Key, typename Hash>
-class Numbered {
- public:
-  explicit Numbered(std::size_t expected) {
-    std::size_t slots = 16;
-    while (slots < 2 * expected) slots *= 2;
-    slots_.assign(slots, -1);
-    keys_.reserve(expected);
-  }
-
-  // The number of the key, or -1.
-  int Find(const Key& key) const {
-    for (std::size_t slot = Hash()(key) & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
-      const int id = slots_[slot];
-      if (id < 0 || keys_[static_cast<std::size_t>(id)] == key) return id;
-    }
-  }
-
-  // The number of the key, given it now if it had none.
-  int Add(const Key& key) {
-    // Half full at most, so a probe ends soon at an empty slot.
-    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
-    std::size_t slot = Hash()(key) & (slots_.size() - 1);
-    for (; slots_[slot] >= 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (keys_[static_cast<std::size_t>(slots_[slot])] == key) return slots_[slot];
-    }
-    slots_[slot] = static_cast<int>(keys_.size());
-    keys_.push_back(key);
-    return slots_[slot];
-  }
-
-  std::size_t size() const { return keys_.size(); }
-
- private:
-  void Grow() {
-    slots_.assign(slots_.size() * 2, -1);
-    for (std::size_t id = 0; id < keys_.size(); ++id) {
-      std::size_t slot = Hash()(keys_[id]) & (slots_.size() - 1);
-      while (slots_[slot] >= 0) slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = static_cast<int>(id);
-    }
-  }
-
-  std::vector<int> slots_;
-  std::vector<Key> keys_;
-};
-
-// Whether the token is a preposition other than "of": the scan for a value
-// stops there. Asked at nearly every position of a turn, so the list is
-// hashed once.
-bool StopsScan(std::string_view token) {
-  static const Numbered<std::string_view, reading::WordHash> stops = [] {
-    Numbered<std::string_view, reading::WordHash> words(Selector::Prepositions.size());
-    for (const std::string_view word : Selector::Prepositions)
-      if (word != "of") words.Add(word);
-    return words;
-  }();
-  return stops.Find(token) >= 0;
-}
 
 // The hash of a pair packed in 64 bits: mixed so that the low bits the open
 // hash reads depend on both halves.
@@ -118,12 +56,33 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
                                                   std::set<int>& claimed, const Marks* marks,
                                                   OrdinalMap<std::string>* values) const {
   reading::FormsMemo memo(*this);
-  reading::TypedWords typed(*this, marks);
-  const int count = static_cast<int>(turn.size());
+  reading::TurnFacts facts(*this, turn, actionTerms, objectTerms, marks);
+  return Supply(tool, facts, claimed, values);
+}
+
+std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading::TurnFacts& facts,
+                                                  std::set<int>& claimed, OrdinalMap<std::string>* values) const {
+  reading::FormsMemo& memo = facts.memo();
+  const std::vector<std::string>& turn = facts.turn();
+  const OrdinalSet& actionTerms = facts.actionTerms();
+  const OrdinalSet& objectTerms = facts.objectTerms();
+  reading::TypedWords& typed = facts.typed();
+  const int count = facts.count();
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
   // The claimed positions as flags too: the scan for a value asks at every
-  // position for every parameter.
-  std::vector<char> claimed_at(turn.size(), 0);
+  // position for every parameter. The flags are the facts', cleared again
+  // on the way out whatever happens.
+  std::vector<char>& claimed_at = facts.Claimed();
+  struct Unflag {
+    std::vector<char>& flags;
+    const std::set<int>& positions;
+    ~Unflag() {
+      for (const int at : positions)
+        if (at >= 0 && at < static_cast<int>(flags.size())) flags[static_cast<std::size_t>(at)] = 0;
+    }
+  } unflag{claimed_at, claimed};
+  for (const int at : claimed)
+    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
   auto bind_value = [&](const std::string& parameter, int at) {
     claimed.insert(at);
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
@@ -131,40 +90,15 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   };
 
   // 1. The pattern binder.
-  const OrdinalSet bound = Bind(tool, turn, actionTerms, objectTerms, claimed, marks, values);
-  for (int at : claimed)
-    if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
+  const OrdinalSet bound = Bind(tool, facts, claimed, values);
 
-  // The word of each token and its forms, looked up once per position. The
-  // entries are the memo's own list, valid while no other list's are asked
-  // for, which nothing below does.
-  const std::vector<reading::FormsMemo::Entry*>& entries = memo.EntriesOf(turn);
-  std::vector<std::string_view> words(turn.size());
-  std::vector<const std::vector<std::string>*> forms_at(turn.size(), nullptr);
-  std::size_t spoken_texts = turn.size();
-  for (std::size_t at = 0; at < turn.size(); ++at) {
-    words[at] = Word(turn[at]);
-    forms_at[at] = words[at].size() == turn[at].size() ? &memo.Of(*entries[at]) : &memo.Of(words[at]);
-    spoken_texts += forms_at[at]->size();
-  }
   // Every text spoken in the turn, the forms of each position and its word,
   // numbered once: the lists below are filed by number, and a parameter
   // looks each word of its name up once.
-  Numbered<std::string_view, reading::WordHash> texts(spoken_texts);
-  std::vector<int> word_ids(turn.size());
-  std::vector<int> form_ids;  // the forms of position k from form_from[k] to form_from[k + 1]
-  std::vector<std::size_t> form_from(turn.size() + 1, 0);
-  form_ids.reserve(spoken_texts - turn.size());
-  for (std::size_t at = 0; at < turn.size(); ++at) {
-    form_from[at] = form_ids.size();
-    word_ids[at] = -1;
-    for (const std::string& form : *forms_at[at]) {
-      form_ids.push_back(texts.Add(form));
-      if (form == words[at]) word_ids[at] = form_ids.back();  // most words are their own first form
-    }
-    if (word_ids[at] < 0) word_ids[at] = texts.Add(words[at]);
-  }
-  form_from[turn.size()] = form_ids.size();
+  using TokenKind = reading::TurnFacts::TokenKind;
+  const reading::TurnFacts::Texts& texts = facts.Spoken();
+  const std::vector<int>& word_ids = texts.word_ids;
+  auto text_of = [&](std::string_view text) { return facts.TextOf(text); };
 
   // The names bound and named so far, flagged by number: a tool may have
   // thousands of parameters.
@@ -181,8 +115,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // them, the texts a search below may stop on: the forms of each word of a
   // name not yet bound, and the name typed as one word. A position speaking
   // none is never visited, so its standing is never asked.
-  std::vector<char> need_text(texts.size(), 0);
-  std::vector<char> searched_text(texts.size(), 0);
+  reading::PerCall<char>& need_text = facts.NeedTexts();
+  reading::PerCall<char>& searched_text = facts.SearchedTexts();
+  need_text.Forget();
+  searched_text.Forget();
   std::vector<int> folded_texts(tool.Needs.size(), -1);  // each name typed as one word, if spoken
   // The segments of each name and the memo's entry of each segment, looked
   // up here once for the search below too.
@@ -197,66 +133,39 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     for (const auto& segment : *need_segments[need]) {
       reading::FormsMemo::Entry& segment_entry = memo.EntryOf(segment);
       segment_entries.push_back(&segment_entry);
-      const int text = texts.Find(segment);
-      if (text >= 0 && !memo.ClosedClass(segment_entry)) need_text[static_cast<std::size_t>(text)] = 1;
+      const int text = text_of(segment);
+      if (text >= 0 && !memo.ClosedClass(segment_entry)) need_text.Of(static_cast<std::size_t>(text)) = 1;
       if (!searched) continue;
       for (const auto& form : memo.Of(segment_entry))
-        if (const int spoken = texts.Find(form); spoken >= 0) searched_text[static_cast<std::size_t>(spoken)] = 1;
+        if (const int said = text_of(form); said >= 0) searched_text.Of(static_cast<std::size_t>(said)) = 1;
     }
     // A name with no capital is its own folded form, and is not copied.
     const std::string& need_name = tool.Needs[need];
     const bool lower = std::none_of(need_name.begin(), need_name.end(), [](char c) { return IsAsciiUpper(c); });
     const std::string folded_name = lower ? std::string() : Folded(need_name);
-    if (const int text = texts.Find(lower ? std::string_view(need_name) : std::string_view(folded_name)); text >= 0) {
+    if (const int text = text_of(lower ? std::string_view(need_name) : std::string_view(folded_name)); text >= 0) {
       folded_texts[need] = text;
-      need_text[static_cast<std::size_t>(text)] = 1;
-      if (searched) searched_text[static_cast<std::size_t>(text)] = 1;
+      need_text.Of(static_cast<std::size_t>(text)) = 1;
+      if (searched) searched_text.Of(static_cast<std::size_t>(text)) = 1;
     }
   }
   segment_entry_from[tool.Needs.size()] = segment_entries.size();
-  auto forms_of = [&](int at) {
-    const std::size_t here = static_cast<std::size_t>(at);
-    return std::span<const int>(form_ids.data() + form_from[here], form_from[here + 1] - form_from[here]);
+  auto forms_of = [&](int at) { return texts.FormsOf(at); };
+  auto spoken_at = [&](int at) -> const std::vector<std::string>& {
+    return *texts.forms[static_cast<std::size_t>(at)];
   };
-  auto closed_at = [&](int at) { return memo.ClosedClass(*entries[static_cast<std::size_t>(at)]); };
-  auto spoken_at = [&](int at) -> const std::vector<std::string>& { return *forms_at[static_cast<std::size_t>(at)]; };
-
   // Whether the word at a position is a fragment of a compound (user in
-  // user-id); asked once per position, as each parameter asks it again.
-  std::vector<signed char> fragments(turn.size(), -1);
-  auto fragment = [&](int at) {
-    if (marks == nullptr) return false;
-    signed char& known = fragments[static_cast<std::size_t>(at)];
-    if (known < 0) known = typed.IsFragment(words[static_cast<std::size_t>(at)]) ? 1 : 0;
-    return known == 1;
-  };
+  // user-id), and what it is to the scan for a value (a claimed position is
+  // passed over too, asked as the scan goes): the facts', as every tool asks.
+  auto fragment = [&](int at) { return facts.FragmentAt(at); };
+  auto token_kind = [&](int at) { return facts.KindAt(at); };
 
-  // What a position is to the scan for a value, whatever the parameter
-  // (asked once per position, as every parameter scans the turn): a
-  // preposition other than "of" stops it, a function word or a date is
-  // passed over, a reference depends on the parameter, any other word is a
-  // value. A claimed position is passed over too, asked as the scan goes.
-  enum class TokenKind : signed char { kUnknown, kStop, kPassed, kReference, kPlain };
-  std::vector<TokenKind> token_kinds(turn.size(), TokenKind::kUnknown);
-  auto token_kind = [&](int at) {
-    TokenKind& kind = token_kinds[static_cast<std::size_t>(at)];
-    if (kind == TokenKind::kUnknown) {
-      const std::string& t = token(at);
-      // Every preposition is a function word, and the memo knows those.
-      const bool closed = closed_at(at);
-      if (closed && StopsScan(t))
-        kind = TokenKind::kStop;
-      else if (closed || IsDate(t))
-        kind = TokenKind::kPassed;
-      else
-        kind = IsReference(t) ? TokenKind::kReference : TokenKind::kPlain;
-    }
-    return kind;
-  };
+  // The per-position lists of the search below, made when the first
+  // parameter is searched: most tools search none.
+  std::vector<signed char> refused;
 
   // Whether the token at a position can be no parameter's value: a
   // preposition other than "of", a label, or a word of a parameter's name.
-  std::vector<signed char> refused(turn.size(), -1);
   auto refused_value = [&](int at) {
     signed char& known = refused[static_cast<std::size_t>(at)];
     if (known < 0) {
@@ -264,7 +173,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       const auto forms = forms_of(at);
       known = token_kind(at) == TokenKind::kStop || IsLabel(t) ||
                       std::any_of(forms.begin(), forms.end(),
-                                  [&](int form) { return need_text[static_cast<std::size_t>(form)] == 1; })
+                                  [&](int form) { return need_text.Has(static_cast<std::size_t>(form)); })
                   ? 1
                   : 0;
     }
@@ -285,20 +194,15 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // "of" (no value), a plain word, or a reference. A reference after a noun
   // ends it only for the parameters that take that noun, so a position
   // whose scan meets one is decided per parameter.
-  std::vector<signed char> noun_after(turn.size(), -1);  // a reference with a noun before it
-  auto asks_parameter = [&](int at) {
-    signed char& known = noun_after[static_cast<std::size_t>(at)];
-    if (known < 0) known = NounBefore(turn, at, objectTerms).empty() ? 0 : 1;
-    return known == 1;
-  };
+  auto asks_parameter = [&](int at) { return facts.NounBeforeAt(at); };
   constexpr int kAsksParameter = -1;
   // stop_at[k]: where a scan that starts at k ends (count at the end of the
   // turn), or kAsksParameter; made with the lists below and kept up to date
   // as positions are claimed.
-  std::vector<int> stop_at(turn.size() + 1, count);
+  std::vector<int> stop_at;
   // meets[k]: for a scan from k that asks the parameter, the reference it
   // meets; kept with stop_at.
-  std::vector<int> meets(turn.size() + 1, count);
+  std::vector<int> meets;
   auto stop_from = [&](int at) {
     const TokenKind kind = token_kind(at);
     const std::size_t here = static_cast<std::size_t>(at);
@@ -334,12 +238,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   constexpr int kFiled = 4;  // the standings filed by word: kAny to kAsks
   // Whether a value names a term of the turn: 0 no, 1 yes, 2 yes and one
   // of the tool's own too.
-  std::vector<signed char> value_terms(turn.size(), -1);
+  std::vector<signed char> value_terms;
   auto names_terms = [&](int at) {
     signed char& known = value_terms[static_cast<std::size_t>(at)];
     if (known < 0) {
       // The forms of the token as spoken, label and all.
-      const std::vector<std::string>& forms = memo.Of(*entries[static_cast<std::size_t>(at)]);
+      const std::vector<std::string>& forms = facts.FormsAt(at);
       auto names = [&forms](const auto& terms) {
         return std::any_of(forms.begin(), forms.end(), [&terms](const std::string& form) { return In(terms, form); });
       };
@@ -370,7 +274,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // do not each visit every repeat.
   std::unordered_map<std::string, int> noun_ids;
   std::vector<OrdinalSet> nouns;
-  std::vector<int> noun_at(turn.size(), -1);
+  std::vector<int> noun_at;
   auto noun_id = [&](int reference) {
     int& id = noun_at[static_cast<std::size_t>(reference)];
     if (id < 0) {
@@ -384,7 +288,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return id;
   };
   // asked[k]: the noun and the flag of a kAsks position, as 2 * noun + flag.
-  std::vector<int> asked(turn.size(), -1);
+  std::vector<int> asked;
   auto asked_of = [&](int at) {
     const int reference = meets[static_cast<std::size_t>(at) + 1];
     const int beyond = stop_at[static_cast<std::size_t>(reference) + 1];
@@ -405,7 +309,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     std::size_t room = 0;
     std::size_t start = 0;
   };
-  std::vector<int> pool(2 * spoken_texts + 16);
+  std::vector<int> pool;
   std::size_t pool_used = 0;
   auto make_room = [&pool, &pool_used](Filed& filed) {
     if (filed.size < filed.room) return;
@@ -421,17 +325,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     return std::span<int>(pool.data() + filed.offset, filed.size);
   };
   // Filed by text number: the lists of each filed standing by form, then by
-  // word, then every position of each form whatever its standing.
+  // word. (Every position of each text whatever its standing is the facts'.)
   const std::size_t text_count = texts.size();
-  std::vector<Filed> lists((2 * kFiled + 1) * text_count);
+  std::vector<Filed> lists;
   auto by_form = [&](int of, int text) -> Filed& {
     return lists[static_cast<std::size_t>(of) * text_count + static_cast<std::size_t>(text)];
   };
   auto by_word = [&](int of, int text) -> Filed& {
     return lists[static_cast<std::size_t>(kFiled + of) * text_count + static_cast<std::size_t>(text)];
-  };
-  auto spoken_where = [&](int text) -> Filed& {
-    return lists[2 * kFiled * text_count + static_cast<std::size_t>(text)];
   };
   // kAsks lists are filed further by the asked of their positions: each
   // (form or word, asked) pair numbered, and the pairs of one text chained
@@ -442,7 +343,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     int next;  // the text's next pair, or -1
   };
   std::vector<AskedList> asked_lists;
-  std::vector<int> asked_first(2 * text_count, -1);  // by form, then by word
+  std::vector<int> asked_first;  // by form, then by word
   Numbered<std::uint64_t, MixHash> asked_pairs(0);
   auto asked_list = [&](std::size_t chain, int sub) -> Filed& {
     const int id = asked_pairs.Add(static_cast<std::uint64_t>(chain) << 32 | static_cast<std::uint32_t>(sub));
@@ -452,15 +353,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     }
     return asked_lists[static_cast<std::size_t>(id)].filed;
   };
-  for (int at = 0; at < count; ++at) {
-    for (const int form : forms_of(at)) {
-      Filed& where = spoken_where(form);
-      if (where.size > 0 && pool[where.offset + where.size - 1] == at) continue;
-      make_room(where);
-      pool[where.offset + where.size++] = at;
-    }
-  }
-  std::vector<signed char> standing(turn.size(), kNever);
+  std::vector<signed char> standing;
   auto file_in = [&](Filed& filed, int at) {
     const std::span<int> list = list_of(filed);
     const auto live = list.begin() + static_cast<std::ptrdiff_t>(filed.start);
@@ -492,11 +385,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     file_in(by_word(now, word), at);
   };
   auto searched_at = [&](int at) {
-    if (searched_text[static_cast<std::size_t>(word_ids[static_cast<std::size_t>(at)])]) return true;
+    if (searched_text.Has(static_cast<std::size_t>(word_ids[static_cast<std::size_t>(at)]))) return true;
     const auto forms = forms_of(at);
     return std::any_of(forms.begin(), forms.end(),
-                       [&](int form) { return searched_text[static_cast<std::size_t>(form)] == 1; });
+                       [&](int form) { return searched_text.Has(static_cast<std::size_t>(form)); });
   };
+  // Where the scan for a value that starts at a position ends, for the
+  // parameter searched (count for the end of the turn), kept per start
+  // position: an entry counts only when stamped with that parameter's turn,
+  // so no parameter clears the whole array.
+  std::vector<int> ends;
+  std::vector<std::size_t> ends_stamp;
   // The scans and the lists are made when the first parameter is searched:
   // a tool whose parameters the binder bound, or whose names the turn does
   // not speak, searches none.
@@ -504,6 +403,19 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   auto index = [&] {
     if (indexed) return;
     indexed = true;
+    const std::size_t n = turn.size();
+    refused.assign(n, -1);
+    stop_at.assign(n + 1, count);
+    meets.assign(n + 1, count);
+    value_terms.assign(n, -1);
+    noun_at.assign(n, -1);
+    asked.assign(n, -1);
+    standing.assign(n, kNever);
+    ends.assign(n, -1);
+    ends_stamp.assign(n, 0);
+    pool.assign(2 * (n + texts.form_ids.size()) + 16, 0);
+    lists.assign(2 * kFiled * text_count, Filed{});
+    asked_first.assign(2 * text_count, -1);
     for (int at = count - 1; at >= 0; --at) stop_at[static_cast<std::size_t>(at)] = stop_from(at);
     for (int at = 0; at < count; ++at)
       if (searched_at(at)) file(at, standing_of(at));
@@ -527,23 +439,22 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     }
   };
 
-  // Where the scan for a value that starts at a position ends, for the
-  // parameter searched (count for the end of the turn), kept per start
-  // position: an entry counts only when stamped with that parameter's turn,
-  // so no parameter clears the whole array.
-  std::vector<int> ends(turn.size(), -1);
-  std::vector<std::size_t> ends_stamp(turn.size(), 0);
   std::size_t stamp = 0;
-  // A list a parameter's search walks, and how far it has walked it.
-  // Entries count at their position plus `offset`; a walk with `tidy` may
-  // drop what has left its standing from the part it walked.
+  // A list a parameter's search walks, and how far it has walked it: a
+  // filed list, or (with no `filed`) the positions of a text. Entries count
+  // at their position plus `offset`; a walk with `tidy` may drop what has
+  // left its standing from the part it walked.
   struct Walk {
     Filed* filed;
+    std::span<const int> positions;
     Standing standing;
     std::size_t next;
     int offset;
     bool tidy;
     int asked;  // for kAsks, the asked of its positions
+  };
+  auto walked = [&](const Walk& w) {
+    return w.filed != nullptr ? std::span<const int>(list_of(*w.filed)) : w.positions;
   };
   auto live = [&](const Walk& w, int at) {
     const std::size_t here = static_cast<std::size_t>(at);
@@ -557,7 +468,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   std::vector<const std::vector<std::string>*> segment_forms;
   std::vector<int> segment_texts;
   std::vector<std::size_t> segment_text_from;
-  auto spoken_text = [&](int text) { return text >= 0 && spoken_where(text).size > 0; };
+  auto spoken_text = [&](int text) { return text >= 0 && !texts.Where(text).empty(); };
   std::vector<std::string> missing;
   segment_forms.reserve(8);
   segment_texts.reserve(32);
@@ -579,7 +490,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       segment_forms.push_back(&memo.Of(*segment_entries[k]));
       segment_text_from.push_back(segment_texts.size());
       for (const auto& form : *segment_forms.back()) {
-        segment_texts.push_back(texts.Find(form));
+        segment_texts.push_back(text_of(form));
         name_spoken = name_spoken || spoken_text(segment_texts.back());
       }
     }
@@ -631,7 +542,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       if (list.size == 0) return;
       for (const Walk& known : walks)
         if (known.filed == &list) return;
-      walks.push_back({&list, of, list.start, 0, true, -1});
+      walks.push_back({&list, {}, of, list.start, 0, true, -1});
     };
     auto takes = [&](int noun) {
       if (takes_noun.size() < nouns.size()) {
@@ -655,7 +566,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
         if (sub % 2 == 1 && !takes(sub / 2)) continue;
         if (std::any_of(walks.begin(), walks.end(), [filed](const Walk& known) { return known.filed == filed; }))
           continue;
-        walks.push_back({filed, kAsks, filed->start, 0, true, sub});
+        walks.push_back({filed, {}, kAsks, filed->start, 0, true, sub});
       }
     };
     const bool several = segments.size() > 1;
@@ -690,7 +601,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       for (std::size_t s = 0; s < segment_forms.size(); ++s) {
         std::size_t times = 0;
         for (const int form : texts_of(s))
-          if (form >= 0) times += spoken_where(form).size;
+          if (form >= 0) times += texts.Where(form).size();
         if (times < fewest) {
           fewest = times;
           rarest = s;
@@ -699,9 +610,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       const int offset = static_cast<int>(segment_forms.size() - 1 - rarest);
       for (const int form : texts_of(rarest)) {
         if (!spoken_text(form)) continue;
-        Filed* const where = &spoken_where(form);
-        if (std::none_of(walks.begin(), walks.end(), [where](const Walk& known) { return known.filed == where; }))
-          walks.push_back({where, kWhole, 0, offset, false, -1});
+        const std::span<const int> where = texts.Where(form);
+        if (std::none_of(walks.begin(), walks.end(),
+                         [where](const Walk& known) { return known.filed == nullptr && known.positions.data() == where.data(); }))
+          walks.push_back({nullptr, where, kWhole, 0, offset, false, -1});
       }
     }
 
@@ -710,7 +622,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
     for (int last = -1; !found;) {
       int i = count;
       for (Walk& w : walks) {
-        const std::span<const int> list = list_of(*w.filed);
+        const std::span<const int> list = walked(w);
         for (; w.next < list.size(); ++w.next) {
           const int at = list[w.next] + w.offset;
           if (at > last && at < count && live(w, at)) break;
@@ -780,12 +692,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
   // Reference positions with nothing before them that names a thing.
   auto free_references = [&]() {
     std::vector<int> free;
-    for (int p = 1; p < count; ++p) {
-      if (!IsReference(token(p)) || claimed.contains(p)) continue;
-      if (!NounBefore(turn, p, objectTerms).empty()) continue;
-      const std::string& before = token(p - 1);
-      if (IsClosedClass(before) && !In(Selector::Placing, before)) free.push_back(p);
-    }
+    for (const int p : facts.FreeReferences())
+      if (!claimed.contains(p)) free.push_back(p);
     return free;
   };
 
@@ -816,26 +724,29 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, const s
       }
       return false;
     };
-    const std::vector<int> free = free_references();
-    for (int p = 1; p < count; ++p) {
-      if (!IsReference(token(p)) || claimed.contains(p)) continue;
-      OrdinalSet noun = NounBefore(turn, p, objectTerms);
-      const bool had_noun = !noun.empty();
-      if (noun.empty() && p > 1 && (token(p - 1) == "for" || token(p - 1) == "of")) {
-        // ticket of §0
-        for (const auto& form : memo.Of(Word(token(p - 2)))) {
-          if (In(objectTerms, form)) noun.emplace(form);
-        }
-      }
-      bool take = !had_noun && free.size() == 1 && free.front() == p;
-      if (!take) {
+    // Whether a reference of the nouns is the parameter's, asked once per
+    // nouns: a turn may repeat its references of one noun many times.
+    reading::PerCall<signed char>& takes_nouns = facts.Takes();
+    takes_nouns.Forget();
+    auto takes = [&](int key) {
+      if (key < 0) return false;
+      signed char& known = takes_nouns.Of(static_cast<std::size_t>(key), -1);
+      if (known < 0) {
+        const OrdinalSet& noun = facts.Nouns(key);
         bool holds_object = false, scoped = false;
         for (const auto& word : noun) {
           holds_object = holds_object || In(tool.To, word);
           scoped = scoped || IsScope(word);
         }
-        take = holds_object && !scoped && !owned_by_another(noun);
+        known = holds_object && !scoped && !owned_by_another(noun) ? 1 : 0;
       }
+      return known == 1;
+    };
+    const std::vector<int> free = free_references();
+    for (const reading::TurnFacts::Fallback& reference : facts.FallbackReferences()) {
+      const int p = reference.at;
+      if (claimed.contains(p)) continue;
+      const bool take = (!reference.had_noun && free.size() == 1 && free.front() == p) || takes(reference.key);
       if (take) {
         bind_value(parameter, p);
         missing.clear();
@@ -855,8 +766,16 @@ std::vector<std::string> Selector::Reader::MissingFor(const ToolTerms& tool, con
 
 int Selector::Reader::Held(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
                            const OrdinalSet& objectTerms, const Marks* marks) const {
+  reading::FormsMemo memo(*this);
+  reading::TurnFacts facts(*this, turn, actionTerms, objectTerms, marks);
+  return Held(tool, facts);
+}
+
+int Selector::Reader::Held(const ToolTerms& tool, reading::TurnFacts& facts) const {
+  const std::vector<std::string>& turn = facts.turn();
+  const OrdinalSet& objectTerms = facts.objectTerms();
   std::set<int> claimed;
-  Supply(tool, turn, actionTerms, objectTerms, claimed, marks, nullptr);
+  Supply(tool, facts, claimed, nullptr);
   std::vector<int> kept;
   for (int p : claimed) {
     if (p < 0 || p >= static_cast<int>(turn.size())) continue;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/marks.h"
+#include "plan/selection/turn_facts.h"
 
 namespace kiv {
 namespace {
@@ -25,13 +27,21 @@ struct BindCase {
   std::set<int> claimed = {};  // checked when not empty
 };
 
+// Binds with facts made for this one call.
+OrdinalSet Bind(const ToolTerms& tool, const testing_support::MarkedTurn& marked, std::set<int>& claimed,
+                const Selector::Reader::Marks* marks, OrdinalMap<std::string>* values) {
+  const Selector::Reader& reader = EnglishReader();
+  reading::FormsMemo memo(reader);
+  reading::TurnFacts facts(reader, marked.turn, marked.actions, marked.objects, marks);
+  return reader.Bind(tool, facts, claimed, values);
+}
+
 void CheckBind(const BindCase& row) {
   SCOPED_TRACE(row.name);
   const auto marked = Mark(EnglishReader(), row.utterance, {row.tool});
   std::set<int> claimed;
   OrdinalMap<std::string> values;
-  const OrdinalSet taken = EnglishReader().Bind(row.tool, marked.turn, marked.actions, marked.objects, claimed,
-                                                &marked.marks, &values);
+  const OrdinalSet taken = Bind(row.tool, marked, claimed, &marked.marks, &values);
   EXPECT_EQ(Values(values.begin(), values.end()), row.values) << "marked: " << marked.marks.Text;
   OrdinalSet expected_taken;
   for (const auto& [parameter, value] : row.values) expected_taken.insert(parameter);
@@ -42,9 +52,7 @@ void CheckBind(const BindCase& row) {
 
   // Without a value map the same parameters are bound and the same positions claimed.
   std::set<int> claimed_again;
-  EXPECT_EQ(EnglishReader().Bind(row.tool, marked.turn, marked.actions, marked.objects, claimed_again,
-                                 &marked.marks, nullptr),
-            taken);
+  EXPECT_EQ(Bind(row.tool, marked, claimed_again, &marked.marks, nullptr), taken);
   EXPECT_EQ(claimed_again, claimed);
 }
 
@@ -159,7 +167,7 @@ TEST(BindingTest, TypesNamesAndCurrencies) {
   const auto marked = Mark(EnglishReader(), "list fields for ticket", {fields, ticket});
   std::set<int> claimed;
   OrdinalMap<std::string> values;
-  EnglishReader().Bind(fields, marked.turn, marked.actions, marked.objects, claimed, &marked.marks, &values);
+  Bind(fields, marked, claimed, &marked.marks, &values);
   EXPECT_EQ(Values(values.begin(), values.end()), (Values{{"objectType", "ticket"}}));
 }
 
@@ -169,7 +177,7 @@ TEST(BindingTest, NoMarks) {
   const auto marked = Mark(EnglishReader(), "create a project called Apollo in EUR", {project});
   std::set<int> claimed;
   OrdinalMap<std::string> values;
-  EnglishReader().Bind(project, marked.turn, marked.actions, marked.objects, claimed, nullptr, &values);
+  Bind(project, marked, claimed, nullptr, &values);
   EXPECT_TRUE(values.empty());
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/marks.h"
+#include "plan/selection/turn_facts.h"
 
 namespace kiv {
 namespace {
@@ -183,6 +185,55 @@ TEST(SupplyTest, ManyParametersSharingWords) {
        {{"invoiceLineSize", "ORD-9"}, {"invoicePageSize", "ORD-10"}}, {}, {order}},
   };
   for (const auto& row : cases) CheckSupply(row);
+}
+
+// A reading weighs every candidate against one turn through one set of
+// facts: each tool's answer is the one it gets alone, whatever tools were
+// weighed before it and whatever they claimed.
+TEST(SupplyTest, OneTurnsFactsServeEveryTool) {
+  const std::vector<ToolTerms> tools{
+      Tool("show_ticket", {"show"}, {"ticket"}, {"ticketId"}, {{"ticket"}}),
+      Tool("link_ticket", {"link"}, {"ticket"}, {"ticketId", "parentId"}, {{"ticket"}}),
+      Tool("list_files", {"list"}, {"file", "files"}, {"scope"}, {{"file"}}),
+      Tool("get_repo", {"get"}, {"repo"}, {"repoName", "scope"}, {{"repo"}}),
+      Tool("show_profile", {"show"}, {"profile"}, {"userName"}, {{"profile"}}),
+      Tool("set_settings", {"set"}, {"settings"}, {"pageSize"}, {{"settings"}}),
+      Tool("pay_invoice", {"pay"}, {"invoice"}, {"invoiceId", "currency"}, {{"invoice"}}),
+      Tool("create_project", {"create"}, {"project"}, {"name"}, {{"project"}}),
+      Tool("list_orders", {"list"}, {"orders"}, {"fromDate", "toDate"}, {{"orders"}}),
+      Tool("open_customer", {"open"}, {"customer"}, {"customerId"}, {{"customer"}}),
+  };
+  const Selector::Reader& reader = EnglishReader();
+  for (const char* utterance : {
+           "show ticket ABC-1 and ticket ABC-2 then pay invoice INV-9 in EUR",
+           "create a project called Apollo Mission in the marketing workspace",
+           "list orders from 2024-05-01 to 2024-06-01 and files in acme/api",
+           "show me ABC-1 and set the page size to 50 for user name ZX-9",
+           "open customer acme for customer globex and link ticket 7 to ticket 8",
+       }) {
+    SCOPED_TRACE(utterance);
+    const auto marked = Mark(reader, utterance, tools);
+    reading::FormsMemo memo(reader);
+    reading::TurnFacts facts(reader, marked.turn, marked.actions, marked.objects, &marked.marks);
+    // Twice over, so that every tool follows every other.
+    for (int round = 0; round < 2; ++round) {
+      for (const ToolTerms& tool : tools) {
+        SCOPED_TRACE(tool.Name);
+        std::set<int> alone_claimed, shared_claimed;
+        OrdinalMap<std::string> alone_values, shared_values;
+        const auto alone = reader.Supply(tool, marked.turn, marked.actions, marked.objects, alone_claimed,
+                                         &marked.marks, &alone_values);
+        const auto shared = reader.Supply(tool, facts, shared_claimed, round == 0 ? &shared_values : nullptr);
+        EXPECT_EQ(shared, alone);
+        EXPECT_EQ(shared_claimed, alone_claimed);
+        if (round == 0) {
+          EXPECT_EQ(shared_values, alone_values);
+        }
+        EXPECT_EQ(reader.Held(tool, facts), reader.Held(tool, marked.turn, marked.actions, marked.objects,
+                                                        &marked.marks));
+      }
+    }
+  }
 }
 
 TEST(SupplyTest, NamedWhole) {

@@ -1,0 +1,330 @@
+#include "plan/selection/turn_facts.h"
+
+#include <algorithm>
+
+#include "plan/selection/word_tests.h"
+
+namespace kiv::reading {
+
+namespace {
+
+using Reader = Selector::Reader;
+
+// Whether the token is a preposition other than "of": the scan for a value
+// stops there. Asked at nearly every position of a turn, so the list is
+// hashed once.
+bool StopsScan(std::string_view token) {
+  static const Numbered<std::string_view, WordHash> stops = [] {
+    Numbered<std::string_view, WordHash> words(Selector::Prepositions.size());
+    for (const std::string_view word : Selector::Prepositions)
+      if (word != "of") words.Add(word);
+    return words;
+  }();
+  return stops.Find(token) >= 0;
+}
+
+bool ThreeCapitals(std::string_view text) {
+  return text.size() == 3 && IsAsciiUpper(text[0]) && IsAsciiUpper(text[1]) && IsAsciiUpper(text[2]);
+}
+
+}  // namespace
+
+TurnFacts::TurnFacts(const Selector::Reader& reader, const std::vector<std::string>& turn,
+                     const OrdinalSet& actionTerms, const OrdinalSet& objectTerms, const Marks* marks)
+    : reader_(reader),
+      turn_(turn),
+      action_terms_(actionTerms),
+      object_terms_(objectTerms),
+      marks_(marks),
+      count_(static_cast<int>(turn.size())),
+      memo_(*FormsMemo::For(reader)),
+      typed_(reader, marks),
+      entries_(memo_.EntriesOf(turn)),
+      mark_kinds_(turn.size(), 0),
+      claimed_at_(turn.size(), 0) {
+  // Every mark begins with a byte above ASCII, so a plain word is passed at
+  // its first byte.
+  static_assert(static_cast<unsigned char>(Reader::ReferenceMark.front()) >= 0x80 &&
+                static_cast<unsigned char>(Reader::DateMark.front()) >= 0x80 &&
+                static_cast<unsigned char>(Reader::SpanMark.front()) >= 0x80 &&
+                static_cast<unsigned char>(Reader::LabelMark.front()) >= 0x80);
+  for (std::size_t at = 0; at < turn.size(); ++at) {
+    const std::string& t = turn[at];
+    if (t.empty() || static_cast<unsigned char>(t.front()) < 0x80) continue;
+    mark_kinds_[at] = static_cast<unsigned char>((Reader::IsReference(t) ? kReference : 0) |
+                                                 (Reader::IsDate(t) ? kDate : 0) | (Reader::IsSpan(t) ? kSpan : 0) |
+                                                 (Reader::IsLabel(t) ? kLabel : 0));
+  }
+}
+
+const std::vector<std::string>& TurnFacts::WordFormsAt(int at) {
+  if (word_entries_.empty()) word_entries_.assign(turn_.size(), nullptr);
+  FormsMemo::Entry*& entry = word_entries_[static_cast<std::size_t>(at)];
+  if (entry == nullptr) entry = LabelAt(at) ? &memo_.EntryOf(Reader::Word(Token(at))) : &EntryAt(at);
+  return memo_.Of(*entry);
+}
+
+bool TurnFacts::TermAt(int at) {
+  if (terms_.empty()) terms_.assign(turn_.size(), -1);
+  signed char& known = terms_[static_cast<std::size_t>(at)];
+  if (known < 0) known = NamesAt(at, action_terms_) || NamesAt(at, object_terms_) ? 1 : 0;
+  return known == 1;
+}
+
+int TurnFacts::KeyOf(const OrdinalSet& nouns) {
+  if (nouns.empty()) return -1;
+  std::string key;
+  for (const std::string& noun : nouns) key += noun + '\n';
+  const auto [known, added] = noun_keys_.emplace(std::move(key), static_cast<int>(noun_sets_.size()));
+  if (added) noun_sets_.push_back(nouns);
+  return known->second;
+}
+
+const OrdinalSet& TurnFacts::Nouns(int key) const {
+  static const OrdinalSet none;
+  return key < 0 ? none : noun_sets_[static_cast<std::size_t>(key)];
+}
+
+int TurnFacts::NounsKey(int at) {
+  if (at < 0 || at >= count_) return -1;
+  if (nouns_.empty()) nouns_.assign(turn_.size(), -2);
+  int& key = nouns_[static_cast<std::size_t>(at)];
+  if (key == -2) {
+    OrdinalSet nouns;
+    for (const auto& form : WordFormsAt(at)) {
+      if (In(object_terms_, form)) nouns.emplace(form);
+    }
+    key = KeyOf(nouns);
+  }
+  return key;
+}
+
+int TurnFacts::NounBeforeKey(int at) {
+  if (at < 0 || at >= count_) return -1;
+  if (nouns_before_.empty()) nouns_before_.assign(turn_.size(), -2);
+  int& key = nouns_before_[static_cast<std::size_t>(at)];
+  if (key == -2) {
+    key = -1;
+    if (at > 1 && LabelAt(at - 1)) key = NounsKey(at - 2);
+    if (key < 0 && at > 0) key = NounsKey(at - 1);
+  }
+  return key;
+}
+
+const TurnFacts::Lists& TurnFacts::BindLists() {
+  if (lists_) return *lists_;
+  Lists& lists = lists_.emplace();
+  for (int at = 0; at < count_; ++at) {
+    const std::string& word = Token(at);
+    const bool next = at + 1 < count_;
+    if (ReferenceAt(at)) {
+      const int nouns = NounBeforeKey(at);
+      if (at >= 1 && nouns >= 0) lists.references_after_nouns.push_back({at, nouns});
+      if (next && nouns < 0 && !LabelAt(at + 1) && marks_ != nullptr &&
+          marks_->BeforeNoun.contains(Reader::MarkIndex(word))) {
+        lists.references_before_nouns.push_back(at);
+      }
+    }
+    if (MarkAt(at, kDate)) lists.dates.push_back(at);
+    if (at < 1 || !PlainAt(at)) continue;
+    if (at >= 2 && Token(at - 2) == "for" && !TermAt(at)) {
+      if (const int nouns = NounsKey(at - 1); nouns >= 0) lists.after_for_and_noun.push_back({at, nouns});
+    }
+    // The word before first: most words follow no noun.
+    if (ClosedAt(at - 1) || NounsKey(at - 1) < 0) continue;
+    if (next && !ClosedAt(at + 1) && !In(reader_.Openers, Token(at + 1))) continue;
+    if (In(reader_.Light, word) || In(reader_.Openers, word)) continue;
+    if (Utf16Length(word) > 4 && (EndsWith(word, "ing") || EndsWith(word, "ed"))) continue;
+    if (TermAt(at) || VerbalAt(at)) continue;
+    lists.after_nouns.push_back({at, NounsKey(at - 1)});
+  }
+  return lists;
+}
+
+const TurnFacts::ScopeLists& TurnFacts::Scopes() {
+  if (scopes_) return *scopes_;
+  ScopeLists& lists = scopes_.emplace();  // value-initialised: no word names a scope yet
+  for (int at = 0; at < count_; ++at) lists.names_scope = lists.names_scope || NamesAt(at, reader_.ScopeWords);
+  for (int at = 1; at < count_; ++at) {
+    const std::string& word = Token(at);
+    const std::string_view before = Token(at - 1);
+    if (ReferenceAt(at)) {
+      std::string_view placing = before;
+      if (In(Selector::Determiners, placing) && at >= 2) placing = Token(at - 2);
+      if (In(Selector::Placing, placing))
+        lists.placed_references.push_back({at, placing == "for" || placing == "from" ? 1 : 0});
+    }
+    if (!PlainAt(at)) continue;
+    const bool light = In(reader_.Light, word);
+    if ((before == "in" || before == "within" || before == "under") && !light && !In(reader_.Openers, word) &&
+        !TermAt(at) && !VerbalAt(at)) {
+      lists.placed_words.push_back(at);
+    }
+    if (at + 1 < count_ && ShareForm(WordFormsAt(at + 1), reader_.ScopeWords) &&
+        (In(Selector::Determiners, before) || In(Selector::Placing, before) ||
+         In(Selector::Demonstratives, before)) &&
+        before != "a" && before != "an" && before != "every" && before != "each" && !light && !TermAt(at) &&
+        !VerbalAt(at)) {
+      lists.before_scope_words.push_back(at);
+    }
+  }
+  return lists;
+}
+
+const std::vector<int>& TurnFacts::Objects() {
+  if (objects_) return *objects_;
+  std::vector<int>& objects = objects_.emplace();
+  for (int at = 0; at < count_; ++at)
+    if (!ClosedAt(at) && !MarkedAt(at) && NamesAt(at, object_terms_)) objects.push_back(at);
+  return objects;
+}
+
+const std::vector<int>& TurnFacts::Naming() {
+  if (naming_) return *naming_;
+  std::vector<int>& naming = naming_.emplace();
+  for (int at = 0; at + 1 < count_; ++at)
+    if (In(reader_.Naming, Token(at))) naming.push_back(at);
+  return naming;
+}
+
+const std::vector<int>& TurnFacts::CurrencyCodes() {
+  if (currency_codes_) return *currency_codes_;
+  std::vector<int>& codes = currency_codes_.emplace();
+  for (int at = 0; at < count_; ++at) {
+    if (MarkAt(at, kDate | kSpan) || ClosedAt(at)) continue;
+    // A plain token's literal is spelled with as many units as the token.
+    if (!MarkedAt(at) && Token(at).size() != 3) continue;
+    if (ThreeCapitals(typed_.Literal(Token(at))) && !TermAt(at)) codes.push_back(at);
+  }
+  return codes;
+}
+
+int TurnFacts::NthOfItsKind(int at) {
+  if (nth_.empty()) {
+    nth_.resize(turn_.size());
+    for (int q = 0; q < count_; ++q) nth_[static_cast<std::size_t>(q)] = kind_counts_[&EntryAt(q)]++;
+  }
+  return nth_[static_cast<std::size_t>(at)];
+}
+
+int TurnFacts::KindCount(int at) {
+  NthOfItsKind(at);
+  return kind_counts_[&EntryAt(at)];
+}
+
+const TurnFacts::Texts& TurnFacts::Spoken() {
+  if (texts_) return *texts_;
+  Texts& texts = texts_.emplace();
+  const std::size_t n = turn_.size();
+  texts.words.resize(n);
+  texts.forms.resize(n);
+  texts.word_ids.resize(n);
+  texts.form_from.assign(n + 1, 0);
+  std::size_t spoken = n;
+  for (std::size_t at = 0; at < n; ++at) {
+    texts.words[at] = Reader::Word(turn_[at]);
+    texts.forms[at] = texts.words[at].size() == turn_[at].size() ? &memo_.Of(*entries_[at])
+                                                                   : &memo_.Of(texts.words[at]);
+    spoken += texts.forms[at]->size();
+  }
+  text_ids_ = Numbered<std::string_view, WordHash>(spoken);
+  texts.form_ids.reserve(spoken - n);
+  for (std::size_t at = 0; at < n; ++at) {
+    texts.form_from[at] = texts.form_ids.size();
+    texts.word_ids[at] = -1;
+    for (const std::string& form : *texts.forms[at]) {
+      texts.form_ids.push_back(text_ids_.Add(form));
+      if (form == texts.words[at]) texts.word_ids[at] = texts.form_ids.back();  // most words are their own first form
+    }
+    if (texts.word_ids[at] < 0) texts.word_ids[at] = text_ids_.Add(texts.words[at]);
+  }
+  texts.form_from[n] = texts.form_ids.size();
+  // The positions of each text, a position once however many of its forms
+  // are that text: counted, then placed.
+  std::vector<int> last(text_ids_.size(), -1);
+  texts.where_from.assign(text_ids_.size() + 1, 0);
+  for (int at = 0; at < count_; ++at) {
+    for (const int form : texts.FormsOf(at)) {
+      if (last[static_cast<std::size_t>(form)] == at) continue;
+      last[static_cast<std::size_t>(form)] = at;
+      ++texts.where_from[static_cast<std::size_t>(form) + 1];
+    }
+  }
+  for (std::size_t t = 0; t < text_ids_.size(); ++t) texts.where_from[t + 1] += texts.where_from[t];
+  texts.where.resize(texts.where_from.back());
+  std::vector<std::size_t> fill(texts.where_from.begin(), texts.where_from.end() - 1);
+  std::fill(last.begin(), last.end(), -1);
+  for (int at = 0; at < count_; ++at) {
+    for (const int form : texts.FormsOf(at)) {
+      if (last[static_cast<std::size_t>(form)] == at) continue;
+      last[static_cast<std::size_t>(form)] = at;
+      texts.where[fill[static_cast<std::size_t>(form)]++] = at;
+    }
+  }
+  return *texts_;
+}
+
+int TurnFacts::TextOf(std::string_view text) const { return text_ids_.Find(text); }
+
+TurnFacts::TokenKind TurnFacts::KindAt(int at) {
+  if (kinds_.empty()) kinds_.assign(turn_.size(), TokenKind::kUnknown);
+  TokenKind& kind = kinds_[static_cast<std::size_t>(at)];
+  if (kind == TokenKind::kUnknown) {
+    const std::string& t = Token(at);
+    // Every preposition is a function word, and the memo knows those.
+    const bool closed = ClosedAt(at);
+    if (closed && StopsScan(t))
+      kind = TokenKind::kStop;
+    else if (closed || Reader::IsDate(t))
+      kind = TokenKind::kPassed;
+    else
+      kind = Reader::IsReference(t) ? TokenKind::kReference : TokenKind::kPlain;
+  }
+  return kind;
+}
+
+bool TurnFacts::FragmentAt(int at) {
+  if (marks_ == nullptr) return false;
+  if (fragments_.empty()) fragments_.assign(turn_.size(), -1);
+  signed char& known = fragments_[static_cast<std::size_t>(at)];
+  if (known < 0) known = typed_.IsFragment(Reader::Word(Token(at))) ? 1 : 0;
+  return known == 1;
+}
+
+bool TurnFacts::NounBeforeAt(int at) {
+  if (noun_before_.empty()) noun_before_.assign(turn_.size(), -1);
+  signed char& known = noun_before_[static_cast<std::size_t>(at)];
+  if (known < 0) known = reader_.NounBefore(turn_, at, object_terms_).empty() ? 0 : 1;
+  return known == 1;
+}
+
+const std::vector<int>& TurnFacts::FreeReferences() {
+  if (free_references_) return *free_references_;
+  std::vector<int>& free = free_references_.emplace();
+  for (int p = 1; p < count_; ++p) {
+    if (!ReferenceAt(p) || NounBeforeAt(p)) continue;
+    const std::string& before = Token(p - 1);
+    if (reader_.IsClosedClass(before) && !In(Selector::Placing, before)) free.push_back(p);
+  }
+  return free;
+}
+
+const std::vector<TurnFacts::Fallback>& TurnFacts::FallbackReferences() {
+  if (fallbacks_) return *fallbacks_;
+  std::vector<Fallback>& fallbacks = fallbacks_.emplace();
+  for (int p = 1; p < count_; ++p) {
+    if (!ReferenceAt(p)) continue;
+    OrdinalSet noun = reader_.NounBefore(turn_, p, object_terms_);
+    const bool had_noun = !noun.empty();
+    if (noun.empty() && p > 1 && (Token(p - 1) == "for" || Token(p - 1) == "of")) {
+      // ticket of §0
+      for (const auto& form : memo_.Of(Reader::Word(Token(p - 2)))) {
+        if (In(object_terms_, form)) noun.emplace(form);
+      }
+    }
+    fallbacks.push_back({p, KeyOf(noun), had_noun});
+  }
+  return fallbacks;
+}
+
+}  // namespace kiv::reading
