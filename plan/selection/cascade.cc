@@ -261,17 +261,31 @@ void Cascade::Needs() {
         for (const std::string& segment : memo.Segments(need)) winning.insert(segment);
       }
     }
+    // A word is asked about once however many tools miss it, and only the
+    // positions that speak one of its forms are visited.
+    TurnFacts& facts = Facts();
+    const TurnFacts::Texts& texts = facts.Spoken();
+    std::vector<signed char> value_like(s_.turn.size() + 2, -1);  // by position plus one
+    auto value_like_at = [&](int at) {
+      signed char& known = value_like[static_cast<std::size_t>(at + 1)];
+      if (known < 0) known = ValueLike(at) ? 1 : 0;
+      return known == 1;
+    };
+    auto next_to_value = [&](const std::string& segment) {
+      for (const std::string& form : memo.Of(segment)) {
+        const int text = facts.TextOf(form);
+        if (text < 0) continue;
+        for (const int k : texts.Where(text))
+          if (value_like_at(k - 1) || value_like_at(k + 1)) return true;
+      }
+      return false;
+    };
+    OrdinalSet asked;
     for (std::size_t i = 0; i < Count() && !blocked; ++i) {
       for (const std::string& missing : gaps[i]) {
         for (const std::string& segment : memo.Segments(missing)) {
-          if (reader_.IsClosedClass(segment) || winning.contains(segment)) continue;
-          const std::vector<std::string> segmentForms = memo.Of(segment);
-          for (int k = 0; k < static_cast<int>(s_.turn.size()) && !blocked; ++k) {
-            if (ShareForm(memo.Of(Reader::Word(s_.turn[static_cast<std::size_t>(k)])), segmentForms) &&
-                (ValueLike(k - 1) || ValueLike(k + 1))) {
-              blocked = true;
-            }
-          }
+          if (reader_.IsClosedClass(segment) || winning.contains(segment) || !asked.insert(segment).second) continue;
+          blocked = blocked || next_to_value(segment);
         }
       }
     }

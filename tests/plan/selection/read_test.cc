@@ -138,6 +138,9 @@ TEST(CascadeTest, AsksInsteadOfGuessing) {
        RowsOf({"get_customer|get|customer|customerId|customer", "show_a|show|invoice||invoice",
                "show_b|show|invoice||invoice"}),
        "delete customer. show", {"show_a", "show_b"}},
+      {"needs stands aside: the losing tool's missing word stands next to a value",
+       RowsOf({"show_alpha|show|invoice|since|invoice", "show_beta|show|invoice|region|invoice"}),
+       "show invoice since 2024-05-01 for the emea region", {"show_alpha", "show_beta"}},
   };
   for (const OfferCase& row : cases) {
     SCOPED_TRACE(row.name);
