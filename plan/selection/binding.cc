@@ -4,6 +4,7 @@
 // rules run in a fixed order and each sees what the earlier ones bound and
 // claimed, so the order is the tie-break.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "plan/selection/first_letter.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/turn_facts.h"
 #include "plan/selection/typed_words.h"
@@ -202,8 +204,61 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   // the same nouns resumes where it last stopped (`from`, by the nouns'
   // key): a turn that repeats a noun no parameter takes costs the parameters
   // once, not once per repeat, and each repeat after costs a look-up.
+  //
+  // A parameter holds values of a noun (Holds, and the identity test below)
+  // only through a form of a word of its name, an abbreviation or a short
+  // word that starts as the noun does, or a part of the tool's object. Every
+  // form of a word of lower-case letters and digits but its irregular base
+  // starts with the word's first character, so a noun set none of whose
+  // nouns starts as a word of a name does, is such a base or is such a part
+  // is held by no parameter, and its search is over before it starts: a
+  // turn of thousands of different nouns costs each tool a look at each,
+  // not a test of every parameter against every one.
+  struct Holders {
+    std::uint64_t firsts = 0;  // the first characters of the names' words
+    bool any = false;          // some word of a name may have forms of any first character
+    std::set<std::string_view> named;  // irregular bases of the names' words, and parts of the object
+    std::uint64_t named_firsts = 0;    // their first characters (any other, none)
+    bool named_any = false;
+  };
+  std::optional<Holders> holders;
+  auto first_bit = [](char c) -> std::uint64_t {
+    if (IsAsciiLower(c)) return std::uint64_t{1} << static_cast<unsigned>(c - 'a');
+    if (IsAsciiDigit(c)) return std::uint64_t{1} << static_cast<unsigned>(26 + (c - '0'));
+    return 0;
+  };
+  auto may_hold = [&](int nouns) {
+    if (!holders) {
+      holders.emplace();
+      for (const std::string& need : tool.Needs) {
+        for (const std::string& segment : memo.Segments(need)) {
+          if (!reading::FormsKeepFirst(segment)) {
+            holders->any = true;
+            continue;
+          }
+          holders->firsts |= first_bit(segment.front());
+          if (const std::string_view base = IrregularBase(segment); !base.empty()) holders->named.insert(base);
+        }
+      }
+      for (const auto& group : tool.ToParts) holders->named.insert(group.begin(), group.end());
+      for (const std::string_view word : holders->named) {
+        const std::uint64_t bit = word.empty() ? 0 : first_bit(word.front());
+        holders->named_firsts |= bit;
+        holders->named_any = holders->named_any || bit == 0;
+      }
+    }
+    if (holders->any) return true;
+    for (const std::string& noun : facts.Nouns(nouns)) {
+      const std::uint64_t bit = noun.empty() ? 0 : first_bit(noun.front());
+      if (bit == 0 || (holders->firsts & bit) != 0) return true;
+      if ((holders->named_any || (holders->named_firsts & bit) != 0) && holders->named.contains(noun)) return true;
+    }
+    return false;
+  };
   auto first_for = [&](reading::PerCall<std::size_t>& from, int nouns, auto&& test) -> std::optional<std::string> {
+    const bool first_asked = !from.Has(static_cast<std::size_t>(nouns));
     std::size_t& k = from.Of(static_cast<std::size_t>(nouns));
+    if (first_asked && !may_hold(nouns)) k = tool.Needs.size();
     for (; k < tool.Needs.size(); ++k) {
       if (!taken_at[k] && test(tool.Needs[k])) return tool.Needs[k];
     }

@@ -4,6 +4,8 @@
 // values, several to choose from, or none.
 #include <algorithm>
 #include <array>
+#include <set>
+#include <unordered_map>
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/read_state.h"
@@ -103,10 +105,19 @@ class Cascade {
     return *s_.facts;
   }
 
-  std::vector<std::string> Gaps(const ToolTerms& row) const {
+  // What a supply without values gives a row: the parameters it leaves
+  // missing and the positions it claims. Made once per row, as the
+  // references and the needs stages both ask.
+  struct Supplied {
+    std::vector<std::string> missing;
     std::set<int> claimed;
-    return reader_.Supply(row, Facts(), claimed, nullptr);
+  };
+  const Supplied& SuppliedTo(const ToolTerms& row) const {
+    const auto [known, added] = supplied_.try_emplace(&row);
+    if (added) known->second.missing = reader_.Supply(row, Facts(), known->second.claimed, nullptr);
+    return known->second;
   }
+  const std::vector<std::string>& Gaps(const ToolTerms& row) const { return SuppliedTo(row).missing; }
 
   bool ValueLike(int at) const;
   void WriteObject();
@@ -119,6 +130,7 @@ class Cascade {
 
   ReadState& s_;
   const Reader& reader_;
+  mutable std::unordered_map<const ToolTerms*, Supplied> supplied_;
 };
 
 bool Cascade::ValueLike(int at) const {
@@ -184,7 +196,7 @@ void Cascade::References() {
   if (Count() < 2 || s_.references <= 0) return;
   std::vector<int> held;
   for (std::size_t i = 0; i < Count(); ++i) {
-    held.push_back(reader_.Held(Row(i), Facts()));
+    held.push_back(reader_.HeldOf(Facts(), SuppliedTo(Row(i)).claimed));
   }
   const int most = *std::max_element(held.begin(), held.end());
   if (most < s_.references) {

@@ -1,5 +1,6 @@
 // Which object the turn names before a value, and whether a parameter holds
 // values of that object, is a scope, or names one of a list of words.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,6 +48,18 @@ OrdinalSet Selector::Reader::NounBefore(const std::vector<std::string>& turn, in
 }
 
 bool Selector::Reader::Abbreviates(std::string_view shortWord, std::string_view word) {
+  // Two ASCII words are their own UTF-16 units: compared as they stand.
+  const auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(shortWord) && ascii(word)) {
+    if (shortWord.size() < 2 || shortWord.size() >= word.size() || shortWord[0] != word[0]) return false;
+    std::size_t k = 1;
+    for (std::size_t i = 1; i < word.size() && k < shortWord.size(); ++i) {
+      if (word[i] == shortWord[k]) ++k;
+    }
+    return k == shortWord.size();
+  }
   const std::u16string abbreviation = ToUtf16(shortWord);
   const std::u16string full = ToUtf16(word);
   if (abbreviation.size() < 2 || abbreviation.size() >= full.size() || abbreviation[0] != full[0]) return false;

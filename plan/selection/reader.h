@@ -356,7 +356,8 @@ class Reader final : public Vocabulary::WordReading {
   // The distinct references the tool takes that follow a noun.
   int Held(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
            const OrdinalSet& objectTerms, const Marks* marks) const;
-  int Held(const ToolTerms& tool, reading::TurnFacts& facts) const;
+  // As above, of the positions a supply of the tool claimed in the turn.
+  int HeldOf(reading::TurnFacts& facts, const std::set<int>& claimed) const;
   // Whether a reference of the turn names the tool's object but the tool
   // cannot take it.
   bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,

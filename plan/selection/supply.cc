@@ -768,14 +768,14 @@ int Selector::Reader::Held(const ToolTerms& tool, const std::vector<std::string>
                            const OrdinalSet& objectTerms, const Marks* marks) const {
   reading::FormsMemo memo(*this);
   reading::TurnFacts facts(*this, turn, actionTerms, objectTerms, marks);
-  return Held(tool, facts);
-}
-
-int Selector::Reader::Held(const ToolTerms& tool, reading::TurnFacts& facts) const {
-  const std::vector<std::string>& turn = facts.turn();
-  const OrdinalSet& objectTerms = facts.objectTerms();
   std::set<int> claimed;
   Supply(tool, facts, claimed, nullptr);
+  return HeldOf(facts, claimed);
+}
+
+int Selector::Reader::HeldOf(reading::TurnFacts& facts, const std::set<int>& claimed) const {
+  const std::vector<std::string>& turn = facts.turn();
+  const OrdinalSet& objectTerms = facts.objectTerms();
   std::vector<int> kept;
   for (int p : claimed) {
     if (p < 0 || p >= static_cast<int>(turn.size())) continue;

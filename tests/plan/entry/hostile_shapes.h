@@ -165,6 +165,24 @@ inline std::string ToolsTimesWords(std::size_t bytes) {
          R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
 }
 
+// As above, each tool's parameter named for the tool's own word, and the
+// prompt giving each a value after its name: every tool searches the turn
+// for its parameter.
+inline std::string ToolsTimesParameterNames(std::size_t bytes) {
+  std::string tools, names, words;
+  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
+    std::string word;
+    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
+    const std::string name = "tool_" + std::to_string(i) + "_" + word;
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" + word +
+             R"(_code"]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    words += "tool " + std::to_string(i) + " " + word + " code X" + std::to_string(i) + " ";
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -254,6 +272,7 @@ inline constexpr HostileShape kHostileShapes[] = {
 // tested small.
 inline constexpr HostileShape kSlowShapes[] = {
     {"tools_x_words", hostile::ToolsTimesWords},
+    {"tools_x_parameter_names", hostile::ToolsTimesParameterNames},
 };
 
 }  // namespace kiv::testing

@@ -63,6 +63,10 @@ TEST(BindingTest, References) {
   const std::vector<BindCase> cases{
       {"a reference after its noun", "show ticket ABC-1 and ABC-2", kShowTicket, {{"ticketId", "ABC-1"}}, {2}},
       {"a reference before its noun", "show the ABC-7 ticket", kShowTicket, {{"ticketId", "ABC-7"}}},
+      {"a bare id holds a reference of the tool's own object, whatever its first letter",
+       "show ticket ABC-1", Tool("show_ticket", {"show"}, {"ticket"}, {"id"}, {{"ticket"}}), {{"id", "ABC-1"}}},
+      {"an abbreviated name holds its noun", "show configuration ABC-1",
+       Tool("show_config", {"show"}, {"configuration"}, {"cfgId"}, {{"configuration"}}), {{"cfgId", "ABC-1"}}},
       {"a reference before a comma and its noun", "show the ABC-7, ticket", kShowTicket, {}},
       {"a pair fills the scope and the name",
        "get repo acme/api",

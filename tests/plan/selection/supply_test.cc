@@ -229,8 +229,8 @@ TEST(SupplyTest, OneTurnsFactsServeEveryTool) {
         if (round == 0) {
           EXPECT_EQ(shared_values, alone_values);
         }
-        EXPECT_EQ(reader.Held(tool, facts), reader.Held(tool, marked.turn, marked.actions, marked.objects,
-                                                        &marked.marks));
+        EXPECT_EQ(reader.HeldOf(facts, shared_claimed),
+                  reader.Held(tool, marked.turn, marked.actions, marked.objects, &marked.marks));
       }
     }
   }
