@@ -103,6 +103,8 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   OrdinalSet taken;
   // Parallel to the tool's Needs: whether the parameter is in `taken`.
   std::vector<bool> taken_at(tool.Needs.size(), false);
+  // How many of the Needs are not: at none, no rule binds anything more.
+  std::size_t unbound = tool.Needs.size();
   // Where each name stands in the Needs (a name declared twice stays
   // twice): the indices in name order, sorted at the first binding, as a
   // turn may bind every one of many parameters. A tool of a few parameters
@@ -147,10 +149,17 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
     taken.insert(parameter);
     if (tool.Needs.size() <= kFewNeeds) {
       for (std::size_t k = 0; k < tool.Needs.size(); ++k)
-        if (tool.Needs[k] == parameter) taken_at[k] = true;
+        if (tool.Needs[k] == parameter && !taken_at[k]) {
+          taken_at[k] = true;
+          --unbound;
+        }
     } else {
       const auto [first, last] = needs_named(parameter);
-      for (auto k = first; k != last; ++k) taken_at[*k] = true;
+      for (auto k = first; k != last; ++k) {
+        if (taken_at[*k]) continue;
+        taken_at[*k] = true;
+        --unbound;
+      }
     }
     claim(at);
     if (values != nullptr) (*values)[parameter] = std::move(value);
@@ -315,8 +324,13 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   const Facts::Lists& lists = facts.BindLists();
 
-  // 1. A reference after its noun: ticket §0.
-  for (const Facts::Placed& placed : lists.references_after_nouns) reference(placed.at, placed.key);
+  // 1. A reference after its noun: ticket §0. (This rule and the three
+  // that search for a parameter of the nouns below stop once every
+  // parameter is bound: none can bind again.)
+  for (const Facts::Placed& placed : lists.references_after_nouns) {
+    if (unbound == 0) break;
+    reference(placed.at, placed.key);
+  }
 
   // 2. Every segment of every required parameter; made when rule 3 first
   // needs it, as most turns hold no reference before a noun.
@@ -334,6 +348,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   // 3. A reference before its noun: the §0 ticket.
   for (const int l : lists.references_before_nouns) {
+    if (unbound == 0) break;
     if (is_claimed(l)) continue;
     OrdinalSet nouns;
     for (const auto& form : word_forms_at(l + 1)) {
@@ -344,6 +359,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   // 4. A word after "for" and a noun: for customer acme.
   for (const Facts::Placed& placed : lists.after_for_and_noun) {
+    if (unbound == 0) break;
     if (is_claimed(placed.at)) continue;
     auto parameter = first_holding(placed.key);
     if (parameter) take(*parameter, placed.at, literal(placed.at));
@@ -450,6 +466,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   reading::PerCall<std::size_t>& identity_from = facts.IdentityFrom();
   identity_from.Forget();
   for (const Facts::Placed& placed : lists.after_nouns) {
+    if (unbound == 0) break;
     const int a = placed.at;
     if (is_claimed(a)) continue;
     const OrdinalSet& nouns = facts.Nouns(placed.key);
