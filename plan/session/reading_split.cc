@@ -84,9 +84,10 @@ const ToolTerms* Reading::Turn::Row(std::string_view name) const {
 }
 
 const ToolTerms* Reading::Turn::VisibleRow(std::string_view name) const {
-  for (const ToolTerms* row : VisibleRows)
-    if (row->Name == name) return row;
-  return nullptr;
+  // A row is visible by its name, so the first visible row of a name is the
+  // first row of that name in the table: found by name, not by a walk of
+  // the rows for every candidate of a reading.
+  return VisibleNames.contains(name) ? Row(name) : nullptr;
 }
 
 // ---- Words ----

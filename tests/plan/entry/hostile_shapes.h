@@ -266,11 +266,6 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"report_arguments", hostile::ReportArguments},
     {"chain_steps", hostile::ChainSteps},
     {"context_values_x_instructions", hostile::ContextValuesTimesInstructions},
-};
-
-// Shapes still far slower than the rest: timed at 10 and 100 KB only, and
-// tested small.
-inline constexpr HostileShape kSlowShapes[] = {
     {"tools_x_words", hostile::ToolsTimesWords},
     {"tools_x_parameter_names", hostile::ToolsTimesParameterNames},
 };
