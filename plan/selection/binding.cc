@@ -4,10 +4,12 @@
 // rules run in a fixed order and each sees what the earlier ones bound and
 // claimed, so the order is the tie-break.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <queue>
 #include <set>
 #include <string>
 #include <string_view>
@@ -324,13 +326,88 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   const Facts::Lists& lists = facts.BindLists();
 
+  // The nouns a parameter of the tool could hold, exactly: a parameter
+  // holds a noun (Holds, and the identity test of rule 8) through a form of
+  // the last word of its name, of the word before an identity word, or, for
+  // a bare identity, a part of the tool's object; only the first word of a
+  // two-word identity (cfgId) holds nouns it does not name, each starting
+  // with that word's first character. Made when a long list first asks.
+  struct Holdable {
+    std::vector<std::string_view> nouns;
+    std::array<bool, Facts::kFirsts> firsts{};
+  };
+  std::optional<Holdable> holdable;
+  auto holdable_groups = [&](const Facts::Grouped& grouped) {
+    if (!holdable) {
+      holdable.emplace();
+      for (const std::string& need : tool.Needs) {
+        const std::vector<std::string>& segments = memo.Segments(need);
+        if (segments.empty()) continue;
+        const std::string& last = segments.back();
+        for (const std::string& form : memo.Of(last)) holdable->nouns.push_back(form);
+        if (!In(Identities, last)) continue;
+        if (segments.size() >= 2) {
+          for (const std::string& form : memo.Of(segments[segments.size() - 2])) holdable->nouns.push_back(form);
+        }
+        if (segments.size() == 2) holdable->firsts[Facts::FirstOf(segments.front())] = true;
+        if (segments.size() == 1 && In(BareIdentities, last)) {
+          for (const auto& group : tool.ToParts) holdable->nouns.insert(holdable->nouns.end(), group.begin(), group.end());
+        }
+      }
+    }
+    std::vector<int> groups;
+    for (const std::string_view noun : holdable->nouns) {
+      if (const auto found = grouped.by_noun.find(noun); found != grouped.by_noun.end())
+        groups.insert(groups.end(), found->second.begin(), found->second.end());
+    }
+    for (std::size_t first = 0; first < Facts::kFirsts; ++first) {
+      if (holdable->firsts[first])
+        groups.insert(groups.end(), grouped.by_first[first].begin(), grouped.by_first[first].end());
+    }
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    return groups;
+  };
+  // Visits the entries of a list of nouns' places that the tool could act
+  // on, in order: a short list whole; a long one by the groups of the nouns
+  // some parameter could hold, merged in order, each group left once no
+  // parameter holds its nouns any more (`from` says which search it is).
+  // The entries passed over would each find no parameter. Stops once every
+  // parameter is bound.
+  constexpr std::size_t kFewEntries = 32;
+  auto each_holdable = [&](const std::vector<Facts::Placed>& list, reading::PerCall<std::size_t>& from,
+                           auto&& visit) {
+    if (list.size() < kFewEntries) {
+      for (const Facts::Placed& placed : list) {
+        if (unbound == 0) return;
+        visit(placed);
+      }
+      return;
+    }
+    const Facts::Grouped& grouped = facts.Groups(list);
+    const std::vector<int> groups = holdable_groups(grouped);
+    std::vector<std::size_t> cursors(groups.size(), 0);
+    using Next = std::pair<int, std::size_t>;  // an entry, and its group's place in `groups`
+    std::priority_queue<Next, std::vector<Next>, std::greater<>> next;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      next.emplace(grouped.entries[static_cast<std::size_t>(groups[g])].front(), g);
+    while (!next.empty() && unbound > 0) {
+      const auto [entry, g] = next.top();
+      next.pop();
+      const Facts::Placed& placed = list[static_cast<std::size_t>(entry)];
+      visit(placed);
+      const auto key = static_cast<std::size_t>(placed.key);
+      if (from.Has(key) && from.Of(key) >= tool.Needs.size()) continue;
+      const std::vector<int>& entries = grouped.entries[static_cast<std::size_t>(groups[g])];
+      if (++cursors[g] < entries.size()) next.emplace(entries[cursors[g]], g);
+    }
+  };
+
   // 1. A reference after its noun: ticket §0. (This rule and the three
   // that search for a parameter of the nouns below stop once every
   // parameter is bound: none can bind again.)
-  for (const Facts::Placed& placed : lists.references_after_nouns) {
-    if (unbound == 0) break;
-    reference(placed.at, placed.key);
-  }
+  each_holdable(lists.references_after_nouns, holding_from,
+                [&](const Facts::Placed& placed) { reference(placed.at, placed.key); });
 
   // 2. Every segment of every required parameter; made when rule 3 first
   // needs it, as most turns hold no reference before a noun.
@@ -358,12 +435,11 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   }
 
   // 4. A word after "for" and a noun: for customer acme.
-  for (const Facts::Placed& placed : lists.after_for_and_noun) {
-    if (unbound == 0) break;
-    if (is_claimed(placed.at)) continue;
+  each_holdable(lists.after_for_and_noun, holding_from, [&](const Facts::Placed& placed) {
+    if (is_claimed(placed.at)) return;
     auto parameter = first_holding(placed.key);
     if (parameter) take(*parameter, placed.at, literal(placed.at));
-  }
+  });
 
   // The date parameters, searched from where the last search stopped (a
   // bound parameter stays bound), so that a turn of many dates against many
@@ -465,10 +541,9 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   // 8. An identity value right after its noun: open ticket foo.
   reading::PerCall<std::size_t>& identity_from = facts.IdentityFrom();
   identity_from.Forget();
-  for (const Facts::Placed& placed : lists.after_nouns) {
-    if (unbound == 0) break;
+  each_holdable(lists.after_nouns, identity_from, [&](const Facts::Placed& placed) {
     const int a = placed.at;
-    if (is_claimed(a)) continue;
+    if (is_claimed(a)) return;
     const OrdinalSet& nouns = facts.Nouns(placed.key);
     auto parameter = first_for(identity_from, placed.key, [&](const std::string& need) {
       if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
@@ -476,7 +551,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
       return segments.size() == 1 && NamesTerm(*this, segments.front(), nouns);
     });
     if (parameter) take(*parameter, a, literal(a));
-  }
+  });
 
   // 9. A word before a scope word: in the marketing workspace.
   {

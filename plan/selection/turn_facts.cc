@@ -141,6 +141,38 @@ const TurnFacts::Lists& TurnFacts::BindLists() {
   return lists;
 }
 
+std::size_t TurnFacts::FirstOf(std::string_view word) {
+  if (word.empty()) return kFirsts - 1;
+  const char c = word.front();
+  if (IsAsciiLower(c)) return static_cast<std::size_t>(c - 'a');
+  if (IsAsciiDigit(c)) return 26 + static_cast<std::size_t>(c - '0');
+  return kFirsts - 1;
+}
+
+const TurnFacts::Grouped& TurnFacts::Groups(const std::vector<Placed>& list) {
+  for (const auto& [of, grouped] : grouped_)
+    if (of == &list) return *grouped;
+  Grouped& grouped = *grouped_.emplace_back(&list, std::make_unique<Grouped>()).second;
+  std::unordered_map<int, int> group_of;  // by key
+  for (std::size_t entry = 0; entry < list.size(); ++entry) {
+    const int key = list[entry].key;
+    const auto [known, added] = group_of.emplace(key, static_cast<int>(grouped.keys.size()));
+    if (added) {
+      grouped.keys.push_back(key);
+      grouped.entries.emplace_back();
+      std::array<bool, kFirsts> filed{};
+      for (const std::string& noun : Nouns(key)) {
+        grouped.by_noun[noun].push_back(known->second);
+        const std::size_t first = FirstOf(noun);
+        if (!filed[first]) grouped.by_first[first].push_back(known->second);
+        filed[first] = true;
+      }
+    }
+    grouped.entries[static_cast<std::size_t>(known->second)].push_back(static_cast<int>(entry));
+  }
+  return grouped;
+}
+
 const TurnFacts::ScopeLists& TurnFacts::Scopes() {
   if (scopes_) return *scopes_;
   ScopeLists& lists = scopes_.emplace();  // value-initialised: no word names a scope yet

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -193,6 +194,20 @@ class TurnFacts {
     bool names_scope;                       // some word names a scope word
   };
   const ScopeLists& Scopes();
+  // The entries of one of the lists above that carry nouns, grouped by
+  // their nouns' key and found by each noun of the key and by each noun's
+  // first character, so that a tool visits only the entries whose nouns it
+  // could hold.
+  static constexpr std::size_t kFirsts = 37;  // a to z, 0 to 9, any other
+  static std::size_t FirstOf(std::string_view word);
+  struct Grouped {
+    std::vector<int> keys;                                                               // each group's key
+    std::vector<std::vector<int>> entries;                                               // its entries, in order
+    std::unordered_map<std::string_view, std::vector<int>, WordHash, std::equal_to<>> by_noun;  // groups by noun
+    std::array<std::vector<int>, kFirsts> by_first;  // groups by a noun's first character
+  };
+  const Grouped& Groups(const std::vector<Placed>& list);
+
   // Open words naming an object term, not marked.
   const std::vector<int>& Objects();
   // Naming words with a word after them.
@@ -286,6 +301,7 @@ class TurnFacts {
   std::vector<OrdinalSet> noun_sets_;
   std::unordered_map<std::string, int> noun_keys_;
   std::optional<Lists> lists_;
+  std::vector<std::pair<const std::vector<Placed>*, std::unique_ptr<Grouped>>> grouped_;
   std::optional<ScopeLists> scopes_;
   std::optional<std::vector<int>> objects_, naming_, currency_codes_;
   std::vector<int> nth_;

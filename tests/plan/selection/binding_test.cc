@@ -175,6 +175,38 @@ TEST(BindingTest, TypesNamesAndCurrencies) {
   EXPECT_EQ(Values(values.begin(), values.end()), (Values{{"objectType", "ticket"}}));
 }
 
+// A turn of many nouns with references: each tool visits only the places
+// whose nouns one of its parameters could hold (by a form of a word of its
+// name, a part of its object, an abbreviation), and binds as it would by
+// visiting them all.
+TEST(BindingTest, LongTurnsOfNounsBindAsShortOnes) {
+  std::string turn = "show";
+  for (int i = 0; i < 40; ++i) turn += " order O-" + std::to_string(i);
+  turn += " ticket T-7 configuration X-1 tickets T-8";
+  const ToolTerms orders = Tool("show_order", {"show"}, {"order"}, {"orderId"}, {{"order"}});
+  const std::vector<BindCase> cases{
+      {"a form of a word of the name", turn.c_str(), kShowTicket, {{"ticketId", "T-7"}}},
+      {"a bare id of the tool's object", turn.c_str(),
+       Tool("show_ticket", {"show"}, {"ticket"}, {"id"}, {{"ticket"}}), {{"id", "T-7"}}},
+      {"an abbreviation", turn.c_str(),
+       Tool("show_config", {"show"}, {"configuration"}, {"cfgId"}, {{"configuration"}}), {{"cfgId", "X-1"}}},
+      {"the word before an identity word", turn.c_str(),
+       Tool("show_parent", {"show"}, {"ticket"}, {"parentTicketId"}, {{"ticket"}}), {{"parentTicketId", "T-7"}}},
+      {"the nouns of many places", turn.c_str(), orders, {{"orderId", "O-0"}}},
+      {"two parameters of one noun", turn.c_str(),
+       Tool("link_ticket", {"link"}, {"ticket"}, {"ticketId", "parentTicketId"}, {{"ticket"}}),
+       {{"parentTicketId", "T-8"}, {"ticketId", "T-7"}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto marked = Mark(EnglishReader(), row.utterance, {row.tool, orders, kShowTicket});
+    std::set<int> claimed;
+    OrdinalMap<std::string> values;
+    Bind(row.tool, marked, claimed, &marked.marks, &values);
+    EXPECT_EQ(Values(values.begin(), values.end()), row.values);
+  }
+}
+
 TEST(BindingTest, NoMarks) {
   // Without marks the name and currency rules stay silent and literals read as tokens.
   const ToolTerms project = Tool("create_project", {"create"}, {"project"}, {"name", "currency"}, {{"project"}});
