@@ -326,15 +326,15 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   const Facts::Lists& lists = facts.BindLists();
 
-  // The nouns a parameter of the tool could hold, exactly: a parameter
-  // holds a noun (Holds, and the identity test of rule 8) through a form of
-  // the last word of its name, of the word before an identity word, or, for
-  // a bare identity, a part of the tool's object; only the first word of a
-  // two-word identity (cfgId) holds nouns it does not name, each starting
-  // with that word's first character. Made when a long list first asks.
+  // The nouns a parameter of the tool could hold: a parameter holds a noun
+  // (Holds, and the identity test of rule 8) through a form of the last word
+  // of its name or of the word before an identity word; for a bare identity,
+  // or a short first word of a two-word identity, through a part of the
+  // tool's object; and a two-word identity (cfgId) through a noun its first
+  // word abbreviates. Made when a long list first asks.
   struct Holdable {
     std::vector<std::string_view> nouns;
-    std::array<bool, Facts::kFirsts> firsts{};
+    std::vector<std::string_view> abbreviating;  // first words of two-word identities
   };
   std::optional<Holdable> holdable;
   auto holdable_groups = [&](const Facts::Grouped& grouped) {
@@ -349,20 +349,29 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
         if (segments.size() >= 2) {
           for (const std::string& form : memo.Of(segments[segments.size() - 2])) holdable->nouns.push_back(form);
         }
-        if (segments.size() == 2) holdable->firsts[Facts::FirstOf(segments.front())] = true;
-        if (segments.size() == 1 && In(BareIdentities, last)) {
+        if (segments.size() == 2) holdable->abbreviating.push_back(segments.front());
+        if ((segments.size() == 1 && In(BareIdentities, last)) ||
+            (segments.size() == 2 && Utf16Length(segments.front()) <= 4)) {
           for (const auto& group : tool.ToParts) holdable->nouns.insert(holdable->nouns.end(), group.begin(), group.end());
         }
       }
+      std::sort(holdable->abbreviating.begin(), holdable->abbreviating.end());
+      holdable->abbreviating.erase(std::unique(holdable->abbreviating.begin(), holdable->abbreviating.end()),
+                                   holdable->abbreviating.end());
     }
     std::vector<int> groups;
     for (const std::string_view noun : holdable->nouns) {
       if (const auto found = grouped.by_noun.find(noun); found != grouped.by_noun.end())
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     }
-    for (std::size_t first = 0; first < Facts::kFirsts; ++first) {
-      if (holdable->firsts[first])
-        groups.insert(groups.end(), grouped.by_first[first].begin(), grouped.by_first[first].end());
+    // An abbreviation starts as the word it abbreviates: only the groups of
+    // nouns of its first character are asked.
+    for (const std::string_view first : holdable->abbreviating) {
+      for (const int group : grouped.by_first[Facts::FirstOf(first)]) {
+        const OrdinalSet& nouns = facts.Nouns(grouped.keys[static_cast<std::size_t>(group)]);
+        if (std::any_of(nouns.begin(), nouns.end(), [&](const std::string& noun) { return Abbreviates(first, noun); }))
+          groups.push_back(group);
+      }
     }
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
