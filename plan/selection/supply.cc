@@ -64,7 +64,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
                                                   std::set<int>& claimed, OrdinalMap<std::string>* values) const {
   reading::FormsMemo& memo = facts.memo();
   const std::vector<std::string>& turn = facts.turn();
-  const OrdinalSet& actionTerms = facts.actionTerms();
   const OrdinalSet& objectTerms = facts.objectTerms();
   reading::TypedWords& typed = facts.typed();
   const int count = facts.count();
@@ -119,6 +118,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   reading::PerCall<char>& searched_text = facts.SearchedTexts();
   need_text.Forget();
   searched_text.Forget();
+  std::vector<int> searched_texts;  // those flagged in searched_text
+  auto search_text = [&](int text) {
+    if (searched_text.Has(static_cast<std::size_t>(text))) return;
+    searched_text.Of(static_cast<std::size_t>(text)) = 1;
+    searched_texts.push_back(text);
+  };
   std::vector<int> folded_texts(tool.Needs.size(), -1);  // each name typed as one word, if spoken
   // The segments of each name and the memo's entry of each segment, looked
   // up here once for the search below too.
@@ -137,7 +142,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       if (text >= 0 && !memo.ClosedClass(segment_entry)) need_text.Of(static_cast<std::size_t>(text)) = 1;
       if (!searched) continue;
       for (const auto& form : memo.Of(segment_entry))
-        if (const int said = text_of(form); said >= 0) searched_text.Of(static_cast<std::size_t>(said)) = 1;
+        if (const int said = text_of(form); said >= 0) search_text(said);
     }
     // A name with no capital is its own folded form, and is not copied.
     const std::string& need_name = tool.Needs[need];
@@ -146,7 +151,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     if (const int text = text_of(lower ? std::string_view(need_name) : std::string_view(folded_name)); text >= 0) {
       folded_texts[need] = text;
       need_text.Of(static_cast<std::size_t>(text)) = 1;
-      if (searched) searched_text.Of(static_cast<std::size_t>(text)) = 1;
+      if (searched) search_text(text);
     }
   }
   segment_entry_from[tool.Needs.size()] = segment_entries.size();
@@ -160,14 +165,14 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   auto fragment = [&](int at) { return facts.FragmentAt(at); };
   auto token_kind = [&](int at) { return facts.KindAt(at); };
 
-  // The per-position lists of the search below, made when the first
-  // parameter is searched: most tools search none.
-  std::vector<signed char> refused;
+  // What the search below keeps by position and by text: the facts', made
+  // ready when the first parameter is searched (most tools search none).
+  reading::TurnFacts::Search* search = nullptr;
 
   // Whether the token at a position can be no parameter's value: a
   // preposition other than "of", a label, or a word of a parameter's name.
   auto refused_value = [&](int at) {
-    signed char& known = refused[static_cast<std::size_t>(at)];
+    signed char& known = search->refused.Of(static_cast<std::size_t>(at), -1);
     if (known < 0) {
       const std::string& t = token(at);
       const auto forms = forms_of(at);
@@ -195,27 +200,31 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // ends it only for the parameters that take that noun, so a position
   // whose scan meets one is decided per parameter.
   auto asks_parameter = [&](int at) { return facts.NounBeforeAt(at); };
-  constexpr int kAsksParameter = -1;
-  // stop_at[k]: where a scan that starts at k ends (count at the end of the
-  // turn), or kAsksParameter; made with the lists below and kept up to date
-  // as positions are claimed.
-  std::vector<int> stop_at;
-  // meets[k]: for a scan from k that asks the parameter, the reference it
-  // meets; kept with stop_at.
-  std::vector<int> meets;
-  auto stop_from = [&](int at) {
+  constexpr int kAsksParameter = reading::TurnFacts::kAsksParameter;
+  // stop_at(k): where a scan that starts at k ends (count at the end of the
+  // turn), or kAsksParameter; meets_at(k): for a scan from k that asks the
+  // parameter, the reference it meets. Those of the turn with nothing
+  // claimed are the facts'; the search keeps those its claims moved.
+  const reading::TurnFacts::Scans* unclaimed = nullptr;
+  auto stop_at = [&](int at) {
+    const auto here = static_cast<std::size_t>(at);
+    return search->stops.Has(here) ? search->stops.Of(here) : unclaimed->stops[here];
+  };
+  auto meets_at = [&](int at) {
+    const auto here = static_cast<std::size_t>(at);
+    return search->meets.Has(here) ? search->meets.Of(here) : unclaimed->meets[here];
+  };
+  auto set_scan = [&](int at, int stop, int meets) {
+    search->stops.Of(static_cast<std::size_t>(at)) = stop;
+    search->meets.Of(static_cast<std::size_t>(at)) = meets;
+  };
+  auto scan_from = [&](int at) {
     const TokenKind kind = token_kind(at);
-    const std::size_t here = static_cast<std::size_t>(at);
-    meets[here] = count;
-    if (kind == TokenKind::kStop) return at;
-    if (kind == TokenKind::kPassed || claimed_at[here]) {
-      meets[here] = meets[here + 1];
-      return stop_at[here + 1];
-    }
-    if (kind == TokenKind::kPlain) return at;
-    if (!asks_parameter(at)) return at;
-    meets[here] = at;
-    return kAsksParameter;
+    if (kind == TokenKind::kStop) return set_scan(at, at, count);
+    if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])
+      return set_scan(at, stop_at(at + 1), meets_at(at + 1));
+    if (kind == TokenKind::kPlain || !asks_parameter(at)) return set_scan(at, at, count);
+    set_scan(at, kAsksParameter, at);
   };
 
   // What the value after a position could be, by the tests below that ask
@@ -238,22 +247,23 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   constexpr int kFiled = 4;  // the standings filed by word: kAny to kAsks
   // Whether a value names a term of the turn: 0 no, 1 yes, 2 yes and one
   // of the tool's own too.
-  std::vector<signed char> value_terms;
   auto names_terms = [&](int at) {
-    signed char& known = value_terms[static_cast<std::size_t>(at)];
+    signed char& known = search->value_terms.Of(static_cast<std::size_t>(at), -1);
     if (known < 0) {
       // The forms of the token as spoken, label and all.
       const std::vector<std::string>& forms = facts.FormsAt(at);
       auto names = [&forms](const auto& terms) {
         return std::any_of(forms.begin(), forms.end(), [&terms](const std::string& form) { return In(terms, form); });
       };
+      // Whether it names a term of the turn at all is the facts', asked
+      // once for every tool.
       known = 0;
-      if (names(actionTerms) || names(objectTerms)) known = names(tool.Does) || names(tool.To) ? 2 : 1;
+      if (facts.TermAt(at)) known = names(tool.Does) || names(tool.To) ? 2 : 1;
     }
     return known;
   };
   auto standing_of = [&](int at) {
-    const int candidate = stop_at[static_cast<std::size_t>(at) + 1];
+    const int candidate = stop_at(at + 1);
     if (candidate == kAsksParameter) return fragment(at) ? kNever : kAsks;
     if (candidate >= count || refused_value(candidate) || fragment(at)) return kNever;
     const bool marked = IsMarked(token(candidate));
@@ -274,9 +284,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // do not each visit every repeat.
   std::unordered_map<std::string, int> noun_ids;
   std::vector<OrdinalSet> nouns;
-  std::vector<int> noun_at;
   auto noun_id = [&](int reference) {
-    int& id = noun_at[static_cast<std::size_t>(reference)];
+    int& id = search->noun_at.Of(static_cast<std::size_t>(reference), -1);
     if (id < 0) {
       OrdinalSet noun = NounBefore(turn, reference, objectTerms);
       std::string key;
@@ -288,10 +297,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     return id;
   };
   // asked[k]: the noun and the flag of a kAsks position, as 2 * noun + flag.
-  std::vector<int> asked;
   auto asked_of = [&](int at) {
-    const int reference = meets[static_cast<std::size_t>(at) + 1];
-    const int beyond = stop_at[static_cast<std::size_t>(reference) + 1];
+    const int reference = meets_at(at + 1);
+    const int beyond = stop_at(reference + 1);
     const bool ends_bare = beyond != kAsksParameter && (beyond >= count || refused_value(beyond));
     return 2 * noun_id(reference) + (ends_bare ? 1 : 0);
   };
@@ -303,15 +311,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // begins. The lists share one pool: a list that outgrows its room moves to
   // the pool's end with twice the room, so the pool stays within a small
   // multiple of what the lists hold.
-  struct Filed {
-    std::size_t offset = 0;  // in the pool
-    std::size_t size = 0;
-    std::size_t room = 0;
-    std::size_t start = 0;
-  };
-  std::vector<int> pool;
+  using Filed = reading::TurnFacts::FiledList;
+  std::vector<int>* pool_of = nullptr;  // the search's
   std::size_t pool_used = 0;
-  auto make_room = [&pool, &pool_used](Filed& filed) {
+  auto make_room = [&pool_of, &pool_used](Filed& filed) {
+    std::vector<int>& pool = *pool_of;
     if (filed.size < filed.room) return;
     const std::size_t offset = pool_used;
     filed.room = std::max<std::size_t>(2, 2 * filed.room);
@@ -321,18 +325,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
                 pool.begin() + static_cast<std::ptrdiff_t>(offset));
     filed.offset = offset;
   };
-  auto list_of = [&pool](const Filed& filed) {
-    return std::span<int>(pool.data() + filed.offset, filed.size);
+  auto list_of = [&pool_of](const Filed& filed) {
+    return std::span<int>(pool_of->data() + filed.offset, filed.size);
   };
   // Filed by text number: the lists of each filed standing by form, then by
   // word. (Every position of each text whatever its standing is the facts'.)
   const std::size_t text_count = texts.size();
-  std::vector<Filed> lists;
   auto by_form = [&](int of, int text) -> Filed& {
-    return lists[static_cast<std::size_t>(of) * text_count + static_cast<std::size_t>(text)];
+    return search->lists.Of(static_cast<std::size_t>(of) * text_count + static_cast<std::size_t>(text));
   };
   auto by_word = [&](int of, int text) -> Filed& {
-    return lists[static_cast<std::size_t>(kFiled + of) * text_count + static_cast<std::size_t>(text)];
+    return search->lists.Of(static_cast<std::size_t>(kFiled + of) * text_count + static_cast<std::size_t>(text));
   };
   // kAsks lists are filed further by the asked of their positions: each
   // (form or word, asked) pair numbered, and the pairs of one text chained
@@ -343,17 +346,18 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     int next;  // the text's next pair, or -1
   };
   std::vector<AskedList> asked_lists;
-  std::vector<int> asked_first;  // by form, then by word
+  auto asked_first = [&](std::size_t chain) -> int& { return search->asked_first.Of(chain, -1); };  // by form, then by word
   Numbered<std::uint64_t, MixHash> asked_pairs(0);
   auto asked_list = [&](std::size_t chain, int sub) -> Filed& {
     const int id = asked_pairs.Add(static_cast<std::uint64_t>(chain) << 32 | static_cast<std::uint32_t>(sub));
     if (static_cast<std::size_t>(id) == asked_lists.size()) {
-      asked_lists.push_back({{}, sub, asked_first[chain]});
-      asked_first[chain] = id;
+      asked_lists.push_back({{}, sub, asked_first(chain)});
+      asked_first(chain) = id;
     }
     return asked_lists[static_cast<std::size_t>(id)].filed;
   };
-  std::vector<signed char> standing;
+  auto standing = [&](int at) -> signed char& { return search->standing.Of(static_cast<std::size_t>(at), kNever); };
+  auto asked = [&](int at) -> int& { return search->asked.Of(static_cast<std::size_t>(at), -1); };
   auto file_in = [&](Filed& filed, int at) {
     const std::span<int> list = list_of(filed);
     const auto live = list.begin() + static_cast<std::ptrdiff_t>(filed.start);
@@ -365,18 +369,18 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     }
     const std::size_t index = static_cast<std::size_t>(place - list.begin());
     make_room(filed);
-    int* const moved = pool.data() + filed.offset;
+    int* const moved = pool_of->data() + filed.offset;
     std::copy_backward(moved + index, moved + filed.size, moved + filed.size + 1);
     moved[index] = at;
     ++filed.size;
   };
   auto file = [&](int at, Standing now) {
-    standing[static_cast<std::size_t>(at)] = now;
+    standing(at) = now;
     if (now >= kFiled) return;
     const int word = word_ids[static_cast<std::size_t>(at)];
     if (now == kAsks) {
       const int sub = asked_of(at);
-      asked[static_cast<std::size_t>(at)] = sub;
+      asked(at) = sub;
       for (const int form : forms_of(at)) file_in(asked_list(static_cast<std::size_t>(form), sub), at);
       file_in(asked_list(text_count + static_cast<std::size_t>(word), sub), at);
       return;
@@ -384,18 +388,27 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     for (const int form : forms_of(at)) file_in(by_form(now, form), at);
     file_in(by_word(now, word), at);
   };
-  auto searched_at = [&](int at) {
-    if (searched_text.Has(static_cast<std::size_t>(word_ids[static_cast<std::size_t>(at)]))) return true;
-    const auto forms = forms_of(at);
-    return std::any_of(forms.begin(), forms.end(),
-                       [&](int form) { return searched_text.Has(static_cast<std::size_t>(form)); });
-  };
   // Where the scan for a value that starts at a position ends, for the
   // parameter searched (count for the end of the turn), kept per start
   // position: an entry counts only when stamped with that parameter's turn,
   // so no parameter clears the whole array.
-  std::vector<int> ends;
-  std::vector<std::size_t> ends_stamp;
+  // A claim moves the scans that ended at the claimed position on to the
+  // next stop, and with them (`refile`) the standing of the filed positions
+  // they start from.
+  auto move_scans = [&](int claimed_position, bool refile) {
+    if (claimed_position < 0 || claimed_position >= count) return;
+    scan_from(claimed_position);
+    for (int at = claimed_position - 1; at >= 0; --at) {
+      if (refile) {
+        const auto was = static_cast<Standing>(standing(at));
+        const Standing now = was == kNever ? kNever : standing_of(at);
+        if (now != was || (now == kAsks && asked_of(at) != asked(at))) file(at, now);
+      }
+      const TokenKind kind = token_kind(at);
+      if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
+      set_scan(at, stop_at(at + 1), meets_at(at + 1));
+    }
+  };
   // The scans and the lists are made when the first parameter is searched:
   // a tool whose parameters the binder bound, or whose names the turn does
   // not speak, searches none.
@@ -403,41 +416,29 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   auto index = [&] {
     if (indexed) return;
     indexed = true;
-    const std::size_t n = turn.size();
-    refused.assign(n, -1);
-    stop_at.assign(n + 1, count);
-    meets.assign(n + 1, count);
-    value_terms.assign(n, -1);
-    noun_at.assign(n, -1);
-    asked.assign(n, -1);
-    standing.assign(n, kNever);
-    ends.assign(n, -1);
-    ends_stamp.assign(n, 0);
-    pool.assign(2 * (n + texts.form_ids.size()) + 16, 0);
-    lists.assign(2 * kFiled * text_count, Filed{});
-    asked_first.assign(2 * text_count, -1);
-    for (int at = count - 1; at >= 0; --at) stop_at[static_cast<std::size_t>(at)] = stop_from(at);
-    for (int at = 0; at < count; ++at)
-      if (searched_at(at)) file(at, standing_of(at));
+    search = &facts.NewSearch(2 * kFiled * text_count);
+    pool_of = &search->pool;
+    unclaimed = &facts.UnclaimedScans();
+    // The scans with nothing claimed, moved on past what the binder
+    // claimed: the later claims first, so each moves scans already final
+    // beyond it.
+    for (auto at = claimed.rbegin(); at != claimed.rend(); ++at)
+      move_scans(*at, false);
+    // The positions that speak a searched text, in order: each text's are
+    // in order already, and merged.
+    std::vector<int> positions;
+    for (const int text : searched_texts) {
+      for (const std::span<const int> more : {texts.Where(text), texts.WordWhere(text)}) {
+        const auto middle = static_cast<std::ptrdiff_t>(positions.size());
+        positions.insert(positions.end(), more.begin(), more.end());
+        std::inplace_merge(positions.begin(), positions.begin() + middle, positions.end());
+      }
+    }
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (const int at : positions) file(at, standing_of(at));
   };
 
-  // A claim moves the scans that ended at the claimed position on to the
-  // next stop, and with them the standing of the positions they start from.
-  auto claim_moves = [&](int claimed_position) {
-    if (claimed_position < 0 || claimed_position >= count) return;
-    stop_at[static_cast<std::size_t>(claimed_position)] = stop_from(claimed_position);
-    for (int at = claimed_position - 1; at >= 0; --at) {
-      const Standing was = static_cast<Standing>(standing[static_cast<std::size_t>(at)]);
-      if (was != kNever) {
-        const Standing now = standing_of(at);
-        if (now != was || (now == kAsks && asked_of(at) != asked[static_cast<std::size_t>(at)])) file(at, now);
-      }
-      const TokenKind kind = token_kind(at);
-      if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
-      stop_at[static_cast<std::size_t>(at)] = stop_at[static_cast<std::size_t>(at) + 1];
-      meets[static_cast<std::size_t>(at)] = meets[static_cast<std::size_t>(at) + 1];
-    }
-  };
+
 
   std::size_t stamp = 0;
   // A list a parameter's search walks, and how far it has walked it: a
@@ -458,7 +459,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   };
   auto live = [&](const Walk& w, int at) {
     const std::size_t here = static_cast<std::size_t>(at);
-    return standing[here] == w.standing && (w.standing != kAsks || asked[here] == w.asked);
+    return search->standing.Of(here, kNever) == w.standing &&
+           (w.standing != kAsks || search->asked.Of(here, -1) == w.asked);
   };
   // Whether the parameter searched takes a reference of each noun, asked
   // once per parameter and noun.
@@ -511,7 +513,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     ++stamp;
     const auto end_at = [&](int k) {
       const std::size_t at = static_cast<std::size_t>(k);
-      return ends_stamp[at] == stamp ? ends[at] : -1;
+      return search->ends_stamp.Of(at, 0) == stamp ? search->ends.Of(at, -1) : -1;
     };
     auto decisive = [&](int j) {
       const TokenKind kind = token_kind(j);
@@ -527,8 +529,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       while (j < count && end_at(j) < 0 && !decisive(j)) ++j;
       const int end = j >= count ? count : (end_at(j) >= 0 ? end_at(j) : j);
       for (int k = from; k <= j && k < count; ++k) {
-        ends[static_cast<std::size_t>(k)] = end;
-        ends_stamp[static_cast<std::size_t>(k)] = stamp;
+        search->ends.Of(static_cast<std::size_t>(k)) = end;
+        search->ends_stamp.Of(static_cast<std::size_t>(k)) = stamp;
       }
       return end;
     };
@@ -560,7 +562,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       return takes_noun[at] == 1;
     };
     auto walk_asked = [&](std::size_t chain) {
-      for (int id = asked_first[chain]; id >= 0; id = asked_lists[static_cast<std::size_t>(id)].next) {
+      for (int id = asked_first(chain); id >= 0; id = asked_lists[static_cast<std::size_t>(id)].next) {
         const int sub = asked_lists[static_cast<std::size_t>(id)].asked;
         Filed* const filed = &asked_lists[static_cast<std::size_t>(id)].filed;
         if (sub % 2 == 1 && !takes(sub / 2)) continue;
@@ -683,7 +685,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     if (found) {
       bind_value(parameter, chosen);
       parameter_named = 1;
-      claim_moves(chosen);
+      move_scans(chosen, true);
     } else {
       missing.push_back(parameter);
     }

@@ -293,6 +293,14 @@ const TurnFacts::Texts& TurnFacts::Spoken() {
       texts.where[fill[static_cast<std::size_t>(form)]++] = at;
     }
   }
+  // The positions of each word's text, counted, then placed.
+  texts.word_where_from.assign(text_ids_.size() + 1, 0);
+  for (std::size_t at = 0; at < n; ++at) ++texts.word_where_from[static_cast<std::size_t>(texts.word_ids[at]) + 1];
+  for (std::size_t t = 0; t < text_ids_.size(); ++t) texts.word_where_from[t + 1] += texts.word_where_from[t];
+  texts.word_where.resize(n);
+  std::vector<std::size_t> place(texts.word_where_from.begin(), texts.word_where_from.end() - 1);
+  for (std::size_t at = 0; at < n; ++at)
+    texts.word_where[place[static_cast<std::size_t>(texts.word_ids[at])]++] = static_cast<int>(at);
   return *texts_;
 }
 
@@ -328,6 +336,46 @@ bool TurnFacts::NounBeforeAt(int at) {
   signed char& known = noun_before_[static_cast<std::size_t>(at)];
   if (known < 0) known = reader_.NounBefore(turn_, at, object_terms_).empty() ? 0 : 1;
   return known == 1;
+}
+
+const TurnFacts::Scans& TurnFacts::UnclaimedScans() {
+  if (scans_) return *scans_;
+  Scans& scans = scans_.emplace();
+  scans.stops.assign(turn_.size() + 1, count_);
+  scans.meets.assign(turn_.size() + 1, count_);
+  for (int at = count_ - 1; at >= 0; --at) {
+    const std::size_t here = static_cast<std::size_t>(at);
+    const TokenKind kind = KindAt(at);
+    if (kind == TokenKind::kPassed) {
+      scans.meets[here] = scans.meets[here + 1];
+      scans.stops[here] = scans.stops[here + 1];
+    } else if (kind == TokenKind::kReference && NounBeforeAt(at)) {
+      scans.meets[here] = at;
+      scans.stops[here] = kAsksParameter;
+    } else {
+      scans.stops[here] = at;
+    }
+  }
+  return scans;
+}
+
+TurnFacts::Search& TurnFacts::NewSearch(std::size_t lists) {
+  const std::size_t positions = turn_.size() + 1;
+  for (PerCall<signed char>* kept : {&search_.refused, &search_.value_terms, &search_.standing}) {
+    kept->Forget();
+    kept->Reserve(positions);
+  }
+  for (PerCall<int>* kept : {&search_.noun_at, &search_.asked, &search_.ends, &search_.stops, &search_.meets}) {
+    kept->Forget();
+    kept->Reserve(positions);
+  }
+  search_.ends_stamp.Forget();
+  search_.ends_stamp.Reserve(positions);
+  search_.asked_first.Forget();
+  search_.asked_first.Reserve(2 * Spoken().size());
+  search_.lists.Forget();
+  search_.lists.Reserve(lists);
+  return search_;
 }
 
 const std::vector<int>& TurnFacts::FreeReferences() {

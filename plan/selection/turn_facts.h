@@ -105,6 +105,14 @@ class PerCall {
   // Whether this call gave the number a value.
   bool Has(std::size_t number) const { return number < stamps_.size() && stamps_[number] == stamp_; }
 
+  // Room for the numbers below `count`: their values then stay where they
+  // are, whatever number is given one after.
+  void Reserve(std::size_t count) {
+    if (stamps_.size() >= count) return;
+    stamps_.resize(count, 0);
+    values_.resize(count);
+  }
+
  private:
   std::vector<std::uint32_t> stamps_;
   std::vector<Value> values_;
@@ -230,6 +238,8 @@ class TurnFacts {
     std::vector<std::size_t> form_from;                            // position k's from form_from[k]
     std::vector<int> where;                                        // positions speaking each text
     std::vector<std::size_t> where_from;                           // text t's from where_from[t]
+    std::vector<int> word_where;                                   // positions of each word
+    std::vector<std::size_t> word_where_from;                      // text t's from word_where_from[t]
     std::span<const int> FormsOf(int at) const {
       const std::size_t here = static_cast<std::size_t>(at);
       return {form_ids.data() + form_from[here], form_from[here + 1] - form_from[here]};
@@ -238,6 +248,11 @@ class TurnFacts {
     std::span<const int> Where(int text) const {
       const std::size_t t = static_cast<std::size_t>(text);
       return {where.data() + where_from[t], where_from[t + 1] - where_from[t]};
+    }
+    // The positions whose word is the text, in order.
+    std::span<const int> WordWhere(int text) const {
+      const std::size_t t = static_cast<std::size_t>(text);
+      return {word_where.data() + word_where_from[t], word_where_from[t + 1] - word_where_from[t]};
     }
     std::size_t size() const { return where_from.size() - 1; }
   };
@@ -257,6 +272,38 @@ class TurnFacts {
   bool FragmentAt(int at);
   // Whether Reader::NounBefore names any noun at a position.
   bool NounBeforeAt(int at);
+  // Where the scan for a value that starts at each position ends when no
+  // position is claimed (count at the end of the turn; kAsksParameter where
+  // it meets a reference spoken of a noun, whose taking depends on the
+  // parameter), and that reference; by position, one past the end too.
+  static constexpr int kAsksParameter = -1;
+  struct Scans {
+    std::vector<int> stops;
+    std::vector<int> meets;
+  };
+  const Scans& UnclaimedScans();
+
+  // A list of positions supply files, in a pool of its own (offset, size,
+  // room), live from `start`.
+  struct FiledList {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::size_t room = 0;
+    std::size_t start = 0;
+  };
+  // What one call of supply's search keeps by position and by text,
+  // forgotten by the next call at once rather than cleared: so a tool that
+  // searches for a name costs about the places of its words, not the turn.
+  struct Search {
+    PerCall<signed char> refused, value_terms, standing;
+    PerCall<int> noun_at, asked, ends, stops, meets, asked_first;
+    PerCall<std::size_t> ends_stamp;
+    PerCall<FiledList> lists;
+    std::vector<int> pool;
+  };
+  // The search's keeping, forgotten, with room for the turn's positions
+  // and `lists` filed lists.
+  Search& NewSearch(std::size_t lists);
   // References with nothing before them that names a thing, after a
   // function word other than a placing one.
   const std::vector<int>& FreeReferences();
@@ -313,6 +360,8 @@ class TurnFacts {
   std::vector<signed char> noun_before_;
   std::optional<std::vector<int>> free_references_;
   std::optional<std::vector<Fallback>> fallbacks_;
+  std::optional<Scans> scans_;
+  Search search_;
   std::vector<char> claimed_at_;
   PerCall<std::size_t> holding_from_, identity_from_;
   PerCall<char> need_texts_, searched_texts_;

@@ -183,6 +183,24 @@ inline std::string ToolsTimesParameterNames(std::size_t bytes) {
          R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
 }
 
+// As above, each tool's parameter named by the tool's own word and a word
+// that names no object, and the prompt giving each its value after its
+// name: no rule binds it, so every tool searches the turn for its name.
+inline std::string ToolsTimesParameterSearches(std::size_t bytes) {
+  std::string tools, names, words;
+  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
+    std::string word;
+    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
+    const std::string name = "tool_" + std::to_string(i) + "_" + word;
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" + word +
+             R"(_size"]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    words += "tool " + std::to_string(i) + " " + word + " size " + std::to_string(i) + " ";
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -268,6 +286,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"context_values_x_instructions", hostile::ContextValuesTimesInstructions},
     {"tools_x_words", hostile::ToolsTimesWords},
     {"tools_x_parameter_names", hostile::ToolsTimesParameterNames},
+    {"tools_x_parameter_searches", hostile::ToolsTimesParameterSearches},
 };
 
 }  // namespace kiv::testing
