@@ -243,7 +243,12 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   //  - kNever: no parameter ever takes a value here (the scan ends at the
   //    end of the turn or at a value no parameter may have, or the word is a
   //    fragment of a compound); a claim never changes that.
-  enum Standing : signed char { kAny, kHead, kWhole, kAsks, kParked, kNever };
+  //  - kDeferred: not worked out yet, as its value names a term of the turn
+  //    (so it is kWhole, kParked or kNever) and no parameter's whole name
+  //    typed as one word stands there: only the walk of where whole names
+  //    end asks it, and works it out then; a claim that moves its scan
+  //    works it out too.
+  enum Standing : signed char { kAny, kHead, kWhole, kAsks, kParked, kNever, kDeferred };
   constexpr int kFiled = 4;  // the standings filed by word: kAny to kAsks
   // Whether a value names a term of the turn: 0 no, 1 yes, 2 yes and one
   // of the tool's own too.
@@ -435,7 +440,22 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       }
     }
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    for (const int at : positions) file(at, standing_of(at));
+    // A position whose value names a term of the turn walks in no list but
+    // those of whole names: unless one of those is filed by its word, it is
+    // worked out only if a walk of where whole names end comes to it. Many
+    // tools sharing a word of their names against a turn that speaks it
+    // everywhere then file only what may be taken without a whole name.
+    std::vector<int> folded(folded_texts.begin(), folded_texts.end());
+    std::sort(folded.begin(), folded.end());
+    for (const int at : positions) {
+      const int candidate = stop_at(at + 1);
+      if (candidate != kAsksParameter && candidate < count && facts.TermAt(candidate) &&
+          !std::binary_search(folded.begin(), folded.end(), word_ids[static_cast<std::size_t>(at)])) {
+        standing(at) = kDeferred;
+        continue;
+      }
+      file(at, standing_of(at));
+    }
   };
 
 
@@ -627,7 +647,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
         const std::span<const int> list = walked(w);
         for (; w.next < list.size(); ++w.next) {
           const int at = list[w.next] + w.offset;
-          if (at > last && at < count && live(w, at)) break;
+          if (at <= last || at >= count) continue;
+          if (w.filed == nullptr && standing(at) == kDeferred) file(at, standing_of(at));
+          if (live(w, at)) break;
         }
         if (w.next < list.size()) i = std::min(i, list[w.next] + w.offset);
       }

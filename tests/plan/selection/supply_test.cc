@@ -57,6 +57,8 @@ TEST(SupplyTest, ByName) {
   const std::vector<SupplyCase> cases{
       {"the whole name before a reference", "show user name ZX-9", profile, {{"userName", "ZX-9"}}, {}},
       {"the name typed as one word", "show username ZX-9", profile, {{"userName", "ZX-9"}}, {}},
+      {"the name typed as one word before a value naming a term", "show username admin", profile,
+       {{"userName", "admin"}}, {}, {Tool("list_admins", {"list"}, {"admin"}, {}, {{"admin"}})}},
       {"an identity word before a bare word", "show name Zephyr", contact, {{"name", "Zephyr"}}, {}},
       {"a word of the name is never its value", "show user name user", profile, {}, {"userName"}},
       {"a preposition stops the search; the one free reference fills in", "set the page size to 50", settings,
