@@ -347,6 +347,17 @@ std::string Stemmer::Stem(std::string_view word) {
     if (lowered.size() >= 3 && rules_apply) Porter2<std::string>::Stem(lowered);
     return lowered;
   }
+  // So does a word of other characters whose lowering leaves every one as
+  // it is and gives no letter a to z (a mark with its number, a symbol):
+  // told from its characters, without a copy in UTF-16.
+  bool settled = true;
+  for (std::size_t position = 0; settled && position < word.size();) {
+    const char32_t cp = DecodeUtf8(word, position);
+    const bool letter = cp >= U'a' && cp <= U'z';
+    settled = cp != kReplacementCharacter && cp <= 0xFFFF && !letter && cp != U'\'' &&
+              ToLowerInvariant(static_cast<char16_t>(cp)) == static_cast<char16_t>(cp);
+  }
+  if (settled) return std::string(word);
   std::u16string stem = ToUtf16(word);
   for (char16_t& unit : stem) unit = ToLowerInvariant(unit);
   if (stem.size() >= 3) Porter2<std::u16string>::Stem(stem);

@@ -16,7 +16,7 @@ struct StemCase {
 };
 
 TEST(StemmerTest, SettledCases) {
-  const std::array<StemCase, 34> cases = {{
+  const std::array<StemCase, 38> cases = {{
       {"empty", "", ""},
       {"two letters are only lower-cased", "By", "by"},
       {"two capitals", "IS", "is"},
@@ -51,6 +51,10 @@ TEST(StemmerTest, SettledCases) {
       {"typographic apostrophe is a letter", "\xE2\x80\x99running", "\xE2\x80\x99run"},
       {"no letter, nothing to stem", "2024-05-12", "2024-05-12"},
       {"digits and a closing apostrophe", "90'", "90"},
+      {"a mark and its number stem to themselves", "\xC2\xA7" "123", "\xC2\xA7" "123"},
+      {"symbols stem to themselves", "\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC\xE2\x82\xAC"},
+      {"a capital with no letter a to z is lower-cased", "\xCE\xA3" "12", "\xCF\x83" "12"},
+      {"a sign that lowers to a letter a to z is stemmed", "\xE2\x84\xAA" "isses", "kiss"},
   }};
   for (const StemCase& row : cases) {
     SCOPED_TRACE(row.why);
