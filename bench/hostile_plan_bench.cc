@@ -61,12 +61,6 @@ const int kRegistered = [] {
           ->Arg(100)
           ->Arg(1000)
           ->Unit(benchmark::kMillisecond);
-  for (const bool cold : {false, true})
-    for (const kiv::testing::HostileShape& shape : kiv::testing::kSlowShapes)
-      benchmark::RegisterBenchmark((std::string(shape.name) + (cold ? "_cold" : "")).c_str(), PlanCall, shape, cold)
-          ->Arg(10)
-          ->Arg(100)
-          ->Unit(benchmark::kMillisecond);
   return 0;
 }();
 

@@ -43,7 +43,6 @@ TEST(HostileRequests, EveryShapeAnswersWithinTheReplyMultiple) {
   for (const testing::HostileShape& shape : testing::kHostileShapes) {
     for (std::size_t bytes : {2048u, 65536u}) answers(shape, bytes);
   }
-  for (const testing::HostileShape& shape : testing::kSlowShapes) answers(shape, 2048);
 }
 
 std::string Repeat(std::string_view unit, int times) {

@@ -286,11 +286,6 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"context_values_x_instructions", hostile::ContextValuesTimesInstructions},
     {"tools_x_words", hostile::ToolsTimesWords},
     {"tools_x_parameter_names", hostile::ToolsTimesParameterNames},
-};
-
-// Shapes still far slower than the rest: timed at 10 and 100 KB only, and
-// tested small.
-inline constexpr HostileShape kSlowShapes[] = {
     {"tools_x_parameter_searches", hostile::ToolsTimesParameterSearches},
 };
 
