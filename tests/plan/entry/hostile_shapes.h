@@ -147,58 +147,52 @@ inline std::string Numbers(std::size_t bytes) { return Values("", "", bytes); }
 inline std::string Identifiers(std::size_t bytes) { return Values("INV-", "", bytes); }
 inline std::string QuotedWords(std::size_t bytes) { return Values("\\\"q", "\\\"", bytes); }
 
-// Many tools, each with a name of its own word, and a prompt naming them
-// all: every tool is a candidate the turn must tell apart, and each is read
-// against the whole turn, so the time grows with the tools times the words.
+// Many tools, each named with a word of its own ("tool_<i>_<word>") and
+// taking one parameter, the one `parameter` names for that word and number,
+// and a prompt that speaks each tool in turn as `spoken` says.
+template <typename Parameter, typename Spoken>
+std::string ManyTools(std::size_t bytes, Parameter parameter, Spoken spoken) {
+  std::string tools, names, words;
+  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
+    std::string word;
+    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
+    const std::string name = "tool_" + std::to_string(i) + "_" + word;
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" +
+             parameter(word, i) + R"("]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    words += spoken(word, i);
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+}
+
+// Every tool is a candidate the turn must tell apart: a prompt naming them
+// all by their words.
 inline std::string ToolsTimesWords(std::size_t bytes) {
-  std::string tools, names, words;
-  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
-    std::string word;
-    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
-    const std::string name = "tool_" + std::to_string(i) + "_" + word;
-    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":["p)" +
-             std::to_string(i) + R"("]})";
-    names += (names.empty() ? "\"" : ",\"") + name + "\"";
-    words += "tool " + std::to_string(i) + " " + word + " ";
-  }
-  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
-         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+  return ManyTools(
+      bytes, [](const std::string&, std::size_t i) { return "p" + std::to_string(i); },
+      [](const std::string& word, std::size_t i) { return "tool " + std::to_string(i) + " " + word + " "; });
 }
 
-// As above, each tool's parameter named for the tool's own word, and the
-// prompt giving each a value after its name: every tool searches the turn
-// for its parameter.
+// Each tool's parameter named for the tool's own word, and the prompt
+// giving each its value after its name.
 inline std::string ToolsTimesParameterNames(std::size_t bytes) {
-  std::string tools, names, words;
-  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
-    std::string word;
-    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
-    const std::string name = "tool_" + std::to_string(i) + "_" + word;
-    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" + word +
-             R"(_code"]})";
-    names += (names.empty() ? "\"" : ",\"") + name + "\"";
-    words += "tool " + std::to_string(i) + " " + word + " code X" + std::to_string(i) + " ";
-  }
-  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
-         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+  return ManyTools(
+      bytes, [](const std::string& word, std::size_t) { return word + "_code"; },
+      [](const std::string& word, std::size_t i) {
+        return "tool " + std::to_string(i) + " " + word + " code X" + std::to_string(i) + " ";
+      });
 }
 
-// As above, each tool's parameter named by the tool's own word and a word
-// that names no object, and the prompt giving each its value after its
-// name: no rule binds it, so every tool searches the turn for its name.
+// Each tool's parameter named by the tool's own word and a word that names
+// no object, and the prompt giving each its value after its name: no rule
+// binds it, so every tool searches the turn for its name.
 inline std::string ToolsTimesParameterSearches(std::size_t bytes) {
-  std::string tools, names, words;
-  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
-    std::string word;
-    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
-    const std::string name = "tool_" + std::to_string(i) + "_" + word;
-    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" + word +
-             R"(_size"]})";
-    names += (names.empty() ? "\"" : ",\"") + name + "\"";
-    words += "tool " + std::to_string(i) + " " + word + " size " + std::to_string(i) + " ";
-  }
-  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
-         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+  return ManyTools(
+      bytes, [](const std::string& word, std::size_t) { return word + "_size"; },
+      [](const std::string& word, std::size_t i) {
+        return "tool " + std::to_string(i) + " " + word + " size " + std::to_string(i) + " ";
+      });
 }
 
 // Date parameters, and a prompt of dates none of them is named before.
