@@ -243,11 +243,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   //  - kNever: no parameter ever takes a value here (the scan ends at the
   //    end of the turn or at a value no parameter may have, or the word is a
   //    fragment of a compound); a claim never changes that.
-  //  - kDeferred: not worked out yet, as its value names a term of the turn
-  //    (so it is kWhole, kParked or kNever) and no parameter's whole name
-  //    typed as one word stands there: only the walk of where whole names
-  //    end asks it, and works it out then; a claim that moves its scan
-  //    works it out too.
+  //  - kDeferred: not worked out yet (never filed): its value names a term
+  //    of the turn, so it is kWhole, kParked or kNever; worked out when the
+  //    walk of where whole names end comes to it, or a claim moves its scan.
   enum Standing : signed char { kAny, kHead, kWhole, kAsks, kParked, kNever, kDeferred };
   constexpr int kFiled = 4;  // the standings filed by word: kAny to kAsks
   // Whether a value names a term of the turn: 0 no, 1 yes, 2 yes and one
@@ -380,6 +378,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     ++filed.size;
   };
   auto file = [&](int at, Standing now) {
+    search->filed.Of(static_cast<std::size_t>(at)) = 1;
     standing(at) = now;
     if (now >= kFiled) return;
     const int word = word_ids[static_cast<std::size_t>(at)];
@@ -400,14 +399,28 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // A claim moves the scans that ended at the claimed position on to the
   // next stop, and with them (`refile`) the standing of the filed positions
   // they start from.
-  auto move_scans = [&](int claimed_position, bool refile) {
+  // Without `refile`, the positions whose scan moved are added to `moved`.
+  // A position of a searched text never filed is deferred (see index).
+  auto searched_at = [&](int at) {
+    if (searched_text.Has(static_cast<std::size_t>(word_ids[static_cast<std::size_t>(at)]))) return true;
+    const auto forms = forms_of(at);
+    return std::any_of(forms.begin(), forms.end(),
+                       [&](int form) { return searched_text.Has(static_cast<std::size_t>(form)); });
+  };
+  auto standing_now = [&](int at) {
+    if (search->filed.Has(static_cast<std::size_t>(at))) return static_cast<Standing>(standing(at));
+    return searched_at(at) ? kDeferred : kNever;
+  };
+  auto move_scans = [&](int claimed_position, bool refile, std::vector<int>* moved) {
     if (claimed_position < 0 || claimed_position >= count) return;
     scan_from(claimed_position);
     for (int at = claimed_position - 1; at >= 0; --at) {
       if (refile) {
-        const auto was = static_cast<Standing>(standing(at));
+        const Standing was = standing_now(at);
         const Standing now = was == kNever ? kNever : standing_of(at);
         if (now != was || (now == kAsks && asked_of(at) != asked(at))) file(at, now);
+      } else {
+        moved->push_back(at);
       }
       const TokenKind kind = token_kind(at);
       if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
@@ -427,38 +440,40 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     // The scans with nothing claimed, moved on past what the binder
     // claimed: the later claims first, so each moves scans already final
     // beyond it.
+    std::vector<int> moved;
     for (auto at = claimed.rbegin(); at != claimed.rend(); ++at)
-      move_scans(*at, false);
-    // The positions that speak a searched text, in order: each text's are
-    // in order already, and merged.
+      move_scans(*at, false, &moved);
+    // The positions a search files at once: those of a searched text whose
+    // value, with nothing claimed, names no term of the turn (the facts'
+    // undeferred places), those where a name typed as one word stands, and
+    // those whose scan the binder's claims moved. Every other place of a
+    // searched text has a value naming a term of the turn, so it can be
+    // taken only after a whole name (kWhole, kParked or kNever): it is
+    // deferred, worked out only when a walk of where whole names end comes
+    // to it or a claim moves its scan. Many tools sharing a word of their
+    // names against a turn that speaks it everywhere, each with a term
+    // after it, then file only their own places.
     std::vector<int> positions;
-    for (const int text : searched_texts) {
-      for (const std::span<const int> more : {texts.Where(text), texts.WordWhere(text)}) {
-        const auto middle = static_cast<std::ptrdiff_t>(positions.size());
-        positions.insert(positions.end(), more.begin(), more.end());
-        std::inplace_merge(positions.begin(), positions.begin() + middle, positions.end());
-      }
-    }
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    // A position whose value names a term of the turn walks in no list but
-    // those of whole names: unless one of those is filed by its word, it is
-    // worked out only if a walk of where whole names end comes to it. Many
-    // tools sharing a word of their names against a turn that speaks it
-    // everywhere then file only what may be taken without a whole name.
+    auto add = [&](std::span<const int> more) {
+      const auto middle = static_cast<std::ptrdiff_t>(positions.size());
+      positions.insert(positions.end(), more.begin(), more.end());
+      std::inplace_merge(positions.begin(), positions.begin() + middle, positions.end());
+    };
+    for (const int text : searched_texts) add(facts.Undeferred(text));
     std::vector<int> folded(folded_texts.begin(), folded_texts.end());
     std::sort(folded.begin(), folded.end());
-    for (const int at : positions) {
-      const int candidate = stop_at(at + 1);
-      if (candidate != kAsksParameter && candidate < count && facts.TermAt(candidate) &&
-          !std::binary_search(folded.begin(), folded.end(), word_ids[static_cast<std::size_t>(at)])) {
-        standing(at) = kDeferred;
-        continue;
-      }
-      file(at, standing_of(at));
+    folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
+    for (const int text : folded) {
+      if (text < 0) continue;
+      add(texts.Where(text));
+      add(texts.WordWhere(text));
     }
+    std::sort(moved.begin(), moved.end());
+    add(moved);
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (const int at : positions)
+      if (searched_at(at)) file(at, standing_of(at));
   };
-
-
 
   std::size_t stamp = 0;
   // A list a parameter's search walks, and how far it has walked it: a
@@ -648,7 +663,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
         for (; w.next < list.size(); ++w.next) {
           const int at = list[w.next] + w.offset;
           if (at <= last || at >= count) continue;
-          if (w.filed == nullptr && standing(at) == kDeferred) file(at, standing_of(at));
+          if (w.filed == nullptr && standing_now(at) == kDeferred) file(at, standing_of(at));
           if (live(w, at)) break;
         }
         if (w.next < list.size()) i = std::min(i, list[w.next] + w.offset);
@@ -707,7 +722,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     if (found) {
       bind_value(parameter, chosen);
       parameter_named = 1;
-      move_scans(chosen, true);
+      move_scans(chosen, true, nullptr);
     } else {
       missing.push_back(parameter);
     }

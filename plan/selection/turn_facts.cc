@@ -359,9 +359,51 @@ const TurnFacts::Scans& TurnFacts::UnclaimedScans() {
   return scans;
 }
 
+std::span<const int> TurnFacts::Undeferred(int text) {
+  if (undeferred_from_.empty()) {
+    const Texts& texts = Spoken();
+    const Scans& scans = UnclaimedScans();
+    const auto undeferred = [&](int at) {
+      const int candidate = scans.stops[static_cast<std::size_t>(at) + 1];
+      return candidate == kAsksParameter || candidate >= count_ || !TermAt(candidate);
+    };
+    // Each position once in the list of each of its texts: counted, then placed.
+    std::vector<int> last(texts.size(), -1);
+    const auto each_text = [&](int at, auto&& visit) {
+      for (const int t : texts.FormsOf(at)) {
+        if (last[static_cast<std::size_t>(t)] == at) continue;
+        last[static_cast<std::size_t>(t)] = at;
+        visit(t);
+      }
+      const int word = texts.word_ids[static_cast<std::size_t>(at)];
+      if (last[static_cast<std::size_t>(word)] != at) {
+        last[static_cast<std::size_t>(word)] = at;
+        visit(word);
+      }
+    };
+    std::vector<char> kept(turn_.size(), 0);
+    undeferred_from_.assign(texts.size() + 1, 0);
+    for (int at = 0; at < count_; ++at) {
+      kept[static_cast<std::size_t>(at)] = undeferred(at) ? 1 : 0;
+      if (kept[static_cast<std::size_t>(at)])
+        each_text(at, [&](int t) { ++undeferred_from_[static_cast<std::size_t>(t) + 1]; });
+    }
+    for (std::size_t t = 0; t < texts.size(); ++t) undeferred_from_[t + 1] += undeferred_from_[t];
+    undeferred_.resize(undeferred_from_.back());
+    std::vector<std::size_t> place(undeferred_from_.begin(), undeferred_from_.end() - 1);
+    std::fill(last.begin(), last.end(), -1);
+    for (int at = 0; at < count_; ++at) {
+      if (kept[static_cast<std::size_t>(at)])
+        each_text(at, [&](int t) { undeferred_[place[static_cast<std::size_t>(t)]++] = at; });
+    }
+  }
+  const std::size_t t = static_cast<std::size_t>(text);
+  return {undeferred_.data() + undeferred_from_[t], undeferred_from_[t + 1] - undeferred_from_[t]};
+}
+
 TurnFacts::Search& TurnFacts::NewSearch(std::size_t lists) {
   const std::size_t positions = turn_.size() + 1;
-  for (PerCall<signed char>* kept : {&search_.refused, &search_.value_terms, &search_.standing}) {
+  for (PerCall<signed char>* kept : {&search_.refused, &search_.value_terms, &search_.standing, &search_.filed}) {
     kept->Forget();
     kept->Reserve(positions);
   }

@@ -128,13 +128,6 @@ class TurnFacts {
   TurnFacts(const TurnFacts&) = delete;
   TurnFacts& operator=(const TurnFacts&) = delete;
 
-  // Whether these are the facts of that turn, read with those terms and marks.
-  bool Of(const std::vector<std::string>& turn, const OrdinalSet& actionTerms, const OrdinalSet& objectTerms,
-          const Marks* marks) const {
-    return &turn == &turn_ && &actionTerms == &action_terms_ && &objectTerms == &object_terms_ && marks == marks_;
-  }
-
-  const Selector::Reader& reader() const { return reader_; }
   const std::vector<std::string>& turn() const { return turn_; }
   const OrdinalSet& actionTerms() const { return action_terms_; }
   const OrdinalSet& objectTerms() const { return object_terms_; }
@@ -172,7 +165,6 @@ class TurnFacts {
   // empty set.
   int KeyOf(const OrdinalSet& nouns);
   const OrdinalSet& Nouns(int key) const;
-  std::size_t KeyCount() const { return noun_sets_.size(); }
   // The object terms among the word's forms at `at` (none outside the turn).
   int NounsKey(int at);
   // The nouns a value at `at` is spoken of: those of the word before it, or,
@@ -282,6 +274,11 @@ class TurnFacts {
     std::vector<int> meets;
   };
   const Scans& UnclaimedScans();
+  // The positions speaking a text (by a form or by the word) whose value,
+  // with nothing claimed, names no term of the turn, in order: the only
+  // places of the text whose value a parameter may take without its whole
+  // name, unless a claim moves their scan.
+  std::span<const int> Undeferred(int text);
 
   // A list of positions supply files, in a pool of its own (offset, size,
   // room), live from `start`.
@@ -295,7 +292,7 @@ class TurnFacts {
   // forgotten by the next call at once rather than cleared: so a tool that
   // searches for a name costs about the places of its words, not the turn.
   struct Search {
-    PerCall<signed char> refused, value_terms, standing;
+    PerCall<signed char> refused, value_terms, standing, filed;
     PerCall<int> noun_at, asked, ends, stops, meets, asked_first;
     PerCall<std::size_t> ends_stamp;
     PerCall<FiledList> lists;
@@ -361,6 +358,8 @@ class TurnFacts {
   std::optional<std::vector<int>> free_references_;
   std::optional<std::vector<Fallback>> fallbacks_;
   std::optional<Scans> scans_;
+  std::vector<std::size_t> undeferred_from_;  // text t's from undeferred_from_[t]; empty until made
+  std::vector<int> undeferred_;
   Search search_;
   std::vector<char> claimed_at_;
   PerCall<std::size_t> holding_from_, identity_from_;
