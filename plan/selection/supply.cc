@@ -244,8 +244,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   //    end of the turn or at a value no parameter may have, or the word is a
   //    fragment of a compound); a claim never changes that.
   //  - kDeferred: not worked out yet (never filed): its value names a term
-  //    of the turn, so it is kWhole, kParked or kNever; worked out when the
-  //    walk of where whole names end comes to it, or a claim moves its scan.
+  //    of the turn (so it is kWhole, kParked or kNever), or is a bare word
+  //    and no parameter of the tool takes one (so kHead is walked by none);
+  //    worked out when the walk of where whole names end comes to it, or a
+  //    claim moves its scan.
   enum Standing : signed char { kAny, kHead, kWhole, kAsks, kParked, kNever, kDeferred };
   constexpr int kFiled = 4;  // the standings filed by word: kAny to kAsks
   // Whether a value names a term of the turn: 0 no, 1 yes, 2 yes and one
@@ -444,22 +446,32 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     for (auto at = claimed.rbegin(); at != claimed.rend(); ++at)
       move_scans(*at, false, &moved);
     // The positions a search files at once: those of a searched text whose
-    // value, with nothing claimed, names no term of the turn (the facts'
-    // undeferred places), those where a name typed as one word stands, and
-    // those whose scan the binder's claims moved. Every other place of a
-    // searched text has a value naming a term of the turn, so it can be
-    // taken only after a whole name (kWhole, kParked or kNever): it is
-    // deferred, worked out only when a walk of where whole names end comes
-    // to it or a claim moves its scan. Many tools sharing a word of their
-    // names against a turn that speaks it everywhere, each with a term
-    // after it, then file only their own places.
+    // value, with nothing claimed, any parameter may take without its
+    // whole name (the facts' undeferred places; a bare word's only for a
+    // tool with a parameter that takes one), those where a name typed as
+    // one word stands, and those whose scan the binder's claims moved.
+    // Every other place of a searched text is deferred (kDeferred). Many
+    // tools sharing a word of their names against a turn that speaks it
+    // everywhere then file only their own places.
     std::vector<int> positions;
     auto add = [&](std::span<const int> more) {
       const auto middle = static_cast<std::ptrdiff_t>(positions.size());
       positions.insert(positions.end(), more.begin(), more.end());
       std::inplace_merge(positions.begin(), positions.begin() + middle, positions.end());
     };
-    for (const int text : searched_texts) add(facts.Undeferred(text));
+    // The places of a bare value count only for a parameter whose values
+    // stand bare.
+    bool heads = false;
+    for (std::size_t need = 0; need < tool.Needs.size() && !heads; ++need) {
+      if (named[static_cast<std::size_t>(need_ids[need])]) continue;
+      const std::vector<std::string>& words = *need_segments[need];
+      heads = !words.empty() && (IsScope(tool.Needs[need]) || In(Identities, words.back()) ||
+                                 In(NameKinds, words.back()));
+    }
+    for (const int text : searched_texts) {
+      add(facts.Undeferred(text, false));
+      if (heads) add(facts.Undeferred(text, true));
+    }
     std::vector<int> folded(folded_texts.begin(), folded_texts.end());
     std::sort(folded.begin(), folded.end());
     folded.erase(std::unique(folded.begin(), folded.end()), folded.end());

@@ -359,13 +359,17 @@ const TurnFacts::Scans& TurnFacts::UnclaimedScans() {
   return scans;
 }
 
-std::span<const int> TurnFacts::Undeferred(int text) {
-  if (undeferred_from_.empty()) {
+std::span<const int> TurnFacts::Undeferred(int text, bool heads) {
+  if (undeferred_from_[0].empty()) {
     const Texts& texts = Spoken();
     const Scans& scans = UnclaimedScans();
-    const auto undeferred = [&](int at) {
+    // 0: the value may be any parameter's; 1: a bare word; 2: neither
+    // (the end of the turn, or a value naming a term of the turn).
+    const auto kind_of = [&](int at) {
       const int candidate = scans.stops[static_cast<std::size_t>(at) + 1];
-      return candidate == kAsksParameter || candidate >= count_ || !TermAt(candidate);
+      if (candidate == kAsksParameter) return 0;
+      if (candidate >= count_ || TermAt(candidate)) return 2;
+      return Reader::IsMarked(Token(candidate)) ? 0 : 1;
     };
     // Each position once in the list of each of its texts: counted, then placed.
     std::vector<int> last(texts.size(), -1);
@@ -381,24 +385,32 @@ std::span<const int> TurnFacts::Undeferred(int text) {
         visit(word);
       }
     };
-    std::vector<char> kept(turn_.size(), 0);
-    undeferred_from_.assign(texts.size() + 1, 0);
+    std::vector<signed char> kinds(turn_.size());
+    for (std::vector<std::size_t>& from : undeferred_from_) from.assign(texts.size() + 1, 0);
     for (int at = 0; at < count_; ++at) {
-      kept[static_cast<std::size_t>(at)] = undeferred(at) ? 1 : 0;
-      if (kept[static_cast<std::size_t>(at)])
-        each_text(at, [&](int t) { ++undeferred_from_[static_cast<std::size_t>(t) + 1]; });
+      const int kind = kinds[static_cast<std::size_t>(at)] = static_cast<signed char>(kind_of(at));
+      if (kind < 2)
+        each_text(at, [&](int t) { ++undeferred_from_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(t) + 1]; });
     }
-    for (std::size_t t = 0; t < texts.size(); ++t) undeferred_from_[t + 1] += undeferred_from_[t];
-    undeferred_.resize(undeferred_from_.back());
-    std::vector<std::size_t> place(undeferred_from_.begin(), undeferred_from_.end() - 1);
+    std::array<std::vector<std::size_t>, 2> place;
+    for (std::size_t kind = 0; kind < 2; ++kind) {
+      std::vector<std::size_t>& from = undeferred_from_[kind];
+      for (std::size_t t = 0; t < texts.size(); ++t) from[t + 1] += from[t];
+      undeferred_[kind].resize(from.back());
+      place[kind].assign(from.begin(), from.end() - 1);
+    }
     std::fill(last.begin(), last.end(), -1);
     for (int at = 0; at < count_; ++at) {
-      if (kept[static_cast<std::size_t>(at)])
-        each_text(at, [&](int t) { undeferred_[place[static_cast<std::size_t>(t)]++] = at; });
+      const int kind = kinds[static_cast<std::size_t>(at)];
+      if (kind < 2) {
+        const auto k = static_cast<std::size_t>(kind);
+        each_text(at, [&](int t) { undeferred_[k][place[k][static_cast<std::size_t>(t)]++] = at; });
+      }
     }
   }
+  const std::size_t k = heads ? 1 : 0;
   const std::size_t t = static_cast<std::size_t>(text);
-  return {undeferred_.data() + undeferred_from_[t], undeferred_from_[t + 1] - undeferred_from_[t]};
+  return {undeferred_[k].data() + undeferred_from_[k][t], undeferred_from_[k][t + 1] - undeferred_from_[k][t]};
 }
 
 TurnFacts::Search& TurnFacts::NewSearch(std::size_t lists) {

@@ -274,11 +274,14 @@ class TurnFacts {
     std::vector<int> meets;
   };
   const Scans& UnclaimedScans();
-  // The positions speaking a text (by a form or by the word) whose value,
-  // with nothing claimed, names no term of the turn, in order: the only
-  // places of the text whose value a parameter may take without its whole
-  // name, unless a claim moves their scan.
-  std::span<const int> Undeferred(int text);
+  // The positions speaking a text (by a form or by the word), in order,
+  // whose value with nothing claimed is marked and names no term of the
+  // turn, or is a reference spoken of a noun: the only places of the text
+  // whose value any parameter may take without its whole name, unless a
+  // claim moves their scan. With `heads`, those whose value is an unmarked
+  // word naming no term: the places a parameter whose values stand bare
+  // may take it after the last word of its name.
+  std::span<const int> Undeferred(int text, bool heads);
 
   // A list of positions supply files, in a pool of its own (offset, size,
   // room), live from `start`.
@@ -358,8 +361,10 @@ class TurnFacts {
   std::optional<std::vector<int>> free_references_;
   std::optional<std::vector<Fallback>> fallbacks_;
   std::optional<Scans> scans_;
-  std::vector<std::size_t> undeferred_from_;  // text t's from undeferred_from_[t]; empty until made
-  std::vector<int> undeferred_;
+  // By text, those whose value may be any parameter's, then those whose
+  // value is a bare word: text t's of kind k from undeferred_from_[k][t].
+  std::array<std::vector<std::size_t>, 2> undeferred_from_;
+  std::array<std::vector<int>, 2> undeferred_;
   Search search_;
   std::vector<char> claimed_at_;
   PerCall<std::size_t> holding_from_, identity_from_;

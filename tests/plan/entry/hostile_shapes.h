@@ -195,6 +195,14 @@ inline std::string ToolsTimesParameterSearches(std::size_t bytes) {
       });
 }
 
+// As above, each value a plain word: a place no parameter of these tools
+// takes, as none takes a bare word.
+inline std::string ToolsTimesPlainValues(std::size_t bytes) {
+  return ManyTools(
+      bytes, [](const std::string& word, std::size_t) { return word + "_size"; },
+      [](const std::string& word, std::size_t i) { return "tool " + std::to_string(i) + " " + word + " size big "; });
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -281,6 +289,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"tools_x_words", hostile::ToolsTimesWords},
     {"tools_x_parameter_names", hostile::ToolsTimesParameterNames},
     {"tools_x_parameter_searches", hostile::ToolsTimesParameterSearches},
+    {"tools_x_plain_values", hostile::ToolsTimesPlainValues},
 };
 
 }  // namespace kiv::testing
