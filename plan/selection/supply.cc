@@ -432,6 +432,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // The scans and the lists are made when the first parameter is searched:
   // a tool whose parameters the binder bound, or whose names the turn does
   // not speak, searches none.
+  std::vector<int> unfiled;  // the positions a search files, in order
+  std::size_t next_unfiled = 0;
+  int frontier = count;
   bool indexed = false;
   auto index = [&] {
     if (indexed) return;
@@ -483,8 +486,22 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     std::sort(moved.begin(), moved.end());
     add(moved);
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    // Filed as the searches reach them (extend): a search that stops at
+    // its first place files about what it passed, not every place its
+    // words stand.
     for (const int at : positions)
-      if (searched_at(at)) file(at, standing_of(at));
+      if (searched_at(at)) unfiled.push_back(at);
+    frontier = unfiled.empty() ? count : unfiled.front();
+  };
+  // Files the next of those positions, in order, as many again as are
+  // filed (sixteen at least); every one before `frontier` is filed.
+  auto extend = [&] {
+    const std::size_t chunk = std::max<std::size_t>(16, next_unfiled);
+    for (const std::size_t end = std::min(unfiled.size(), next_unfiled + chunk); next_unfiled < end; ++next_unfiled) {
+      const int at = unfiled[next_unfiled];
+      if (!search->filed.Has(static_cast<std::size_t>(at))) file(at, standing_of(at));
+    }
+    frontier = next_unfiled < unfiled.size() ? unfiled[next_unfiled] : count;
   };
 
   std::size_t stamp = 0;
@@ -586,7 +603,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     // of the whole name whose value any parameter there could take; the
     // others only where the last word or the whole name stands (kWhole
     // only for a name of several words, kHead only for a bare value).
-    walks.clear();
     auto walk = [&](Filed& list, Standing of) {
       if (list.size == 0) return;
       for (const Walk& known : walks)
@@ -619,6 +635,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       }
     };
     const bool several = segments.size() > 1;
+    // Made again when more positions are filed: a list that was empty, or
+    // a kAsks list of an asked met only now, may then hold some.
+    auto build_walks = [&] {
+    walks.clear();
     for (const Standing of : {kAny, kAsks, kHead}) {
       if (of == kHead && !bare) continue;
       const bool every_word = of == kAny || of == kAsks;
@@ -665,6 +685,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
           walks.push_back({nullptr, where, kWhole, 0, offset, false, -1});
       }
     }
+    };
+    build_walks();
 
     bool found = false;
     int chosen = -1;
@@ -675,10 +697,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
         for (; w.next < list.size(); ++w.next) {
           const int at = list[w.next] + w.offset;
           if (at <= last || at >= count) continue;
+          if (at >= frontier) break;  // not known until filed
           if (w.filed == nullptr && standing_now(at) == kDeferred) file(at, standing_of(at));
           if (live(w, at)) break;
         }
         if (w.next < list.size()) i = std::min(i, list[w.next] + w.offset);
+      }
+      // What lies past the filed positions is known once they are.
+      if (i >= frontier && frontier < count) {
+        extend();
+        build_walks();
+        continue;
       }
       if (i >= count) break;
       last = i;

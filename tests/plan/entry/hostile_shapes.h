@@ -203,6 +203,14 @@ inline std::string ToolsTimesPlainValues(std::size_t bytes) {
       [](const std::string& word, std::size_t i) { return "tool " + std::to_string(i) + " " + word + " size big "; });
 }
 
+// As above, each parameter a name, which takes a bare word: every tool's
+// search may take the first plain word after "name".
+inline std::string ToolsTimesBareValues(std::size_t bytes) {
+  return ManyTools(
+      bytes, [](const std::string& word, std::size_t) { return word + "_name"; },
+      [](const std::string& word, std::size_t i) { return "tool " + std::to_string(i) + " " + word + " name big "; });
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -290,6 +298,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"tools_x_parameter_names", hostile::ToolsTimesParameterNames},
     {"tools_x_parameter_searches", hostile::ToolsTimesParameterSearches},
     {"tools_x_plain_values", hostile::ToolsTimesPlainValues},
+    {"tools_x_bare_values", hostile::ToolsTimesBareValues},
 };
 
 }  // namespace kiv::testing
