@@ -4,6 +4,7 @@
 // a tool would miss, which references it holds and which it cannot answer.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -35,6 +36,39 @@ struct MixHash {
     key *= 0xff51afd7ed558ccdULL;
     return static_cast<std::size_t>(key ^ (key >> 33));
   }
+};
+
+// Positions from several ascending lists, in order and each once, taken
+// one at a time: a search takes only as many as it reaches, however long
+// the lists are.
+class MergedPositions {
+ public:
+  void Add(std::span<const int> list) {
+    if (list.empty()) return;
+    heads_.emplace_back(list.front(), lists_.size());
+    lists_.push_back(list);
+    std::push_heap(heads_.begin(), heads_.end(), std::greater<>());
+  }
+  bool Empty() const { return heads_.empty(); }
+  int Peek() const { return heads_.front().first; }
+  int Next() {
+    const int at = Peek();
+    while (!heads_.empty() && heads_.front().first == at) {
+      std::pop_heap(heads_.begin(), heads_.end(), std::greater<>());
+      const std::size_t list = heads_.back().second;
+      heads_.pop_back();
+      lists_[list] = lists_[list].subspan(1);
+      if (!lists_[list].empty()) {
+        heads_.emplace_back(lists_[list].front(), list);
+        std::push_heap(heads_.begin(), heads_.end(), std::greater<>());
+      }
+    }
+    return at;
+  }
+
+ private:
+  std::vector<std::span<const int>> lists_;
+  std::vector<std::pair<int, std::size_t>> heads_;  // each list's first, a min-heap
 };
 
 }  // namespace
@@ -432,8 +466,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // The scans and the lists are made when the first parameter is searched:
   // a tool whose parameters the binder bound, or whose names the turn does
   // not speak, searches none.
-  std::vector<int> unfiled;  // the positions a search files, in order
-  std::size_t next_unfiled = 0;
+  // The positions a search files, merged as it takes them (made by index),
+  // how many it took, and the first not taken.
+  MergedPositions unfiled;
+  std::vector<int> moved;  // the positions whose scan the binder's claims moved
+  std::size_t taken = 0;
   int frontier = count;
   bool indexed = false;
   auto index = [&] {
@@ -445,25 +482,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     // The scans with nothing claimed, moved on past what the binder
     // claimed: the later claims first, so each moves scans already final
     // beyond it.
-    std::vector<int> moved;
     for (auto at = claimed.rbegin(); at != claimed.rend(); ++at)
       move_scans(*at, false, &moved);
-    // The positions a search files at once: those of a searched text whose
-    // value, with nothing claimed, any parameter may take without its
-    // whole name (the facts' undeferred places; a bare word's only for a
-    // tool with a parameter that takes one), those where a name typed as
-    // one word stands, and those whose scan the binder's claims moved.
-    // Every other place of a searched text is deferred (kDeferred). Many
-    // tools sharing a word of their names against a turn that speaks it
-    // everywhere then file only their own places.
-    std::vector<int> positions;
-    auto add = [&](std::span<const int> more) {
-      const auto middle = static_cast<std::ptrdiff_t>(positions.size());
-      positions.insert(positions.end(), more.begin(), more.end());
-      std::inplace_merge(positions.begin(), positions.begin() + middle, positions.end());
-    };
-    // The places of a bare value count only for a parameter whose values
-    // stand bare.
+    // The positions a search files: those of a searched text whose value,
+    // with nothing claimed, any parameter may take without its whole name
+    // (the facts' undeferred places; a bare word's only for a tool with a
+    // parameter that takes one), those where a name typed as one word
+    // stands, and those whose scan the binder's claims moved; filed as the
+    // search reaches them (extend). Every other place of a searched text is
+    // deferred (kDeferred). Many tools sharing a word of their names
+    // against a turn that speaks it everywhere then file only what they
+    // pass.
     bool heads = false;
     for (std::size_t need = 0; need < tool.Needs.size() && !heads; ++need) {
       if (named[static_cast<std::size_t>(need_ids[need])]) continue;
@@ -472,36 +501,32 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
                                  In(NameKinds, words.back()));
     }
     for (const int text : searched_texts) {
-      add(facts.Undeferred(text, false));
-      if (heads) add(facts.Undeferred(text, true));
+      unfiled.Add(facts.Undeferred(text, false));
+      if (heads) unfiled.Add(facts.Undeferred(text, true));
     }
     std::vector<int> folded(folded_texts.begin(), folded_texts.end());
     std::sort(folded.begin(), folded.end());
     folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
     for (const int text : folded) {
       if (text < 0) continue;
-      add(texts.Where(text));
-      add(texts.WordWhere(text));
+      unfiled.Add(texts.Where(text));
+      unfiled.Add(texts.WordWhere(text));
     }
     std::sort(moved.begin(), moved.end());
-    add(moved);
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    // Filed as the searches reach them (extend): a search that stops at
-    // its first place files about what it passed, not every place its
-    // words stand.
-    for (const int at : positions)
-      if (searched_at(at)) unfiled.push_back(at);
-    frontier = unfiled.empty() ? count : unfiled.front();
+    unfiled.Add(moved);
+    frontier = unfiled.Empty() ? count : unfiled.Peek();
   };
-  // Files the next of those positions, in order, as many again as are
-  // filed (sixteen at least); every one before `frontier` is filed.
+  // Files the next of those positions (those a searched text speaks), in
+  // order, as many again as were taken (sixteen at least); every one before
+  // `frontier` is filed. A search that stops at its first place files about
+  // what it passed, not every place its words stand.
   auto extend = [&] {
-    const std::size_t chunk = std::max<std::size_t>(16, next_unfiled);
-    for (const std::size_t end = std::min(unfiled.size(), next_unfiled + chunk); next_unfiled < end; ++next_unfiled) {
-      const int at = unfiled[next_unfiled];
-      if (!search->filed.Has(static_cast<std::size_t>(at))) file(at, standing_of(at));
+    const std::size_t chunk = std::max<std::size_t>(16, taken);
+    for (std::size_t k = 0; k < chunk && !unfiled.Empty(); ++k, ++taken) {
+      const int at = unfiled.Next();
+      if (searched_at(at) && !search->filed.Has(static_cast<std::size_t>(at))) file(at, standing_of(at));
     }
-    frontier = next_unfiled < unfiled.size() ? unfiled[next_unfiled] : count;
+    frontier = unfiled.Empty() ? count : unfiled.Peek();
   };
 
   std::size_t stamp = 0;
