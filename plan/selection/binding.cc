@@ -5,7 +5,6 @@
 // claimed, so the order is the tie-break.
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -16,7 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plan/selection/first_letter.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/turn_facts.h"
 #include "plan/selection/typed_words.h"
@@ -216,55 +214,53 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   // key): a turn that repeats a noun no parameter takes costs the parameters
   // once, not once per repeat, and each repeat after costs a look-up.
   //
-  // A parameter holds values of a noun (Holds, and the identity test below)
-  // only through a form of a word of its name, an abbreviation or a short
-  // word that starts as the noun does, or a part of the tool's object. Every
-  // form of a word of lower-case letters and digits but its irregular base
-  // starts with the word's first character, so a noun set none of whose
-  // nouns starts as a word of a name does, is such a base or is such a part
-  // is held by no parameter, and its search is over before it starts: a
-  // turn of thousands of different nouns costs each tool a look at each,
-  // not a test of every parameter against every one.
-  struct Holders {
-    std::uint64_t firsts = 0;  // the first characters of the names' words
-    bool any = false;          // some word of a name may have forms of any first character
-    std::set<std::string_view> named;  // irregular bases of the names' words, and parts of the object
-    std::uint64_t named_firsts = 0;    // their first characters (any other, none)
-    bool named_any = false;
+  // The nouns a parameter of the tool could hold: a parameter holds a noun
+  // (Holds, and the identity test of rule 8) through a form of the last word
+  // of its name or of the word before an identity word; for a bare identity,
+  // or a short first word of a two-word identity, through a part of the
+  // tool's object; and a two-word identity (cfgId) through a noun its first
+  // word abbreviates. A noun set holding none of them is held by no
+  // parameter, and its search is over before it starts: a turn of thousands
+  // of different nouns costs each tool a look at each, not a test of every
+  // parameter against every one. Made when the first noun set is asked.
+  struct Holdable {
+    std::vector<std::string_view> nouns;         // in order, each once
+    std::vector<std::string_view> abbreviating;  // first words of two-word identities
   };
-  std::optional<Holders> holders;
-  auto first_bit = [](char c) -> std::uint64_t {
-    if (IsAsciiLower(c)) return std::uint64_t{1} << static_cast<unsigned>(c - 'a');
-    if (IsAsciiDigit(c)) return std::uint64_t{1} << static_cast<unsigned>(26 + (c - '0'));
-    return 0;
+  std::optional<Holdable> holdable;
+  auto holdable_of = [&]() -> const Holdable& {
+    if (holdable) return *holdable;
+    Holdable& made = holdable.emplace();
+    for (const std::string& need : tool.Needs) {
+      const std::vector<std::string>& segments = memo.Segments(need);
+      if (segments.empty()) continue;
+      const std::string& last = segments.back();
+      for (const std::string& form : memo.Of(last)) made.nouns.push_back(form);
+      if (!In(Identities, last)) continue;
+      if (segments.size() >= 2) {
+        for (const std::string& form : memo.Of(segments[segments.size() - 2])) made.nouns.push_back(form);
+      }
+      if (segments.size() == 2) made.abbreviating.push_back(segments.front());
+      if ((segments.size() == 1 && In(BareIdentities, last)) ||
+          (segments.size() == 2 && Utf16Length(segments.front()) <= 4)) {
+        for (const auto& group : tool.ToParts) made.nouns.insert(made.nouns.end(), group.begin(), group.end());
+      }
+    }
+    for (std::vector<std::string_view>* words : {&made.nouns, &made.abbreviating}) {
+      std::sort(words->begin(), words->end());
+      words->erase(std::unique(words->begin(), words->end()), words->end());
+    }
+    return made;
+  };
+  auto holds_noun = [&](const Holdable& by, std::string_view noun) {
+    return std::binary_search(by.nouns.begin(), by.nouns.end(), noun) ||
+           std::any_of(by.abbreviating.begin(), by.abbreviating.end(),
+                       [&](std::string_view first) { return Abbreviates(first, noun); });
   };
   auto may_hold = [&](int nouns) {
-    if (!holders) {
-      holders.emplace();
-      for (const std::string& need : tool.Needs) {
-        for (const std::string& segment : memo.Segments(need)) {
-          if (!reading::FormsKeepFirst(segment)) {
-            holders->any = true;
-            continue;
-          }
-          holders->firsts |= first_bit(segment.front());
-          if (const std::string_view base = IrregularBase(segment); !base.empty()) holders->named.insert(base);
-        }
-      }
-      for (const auto& group : tool.ToParts) holders->named.insert(group.begin(), group.end());
-      for (const std::string_view word : holders->named) {
-        const std::uint64_t bit = word.empty() ? 0 : first_bit(word.front());
-        holders->named_firsts |= bit;
-        holders->named_any = holders->named_any || bit == 0;
-      }
-    }
-    if (holders->any) return true;
-    for (const std::string& noun : facts.Nouns(nouns)) {
-      const std::uint64_t bit = noun.empty() ? 0 : first_bit(noun.front());
-      if (bit == 0 || (holders->firsts & bit) != 0) return true;
-      if ((holders->named_any || (holders->named_firsts & bit) != 0) && holders->named.contains(noun)) return true;
-    }
-    return false;
+    const Holdable& by = holdable_of();
+    const OrdinalSet& set = facts.Nouns(nouns);
+    return std::any_of(set.begin(), set.end(), [&](const std::string& noun) { return holds_noun(by, noun); });
   };
   auto first_for = [&](reading::PerCall<std::size_t>& from, int nouns, auto&& test) -> std::optional<std::string> {
     const bool first_asked = !from.Has(static_cast<std::size_t>(nouns));
@@ -326,47 +322,17 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   const Facts::Lists& lists = facts.BindLists();
 
-  // The nouns a parameter of the tool could hold: a parameter holds a noun
-  // (Holds, and the identity test of rule 8) through a form of the last word
-  // of its name or of the word before an identity word; for a bare identity,
-  // or a short first word of a two-word identity, through a part of the
-  // tool's object; and a two-word identity (cfgId) through a noun its first
-  // word abbreviates. Made when a long list first asks.
-  struct Holdable {
-    std::vector<std::string_view> nouns;
-    std::vector<std::string_view> abbreviating;  // first words of two-word identities
-  };
-  std::optional<Holdable> holdable;
+  // The groups of a long list whose nouns some parameter could hold.
   auto holdable_groups = [&](const Facts::Grouped& grouped) {
-    if (!holdable) {
-      holdable.emplace();
-      for (const std::string& need : tool.Needs) {
-        const std::vector<std::string>& segments = memo.Segments(need);
-        if (segments.empty()) continue;
-        const std::string& last = segments.back();
-        for (const std::string& form : memo.Of(last)) holdable->nouns.push_back(form);
-        if (!In(Identities, last)) continue;
-        if (segments.size() >= 2) {
-          for (const std::string& form : memo.Of(segments[segments.size() - 2])) holdable->nouns.push_back(form);
-        }
-        if (segments.size() == 2) holdable->abbreviating.push_back(segments.front());
-        if ((segments.size() == 1 && In(BareIdentities, last)) ||
-            (segments.size() == 2 && Utf16Length(segments.front()) <= 4)) {
-          for (const auto& group : tool.ToParts) holdable->nouns.insert(holdable->nouns.end(), group.begin(), group.end());
-        }
-      }
-      std::sort(holdable->abbreviating.begin(), holdable->abbreviating.end());
-      holdable->abbreviating.erase(std::unique(holdable->abbreviating.begin(), holdable->abbreviating.end()),
-                                   holdable->abbreviating.end());
-    }
+    const Holdable& by = holdable_of();
     std::vector<int> groups;
-    for (const std::string_view noun : holdable->nouns) {
+    for (const std::string_view noun : by.nouns) {
       if (const auto found = grouped.by_noun.find(noun); found != grouped.by_noun.end())
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     }
     // An abbreviation starts as the word it abbreviates: only the groups of
     // nouns of its first character are asked.
-    for (const std::string_view first : holdable->abbreviating) {
+    for (const std::string_view first : by.abbreviating) {
       for (const int group : grouped.by_first[Facts::FirstOf(first)]) {
         const OrdinalSet& nouns = facts.Nouns(grouped.keys[static_cast<std::size_t>(group)]);
         if (std::any_of(nouns.begin(), nouns.end(), [&](const std::string& noun) { return Abbreviates(first, noun); }))
