@@ -98,7 +98,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
                                                   std::set<int>& claimed, OrdinalMap<std::string>* values) const {
   reading::FormsMemo& memo = facts.memo();
   const std::vector<std::string>& turn = facts.turn();
-  const OrdinalSet& objectTerms = facts.objectTerms();
   reading::TypedWords& typed = facts.typed();
   const int count = facts.count();
   auto token = [&](int at) -> const std::string& { return turn[static_cast<std::size_t>(at)]; };
@@ -233,7 +232,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // "of" (no value), a plain word, or a reference. A reference after a noun
   // ends it only for the parameters that take that noun, so a position
   // whose scan meets one is decided per parameter.
-  auto asks_parameter = [&](int at) { return facts.NounBeforeAt(at); };
   constexpr int kAsksParameter = reading::TurnFacts::kAsksParameter;
   // stop_at(k): where a scan that starts at k ends (count at the end of the
   // turn), or kAsksParameter; meets_at(k): for a scan from k that asks the
@@ -253,12 +251,9 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     search->meets.Of(static_cast<std::size_t>(at)) = meets;
   };
   auto scan_from = [&](int at) {
-    const TokenKind kind = token_kind(at);
-    if (kind == TokenKind::kStop) return set_scan(at, at, count);
-    if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])
-      return set_scan(at, stop_at(at + 1), meets_at(at + 1));
-    if (kind == TokenKind::kPlain || !asks_parameter(at)) return set_scan(at, at, count);
-    set_scan(at, kAsksParameter, at);
+    const reading::TurnFacts::Scan scan =
+        facts.ScanFrom(at, claimed_at[static_cast<std::size_t>(at)] != 0, {stop_at(at + 1), meets_at(at + 1)});
+    set_scan(at, scan.stop, scan.meets);
   };
 
   // What the value after a position could be, by the tests below that ask
@@ -321,20 +316,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   // asks once per noun and skips such positions whole, so many parameters
   // sharing a word against a turn that repeats "<word> the <noun> <number>"
   // do not each visit every repeat.
-  std::unordered_map<std::string, int> noun_ids;
-  std::vector<OrdinalSet> nouns;
-  auto noun_id = [&](int reference) {
-    int& id = search->noun_at.Of(static_cast<std::size_t>(reference), -1);
-    if (id < 0) {
-      OrdinalSet noun = NounBefore(turn, reference, objectTerms);
-      std::string key;
-      for (const std::string& word : noun) key += word + '\n';
-      const auto [known, added] = noun_ids.emplace(std::move(key), static_cast<int>(nouns.size()));
-      if (added) nouns.push_back(std::move(noun));
-      id = known->second;
-    }
-    return id;
-  };
+  // The noun of a reference: the facts' key of the nouns before it.
+  auto noun_id = [&](int reference) { return facts.NounBeforeKey(reference); };
   // asked[k]: the noun and the flag of a kAsks position, as 2 * noun + flag.
   auto asked_of = [&](int at) {
     const int reference = meets_at(at + 1);
@@ -604,14 +587,29 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       const std::size_t at = static_cast<std::size_t>(k);
       return search->ends_stamp.Of(at, 0) == stamp ? search->ends.Of(at, -1) : -1;
     };
+    auto takes = [&](int noun) {
+      if (takes_noun.size() <= static_cast<std::size_t>(noun)) {
+        takes_noun.resize(static_cast<std::size_t>(noun) + 1);
+        takes_stamp.resize(static_cast<std::size_t>(noun) + 1, 0);
+      }
+      const std::size_t at = static_cast<std::size_t>(noun);
+      if (takes_stamp[at] != stamp) {
+        takes_stamp[at] = stamp;
+        const OrdinalSet& nouns = facts.Nouns(noun);
+        takes_noun[at] = Holds(tool, nouns, *parameter_name) ||
+                                 (segments.size() == 2 && NamesTerm(*this, segments.front(), nouns))
+                             ? 1
+                             : 0;
+      }
+      return takes_noun[at] == 1;
+    };
     auto decisive = [&](int j) {
       const TokenKind kind = token_kind(j);
       if (kind == TokenKind::kStop) return true;
       if (kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(j)]) return false;
       if (kind == TokenKind::kPlain) return true;
-      const OrdinalSet noun = NounBefore(turn, j, objectTerms);
-      return noun.empty() || Holds(tool, noun, *parameter_name) ||
-             (segments.size() == 2 && NamesTerm(*this, segments.front(), noun));
+      const int noun = facts.NounBeforeKey(j);
+      return noun < 0 || takes(noun);
     };
     auto scan_end = [&](int from) {
       int j = from;
@@ -633,21 +631,6 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       for (const Walk& known : walks)
         if (known.filed == &list) return;
       walks.push_back({&list, {}, of, list.start, 0, true, -1});
-    };
-    auto takes = [&](int noun) {
-      if (takes_noun.size() < nouns.size()) {
-        takes_noun.resize(nouns.size());
-        takes_stamp.resize(nouns.size(), 0);
-      }
-      const std::size_t at = static_cast<std::size_t>(noun);
-      if (takes_stamp[at] != stamp) {
-        takes_stamp[at] = stamp;
-        takes_noun[at] = Holds(tool, nouns[at], *parameter_name) ||
-                                 (segments.size() == 2 && NamesTerm(*this, segments.front(), nouns[at]))
-                             ? 1
-                             : 0;
-      }
-      return takes_noun[at] == 1;
     };
     auto walk_asked = [&](std::size_t chain) {
       for (int id = asked_first(chain); id >= 0; id = asked_lists[static_cast<std::size_t>(id)].next) {
@@ -880,12 +863,11 @@ int Selector::Reader::Held(const ToolTerms& tool, const std::vector<std::string>
 
 int Selector::Reader::HeldOf(reading::TurnFacts& facts, const std::set<int>& claimed) const {
   const std::vector<std::string>& turn = facts.turn();
-  const OrdinalSet& objectTerms = facts.objectTerms();
   std::vector<int> kept;
   for (int p : claimed) {
     if (p < 0 || p >= static_cast<int>(turn.size())) continue;
     if (!IsReference(turn[static_cast<std::size_t>(p)])) continue;
-    if (NounBefore(turn, p, objectTerms).empty() || PlacedInScope(turn, p)) continue;
+    if (!facts.NounBeforeAt(p) || PlacedInScope(turn, p)) continue;
     kept.push_back(p);
   }
   return Distinct(turn, kept);

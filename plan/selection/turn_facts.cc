@@ -331,12 +331,6 @@ bool TurnFacts::FragmentAt(int at) {
   return known == 1;
 }
 
-bool TurnFacts::NounBeforeAt(int at) {
-  if (noun_before_.empty()) noun_before_.assign(turn_.size(), -1);
-  signed char& known = noun_before_[static_cast<std::size_t>(at)];
-  if (known < 0) known = reader_.NounBefore(turn_, at, object_terms_).empty() ? 0 : 1;
-  return known == 1;
-}
 
 const TurnFacts::Scans& TurnFacts::UnclaimedScans() {
   if (scans_) return *scans_;
@@ -345,18 +339,19 @@ const TurnFacts::Scans& TurnFacts::UnclaimedScans() {
   scans.meets.assign(turn_.size() + 1, count_);
   for (int at = count_ - 1; at >= 0; --at) {
     const std::size_t here = static_cast<std::size_t>(at);
-    const TokenKind kind = KindAt(at);
-    if (kind == TokenKind::kPassed) {
-      scans.meets[here] = scans.meets[here + 1];
-      scans.stops[here] = scans.stops[here + 1];
-    } else if (kind == TokenKind::kReference && NounBeforeAt(at)) {
-      scans.meets[here] = at;
-      scans.stops[here] = kAsksParameter;
-    } else {
-      scans.stops[here] = at;
-    }
+    const Scan scan = ScanFrom(at, false, {scans.stops[here + 1], scans.meets[here + 1]});
+    scans.stops[here] = scan.stop;
+    scans.meets[here] = scan.meets;
   }
   return scans;
+}
+
+TurnFacts::Scan TurnFacts::ScanFrom(int at, bool claimed, Scan next) {
+  const TokenKind kind = KindAt(at);
+  if (kind == TokenKind::kStop) return {at, count_};
+  if (kind == TokenKind::kPassed || claimed) return next;
+  if (kind == TokenKind::kPlain || !NounBeforeAt(at)) return {at, count_};
+  return {kAsksParameter, at};
 }
 
 std::span<const int> TurnFacts::Undeferred(int text, bool heads) {
@@ -419,7 +414,7 @@ TurnFacts::Search& TurnFacts::NewSearch(std::size_t lists) {
     kept->Forget();
     kept->Reserve(positions);
   }
-  for (PerCall<int>* kept : {&search_.noun_at, &search_.asked, &search_.ends, &search_.stops, &search_.meets}) {
+  for (PerCall<int>* kept : {&search_.asked, &search_.ends, &search_.stops, &search_.meets}) {
     kept->Forget();
     kept->Reserve(positions);
   }
@@ -448,15 +443,11 @@ const std::vector<TurnFacts::Fallback>& TurnFacts::FallbackReferences() {
   std::vector<Fallback>& fallbacks = fallbacks_.emplace();
   for (int p = 1; p < count_; ++p) {
     if (!ReferenceAt(p)) continue;
-    OrdinalSet noun = reader_.NounBefore(turn_, p, object_terms_);
-    const bool had_noun = !noun.empty();
-    if (noun.empty() && p > 1 && (Token(p - 1) == "for" || Token(p - 1) == "of")) {
-      // ticket of §0
-      for (const auto& form : memo_.Of(Reader::Word(Token(p - 2)))) {
-        if (In(object_terms_, form)) noun.emplace(form);
-      }
-    }
-    fallbacks.push_back({p, KeyOf(noun), had_noun});
+    int nouns = NounBeforeKey(p);
+    const bool had_noun = nouns >= 0;
+    // ticket of §0
+    if (!had_noun && p > 1 && (Token(p - 1) == "for" || Token(p - 1) == "of")) nouns = NounsKey(p - 2);
+    fallbacks.push_back({p, nouns, had_noun});
   }
   return fallbacks;
 }

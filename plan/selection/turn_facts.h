@@ -263,12 +263,19 @@ class TurnFacts {
   // user-id); never without marks.
   bool FragmentAt(int at);
   // Whether Reader::NounBefore names any noun at a position.
-  bool NounBeforeAt(int at);
+  bool NounBeforeAt(int at) { return NounBeforeKey(at) >= 0; }
   // Where the scan for a value that starts at each position ends when no
   // position is claimed (count at the end of the turn; kAsksParameter where
   // it meets a reference spoken of a noun, whose taking depends on the
   // parameter), and that reference; by position, one past the end too.
   static constexpr int kAsksParameter = -1;
+  struct Scan {
+    int stop;
+    int meets;
+  };
+  // The scan from `at`, given the scan from the next position and whether
+  // `at` is claimed (a claimed position is passed over).
+  Scan ScanFrom(int at, bool claimed, Scan next);
   struct Scans {
     std::vector<int> stops;
     std::vector<int> meets;
@@ -296,7 +303,7 @@ class TurnFacts {
   // searches for a name costs about the places of its words, not the turn.
   struct Search {
     PerCall<signed char> refused, value_terms, standing, filed;
-    PerCall<int> noun_at, asked, ends, stops, meets, asked_first;
+    PerCall<int> asked, ends, stops, meets, asked_first;
     PerCall<std::size_t> ends_stamp;
     PerCall<FiledList> lists;
     std::vector<int> pool;
@@ -357,7 +364,6 @@ class TurnFacts {
   Numbered<std::string_view, WordHash> text_ids_{0};
   std::vector<TokenKind> kinds_;
   std::vector<signed char> fragments_;
-  std::vector<signed char> noun_before_;
   std::optional<std::vector<int>> free_references_;
   std::optional<std::vector<Fallback>> fallbacks_;
   std::optional<Scans> scans_;
