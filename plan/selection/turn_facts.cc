@@ -23,6 +23,30 @@ bool StopsScan(std::string_view token) {
   return stops.Find(token) >= 0;
 }
 
+// Positions filed by text, in order: the list of text t is where[from[t]]
+// up to where[from[t + 1]]. `texts_of(at, add)` calls add(t) for each text
+// of position at; a text given twice for one position files it once.
+template <typename TextsOf>
+void FileByText(int count, std::size_t texts, TextsOf texts_of, std::vector<std::size_t>& from,
+                std::vector<int>& where) {
+  std::vector<int> last(texts, -1);
+  const auto each = [&](int at, auto&& visit) {
+    texts_of(at, [&](int t) {
+      int& seen = last[static_cast<std::size_t>(t)];
+      if (seen == at) return;
+      seen = at;
+      visit(static_cast<std::size_t>(t));
+    });
+  };
+  from.assign(texts + 1, 0);
+  for (int at = 0; at < count; ++at) each(at, [&](std::size_t t) { ++from[t + 1]; });
+  for (std::size_t t = 0; t < texts; ++t) from[t + 1] += from[t];
+  where.resize(from.back());
+  std::vector<std::size_t> place(from.begin(), from.end() - 1);
+  std::fill(last.begin(), last.end(), -1);
+  for (int at = 0; at < count; ++at) each(at, [&](std::size_t t) { where[place[t]++] = at; });
+}
+
 bool ThreeCapitals(std::string_view text) {
   return text.size() == 3 && IsAsciiUpper(text[0]) && IsAsciiUpper(text[1]) && IsAsciiUpper(text[2]);
 }
@@ -272,35 +296,16 @@ const TurnFacts::Texts& TurnFacts::Spoken() {
   }
   texts.form_from[n] = texts.form_ids.size();
   // The positions of each text, a position once however many of its forms
-  // are that text: counted, then placed.
-  std::vector<int> last(text_ids_.size(), -1);
-  texts.where_from.assign(text_ids_.size() + 1, 0);
-  for (int at = 0; at < count_; ++at) {
-    for (const int form : texts.FormsOf(at)) {
-      if (last[static_cast<std::size_t>(form)] == at) continue;
-      last[static_cast<std::size_t>(form)] = at;
-      ++texts.where_from[static_cast<std::size_t>(form) + 1];
-    }
-  }
-  for (std::size_t t = 0; t < text_ids_.size(); ++t) texts.where_from[t + 1] += texts.where_from[t];
-  texts.where.resize(texts.where_from.back());
-  std::vector<std::size_t> fill(texts.where_from.begin(), texts.where_from.end() - 1);
-  std::fill(last.begin(), last.end(), -1);
-  for (int at = 0; at < count_; ++at) {
-    for (const int form : texts.FormsOf(at)) {
-      if (last[static_cast<std::size_t>(form)] == at) continue;
-      last[static_cast<std::size_t>(form)] = at;
-      texts.where[fill[static_cast<std::size_t>(form)]++] = at;
-    }
-  }
-  // The positions of each word's text, counted, then placed.
-  texts.word_where_from.assign(text_ids_.size() + 1, 0);
-  for (std::size_t at = 0; at < n; ++at) ++texts.word_where_from[static_cast<std::size_t>(texts.word_ids[at]) + 1];
-  for (std::size_t t = 0; t < text_ids_.size(); ++t) texts.word_where_from[t + 1] += texts.word_where_from[t];
-  texts.word_where.resize(n);
-  std::vector<std::size_t> place(texts.word_where_from.begin(), texts.word_where_from.end() - 1);
-  for (std::size_t at = 0; at < n; ++at)
-    texts.word_where[place[static_cast<std::size_t>(texts.word_ids[at])]++] = static_cast<int>(at);
+  // are that text; and those of each word.
+  FileByText(
+      count_, text_ids_.size(),
+      [&](int at, auto&& add) {
+        for (const int form : texts.FormsOf(at)) add(form);
+      },
+      texts.where_from, texts.where);
+  FileByText(
+      count_, text_ids_.size(), [&](int at, auto&& add) { add(texts.word_ids[static_cast<std::size_t>(at)]); },
+      texts.word_where_from, texts.word_where);
   return *texts_;
 }
 
@@ -366,41 +371,17 @@ std::span<const int> TurnFacts::Undeferred(int text, bool heads) {
       if (candidate >= count_ || TermAt(candidate)) return 2;
       return Reader::IsMarked(Token(candidate)) ? 0 : 1;
     };
-    // Each position once in the list of each of its texts: counted, then placed.
-    std::vector<int> last(texts.size(), -1);
-    const auto each_text = [&](int at, auto&& visit) {
-      for (const int t : texts.FormsOf(at)) {
-        if (last[static_cast<std::size_t>(t)] == at) continue;
-        last[static_cast<std::size_t>(t)] = at;
-        visit(t);
-      }
-      const int word = texts.word_ids[static_cast<std::size_t>(at)];
-      if (last[static_cast<std::size_t>(word)] != at) {
-        last[static_cast<std::size_t>(word)] = at;
-        visit(word);
-      }
-    };
     std::vector<signed char> kinds(turn_.size());
-    for (std::vector<std::size_t>& from : undeferred_from_) from.assign(texts.size() + 1, 0);
-    for (int at = 0; at < count_; ++at) {
-      const int kind = kinds[static_cast<std::size_t>(at)] = static_cast<signed char>(kind_of(at));
-      if (kind < 2)
-        each_text(at, [&](int t) { ++undeferred_from_[static_cast<std::size_t>(kind)][static_cast<std::size_t>(t) + 1]; });
-    }
-    std::array<std::vector<std::size_t>, 2> place;
+    for (int at = 0; at < count_; ++at) kinds[static_cast<std::size_t>(at)] = static_cast<signed char>(kind_of(at));
     for (std::size_t kind = 0; kind < 2; ++kind) {
-      std::vector<std::size_t>& from = undeferred_from_[kind];
-      for (std::size_t t = 0; t < texts.size(); ++t) from[t + 1] += from[t];
-      undeferred_[kind].resize(from.back());
-      place[kind].assign(from.begin(), from.end() - 1);
-    }
-    std::fill(last.begin(), last.end(), -1);
-    for (int at = 0; at < count_; ++at) {
-      const int kind = kinds[static_cast<std::size_t>(at)];
-      if (kind < 2) {
-        const auto k = static_cast<std::size_t>(kind);
-        each_text(at, [&](int t) { undeferred_[k][place[k][static_cast<std::size_t>(t)]++] = at; });
-      }
+      FileByText(
+          count_, texts.size(),
+          [&](int at, auto&& add) {
+            if (kinds[static_cast<std::size_t>(at)] != static_cast<signed char>(kind)) return;
+            for (const int form : texts.FormsOf(at)) add(form);
+            add(texts.word_ids[static_cast<std::size_t>(at)]);
+          },
+          undeferred_from_[kind], undeferred_[kind]);
     }
   }
   const std::size_t k = heads ? 1 : 0;
