@@ -252,15 +252,15 @@ void Cascade::Contents() {
 void Cascade::Needs() {
   if (Count() < 2) return;
   FormsMemo& memo = *FormsMemo::For(reader_);
-  std::vector<std::vector<std::string>> gaps;
+  std::vector<const std::vector<std::string>*> gaps;  // each candidate's, kept by SuppliedTo
   bool fewer = false;
   bool needless = false;
   bool complete = false;
   for (std::size_t i = 0; i < Count(); ++i) {
-    gaps.push_back(Gaps(Row(i)));
-    fewer = fewer || gaps.back().size() < Row(i).Needs.size();
+    gaps.push_back(&Gaps(Row(i)));
+    fewer = fewer || gaps.back()->size() < Row(i).Needs.size();
     needless = needless || Row(i).Needs.empty();
-    complete = complete || gaps.back().empty();
+    complete = complete || gaps.back()->empty();
   }
   bool blocked = false;
   if (fewer && !needless && complete) {
@@ -268,7 +268,7 @@ void Cascade::Needs() {
     // value blocks the narrowing, unless a complete tool takes that word too.
     OrdinalSet winning;
     for (std::size_t i = 0; i < Count(); ++i) {
-      if (!gaps[i].empty()) continue;
+      if (!gaps[i]->empty()) continue;
       for (const std::string& need : Row(i).Needs) {
         for (const std::string& segment : memo.Segments(need)) winning.insert(segment);
       }
@@ -294,7 +294,7 @@ void Cascade::Needs() {
     };
     OrdinalSet asked;
     for (std::size_t i = 0; i < Count() && !blocked; ++i) {
-      for (const std::string& missing : gaps[i]) {
+      for (const std::string& missing : *gaps[i]) {
         for (const std::string& segment : memo.Segments(missing)) {
           if (reader_.IsClosedClass(segment) || winning.contains(segment) || !asked.insert(segment).second) continue;
           blocked = blocked || next_to_value(segment);
@@ -303,7 +303,7 @@ void Cascade::Needs() {
     }
   }
   s_.stage = "needs";
-  if (fewer && !needless && !blocked) Keep([&](std::size_t i) { return gaps[i].empty(); });
+  if (fewer && !needless && !blocked) Keep([&](std::size_t i) { return gaps[i]->empty(); });
 }
 
 void Cascade::Run() {
