@@ -368,7 +368,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     int next;  // the text's next pair, or -1
   };
   std::vector<AskedList> asked_lists;
-  auto asked_first = [&](std::size_t chain) -> int& { return search->asked_first.Of(chain, -1); };  // by form, then by word
+  // The first pair of each chain: by form, then by word.
+  auto asked_first = [&](std::size_t chain) -> int& { return search->asked_first.Of(chain, -1); };
   Numbered<std::uint64_t, MixHash> asked_pairs(0);
   auto asked_list = [&](std::size_t chain, int sub) -> Filed& {
     const int id = asked_pairs.Add(static_cast<std::uint64_t>(chain) << 32 | static_cast<std::uint32_t>(sub));
@@ -646,53 +647,55 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     // Made again when more positions are filed: a list that was empty, or
     // a kAsks list of an asked met only now, may then hold some.
     auto build_walks = [&] {
-    walks.clear();
-    for (const Standing of : {kAny, kAsks, kHead}) {
-      if (of == kHead && !bare) continue;
-      const bool every_word = of == kAny || of == kAsks;
-      if (several && folded_text >= 0) {
-        if (of == kAsks)
-          walk_asked(text_count + static_cast<std::size_t>(folded_text));
-        else
-          walk(by_word(of, folded_text), of);
-      }
-      for (std::size_t s = 0; s < segment_forms.size(); ++s) {
-        if (!every_word && s + 1 != segment_forms.size()) continue;
-        for (const int form : texts_of(s)) {
-          if (form < 0) continue;
+      walks.clear();
+      for (const Standing of : {kAny, kAsks, kHead}) {
+        if (of == kHead && !bare) continue;
+        const bool every_word = of == kAny || of == kAsks;
+        if (several && folded_text >= 0) {
           if (of == kAsks)
-            walk_asked(static_cast<std::size_t>(form));
+            walk_asked(text_count + static_cast<std::size_t>(folded_text));
           else
-            walk(by_form(of, form), of);
+            walk(by_word(of, folded_text), of);
+        }
+        for (std::size_t s = 0; s < segment_forms.size(); ++s) {
+          if (!every_word && s + 1 != segment_forms.size()) continue;
+          for (const int form : texts_of(s)) {
+            if (form < 0) continue;
+            if (of == kAsks)
+              walk_asked(static_cast<std::size_t>(form));
+            else
+              walk(by_form(of, form), of);
+          }
         }
       }
-    }
-    // A kWhole value only where the whole name ends: the name typed as one
-    // word, or each of its words in turn, so the positions of its least
-    // spoken word, moved on to where the name would end, hold every place
-    // it can (many names sharing their last word stand everywhere).
-    if (several) {
-      if (folded_text >= 0) walk(by_word(kWhole, folded_text), kWhole);
-      std::size_t rarest = 0;
-      std::size_t fewest = static_cast<std::size_t>(-1);
-      for (std::size_t s = 0; s < segment_forms.size(); ++s) {
-        std::size_t times = 0;
-        for (const int form : texts_of(s))
-          if (form >= 0) times += texts.Where(form).size();
-        if (times < fewest) {
-          fewest = times;
-          rarest = s;
+      // A kWhole value only where the whole name ends: the name typed as one
+      // word, or each of its words in turn, so the positions of its least
+      // spoken word, moved on to where the name would end, hold every place
+      // it can (many names sharing their last word stand everywhere).
+      if (several) {
+        if (folded_text >= 0) walk(by_word(kWhole, folded_text), kWhole);
+        std::size_t rarest = 0;
+        std::size_t fewest = static_cast<std::size_t>(-1);
+        for (std::size_t s = 0; s < segment_forms.size(); ++s) {
+          std::size_t times = 0;
+          for (const int form : texts_of(s))
+            if (form >= 0) times += texts.Where(form).size();
+          if (times < fewest) {
+            fewest = times;
+            rarest = s;
+          }
+        }
+        const int offset = static_cast<int>(segment_forms.size() - 1 - rarest);
+        for (const int form : texts_of(rarest)) {
+          if (!spoken_text(form)) continue;
+          const std::span<const int> where = texts.Where(form);
+          const auto same = [where](const Walk& known) {
+            return known.filed == nullptr && known.positions.data() == where.data();
+          };
+          if (std::none_of(walks.begin(), walks.end(), same))
+            walks.push_back({nullptr, where, kWhole, 0, offset, false, -1});
         }
       }
-      const int offset = static_cast<int>(segment_forms.size() - 1 - rarest);
-      for (const int form : texts_of(rarest)) {
-        if (!spoken_text(form)) continue;
-        const std::span<const int> where = texts.Where(form);
-        if (std::none_of(walks.begin(), walks.end(),
-                         [where](const Walk& known) { return known.filed == nullptr && known.positions.data() == where.data(); }))
-          walks.push_back({nullptr, where, kWhole, 0, offset, false, -1});
-      }
-    }
     };
     build_walks();
 
