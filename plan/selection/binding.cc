@@ -330,13 +330,16 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
       if (const auto found = grouped.by_noun.find(noun); found != grouped.by_noun.end())
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     }
-    // An abbreviation starts as the word it abbreviates: only the groups of
-    // nouns of its first character are asked.
+    // An abbreviation starts as the word it abbreviates and has its later
+    // letters in order: only the nouns of its first character holding those
+    // letters are asked.
     for (const std::string_view first : by.abbreviating) {
-      for (const int group : grouped.by_first[Facts::FirstOf(first)]) {
-        const OrdinalSet& nouns = facts.Nouns(grouped.keys[static_cast<std::size_t>(group)]);
-        if (std::any_of(nouns.begin(), nouns.end(), [&](const std::string& noun) { return Abbreviates(first, noun); }))
-          groups.push_back(group);
+      const Facts::Initialled& initialled = grouped.by_first[Facts::FirstOf(first)];
+      const std::uint32_t letters = Facts::LettersAfterFirst(first);
+      for (std::size_t i = 0; i < initialled.letters.size(); ++i) {
+        if ((initialled.letters[i] & letters) != letters || !Abbreviates(first, initialled.nouns[i])) continue;
+        const std::vector<int>& of = grouped.by_noun.find(initialled.nouns[i])->second;
+        groups.insert(groups.end(), of.begin(), of.end());
       }
     }
     std::sort(groups.begin(), groups.end());

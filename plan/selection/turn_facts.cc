@@ -173,6 +173,14 @@ std::size_t TurnFacts::FirstOf(std::string_view word) {
   return kFirsts - 1;
 }
 
+std::uint32_t TurnFacts::LettersAfterFirst(std::string_view word) {
+  std::uint32_t letters = 0;
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    if (IsAsciiLower(word[i])) letters |= 1U << (word[i] - 'a');
+  }
+  return letters;
+}
+
 const TurnFacts::Grouped& TurnFacts::Groups(const std::vector<Placed>& list) {
   for (const auto& [of, grouped] : grouped_)
     if (of == &list) return *grouped;
@@ -184,12 +192,14 @@ const TurnFacts::Grouped& TurnFacts::Groups(const std::vector<Placed>& list) {
     if (added) {
       grouped.keys.push_back(key);
       grouped.entries.emplace_back();
-      std::array<bool, kFirsts> filed{};
       for (const std::string& noun : Nouns(key)) {
-        grouped.by_noun[noun].push_back(known->second);
-        const std::size_t first = FirstOf(noun);
-        if (!filed[first]) grouped.by_first[first].push_back(known->second);
-        filed[first] = true;
+        std::vector<int>& groups = grouped.by_noun[noun];
+        if (groups.empty()) {
+          Initialled& initialled = grouped.by_first[FirstOf(noun)];
+          initialled.nouns.push_back(noun);
+          initialled.letters.push_back(LettersAfterFirst(noun));
+        }
+        groups.push_back(known->second);
       }
     }
     grouped.entries[static_cast<std::size_t>(known->second)].push_back(static_cast<int>(entry));

@@ -195,16 +195,23 @@ class TurnFacts {
   };
   const ScopeLists& Scopes();
   // The entries of one of the lists above that carry nouns, grouped by
-  // their nouns' key and found by each noun of the key and by each noun's
-  // first character, so that a tool visits only the entries whose nouns it
-  // could hold.
+  // their nouns' key and found by each noun of the key, so that a tool
+  // visits only the entries whose nouns it could hold. The distinct nouns
+  // are also filed by first character with the letters a to z that follow
+  // it, so that the nouns a word may abbreviate are found by a pass over
+  // one row of masks.
   static constexpr std::size_t kFirsts = 37;  // a to z, 0 to 9, any other
   static std::size_t FirstOf(std::string_view word);
+  static std::uint32_t LettersAfterFirst(std::string_view word);
+  struct Initialled {
+    std::vector<std::string_view> nouns;
+    std::vector<std::uint32_t> letters;  // each noun's LettersAfterFirst
+  };
   struct Grouped {
     std::vector<int> keys;                                                               // each group's key
     std::vector<std::vector<int>> entries;                                               // its entries, in order
     std::unordered_map<std::string_view, std::vector<int>, WordHash, std::equal_to<>> by_noun;  // groups by noun
-    std::array<std::vector<int>, kFirsts> by_first;  // groups by a noun's first character
+    std::array<Initialled, kFirsts> by_first;  // the distinct nouns by first character
   };
   const Grouped& Groups(const std::vector<Placed>& list);
 
