@@ -3,6 +3,8 @@
 // request, the confirmation asked before a write named only by its object,
 // and the finishing of every answer with its sources and question.
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/normaliser.h"
@@ -30,9 +32,12 @@ std::vector<std::string> Union(std::vector<std::string> names, const std::vector
 
 // The list followed by the entries of `more` it does not yet hold.
 std::vector<std::string> Appended(std::vector<std::string> list, const std::vector<std::string>& more) {
+  std::unordered_set<std::string_view> held(list.begin(), list.end());
+  std::vector<std::string_view> added;
   for (const std::string& item : more) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    if (held.insert(item).second) added.push_back(item);
   }
+  list.insert(list.end(), added.begin(), added.end());
   return list;
 }
 
@@ -51,6 +56,15 @@ const ToolTerms* RowNamed(const Reader::Table& table, std::string_view name) {
 
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether every name of `some` is one of `all`; asked of two long lists of
+// missing parameters, so `all` is looked up sorted.
+bool AllIn(const std::vector<std::string>& some, const std::vector<std::string>& all) {
+  std::vector<std::string_view> sorted(all.begin(), all.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::all_of(some.begin(), some.end(),
+                     [&](const std::string& name) { return std::binary_search(sorted.begin(), sorted.end(), name); });
 }
 
 bool LooksValued(std::string_view text) {
@@ -271,8 +285,7 @@ Selection Reader::Arbitrated(const Table& table, const Selection& typed, const S
     return confirm;
   }
   if (!typed.Tool.empty() && typed.Tool == slipped.Tool) {
-    const bool missesMore = std::any_of(slipped.Missing.begin(), slipped.Missing.end(),
-                                        [&](const std::string& m) { return !Contains(typed.Missing, m); });
+    const bool missesMore = !AllIn(slipped.Missing, typed.Missing);
     if (missesMore || PutFirst(table, typed)) return typed;
   }
   if (useful && Contains(typedOffer, slipped.Tool) && (typed.Candidates.size() > 1 || typed.Tool == slipped.Tool)) {

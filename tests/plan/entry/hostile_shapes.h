@@ -124,16 +124,32 @@ inline std::string ParametersTimesWordsQuestion(std::size_t bytes) {
   return ParametersTimesWordsParted("\\n\\nwhat about ", bytes);
 }
 
+// A word of `letters` letters of its own for each number.
+inline std::string Word(std::size_t i, std::size_t letters) {
+  std::string word;
+  for (std::size_t n = i * 7919 + 12345; word.size() < letters; n /= 26) word += static_cast<char>('a' + n % 26);
+  return word;
+}
+
 // A prompt of words none of which repeats or names anything: each is read
 // as a possible slip, kin word or part of a name.
 inline std::string DistinctWords(std::size_t bytes) {
   std::string words = "send invoice";
-  for (std::size_t i = 0; words.size() + 10 <= bytes; ++i) {
-    std::string word;
-    for (std::size_t n = i * 7919 + 12345; word.size() < 6; n /= 26) word += static_cast<char>('a' + n % 26);
-    words += ' ' + word;
-  }
+  for (std::size_t i = 0; words.size() + 10 <= bytes; ++i) words += ' ' + Word(i, 6);
   return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+
+// Half the request parameters named with words of their own, half a prompt
+// of other words of the same length: each word of the prompt is near
+// enough in length to every term to be asked whether it slips from it.
+inline std::string ParametersTimesUnknownWords(std::size_t bytes) {
+  std::vector<std::string> parameters;
+  std::string words = "send invoice";
+  for (std::size_t i = 0; words.size() + parameters.size() * 14 < bytes; ++i) {
+    parameters.push_back(Word(4 * i, 5) + "_" + Word(4 * i + 1, 5));
+    words += ' ' + Word(4 * i + 2, 5) + ' ' + Word(4 * i + 3, 5);
+  }
+  return Request(Catalogue(parameters), R"(,"prompt":")" + words + "\"");
 }
 
 // A prompt of values: numbers, identifiers or quoted words, each a value of
@@ -154,8 +170,7 @@ template <typename Parameter, typename Spoken>
 std::string ManyTools(std::size_t bytes, Parameter parameter, Spoken spoken) {
   std::string tools, names, words;
   for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
-    std::string word;
-    for (std::size_t n = i * 7919 + 12345; word.size() < 5; n /= 26) word += static_cast<char>('a' + n % 26);
+    const std::string word = Word(i, 5);
     const std::string name = "tool_" + std::to_string(i) + "_" + word;
     tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" +
              parameter(word, i) + R"("]})";
@@ -285,6 +300,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"parameters_x_words_bullet", hostile::ParametersTimesWordsBullet},
     {"parameters_x_words_question", hostile::ParametersTimesWordsQuestion},
     {"distinct_words", hostile::DistinctWords},
+    {"parameters_x_unknown_words", hostile::ParametersTimesUnknownWords},
     {"numbers", hostile::Numbers},
     {"identifiers", hostile::Identifiers},
     {"quoted_words", hostile::QuotedWords},
