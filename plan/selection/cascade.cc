@@ -171,7 +171,7 @@ void Cascade::Number() {
   }
   if (!s_.genericVerb && someFits) Keep([&](std::size_t i) { return !s_.candidates[i].agrees || fits(i); });
 
-  if (!several || Count() < 2 || s_.genericVerb || reader_.References(s_.turn, s_.objectTerms()) != 0) return;
+  if (!several || Count() < 2 || s_.genericVerb || reader_.References(Facts()) != 0) return;
   bool anyLists = false;
   int most = 0;
   for (std::size_t i = 0; i < Count(); ++i) {
@@ -192,7 +192,7 @@ void Cascade::Number() {
 
 void Cascade::References() {
   s_.stage = "references";
-  s_.references = reader_.References(s_.turn, s_.objectTerms());
+  s_.references = reader_.References(Facts());
   if (Count() < 2 || s_.references <= 0) return;
   std::vector<int> held;
   for (std::size_t i = 0; i < Count(); ++i) {
@@ -375,7 +375,7 @@ Selection Cascade::Answer() {
   OrdinalMap<std::string> values;
   std::set<int> claimed;
   std::vector<std::string> missing = reader_.Supply(row, Facts(), claimed, &values);
-  if (reader_.LeftUnanswerable(row, s_.turn, s_.objectTerms(), claimed)) return std::move(answer);
+  if (reader_.LeftUnanswerable(row, Facts(), claimed)) return std::move(answer);
   answer.Tool = row.Name;
   answer.Candidates = {row.Name};
   answer.DecidedBy = s_.decidedBy;

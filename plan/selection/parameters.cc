@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plan/selection/reader.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
 
@@ -161,14 +162,13 @@ int Selector::Reader::Distinct(const std::vector<std::string>& turn, const std::
   return static_cast<int>(tokens.size());
 }
 
-int Selector::Reader::References(const std::vector<std::string>& turn, const OrdinalSet& objectTerms) const {
+int Selector::Reader::References(reading::TurnFacts& facts) const {
   std::vector<int> positions;
-  for (int p = 1; p < static_cast<int>(turn.size()); ++p) {
-    if (!IsReference(turn[static_cast<std::size_t>(p)]) || NounBefore(turn, p, objectTerms).empty()) continue;
-    if (PlacedInScope(turn, p)) continue;
+  for (int p = 1; p < facts.count(); ++p) {
+    if (!facts.ReferenceAt(p) || !facts.NounBeforeAt(p) || PlacedInScope(facts, p)) continue;
     positions.push_back(p);
   }
-  return Distinct(turn, positions);
+  return Distinct(facts.turn(), positions);
 }
 
 }  // namespace kiv

@@ -312,8 +312,8 @@ class Reader final : public Vocabulary::WordReading {
   std::set<int> WriteSenses(std::string_view utterance, const OrdinalSet& actionTerms,
                             const OrdinalSet& objectTerms, const OrdinalSet& declared) const;
   bool OnlyByItsScope(const ToolTerms& tool, const std::vector<std::string>& turn, int at) const;
-  bool PlacedInScope(const std::vector<std::string>& turn, int at) const;
-  bool Qualifies(const std::vector<std::string>& turn, int at) const;
+  bool PlacedInScope(reading::TurnFacts& facts, int at) const;
+  bool Qualifies(reading::TurnFacts& facts, int at) const;
 
   // ---- Parameter and noun tests (parameters.cc) ----
   // The object terms that the word before `position` names (past a label).
@@ -330,7 +330,7 @@ class Reader final : public Vocabulary::WordReading {
   static int PairAt(std::string_view literal);
   static int PairIn(std::string_view literal) { return PairAt(literal); }
   // The distinct references that follow a noun and stand in no scope.
-  int References(const std::vector<std::string>& turn, const OrdinalSet& objectTerms) const;
+  int References(reading::TurnFacts& facts) const;
   // The number of different tokens at the positions.
   static int Distinct(const std::vector<std::string>& turn, const std::vector<int>& positions);
 
@@ -363,8 +363,7 @@ class Reader final : public Vocabulary::WordReading {
   bool Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& actionTerms,
                     const OrdinalSet& objectTerms, const Marks* marks) const;
   // As above, given the positions Supply claimed for the tool.
-  bool LeftUnanswerable(const ToolTerms& tool, const std::vector<std::string>& turn, const OrdinalSet& objectTerms,
-                        const std::set<int>& claimed) const;
+  bool LeftUnanswerable(const ToolTerms& tool, reading::TurnFacts& facts, const std::set<int>& claimed) const;
 
   // ---- Slips (slips.cc, near_words.cc; sequences in slip_sequences.h) ----
   // One slip is one UTF-16 unit left out, one added, or two adjacent

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plan/selection/reader.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/selection/word_tests.h"
 
 namespace kiv {
@@ -28,10 +29,9 @@ int BeforeReference(const std::vector<std::string>& turn, int at) {
 
 }  // namespace
 
-bool Selector::Reader::PlacedInScope(const std::vector<std::string>& turn, int at) const {
-  auto scope = [&](int k) {
-    return k >= 0 && k < Size(turn) && NamesTerm(*this, Word(turn[static_cast<std::size_t>(k)]), ScopeWords);
-  };
+bool Selector::Reader::PlacedInScope(reading::TurnFacts& facts, int at) const {
+  const std::vector<std::string>& turn = facts.turn();
+  auto scope = [&](int k) { return k >= 0 && k < Size(turn) && reading::ShareForm(facts.WordFormsAt(k), ScopeWords); };
   auto placed = [&](int k) {
     while (k >= 0 && k < Size(turn) && In(Selector::Determiners, turn[static_cast<std::size_t>(k)])) --k;
     // A placing word at the very start does not count.
@@ -65,20 +65,22 @@ bool Selector::Reader::OnlyByItsScope(const ToolTerms& tool, const std::vector<s
   return true;
 }
 
-bool Selector::Reader::Qualifies(const std::vector<std::string>& turn, int at) const {
+bool Selector::Reader::Qualifies(reading::TurnFacts& facts, int at) const {
+  const std::vector<std::string>& turn = facts.turn();
   if (at < 0 || at > Size(turn)) return false;
   int c = BeforeReference(turn, at) - 1;
   if (c < 0) return false;
   while (true) {
     if (c >= Size(turn)) return false;
+    // The lists below hold function words only: any other word is told at once.
+    if (!facts.ClosedAt(c)) return false;
     const std::string& token = turn[static_cast<std::size_t>(c)];
     if (In(Selector::Prepositions, token)) break;
     if (!In(Selector::Determiners, token) && !In(Selector::Pronouns, token)) return false;
     if (--c < 0) return false;
   }
   if (c == 0) return false;
-  const std::string& before = turn[static_cast<std::size_t>(c) - 1];
-  return !IsClosedClass(before) || IsMarked(before);
+  return !facts.ClosedAt(c - 1) || facts.MarkedAt(c - 1);
 }
 
 }  // namespace kiv

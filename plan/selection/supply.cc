@@ -870,7 +870,7 @@ int Selector::Reader::HeldOf(reading::TurnFacts& facts, const std::set<int>& cla
   for (int p : claimed) {
     if (p < 0 || p >= static_cast<int>(turn.size())) continue;
     if (!IsReference(turn[static_cast<std::size_t>(p)])) continue;
-    if (!facts.NounBeforeAt(p) || PlacedInScope(turn, p)) continue;
+    if (!facts.NounBeforeAt(p) || PlacedInScope(facts, p)) continue;
     kept.push_back(p);
   }
   return Distinct(turn, kept);
@@ -879,19 +879,24 @@ int Selector::Reader::HeldOf(reading::TurnFacts& facts, const std::set<int>& cla
 bool Selector::Reader::Unanswerable(const ToolTerms& tool, const std::vector<std::string>& turn,
                                     const OrdinalSet& actionTerms, const OrdinalSet& objectTerms,
                                     const Marks* marks) const {
+  reading::FormsMemo memo(*this);
+  reading::TurnFacts facts(*this, turn, actionTerms, objectTerms, marks);
   std::set<int> claimed;
-  Supply(tool, turn, actionTerms, objectTerms, claimed, marks, nullptr);
-  return LeftUnanswerable(tool, turn, objectTerms, claimed);
+  Supply(tool, facts, claimed, nullptr);
+  return LeftUnanswerable(tool, facts, claimed);
 }
 
-bool Selector::Reader::LeftUnanswerable(const ToolTerms& tool, const std::vector<std::string>& turn,
-                                        const OrdinalSet& objectTerms, const std::set<int>& claimed) const {
-  for (int i = 1; i < static_cast<int>(turn.size()); ++i) {
-    if (!IsReference(turn[static_cast<std::size_t>(i)]) || claimed.contains(i)) continue;
-    if (PlacedInScope(turn, i) && OnlyByItsScope(tool, turn, i)) return true;
-    if (Qualifies(turn, i)) continue;
-    for (const auto& noun : NounBefore(turn, i, objectTerms)) {
-      if (In(tool.To, noun)) return true;
+bool Selector::Reader::LeftUnanswerable(const ToolTerms& tool, reading::TurnFacts& facts,
+                                        const std::set<int>& claimed) const {
+  const std::vector<std::string>& turn = facts.turn();
+  for (int i = 1; i < facts.count(); ++i) {
+    if (!facts.ReferenceAt(i) || claimed.contains(i)) continue;
+    if (PlacedInScope(facts, i) && OnlyByItsScope(tool, turn, i)) return true;
+    if (Qualifies(facts, i)) continue;
+    if (const int nouns = facts.NounBeforeKey(i); nouns >= 0) {
+      for (const auto& noun : facts.Nouns(nouns)) {
+        if (In(tool.To, noun)) return true;
+      }
     }
   }
   return false;

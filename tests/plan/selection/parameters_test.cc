@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/reader.h"
+#include "plan/selection/turn_facts.h"
 
 namespace kiv {
 namespace {
@@ -89,10 +91,18 @@ TEST(ParametersTest, CanTakeAndReferences) {
   EXPECT_TRUE(reader.CanTake(tool, "tickets"));
   EXPECT_TRUE(reader.CanTake(tool, "id"));
   EXPECT_FALSE(reader.CanTake(tool, "order"));
-  const OrdinalSet objects = Words({"ticket"});
-  EXPECT_EQ(reader.References(Tokens("ticket \u00A70 and ticket \u00A70"), objects), 1);
-  EXPECT_EQ(reader.References(Tokens("ticket \u00A70 ticket \u00A71"), objects), 2);
-  EXPECT_EQ(reader.References(Tokens("\u00A70 ticket"), objects), 0);
+  const OrdinalSet objects = Words({"ticket", "scope"});
+  const auto references = [&](const char* text) {
+    const std::vector<std::string> turn = Tokens(text);
+    const OrdinalSet actions;
+    reading::FormsMemo memo(reader);
+    reading::TurnFacts facts(reader, turn, actions, objects, nullptr);
+    return reader.References(facts);
+  };
+  EXPECT_EQ(references("ticket \u00A70 and ticket \u00A70"), 1);
+  EXPECT_EQ(references("ticket \u00A70 ticket \u00A71"), 2);
+  EXPECT_EQ(references("\u00A70 ticket"), 0);
+  EXPECT_EQ(references("files in scope \u00A70 and ticket \u00A71"), 1);  // the first stands in a scope
   EXPECT_EQ(Reader::Distinct(Tokens("a b a"), {0, 1, 2, 7}), 2);
 }
 

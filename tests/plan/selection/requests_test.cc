@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/reader.h"
+#include "plan/selection/turn_facts.h"
 
 namespace kiv {
 namespace {
@@ -145,12 +147,20 @@ TEST(RequestsTest, Scopes) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.turn);
-    EXPECT_EQ(reader.PlacedInScope(Tokens(row.turn), row.at), row.placed);
-    EXPECT_EQ(reader.Qualifies(Tokens(row.turn), row.at), row.qualifies);
+    const std::vector<std::string> turn = Tokens(row.turn);
+    const OrdinalSet none;
+    reading::FormsMemo memo(reader);
+    reading::TurnFacts facts(reader, turn, none, none, nullptr);
+    EXPECT_EQ(reader.PlacedInScope(facts, row.at), row.placed);
+    EXPECT_EQ(reader.Qualifies(facts, row.at), row.qualifies);
   }
   // Out-of-range positions read as nothing.
-  EXPECT_FALSE(reader.PlacedInScope(Tokens("scope"), 5));
-  EXPECT_FALSE(reader.Qualifies(Tokens("in x"), 9));
+  const std::vector<std::string> scope = Tokens("scope"), in_x = Tokens("in x");
+  const OrdinalSet none;
+  reading::FormsMemo memo(reader);
+  reading::TurnFacts scope_facts(reader, scope, none, none, nullptr), in_x_facts(reader, in_x, none, none, nullptr);
+  EXPECT_FALSE(reader.PlacedInScope(scope_facts, 5));
+  EXPECT_FALSE(reader.Qualifies(in_x_facts, 9));
 }
 
 TEST(RequestsTest, OnlyByItsScope) {
