@@ -2,6 +2,12 @@
 // calculation phrases, and thresholds (a comparison phrase followed by a
 // number), unless the phrase is the tool's own word or a person's verb.
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "plan/selection/word_forms.h"
 #include "plan/session/compute_prompts.h"
@@ -22,61 +28,91 @@ std::vector<std::string> SplitAtBlanks(std::string_view phrase) {
   return words;
 }
 
-// Whether two texts, the first not empty, start with the same byte.
-bool StartsAlike(std::string_view first, std::string_view second) {
-  return !second.empty() && first.front() == second.front();
-}
+// The stretches of a turn the calculations found so far stand on, none
+// overlapping another, by first word: whether a new one would overlap
+// some is told by the one that starts last before its end.
+class Taken {
+ public:
+  bool Overlaps(int at, int length) const {
+    auto after = ends_.lower_bound(at + length);
+    if (after == ends_.begin()) return false;
+    return std::prev(after)->second > at;
+  }
+  void Take(int at, int length) { ends_.emplace(at, at + length); }
 
-bool Overlaps(const std::vector<Reading::Calculation>& found, int at, int length) {
-  return std::ranges::any_of(found, [&](const Reading::Calculation& calculation) {
-    const int end = calculation.At + static_cast<int>(calculation.Words.size());
-    return at < end && calculation.At < at + length;
-  });
-}
+ private:
+  std::map<int, int> ends_;  // first word -> past the last
+};
 
 }  // namespace
 
 std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& said, const Rows& reached) const {
   std::vector<Calculation> found;
+  Taken taken;
   const int count = static_cast<int>(said.size());
   std::vector<std::string> singulars;
   singulars.reserve(said.size());
   for (const Word& word : said) singulars.push_back(WordForms::Singular(word.Folded));
-  for (const std::string& phrase : host_->Calculations()) {
-    const std::vector<std::string> words = SplitAtBlanks(phrase);
+
+  // Where each phrase may start: at a word that, as typed or singular, is
+  // its first word. Found by the phrases' first words, then taken phrase by
+  // phrase and in turn order within each, as the phrases come first.
+  const std::span<const std::string> phrases = host_->Calculations();
+  std::vector<std::vector<std::string>> phrase_words;
+  std::unordered_map<std::string_view, std::vector<int>> by_first;
+  for (const std::string& phrase : phrases) {
+    phrase_words.push_back(SplitAtBlanks(phrase));
+    by_first[phrase_words.back().front()].push_back(static_cast<int>(phrase_words.size()) - 1);
+  }
+  std::vector<std::pair<int, int>> starts;  // phrase, position
+  for (int at = 0; at < count; ++at) {
+    for (const std::string_view word : {std::string_view(said[at].Folded), std::string_view(singulars[at])}) {
+      const auto known = by_first.find(word);
+      if (known == by_first.end()) continue;
+      for (const int phrase : known->second) starts.emplace_back(phrase, at);
+    }
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+  // Whether a phrase holds a word of a reached tool's own, asked once per
+  // phrase.
+  std::vector<signed char> tools_own(phrase_words.size(), -1);
+  for (const auto& [phrase, at] : starts) {
+    const std::vector<std::string>& words = phrase_words[static_cast<std::size_t>(phrase)];
     const int length = static_cast<int>(words.size());
-    for (int at = 0; at + length <= count; ++at) {
-      // Most words differ from the phrase's first word in their first byte.
-      if (!words[0].empty() && !StartsAlike(words[0], said[at].Folded) && !StartsAlike(words[0], singulars[at]))
+    if (at + length > count) continue;
+    bool matches = true;
+    for (int k = 0; k < length && matches; ++k) {
+      matches = words[k] == said[at + k].Folded || words[k] == singulars[at + k];
+    }
+    if (!matches) continue;
+    if (at > 0) {
+      const std::string_view before = said[at - 1].Folded;
+      if (Selector::In(Selector::FirstPerson, before) || std::ranges::find(Subjects, before) != Subjects.end())
         continue;
-      if (words[0] != said[at].Folded && words[0] != singulars[at]) continue;
-      bool matches = true;
-      for (int k = 0; k < length && matches; ++k) {
-        matches = words[k] == said[at + k].Folded || words[k] == singulars[at + k];
-      }
-      if (!matches) continue;
-      if (at > 0) {
-        const std::string_view before = said[at - 1].Folded;
-        if (Selector::In(Selector::FirstPerson, before) || std::ranges::find(Subjects, before) != Subjects.end())
-          continue;
-      }
-      const bool tools_own = std::ranges::any_of(words, [&](const std::string& word) {
+    }
+    signed char& own = tools_own[static_cast<std::size_t>(phrase)];
+    if (own < 0) {
+      own = std::ranges::any_of(words, [&](const std::string& word) {
         return std::ranges::any_of(reached, [&](const ToolTerms* row) {
           return HasFormIn(word, row->Does) || HasFormIn(word, row->To);
         });
-      });
-      if (tools_own || Overlaps(found, at, length)) continue;
-      found.push_back(Calculation{phrase, words, at, false});
+      }) ? 1 : 0;
     }
+    if (own == 1 || taken.Overlaps(at, length)) continue;
+    taken.Take(at, length);
+    found.push_back(Calculation{phrases[static_cast<std::size_t>(phrase)], words, at, false});
   }
   const std::vector<std::vector<std::string>> comparisons = PhraseWords(host_->Comparisons());
   for (int at = 0; at < count; ++at) {
     const std::optional<std::vector<std::string>> phrase = PhraseAt(comparisons, said, at);
     if (!phrase) continue;
     const int length = static_cast<int>(phrase->size());
-    if (at + length >= count || !Numeric(said[at + length].Typed) || Overlaps(found, at, length)) continue;
+    if (at + length >= count || !Numeric(said[at + length].Typed) || taken.Overlaps(at, length)) continue;
     std::string joined;
     for (const std::string& word : *phrase) joined += (joined.empty() ? "" : " ") + word;
+    taken.Take(at, length);
     found.push_back(Calculation{joined, *phrase, at, true});
   }
   return found;

@@ -152,6 +152,11 @@ inline std::string ParametersTimesUnknownWords(std::size_t bytes) {
   return Request(Catalogue(parameters), R"(,"prompt":")" + words + "\"");
 }
 
+// A prompt of calculation words, each a calculation of its own.
+inline std::string CalculationWords(std::size_t bytes) {
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":"send invoice )" + Repeated("average ", bytes) + "\"");
+}
+
 // A prompt of values: numbers, identifiers or quoted words, each a value of
 // its own the turn marks and may bind.
 inline std::string Values(std::string_view before, std::string_view after, std::size_t bytes) {
@@ -224,6 +229,14 @@ inline std::string ToolsTimesBareValues(std::size_t bytes) {
   return ManyTools(
       bytes, [](const std::string& word, std::size_t) { return word + "_name"; },
       [](const std::string& word, std::size_t i) { return "tool " + std::to_string(i) + " " + word + " name big "; });
+}
+
+// Many tools that write, and a prompt of as many bytes of calculation words
+// none of them does: each calculation may be weighed against each tool.
+inline std::string WriteToolsTimesCalculationWords(std::size_t bytes) {
+  return ManyTools(
+      bytes, [](const std::string& word, std::size_t) { return word + "_id"; },
+      [](const std::string&, std::size_t) { return Repeated("sum ", 80); });
 }
 
 // Date parameters, and a prompt of dates none of them is named before.
@@ -301,6 +314,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"parameters_x_words_question", hostile::ParametersTimesWordsQuestion},
     {"distinct_words", hostile::DistinctWords},
     {"parameters_x_unknown_words", hostile::ParametersTimesUnknownWords},
+    {"calculation_words", hostile::CalculationWords},
     {"numbers", hostile::Numbers},
     {"identifiers", hostile::Identifiers},
     {"quoted_words", hostile::QuotedWords},
@@ -315,6 +329,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"tools_x_parameter_searches", hostile::ToolsTimesParameterSearches},
     {"tools_x_plain_values", hostile::ToolsTimesPlainValues},
     {"tools_x_bare_values", hostile::ToolsTimesBareValues},
+    {"write_tools_x_calculation_words", hostile::WriteToolsTimesCalculationWords},
 };
 
 }  // namespace kiv::testing

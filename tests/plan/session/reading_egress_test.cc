@@ -119,8 +119,11 @@ TEST(ReadingCalculationsTest, PhrasesAndThresholds) {
     std::vector<std::string> phrases;
     bool filters;
   };
-  const std::array<Case, 5> cases = {{
+  const std::array<Case, 8> cases = {{
       {"first person before count", "we count on the invoice totals", "", {"total"}, false},
+      {"in the vocabulary's order of phrases", "count the total", "", {"total", "count"}, false},
+      {"of two overlapping, the earlier phrase", "the percent change in sales", "", {"percent change"}, false},
+      {"each time a phrase is said", "sum and sum over 5", "", {"sum", "sum", "over"}, true},
       {"the tool's own verb", "count the items", "count_items", {}, false},
       {"a threshold", "orders over 500", "list_orders", {"over"}, true},
       {"a longest comparison", "orders more than $1,200", "", {"more than"}, true},
