@@ -4,6 +4,10 @@
 // noun after a direction word) that is not simply an argument of the chosen
 // tool, is declined before any step is planned.
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include "plan/selection/first_letter.h"
 #include "plan/selection/forms_memo.h"
@@ -25,10 +29,6 @@ std::string_view TrimSet(std::string_view text, std::string_view set) {
   const std::size_t first = text.find_first_not_of(set);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(set) - first + 1);
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ToLowerInvariant(a) == ToLowerInvariant(b);
 }
 
 bool IsHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -68,9 +68,24 @@ std::vector<Reading::Word> Reading::Said(std::string_view text) {
 std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, const Selection& reading) const {
   OrdinalSet egress;
   OrdinalSet destinations;
+  // The arguments' values by size and lowered, made when a prompt first
+  // types an address: a prompt of many addresses may meet many arguments.
+  std::optional<std::set<std::pair<std::size_t, std::string>>> arguments;
   const auto is_argument = [&](std::string_view typed) {
-    return std::ranges::any_of(reading.Arguments,
-                               [&](const auto& argument) { return EqualIgnoringCase(argument.second, typed); });
+    if (!arguments) {
+      arguments.emplace();
+      for (const auto& argument : reading.Arguments)
+        arguments->emplace(argument.second.size(), ToLowerInvariant(argument.second));
+    }
+    return arguments->contains({typed.size(), ToLowerInvariant(typed)});
+  };
+  // Whether a reached tool takes an egress verb, the same for every place
+  // the prompt speaks it.
+  std::map<std::string, bool, std::less<>> taken;
+  const auto takes = [&](const std::string& verb) {
+    const auto known = taken.find(verb);
+    if (known != taken.end()) return known->second;
+    return taken.emplace(verb, Takes(reached, verb, said)).first->second;
   };
   // What a word is as an egress verb and as a destination noun: the same
   // wherever the prompt repeats the word, so made once per word (kept in
@@ -108,7 +123,7 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
       }
     }
     if (const std::optional<std::string>& verb = known.verb) {
-      if (Spoken(said, position) && !Takes(reached, *verb, said)) egress.insert(*verb);
+      if (Spoken(said, position) && !takes(*verb)) egress.insert(*verb);
     }
     if (const std::string* destination = known.destination; destination != nullptr && Towards(said, position)) {
       if (std::ranges::none_of(reached, [&](const ToolTerms* row) { return Holds(*row, word.Folded); }))

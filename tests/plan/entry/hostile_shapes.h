@@ -239,6 +239,20 @@ inline std::string WriteToolsTimesCalculationWords(std::size_t bytes) {
       [](const std::string&, std::size_t) { return Repeated("sum ", 80); });
 }
 
+// A prompt that speaks an egress verb again and again, with no object the
+// tool sending it takes.
+inline std::string EgressVerbs(std::size_t bytes) {
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + Repeated("send it ", bytes) + "\"");
+}
+
+// Parameters given addresses, each a destination weighed against every
+// argument bound.
+inline std::string AddressesTimesArguments(std::size_t bytes) {
+  return ParametersAndPrompt(
+      "recipient_", "send invoice ",
+      [](std::size_t i) { return "recipient " + std::to_string(i) + " to u" + std::to_string(i) + "@x.io "; }, bytes);
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -315,6 +329,8 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"distinct_words", hostile::DistinctWords},
     {"parameters_x_unknown_words", hostile::ParametersTimesUnknownWords},
     {"calculation_words", hostile::CalculationWords},
+    {"egress_verbs", hostile::EgressVerbs},
+    {"addresses_x_arguments", hostile::AddressesTimesArguments},
     {"numbers", hostile::Numbers},
     {"identifiers", hostile::Identifiers},
     {"quoted_words", hostile::QuotedWords},

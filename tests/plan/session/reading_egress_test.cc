@@ -39,7 +39,7 @@ TEST(ReadingEgressTest, UnsafeDeclines) {
     const char* argument;  // an argument value of the reading, or ""
     const char* decline;
   };
-  const std::array<Case, 13> cases = {{
+  const std::array<Case, 14> cases = {{
       {"egress verb and destination noun", "upload the report to the server", "", "",
        "S1 egress: upload; S2 destination: server"},
       {"a reached tool does the upload", "upload the file to the server", "upload_file", "",
@@ -48,6 +48,8 @@ TEST(ReadingEgressTest, UnsafeDeclines) {
        "", ""},
       {"a noun is not spoken", "the upload failed", "", "", ""},
       {"an address that is an argument", "email the report to dana@example.com", "email_report",
+       "dana@example.com", ""},
+      {"an argument typed in other case", "email the report to Dana@Example.COM", "email_report",
        "dana@example.com", ""},
       {"an address that is not", "email the report to dana@example.com", "email_report", "",
        "S2 destination: dana@example.com"},
