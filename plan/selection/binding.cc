@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "plan/selection/holdable.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/turn_facts.h"
 #include "plan/selection/typed_words.h"
@@ -214,54 +215,15 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   // key): a turn that repeats a noun no parameter takes costs the parameters
   // once, not once per repeat, and each repeat after costs a look-up.
   //
-  // The nouns a parameter of the tool could hold: a parameter holds a noun
-  // (Holds, and the identity test of rule 8) through a form of the last word
-  // of its name or of the word before an identity word; for a bare identity,
-  // or a short first word of a two-word identity, through a part of the
-  // tool's object; and a two-word identity (cfgId) through a noun its first
-  // word abbreviates. A noun set holding none of them is held by no
-  // parameter, and its search is over before it starts: a turn of thousands
-  // of different nouns costs each tool a look at each, not a test of every
-  // parameter against every one. Made when the first noun set is asked.
-  struct Holdable {
-    std::vector<std::string_view> nouns;         // in order, each once
-    std::vector<std::string_view> abbreviating;  // first words of two-word identities
+  // A noun set that no parameter of the tool could hold (Holdable) has its
+  // search over before it starts. The account is made when the first noun
+  // set is asked.
+  std::optional<reading::Holdable> holdable;
+  auto holdable_of = [&]() -> const reading::Holdable& {
+    if (!holdable) holdable.emplace(*this, tool, memo);
+    return *holdable;
   };
-  std::optional<Holdable> holdable;
-  auto holdable_of = [&]() -> const Holdable& {
-    if (holdable) return *holdable;
-    Holdable& made = holdable.emplace();
-    for (const std::string& need : tool.Needs) {
-      const std::vector<std::string>& segments = memo.Segments(need);
-      if (segments.empty()) continue;
-      const std::string& last = segments.back();
-      for (const std::string& form : memo.Of(last)) made.nouns.push_back(form);
-      if (!In(Identities, last)) continue;
-      if (segments.size() >= 2) {
-        for (const std::string& form : memo.Of(segments[segments.size() - 2])) made.nouns.push_back(form);
-      }
-      if (segments.size() == 2) made.abbreviating.push_back(segments.front());
-      if ((segments.size() == 1 && In(BareIdentities, last)) ||
-          (segments.size() == 2 && Utf16Length(segments.front()) <= 4)) {
-        for (const auto& group : tool.ToParts) made.nouns.insert(made.nouns.end(), group.begin(), group.end());
-      }
-    }
-    for (std::vector<std::string_view>* words : {&made.nouns, &made.abbreviating}) {
-      std::sort(words->begin(), words->end());
-      words->erase(std::unique(words->begin(), words->end()), words->end());
-    }
-    return made;
-  };
-  auto holds_noun = [&](const Holdable& by, std::string_view noun) {
-    return std::binary_search(by.nouns.begin(), by.nouns.end(), noun) ||
-           std::any_of(by.abbreviating.begin(), by.abbreviating.end(),
-                       [&](std::string_view first) { return Abbreviates(first, noun); });
-  };
-  auto may_hold = [&](int nouns) {
-    const Holdable& by = holdable_of();
-    const OrdinalSet& set = facts.Nouns(nouns);
-    return std::any_of(set.begin(), set.end(), [&](const std::string& noun) { return holds_noun(by, noun); });
-  };
+  auto may_hold = [&](int nouns) { return holdable_of().MayHold(facts.Nouns(nouns)); };
   auto first_for = [&](reading::PerCall<std::size_t>& from, int nouns, auto&& test) -> std::optional<std::string> {
     const bool first_asked = !from.Has(static_cast<std::size_t>(nouns));
     std::size_t& k = from.Of(static_cast<std::size_t>(nouns));
@@ -324,7 +286,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
 
   // The groups of a long list whose nouns some parameter could hold.
   auto holdable_groups = [&](const Facts::Grouped& grouped) {
-    const Holdable& by = holdable_of();
+    const reading::Holdable& by = holdable_of();
     std::vector<int> groups;
     for (const std::string_view noun : by.nouns) {
       if (const auto found = grouped.by_noun.find(noun); found != grouped.by_noun.end())

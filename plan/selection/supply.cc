@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "plan/selection/holdable.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/turn_facts.h"
 #include "plan/selection/typed_words.h"
@@ -309,21 +311,26 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   };
 
   // A kAsks position is filed further by the noun its reference is spoken
-  // of, and by whether the scan, that reference passed, ends where no
-  // parameter takes a value (then a parameter that does not take the noun
-  // takes nothing there, whatever later claims do: the scan passes only
-  // what it passed already, up to a position never claimed). A parameter
-  // asks once per noun and skips such positions whole, so many parameters
-  // sharing a word against a turn that repeats "<word> the <noun> <number>"
-  // do not each visit every repeat.
+  // of, and by whether a parameter that does not take the noun takes
+  // nothing there: the scan, that reference passed, ends where no parameter
+  // takes a value, or at a value only a name right before it takes (one
+  // not marked, or naming a term of the turn), which is never right after
+  // this position. A parameter asks once per noun and skips such positions
+  // whole, so many parameters sharing a word against a turn that repeats
+  // "<word> the <noun> <number>" or "<word> <noun> <reference> <term>" do
+  // not each visit every repeat. A claim of the value the scan ends at
+  // moves the scan on, and the positions whose scans meet the reference are
+  // filed again (see move_scans).
   // The noun of a reference: the facts' key of the nouns before it.
   auto noun_id = [&](int reference) { return facts.NounBeforeKey(reference); };
   // asked[k]: the noun and the flag of a kAsks position, as 2 * noun + flag.
   auto asked_of = [&](int at) {
     const int reference = meets_at(at + 1);
     const int beyond = stop_at(reference + 1);
-    const bool ends_bare = beyond != kAsksParameter && (beyond >= count || refused_value(beyond));
-    return 2 * noun_id(reference) + (ends_bare ? 1 : 0);
+    const bool passed_takes_nothing =
+        beyond != kAsksParameter && (beyond >= count || refused_value(beyond) || !IsMarked(token(beyond)) ||
+                                     facts.TermAt(beyond));
+    return 2 * noun_id(reference) + (passed_takes_nothing ? 1 : 0);
   };
 
   // The positions of each standing filed by each form spoken there and by
@@ -431,6 +438,17 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     if (search->filed.Has(static_cast<std::size_t>(at))) return static_cast<Standing>(standing(at));
     return searched_at(at) ? kDeferred : kNever;
   };
+  // The filed kAsks positions whose scans meet a reference whose own scan
+  // moved: what the passed scan ends at is part of their asked.
+  auto refile_meeting = [&](int reference) {
+    for (int at = reference - 1; at >= 0; --at) {
+      if (search->filed.Has(static_cast<std::size_t>(at)) && standing(at) == kAsks &&
+          meets_at(at + 1) == reference && asked_of(at) != asked(at))
+        file(at, kAsks);
+      const TokenKind kind = token_kind(at);
+      if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
+    }
+  };
   auto move_scans = [&](int claimed_position, bool refile, std::vector<int>* moved) {
     if (claimed_position < 0 || claimed_position >= count) return;
     scan_from(claimed_position);
@@ -443,7 +461,10 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
         moved->push_back(at);
       }
       const TokenKind kind = token_kind(at);
-      if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) break;
+      if (kind == TokenKind::kStop || !(kind == TokenKind::kPassed || claimed_at[static_cast<std::size_t>(at)])) {
+        if (refile && kind == TokenKind::kReference) refile_meeting(at);
+        break;
+      }
       set_scan(at, stop_at(at + 1), meets_at(at + 1));
     }
   };
@@ -536,9 +557,23 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
            (w.standing != kAsks || search->asked.Of(here, -1) == w.asked);
   };
   // Whether the parameter searched takes a reference of each noun, asked
-  // once per parameter and noun.
+  // once per parameter and noun; never where no parameter of the tool
+  // could (Holdable, with the first words of two-word names, which the
+  // test below also takes), asked once per noun: many parameters against
+  // many different nouns do not each test every one.
   std::vector<signed char> takes_noun;
   std::vector<std::size_t> takes_stamp;
+  std::optional<reading::Holdable> holdable;
+  std::vector<signed char> may_take;  // by noun: -1 not asked yet
+  auto tool_may_take = [&](int noun) {
+    const std::size_t at = static_cast<std::size_t>(noun);
+    if (may_take.size() <= at) may_take.resize(at + 1, -1);
+    if (may_take[at] < 0) {
+      if (!holdable) holdable.emplace(*this, tool, memo, true);
+      may_take[at] = holdable->MayHold(facts.Nouns(noun)) ? 1 : 0;
+    }
+    return may_take[at] == 1;
+  };
   std::vector<Walk> walks;
   std::vector<const std::vector<std::string>*> segment_forms;
   std::vector<int> segment_texts;
@@ -597,8 +632,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       if (takes_stamp[at] != stamp) {
         takes_stamp[at] = stamp;
         const OrdinalSet& nouns = facts.Nouns(noun);
-        takes_noun[at] = Holds(tool, nouns, *parameter_name) ||
-                                 (segments.size() == 2 && NamesTerm(*this, segments.front(), nouns))
+        takes_noun[at] = tool_may_take(noun) && (Holds(tool, nouns, *parameter_name) ||
+                                                 (segments.size() == 2 && NamesTerm(*this, segments.front(), nouns)))
                              ? 1
                              : 0;
       }

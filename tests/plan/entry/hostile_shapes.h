@@ -253,6 +253,29 @@ inline std::string AddressesTimesArguments(std::size_t bytes) {
       [](std::size_t i) { return "recipient " + std::to_string(i) + " to u" + std::to_string(i) + "@x.io "; }, bytes);
 }
 
+// As many tools as each has parameters, each parameter named by a word of
+// its own and "code", and a prompt naming the first tool and giving each
+// of its parameters a value after its name: every tool searches every
+// place of "code", where the reference after it is of nouns none of its
+// parameters takes.
+inline std::string ToolsTimesParametersSharingAWord(std::size_t bytes) {
+  std::size_t count = 1;
+  while ((count + 1) * (count + 1) * 13 < bytes) ++count;
+  std::string tools, names, words = "tool " + Word(0, 5);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string parameters;
+    for (std::size_t j = 0; j < count; ++j)
+      parameters += (parameters.empty() ? "\"" : ",\"") + Word(1000 * i + j, 5) + "_code\"";
+    const std::string name = "tool_" + Word(i, 5);
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[)" +
+             parameters + "]}";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    words += " " + Word(i, 5) + " code X" + std::to_string(i);
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -346,6 +369,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"tools_x_plain_values", hostile::ToolsTimesPlainValues},
     {"tools_x_bare_values", hostile::ToolsTimesBareValues},
     {"write_tools_x_calculation_words", hostile::WriteToolsTimesCalculationWords},
+    {"tools_x_parameters_sharing_a_word", hostile::ToolsTimesParametersSharingAWord},
 };
 
 }  // namespace kiv::testing

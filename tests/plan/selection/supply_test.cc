@@ -189,6 +189,12 @@ TEST(SupplyTest, ManyParametersSharingWords) {
       {"the value after a reference passed over", "send invoice invoice 7 ORD-9 invoice 8 ORD-10",
        invoice({"invoiceLineSize", "invoicePageSize"}),
        {{"invoiceLineSize", "ORD-9"}, {"invoicePageSize", "ORD-10"}}, {}, {order}},
+      {"a bare word after a reference passed over is no value", "send invoice invoice 7 big invoice 8 ORD-10",
+       invoice({"invoiceLineSize", "invoicePageSize", "invoiceFontSize"}), {{"invoiceLineSize", "ORD-10"}},
+       {"invoicePageSize", "invoiceFontSize"}, {order}},
+      {"a term after a reference passed over is no value", "send invoice invoice 7 order invoice 8 ORD-10",
+       invoice({"invoiceLineSize", "invoicePageSize", "invoiceFontSize"}), {{"invoiceLineSize", "ORD-10"}},
+       {"invoicePageSize", "invoiceFontSize"}, {order}},
   };
   for (const auto& row : cases) CheckSupply(row);
 }
