@@ -5,6 +5,9 @@
 // several sources fit equally, and reuses a step already in the plan that
 // makes the same call.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
@@ -54,16 +57,37 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
     if (!noun_words.insert(word.Folded).second) continue;
     nouns.push_back(i);
   }
-  const auto by_description = [&](const ToolTerms& row, const std::string& noun) {
-    return !reader_->Verbal(noun) &&
-           (HasFormIn(noun, row.Describes) || Selector::In(row.Describes, Stemmer::Stem(noun)));
-  };
+  // A noun hits a row when one of its forms is an object term of the row,
+  // or, for a noun that does not read as a verb, when one of its forms or
+  // its stem is a description word of the row. Every row of the table is
+  // weighed, so the nouns are filed by those words once and each row asks
+  // only of its own terms.
+  std::unordered_map<std::string, std::vector<int>> by_object_word, by_description_word;
+  for (int n = 0; n < static_cast<int>(nouns.size()); ++n) {
+    const std::string& noun = said[nouns[static_cast<std::size_t>(n)]].Folded;
+    const std::vector<std::string> forms = FormsOf(noun);
+    for (const std::string& form : forms) by_object_word[form].push_back(n);
+    if (reader_->Verbal(noun)) continue;
+    for (const std::string& form : forms) by_description_word[form].push_back(n);
+    by_description_word[Stemmer::Stem(noun)].push_back(n);
+  }
+  std::vector<const ToolTerms*> hit_by(nouns.size(), nullptr);  // the last row each noun was counted for
+  std::unordered_map<const ToolTerms*, int> known_hits;
   const auto hits = [&](const ToolTerms& row) {
+    if (const auto known = known_hits.find(&row); known != known_hits.end()) return known->second;
     int hit = 0;
-    for (int i : nouns) {
-      const std::string& noun = said[i].Folded;
-      if (HasFormIn(noun, row.To) || by_description(row, noun)) ++hit;
-    }
+    const auto tally = [&](const std::unordered_map<std::string, std::vector<int>>& filed, const std::string& word) {
+      const auto found = filed.find(word);
+      if (found == filed.end()) return;
+      for (const int n : found->second) {
+        if (hit_by[static_cast<std::size_t>(n)] == &row) continue;
+        hit_by[static_cast<std::size_t>(n)] = &row;
+        ++hit;
+      }
+    };
+    for (const std::string& word : row.To) tally(by_object_word, word);
+    for (const std::string& word : row.Describes) tally(by_description_word, word);
+    known_hits.emplace(&row, hit);
     return hit;
   };
   int best_all = 0;
@@ -147,14 +171,18 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
   }
 
   const std::string head = WordForms::Singular(Selector::Reader::NamedHead(*source));
+  std::vector<bool> is_noun(said.size(), false);
+  for (const int i : nouns) is_noun[static_cast<std::size_t>(i)] = true;
   std::string all;
   std::string reworded = host_->ReadingVerb();
   for (int i = 0; i < count; ++i) {
     all += (i == 0 ? "" : " ") + said[i].Typed;
     if (covered[i]) continue;
-    const bool noun = std::ranges::find(nouns, i) != nouns.end();
     const std::string& folded = said[i].Folded;
-    const bool described_only = noun && !HasFormIn(folded, source->To) && by_description(*source, folded);
+    const bool described_only = is_noun[static_cast<std::size_t>(i)] && !HasFormIn(folded, source->To) &&
+                                !reader_->Verbal(folded) &&
+                                (HasFormIn(folded, source->Describes) ||
+                                 Selector::In(source->Describes, Stemmer::Stem(folded)));
     reworded += " " + (described_only ? head : said[i].Typed);
   }
   Selection first = Bound(turn, all, *source);

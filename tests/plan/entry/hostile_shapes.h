@@ -276,6 +276,19 @@ inline std::string ToolsTimesParametersSharingAWord(std::size_t bytes) {
          R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
 }
 
+// Many tools, and a prompt asking for a calculation over as many words of
+// its own: each word is weighed as a noun against every tool, and as a slip
+// of every tool's word.
+inline std::string CalculationOverManyTools(std::size_t bytes) {
+  return ManyTools(
+      bytes, [](const std::string& word, std::size_t) { return word + "_id"; },
+      [](const std::string&, std::size_t i) {
+        std::string words = i == 0 ? "average " : "";
+        for (std::size_t k = 0; k < 10; ++k) words += Word(10 * i + k + 1000000, 6) + ' ';
+        return words;
+      });
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -370,6 +383,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"tools_x_bare_values", hostile::ToolsTimesBareValues},
     {"write_tools_x_calculation_words", hostile::WriteToolsTimesCalculationWords},
     {"tools_x_parameters_sharing_a_word", hostile::ToolsTimesParametersSharingAWord},
+    {"calculation_over_many_tools", hostile::CalculationOverManyTools},
 };
 
 }  // namespace kiv::testing

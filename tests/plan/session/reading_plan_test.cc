@@ -136,6 +136,28 @@ TEST(ReadingPlanTest, PromptsOfOneTurn) {
   }
 }
 
+TEST(ReadingPlanTest, ACalculationsSourceCoversItsNounsByObjectOrDescription) {
+  const TermTable table = planner_test::Table({
+      "list_payments|list|payment||",
+      "list_staff|list|staff||salary,wage",
+      "list_rooms|list|room||",
+  });
+  const Names visible = planner_test::Names(table);
+  const OrdinalSet writes;
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"total of the payments", "R2 source: list_payments"},
+      {"average of the salaries", "R2 source: list_staff"},  // a form of a description word
+      {"the highest wage of the staff", "R2 source: list_staff"},
+  };
+  for (const auto& [prompt, decided_by] : cases) {
+    SCOPED_TRACE(prompt);
+    const TurnPlan plan =
+        Session::Plan(&table, prompt, &visible, nullptr, "", nullptr, &writes, true, nullptr, nullptr, true);
+    ASSERT_FALSE(plan.Steps.empty());
+    EXPECT_EQ(plan.Steps[0].DecidedBy, decided_by);
+  }
+}
+
 TEST(ReadingPlanTest, DependenciesComputationsAndUnreadSteps) {
   const TurnPlan drawn = PlanOf("get the report and send invoice INV-9 using the report");
   EXPECT_EQ(drawn.Steps[1].DependsOn, std::vector<int>{0});
