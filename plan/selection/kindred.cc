@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "plan/selection/first_letter.h"
 #include "plan/selection/forms_memo.h"
 #include "plan/selection/reader.h"
+#include "plan/selection/slip_index.h"
 #include "plan/selection/word_tests.h"
 #include "plan/vocabulary/word_lists.h"
 
@@ -73,6 +75,13 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
   }
   std::unordered_set<std::string_view> kin_forms;
   bool kin_forms_made = false;
+  // In a turn of many words, the declared terms a word may slip from are
+  // found through an index of them rather than by asking each.
+  std::optional<reading::SlipIndex> slip_index;
+  const auto slip_index_for = [&]() -> const reading::SlipIndex* {
+    if (!slip_index && word_readings.size() >= kKinFormsAfter) slip_index.emplace(declared);
+    return slip_index ? &*slip_index : nullptr;
+  };
   const auto may_have_kin = [&](const std::string& word) {
     if (memo == nullptr) return true;
     if (!kin_forms_made) {
@@ -215,7 +224,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
         if (may_have_kin(t)) read.candidates = KinTargets(t, declared);
         read.slip_reading = read.candidates.empty() && !heads_value.Names(t);
         if (read.slip_reading) {
-          read.candidates = Respelt(t, declared, notSlips, verbs);
+          read.candidates = Respelt(t, declared, notSlips, verbs, slip_index_for());
           read.joins = Unjoined(t, compounds, declared, notSlips, verbs);
         }
       }

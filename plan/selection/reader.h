@@ -46,6 +46,7 @@ class FormsCache;
 class CallForms;
 class FormsMemo;
 class ByFirstLetter;
+class SlipIndex;
 class TurnFacts;
 }  // namespace kiv::reading
 namespace kiv {
@@ -436,8 +437,9 @@ class Reader final : public Vocabulary::WordReading {
   // units or fewer, not all letters or known; when a lemma of the token is
   // in notSlips (an English word); and when the terms found have different
   // stems (several of one stem give the shortest).
+  // `index`, when given, files `declared` (see SlipIndex).
   OrdinalSet Respelt(std::string_view token, const OrdinalSet& declared, WordSet notSlips,
-                     std::span<const std::string> verbs) const;
+                     std::span<const std::string> verbs, const reading::SlipIndex* index = nullptr) const;
   // Every compound of the tools' adjacent object parts.
   static OrdinalSet Compounds(std::span<const ToolTerms> tools);
   // The readings of a token of over five units, all letters, as a compound

@@ -9,18 +9,20 @@
 
 #include "plan/selection/first_letter.h"
 #include "plan/selection/reader.h"
+#include "plan/selection/slip_index.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 #include "plan/vocabulary/stemmer.h"
 
 namespace kiv::Selector {
+
+using reading::kTwoSlipsOver;
+
 namespace {
 
 // Tokens and terms shorter than this are never read as slips: too many
 // short words are one slip from each other.
 constexpr std::size_t kSlipFrom = 4;
-// Two-slip readings need a token, and a term, longer than this.
-constexpr std::size_t kTwoSlipsOver = 7;
 // A word split apart must join into more than this many units.
 constexpr std::size_t kJoinedOver = 5;
 // Each part of a word split apart has at least this many units.
@@ -45,7 +47,7 @@ bool Reader::IsKnown(std::string_view token, const OrdinalSet& declared) const {
 }
 
 OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, WordSet notSlips,
-                           std::span<const std::string> verbs) const {
+                           std::span<const std::string> verbs, const reading::SlipIndex* index) const {
   OrdinalSet none;
   const std::size_t n = token.size();  // all letters below, so bytes are units
   if (n < kSlipFrom || !AllLetters(token)) return none;
@@ -61,18 +63,37 @@ OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, W
   };
 
   OrdinalSet candidates;
-  for (const std::string& term : declared) {
-    if (one_slip(term)) candidates.insert(term);
+  if (index != nullptr) {
+    const auto consider = [&](const std::string& term) {
+      if (one_slip(term)) candidates.insert(term);
+    };
+    index->NearOneSlip(token, consider);
+    if (own_singular) index->NearOneSlip(singular, consider);
+  } else {
+    for (const std::string& term : declared) {
+      if (one_slip(term)) candidates.insert(term);
+    }
   }
   for (const std::string& verb : verbs) {
     if (!verb.empty() && verb[0] == token[0] && one_slip(verb)) candidates.insert(verb);
   }
   if (candidates.empty() && n > kTwoSlipsOver) {
-    for (const std::string& term : declared) {
+    const auto two_slips = [&](const std::string& term) {
       const std::size_t length = Utf16Length(term);
-      if (length > kTwoSlipsOver && length + 2 >= singular.size() && length <= n + 2 &&
-          (TwoSlips(token, term) || (own_singular && TwoSlips(singular, term)))) {
-        candidates.insert(term);
+      return length > kTwoSlipsOver && length + 2 >= singular.size() && length <= n + 2 &&
+             (TwoSlips(token, term) || (own_singular && TwoSlips(singular, term)));
+    };
+    if (index != nullptr) {
+      // Two slips from the token or from its singular: the lengths of both.
+      const std::size_t from = std::max(kTwoSlipsOver + 1, singular.size() >= 2 ? singular.size() - 2 : 0);
+      const auto consider = [&](const std::string& term) {
+        if (two_slips(term)) candidates.insert(term);
+      };
+      index->NearTwoSlips(token, from, n + 2, consider);
+      if (own_singular) index->NearTwoSlips(singular, from, n + 2, consider);
+    } else {
+      for (const std::string& term : declared) {
+        if (two_slips(term)) candidates.insert(term);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include "english_reader.h"
 #include "plan/selection/first_letter.h"
 #include "plan/selection/reader.h"
+#include "plan/selection/slip_index.h"
 #include "plan/vocabulary/host_vocabulary.h"
 
 namespace kiv {
@@ -69,10 +70,21 @@ TEST_F(RespellingsTest, Respelt) {
       {"an English word near the term", "fiel", Words({"file"}), {}, Words({"fiel"}), {}},
       {"a lemma near the term", "fiels", Words({"file"}), {}, Words({"fiel"}), {}},
       {"not all letters", "fi-el", Words({"fi-le"}), {}, {}, {}},
+      {"a unit left out", "invoce", Words({"invoice", "voice"}), {}, {}, Words({"invoice"})},
+      {"a unit added", "invoicce", Words({"invoice"}), {}, {}, Words({"invoice"})},
+      {"a replacement in a long word", "invoixes", Words({"invoices"}), {}, {}, Words({"invoices"})},
+      {"a term one unit of another script longer", "invoic", Words({"invoic\u00E9"}), {}, {},
+       Words({"invoic\u00E9"})},
+      {"one slip from one long term, more from another", "shipmnets", Words({"shipments", "shipmates"}), {}, {},
+       Words({"shipments"})},
+      {"two slips from long terms of two stems", "shipmxnts", Words({"shipments", "shipmints"}), {}, {}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(reader_->Respelt(row.token, row.declared, row.not_slips, row.verbs), row.read);
+    // The same when the declared terms are found through their index.
+    const reading::SlipIndex index(row.declared);
+    EXPECT_EQ(reader_->Respelt(row.token, row.declared, row.not_slips, row.verbs, &index), row.read);
   }
 }
 
