@@ -46,14 +46,30 @@ bool Reader::Says(const std::vector<std::string>& tokens, std::span<const std::s
 
 OrdinalSet Reader::KinTargets(std::string_view token, const OrdinalSet& declared) const {
   OrdinalSet targets;
-  const std::vector<std::string> token_forms = Forms(token);
-  for (const Words& group : Kin) {
-    const bool holds = std::any_of(group.begin(), group.end(), [&](const std::string& member) {
-      return reading::NamesTerm(*this, member, token_forms);
-    });
-    if (!holds) continue;
-    for (const std::string& word : group) {
-      if (reading::NamesTerm(*this, word, declared)) targets.insert(word);
+  // The groups holding a word of a form the token has.
+  std::vector<int> groups;
+  for (const std::string& form : Forms(token))
+    if (const auto found = kin_places_.find(form); found != kin_places_.end())
+      for (const KinPlace& place : found->second) groups.push_back(place.group);
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  // Their words that name a declared term: each word asked, or each term
+  // looked up among the kin words' forms, whichever is fewer.
+  std::size_t words = 0;
+  for (const int g : groups) words += Kin[static_cast<std::size_t>(g)].size();
+  if (declared.size() < words) {
+    for (const std::string& term : declared) {
+      const auto found = kin_places_.find(term);
+      if (found == kin_places_.end()) continue;
+      for (const KinPlace& place : found->second)
+        if (std::binary_search(groups.begin(), groups.end(), place.group))
+          targets.insert(Kin[static_cast<std::size_t>(place.group)][static_cast<std::size_t>(place.word)]);
+    }
+  } else {
+    for (const int g : groups) {
+      for (const std::string& word : Kin[static_cast<std::size_t>(g)]) {
+        if (reading::NamesTerm(*this, word, declared)) targets.insert(word);
+      }
     }
   }
   if (targets.size() > 1) {

@@ -131,6 +131,16 @@ Reader::Reader(const HostVocabulary& vocabulary)
     Known.insert(row.Particle);
   }
   KeepVocabularyForms();
+  for (std::size_t g = 0; g < Kin.size(); ++g) {
+    for (std::size_t w = 0; w < Kin[g].size(); ++w) {
+      for (std::string& form : Forms(Kin[g][w])) {
+        std::vector<KinPlace>& places = kin_places_[std::move(form)];
+        const KinPlace place{static_cast<int>(g), static_cast<int>(w)};
+        if (places.empty() || places.back().group != place.group || places.back().word != place.word)
+          places.push_back(place);
+      }
+    }
+  }
 }
 
 Compiled Compile(const HostVocabulary& vocabulary) {

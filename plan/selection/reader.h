@@ -647,6 +647,15 @@ class Reader final : public Vocabulary::WordReading {
   // asked for every tool of every reading, and Senses holds hundreds of verbs.
   std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> sense_groups_;
   const std::vector<int>& SenseGroupsOf(std::string_view verb) const;
+  // Where each form of each kin word stands: its group and its place there,
+  // in order. A turn of many words asks each for its kin groups and their
+  // words that name a term, and a client vocabulary may hold thousands of
+  // groups, or of words in one.
+  struct KinPlace {
+    int group;
+    int word;
+  };
+  std::unordered_map<std::string, std::vector<KinPlace>, TextHash, std::equal_to<>> kin_places_;
   // The forms of words met by any reading (reading::FormsCache): the one
   // thing a reader adds to after construction, behind its own lock.
   friend class reading::FormsMemo;

@@ -2,6 +2,9 @@
 // class and warnings for replacements and removals that found nothing.
 #include <algorithm>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "plan/vocabulary/vocabulary_file.h"
 
@@ -64,23 +67,41 @@ int32_t Measure(const Draft& draft, std::string_view path) {
   return static_cast<int32_t>(total);
 }
 
-bool Holds(const Words& words, std::string_view word) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
+// Appends each word when the list does not hold it yet; true when
+// appended. The list's words are kept as a set beside it, so a client list
+// of thousands of words costs each word one look-up.
+class AddsOnce {
+ public:
+  explicit AddsOnce(Words& words) : words_(words), held_(words.begin(), words.end()) {}
+  bool Add(const std::string& word) {
+    if (!held_.insert(word).second) return false;
+    words_.push_back(word);
+    return true;
+  }
 
-// Appends `word` when the list does not hold it yet; true when appended.
-bool AddOnce(Words& words, const std::string& word) {
-  if (Holds(words, word)) return false;
-  words.push_back(word);
-  return true;
-}
+ private:
+  Words& words_;
+  std::unordered_set<std::string> held_;
+};
 
-template <typename Row, typename Match>
-bool EraseAll(std::vector<Row>& rows, Match match) {
-  size_t before = rows.size();
-  std::erase_if(rows, match);
-  return rows.size() != before;
-}
+// The place of the first row of each key, and of each row appended after.
+template <typename Key>
+class FirstPlaces {
+ public:
+  template <typename Rows, typename KeyOf>
+  FirstPlaces(const Rows& rows, KeyOf key_of) {
+    for (std::size_t i = 0; i < rows.size(); ++i) places_.emplace(key_of(rows[i]), i);
+  }
+  // The place of the key's first row, or -1.
+  int Find(const Key& key) const {
+    const auto found = places_.find(key);
+    return found == places_.end() ? -1 : static_cast<int>(found->second);
+  }
+  void Appended(Key key, std::size_t at) { places_.emplace(std::move(key), at); }
+
+ private:
+  std::unordered_map<Key, std::size_t> places_;
+};
 
 void CopyDefault(const Draft& defaults, Draft& result) {
   for (const auto& [name, group] : defaults.Senses) {
@@ -142,16 +163,20 @@ void ApplyReplacements(const Draft& client, Draft& result, Tallies& tallies,
   }
 }
 
+std::string FirstOfPair(const auto& pair) { return pair.first; }
+
 void AddSenses(const Draft& client, Draft& result, Tallies& tallies,
                const std::set<std::string, OrdinalLess>& replaced_senses) {
+  FirstPlaces<std::string> senses(result.Senses, [](const auto& pair) { return FirstOfPair(pair); });
   for (const auto& [name, group] : client.Senses) {
-    int at = VocabularyFile::Index(result.Senses, name);
+    int at = senses.Find(name);
     if (at < 0) {
       VocabularyFile::SenseDraft fresh;
       fresh.Reads = group.Reads;
       fresh.Plain = group.Plain.value_or(false);
       result.Senses.emplace_back(name, std::move(fresh));
       at = static_cast<int>(result.Senses.size()) - 1;
+      senses.Appended(name, result.Senses.size() - 1);
     } else if (replaced_senses.contains(name)) {
       VocabularyFile::SenseDraft& target = result.Senses[at].second;
       target.Reads = group.Reads;
@@ -164,55 +189,64 @@ void AddSenses(const Draft& client, Draft& result, Tallies& tallies,
       if (group.Plain && *group.Plain != target.Plain.value_or(false))
         throw VocabularyFile::Refused(pointer + "/plain", reason);
     }
-    Words& verbs = result.Senses[at].second.Verbs;
+    AddsOnce verbs(result.Senses[at].second.Verbs);
     for (const std::string& verb : group.Verbs)
-      if (AddOnce(verbs, verb)) ++tallies["senses"].Added;
+      if (verbs.Add(verb)) ++tallies["senses"].Added;
   }
 }
 
 void AddRows(const Draft& client, Draft& result, Tallies& tallies) {
+  FirstPlaces<std::string> kin(result.Kin, [](const auto& pair) { return FirstOfPair(pair); });
   for (const auto& [name, words] : client.Kin) {
-    int at = VocabularyFile::Index(result.Kin, name);
+    int at = kin.Find(name);
     if (at < 0) {
       result.Kin.emplace_back(name, Words());
       at = static_cast<int>(result.Kin.size()) - 1;
+      kin.Appended(name, result.Kin.size() - 1);
     }
+    AddsOnce group(result.Kin[at].second);
     for (const std::string& word : words)
-      if (AddOnce(result.Kin[at].second, word)) ++tallies["kin"].Added;
+      if (group.Add(word)) ++tallies["kin"].Added;
   }
+  // A phrasal row is known by its verb and particle: the key is both, the
+  // verb's length first so that no two pairs share one.
+  const auto phrasal_key = [](const Draft::PhrasalRow& row) {
+    return std::to_string(row.Verb.size()) + ':' + row.Verb + row.Particle;
+  };
+  FirstPlaces<std::string> phrasal(result.Phrasal, phrasal_key);
   for (const Draft::PhrasalRow& row : client.Phrasal) {
-    auto same = std::find_if(result.Phrasal.begin(), result.Phrasal.end(), [&](const auto& r) {
-      return r.Verb == row.Verb && r.Particle == row.Particle;
-    });
-    if (same != result.Phrasal.end()) {
-      *same = row;
+    if (const int same = phrasal.Find(phrasal_key(row)); same >= 0) {
+      result.Phrasal[static_cast<std::size_t>(same)] = row;
     } else {
       result.Phrasal.push_back(row);
+      phrasal.Appended(phrasal_key(row), result.Phrasal.size() - 1);
       ++tallies["phrasal"].Added;
     }
   }
+  FirstPlaces<std::string> irregular(result.Irregular, [](const auto& pair) { return FirstOfPair(pair); });
   for (const auto& pair : client.Irregular) {
-    int at = VocabularyFile::Index(result.Irregular, pair.first);
-    if (at >= 0) {
-      result.Irregular[at] = pair;
+    if (const int at = irregular.Find(pair.first); at >= 0) {
+      result.Irregular[static_cast<std::size_t>(at)] = pair;
     } else {
       result.Irregular.push_back(pair);
+      irregular.Appended(pair.first, result.Irregular.size() - 1);
       ++tallies["irregular"].Added;
     }
   }
   for (const auto& [path, words] : client.Lists) {
-    Words& target = result.Lists[path];
+    AddsOnce target(result.Lists[path]);
     for (const std::string& word : words)
-      if (AddOnce(target, word)) ++tallies[path].Added;
+      if (target.Add(word)) ++tallies[path].Added;
   }
   if (client.ReadingVerb) result.ReadingVerb = client.ReadingVerb;
+  const auto phrase_of = [](const Draft::QuestionRow& row) { return row.Phrase; };
+  FirstPlaces<std::string> questions(result.Questions, phrase_of);
   for (const Draft::QuestionRow& row : client.Questions) {
-    auto same = std::find_if(result.Questions.begin(), result.Questions.end(),
-                             [&](const auto& r) { return r.Phrase == row.Phrase; });
-    if (same != result.Questions.end()) {
-      *same = row;
+    if (const int same = questions.Find(row.Phrase); same >= 0) {
+      result.Questions[static_cast<std::size_t>(same)] = row;
     } else {
       result.Questions.push_back(row);
+      questions.Appended(row.Phrase, result.Questions.size() - 1);
       ++tallies["question_forms"].Added;
     }
   }
@@ -220,6 +254,38 @@ void AddRows(const Draft& client, Draft& result, Tallies& tallies) {
   result.TermAt.insert(result.TermAt.end(), client.TermAt.begin(), client.TermAt.end());
   result.Phrases.insert(result.Phrases.end(), client.Phrases.begin(), client.Phrases.end());
   result.PhraseAt.insert(result.PhraseAt.end(), client.PhraseAt.begin(), client.PhraseAt.end());
+}
+
+// Removes, from the rows of a class, the rows of each entry's key in turn,
+// and tells which entries removed any: a word-list entry removes the first
+// of its word still there, a row entry every row of its key. Made in one
+// pass over the rows however many entries a client lists.
+template <typename Row, typename KeyOf>
+std::vector<bool> RemoveKeyed(std::vector<Row>& rows, KeyOf key_of, bool all_of_a_key,
+                              const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::unordered_map<std::string, std::size_t> held;  // rows of each key still there
+  for (const Row& row : rows) ++held[key_of(row)];
+  std::unordered_map<std::string, std::size_t> dropped;  // rows of each key to drop, the first ones
+  std::vector<bool> removed;
+  removed.reserve(entries.size());
+  for (const auto& entry : entries) {
+    const auto found = held.find(entry.first);
+    const bool any = found != held.end() && found->second > 0;
+    removed.push_back(any);
+    if (!any) continue;
+    const std::size_t taken = all_of_a_key ? found->second : 1;
+    found->second -= taken;
+    dropped[entry.first] += taken;
+  }
+  if (!dropped.empty()) {
+    std::erase_if(rows, [&](const Row& row) {
+      const auto found = dropped.find(key_of(row));
+      if (found == dropped.end() || found->second == 0) return false;
+      --found->second;
+      return true;
+    });
+  }
+  return removed;
 }
 
 void ApplyRemovals(const Draft& client, Draft& result, Tallies& tallies) {
@@ -237,29 +303,23 @@ void ApplyRemovals(const Draft& client, Draft& result, Tallies& tallies) {
       int at = VocabularyFile::Index(result.Senses, path.substr(7));
       if (at >= 0) target = &result.Senses[at].second.Verbs;
     }
-    for (const auto& entry : entries) {
-      // Named copies: lambdas below may not capture structured bindings (C++20
-      // allows it, clang 14 does not).
-      const std::string& word = entry.first;
-      const std::string& pointer = entry.second;
-      bool removed = false;
-      if (target != nullptr) {
-        auto found = std::find(target->begin(), target->end(), word);
-        removed = found != target->end();
-        if (removed) target->erase(found);
-      } else if (path == "irregular") {
-        removed = EraseAll(result.Irregular, [&](const auto& pair) { return pair.first == word; });
-      } else if (path == "phrasal") {
-        removed = EraseAll(result.Phrasal,
-                           [&](const auto& row) { return row.Verb + " " + row.Particle == word; });
-      } else if (path == "question_forms") {
-        removed = EraseAll(result.Questions, [&](const auto& row) { return row.Phrase == word; });
-      }
-      if (removed)
+    std::vector<bool> removed(entries.size(), false);
+    if (target != nullptr) {
+      removed = RemoveKeyed(*target, [](const std::string& word) { return word; }, false, entries);
+    } else if (path == "irregular") {
+      removed = RemoveKeyed(result.Irregular, [](const auto& pair) { return pair.first; }, true, entries);
+    } else if (path == "phrasal") {
+      removed = RemoveKeyed(result.Phrasal, [](const auto& row) { return row.Verb + " " + row.Particle; }, true,
+                            entries);
+    } else if (path == "question_forms") {
+      removed = RemoveKeyed(result.Questions, [](const auto& row) { return row.Phrase; }, true, entries);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& [word, pointer] = entries[i];
+      if (removed[i])
         ++tallies[counted].Removed;
       else
-        result.Warnings.push_back(pointer + ": '" + word + "' is not in " + path +
-                                  "; nothing removed");
+        result.Warnings.push_back(pointer + ": '" + word + "' is not in " + path + "; nothing removed");
     }
   }
 }

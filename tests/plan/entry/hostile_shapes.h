@@ -289,6 +289,47 @@ inline std::string CalculationOverManyTools(std::size_t bytes) {
       });
 }
 
+// A request with a client vocabulary: `members` after its version.
+inline std::string WithVocabulary(std::string_view members, std::string_view prompt) {
+  return Request(Catalogue({"invoice_id"}), R"(,"vocabulary":"{\"version\":1,)" + std::string(members) +
+                                                R"(}","prompt":")" + std::string(prompt) + "\"");
+}
+
+// Words of their own numbered from `first` below `end`, every `step`th,
+// each quoted inside the vocabulary's text.
+inline std::string VocabularyWords(std::size_t first, std::size_t end, std::size_t step = 1) {
+  std::string words;
+  for (std::size_t i = first; i < end; i += step)
+    words += (words.empty() ? R"(\")" : R"(,\")") + Word(i, 6) + R"(\")";
+  return words;
+}
+
+// Many kin groups, and a prompt of their words: each word asks for its
+// groups.
+inline std::string KinGroups(std::size_t bytes) {
+  std::string groups, words = "send";
+  for (std::size_t i = 0; groups.size() + words.size() < bytes; ++i) {
+    groups += (groups.empty() ? R"(\")" : R"(,\")") + Word(i, 6) + R"(\":[)" +
+              VocabularyWords(1000000 + 2 * i, 1000002 + 2 * i) + "]";
+    if (i % 4 == 0) words += " " + Word(1000000 + 2 * i, 6);
+  }
+  return WithVocabulary(R"(\"kin\":{)" + groups + "}", words);
+}
+
+// One kin group of many words, and a prompt of some of them.
+inline std::string KinGroupWords(std::size_t bytes) {
+  std::string words = "send";
+  for (std::size_t i = 0; words.size() * 8 < bytes; i += 8) words += " " + Word(i, 6);
+  return WithVocabulary(R"(\"kin\":{\"invoice\":[)" + VocabularyWords(0, bytes / 10) + "]}", words);
+}
+
+// A word list of many words, half of them removed again.
+inline std::string RemovedWords(std::size_t bytes) {
+  return WithVocabulary(R"(\"light\":[)" + VocabularyWords(0, bytes / 20) + R"(],\"remove\":{\"light\":[)" +
+                            VocabularyWords(0, bytes / 20, 2) + "]}",
+                        "send invoice i9");
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -384,6 +425,9 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"write_tools_x_calculation_words", hostile::WriteToolsTimesCalculationWords},
     {"tools_x_parameters_sharing_a_word", hostile::ToolsTimesParametersSharingAWord},
     {"calculation_over_many_tools", hostile::CalculationOverManyTools},
+    {"kin_groups", hostile::KinGroups},
+    {"kin_group_words", hostile::KinGroupWords},
+    {"removed_words", hostile::RemovedWords},
 };
 
 }  // namespace kiv::testing

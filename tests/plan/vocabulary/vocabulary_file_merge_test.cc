@@ -253,6 +253,19 @@ TEST(VocabularyFileMergeTest, RemovalsTakeWordsAndRowsOut) {
                    "/remove/kin.nothing/0: 'x' is not in kin.nothing; nothing removed"}));
 }
 
+TEST(VocabularyFileMergeTest, AnEntryRemovedAgainFindsNothing) {
+  Merged merged = MergeClient(R"({"version":1,"wanting":["crave"],"remove":{
+      "wanting":["want","want","need"],
+      "phrasal":["set up","set up","look up"]}})");
+  EXPECT_EQ(merged.draft.Lists.at("wanting"), (Words{"crave"})) << "the others keep their order";
+  EXPECT_TRUE(merged.draft.Phrasal.empty());
+  EXPECT_EQ(CountOf(merged, "wanting").Removed, 2);
+  EXPECT_EQ(CountOf(merged, "phrasal").Removed, 2);
+  EXPECT_EQ(merged.draft.Warnings,
+            (Words{"/remove/wanting/1: 'want' is not in wanting; nothing removed",
+                   "/remove/phrasal/1: 'set up' is not in phrasal; nothing removed"}));
+}
+
 TEST(VocabularyFileMergeTest, RemovalRunsAfterAdditions) {
   Merged merged = MergeClient(R"({"version":1,"wanting":["crave"],"remove":{"wanting":["crave"]}})");
   EXPECT_EQ(merged.draft.Lists.at("wanting"), (Words{"need", "want"}));
