@@ -177,7 +177,11 @@ FormsMemo::Steady::Steady(const Selector::Reader& reader, std::initializer_list<
     : memo_(FormsMemo::For(reader)) {
   if (memo_ == nullptr) return;
   previous_ = memo_->steady_;
+  previous_asks_ = memo_->steady_asks_;
+  previous_hashed_ = std::move(memo_->steady_hashed_);
   memo_->steady_ = {};
+  memo_->steady_asks_ = {};
+  memo_->steady_hashed_ = {};
   std::size_t at = 0;
   for (const OrdinalSet* set : sets) {
     if (at < kSteadySets) memo_->steady_[at++] = set;
@@ -188,6 +192,8 @@ FormsMemo::Steady::Steady(const Selector::Reader& reader, std::initializer_list<
 FormsMemo::Steady::~Steady() {
   if (memo_ == nullptr) return;
   memo_->steady_ = previous_;
+  memo_->steady_asks_ = previous_asks_;
+  memo_->steady_hashed_ = std::move(previous_hashed_);
   ++memo_->epoch_;
 }
 
@@ -215,7 +221,21 @@ bool FormsMemo::Names(Entry& entry, const OrdinalSet& terms) {
   }
   if ((entry.steady_asked & bit) == 0) {
     entry.steady_asked |= bit;
-    if (names()) entry.steady_named |= bit;
+    // Past this many words a set of this many terms is hashed: a short turn
+    // never pays for it.
+    constexpr std::size_t kHashedFrom = 64;
+    constexpr std::size_t kHashedAfter = 256;
+    std::unique_ptr<const HashedTerms>& hashed = steady_hashed_[place];
+    if (hashed == nullptr && terms.size() >= kHashedFrom && ++steady_asks_[place] > kHashedAfter)
+      hashed = std::make_unique<const HashedTerms>(terms.begin(), terms.end());
+    bool named;
+    if (hashed == nullptr) {
+      named = names();
+    } else {
+      const std::vector<std::string>& forms = Of(entry);
+      named = std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return hashed->contains(form); });
+    }
+    if (named) entry.steady_named |= bit;
   }
   return (entry.steady_named & bit) != 0;
 }

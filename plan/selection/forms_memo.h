@@ -20,6 +20,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -284,6 +285,9 @@ class FormsMemo {
   // place the word stands. The sets must neither change nor go while it
   // lives; what was kept is dropped when it ends.
   static constexpr std::size_t kSteadySets = 8;
+  // A large steady set asked about many words is looked up by hash: a set of
+  // thousands of terms costs a dozen comparisons of texts per form.
+  using HashedTerms = std::unordered_set<std::string_view, WordHash, std::equal_to<>>;
   class Steady {
    public:
     Steady(const Selector::Reader& reader, std::initializer_list<const OrdinalSet*> sets);
@@ -294,6 +298,8 @@ class FormsMemo {
    private:
     FormsMemo* memo_;
     std::array<const OrdinalSet*, kSteadySets> previous_{};
+    std::array<std::size_t, kSteadySets> previous_asks_{};
+    std::array<std::unique_ptr<const HashedTerms>, kSteadySets> previous_hashed_{};
   };
 
   // Whether some form of the word is a member of `terms` (the reader's
@@ -352,6 +358,8 @@ class FormsMemo {
   NameSegments segments_;
   const NameSegments* kept_ = nullptr;  // the segments the reading uses first, or none
   std::array<const OrdinalSet*, kSteadySets> steady_{};  // the sets of the Steady in force
+  std::array<std::size_t, kSteadySets> steady_asks_{};   // the words each set was asked about
+  std::array<std::unique_ptr<const HashedTerms>, kSteadySets> steady_hashed_{};  // made once asked enough
   std::uint32_t epoch_ = 1;  // moves on as each Steady begins and ends
   std::uint32_t marks_ = 0;  // the last mark handed out
 };

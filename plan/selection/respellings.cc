@@ -64,11 +64,12 @@ OrdinalSet Reader::Respelt(std::string_view token, const OrdinalSet& declared, W
 
   OrdinalSet candidates;
   if (index != nullptr) {
-    const auto consider = [&](const std::string& term) {
-      if (one_slip(term)) candidates.insert(term);
-    };
-    index->NearOneSlip(token, consider);
-    if (own_singular) index->NearOneSlip(singular, consider);
+    std::vector<const std::string*> near;
+    index->NearOneSlip(token, near);
+    if (own_singular) index->NearOneSlip(singular, near);
+    for (const std::string* term : near) {
+      if (one_slip(*term)) candidates.insert(*term);
+    }
   } else {
     for (const std::string& term : declared) {
       if (one_slip(term)) candidates.insert(term);
@@ -176,16 +177,15 @@ bool Reader::Apart(const std::vector<std::string>& tokens, int at, reading::ByFi
   if (!letters(first) || !letters(second) || first.size() + second.size() <= kJoinedOver) return false;
   // Every pair of neighbours in a turn is asked about, and nearly every pair
   // is told by the joined word's first letter; the tests of each word come
-  // after, and the joined word's forms are made only when still needed. The
-  // pair's forms are never kept in the memo: a pair is rarely asked twice.
+  // after, and the joined word's forms are made only when still needed. They
+  // are kept in the memo: a long turn is read more than once (as typed, as a
+  // noun phrase, its parts again), and each reading asks of every pair.
   const std::string joined = first + second;
   const std::optional<bool> told = declared.Told(joined);
   if (told.has_value() && !*told) return false;
   if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
   if (told.has_value()) return true;
-  const OrdinalSet& terms = declared.Terms();
-  return WordForms::VisitForms(joined, IrregularBase(joined),
-                               [&terms](std::string_view form) { return reading::In(terms, form); });
+  return reading::NamesTerm(*this, joined, declared.Terms());
 }
 
 std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
