@@ -37,16 +37,9 @@ class SlipIndex {
   // `terms` must outlive the index and not change.
   explicit SlipIndex(const OrdinalSet& terms);
 
-  // Calls `visit` with each term that may be one slip from `typed` (some
-  // terms more than once).
-  template <typename Visit>
-  void NearOneSlip(std::string_view typed, Visit&& visit) const {
-    for (const std::uint64_t key : KeysOf(typed)) {
-      const auto found = by_key_.find(key);
-      if (found == by_key_.end()) continue;
-      for (const int term : found->second) visit(*terms_[static_cast<std::size_t>(term)]);
-    }
-  }
+  // Adds to `near` each term that may be one slip from `typed` (some terms
+  // more than once).
+  void NearOneSlip(std::string_view typed, std::vector<const std::string*>& near) const;
 
   // Calls `visit` with each term filed for two slips whose length in units
   // lies in [shortest, longest] and, for a word of the letters a to z only,
@@ -71,9 +64,6 @@ class SlipIndex {
   }
 
  private:
-  // The hashes of the word's units and of each text one unit shorter.
-  static std::vector<std::uint64_t> KeysOf(std::string_view word);
-
   std::vector<const std::string*> terms_;
   std::unordered_map<std::uint64_t, std::vector<int>> by_key_;
   std::vector<std::vector<int>> by_length_;  // terms over kTwoSlipsOver units, by length in units
