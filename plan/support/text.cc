@@ -297,20 +297,37 @@ std::string ToUpperInvariant(std::string_view text) {
 }
 
 std::string_view TrimWhiteSpace(std::string_view text) {
-  // Decode forwards to find the first and the end of the last non-blank.
+  const auto blank = [](char32_t cp) { return cp < 0x10000 && IsWhiteSpace(static_cast<char16_t>(cp)); };
+  // Forwards to the first non-blank.
   std::size_t begin = text.size();
-  std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    const char32_t cp = DecodeUtf8(text, i);
-    const bool blank = cp < 0x10000 && IsWhiteSpace(static_cast<char16_t>(cp));
-    if (!blank) {
-      if (begin == text.size()) begin = start;
-      end = i;
+    if (!blank(DecodeUtf8(text, i))) {
+      begin = start;
+      break;
     }
   }
-  if (begin >= end) return text.substr(0, 0);
-  return text.substr(begin, end - begin);
+  if (begin == text.size()) return text.substr(0, 0);
+  // Backwards to the end of the last non-blank, a character at a time while
+  // each is whole, which reading forwards would find there too; a long text
+  // is then not decoded whole to trim its end.
+  constexpr std::size_t kLongestCharacter = 4;
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && end - start < kLongestCharacter && IsContinuation(static_cast<unsigned char>(text[start])))
+      --start;
+    std::size_t after = start;
+    const char32_t cp = DecodeUtf8(text, after);
+    if (after != end) break;  // not a whole character: read forwards below
+    if (!blank(cp)) return text.substr(begin, end - begin);
+    end = start;
+  }
+  std::size_t last = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    if (!blank(DecodeUtf8(text, i))) last = i;
+  }
+  return text.substr(begin, last - begin);
 }
 
 std::string Concat(std::initializer_list<std::string_view> pieces) {

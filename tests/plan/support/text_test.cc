@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace kiv {
 namespace {
@@ -181,6 +183,39 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(TrimWhiteSpace("x"), "x");
   // U+200B (zero width space) is a format character, not white space.
   EXPECT_EQ(TrimWhiteSpace("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a");
+}
+
+TEST(Trim, TrimsEndsAsReadingTheWholeTextForwardsWould) {
+  // The text decoded character by character from its start, as the end is
+  // found when it is not whole.
+  const auto forwards = [](std::string_view text) {
+    std::size_t begin = text.size(), end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t start = i;
+      const char32_t cp = DecodeUtf8(text, i);
+      if (cp < 0x10000 && IsWhiteSpace(static_cast<char16_t>(cp))) continue;
+      if (begin == text.size()) begin = start;
+      end = i;
+    }
+    return begin >= end ? text.substr(0, 0) : text.substr(begin, end - begin);
+  };
+  const std::vector<std::string> texts = {
+      "a \xE2\x80\x83",         "a\xE2\x80",  "a\x80\x80\x80\x80 ", "\x80", " \xC3\xA9\xA9",
+      "\xE2\x82\xAC \xC2",      "\xF0\x9F\x98\x80\xC2\xA0", "x\xED\xA0\x80", "\xC3 \xA9 \xC2\xA0\xC2",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TrimWhiteSpace(text), forwards(text));
+  }
+  // Short texts of bytes that make blanks, letters, whole characters and
+  // their broken pieces, every way round.
+  const std::vector<std::string> pieces = {" ", "a", "\xC2\xA0", "\xE2\x80\x83", "\xC3", "\xA9", "\xE2\x82"};
+  for (std::size_t n = 0; n < 7 * 7 * 7 * 7; ++n) {
+    std::string text;
+    for (std::size_t k = n, count = 0; count < 4; k /= 7, ++count) text += pieces[k % 7];
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TrimWhiteSpace(text), forwards(text));
+  }
 }
 
 }  // namespace
