@@ -240,6 +240,14 @@ bool FormsMemo::Names(Entry& entry, const OrdinalSet& terms) {
   return (entry.steady_named & bit) != 0;
 }
 
+std::shared_ptr<void> FormsMemo::KeptFor(std::shared_ptr<const void> owner,
+                                         const std::function<std::shared_ptr<void>()>& made) {
+  if (outer_ != nullptr) return outer_->KeptFor(std::move(owner), made);
+  for (const auto& [kept_owner, kept] : kept_for_)
+    if (kept_owner == owner) return kept;
+  return kept_for_.emplace_back(std::move(owner), made()).second;
+}
+
 const std::vector<std::string>& FormsMemo::Segments(std::string_view name) {
   if (outer_ != nullptr) return outer_->Segments(name);
   if (kept_ != nullptr) {

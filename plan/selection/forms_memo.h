@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "plan/selection/reader.h"
@@ -306,6 +307,11 @@ class FormsMemo {
   // NamesTerm).
   bool Names(std::string_view word, const OrdinalSet& terms);
 
+  // What `made` makes, kept for `owner` for the life of the outermost memo,
+  // so that the readings of one call share it; the owner is kept with it,
+  // so no other takes its place meanwhile.
+  std::shared_ptr<void> KeptFor(std::shared_ptr<const void> owner, const std::function<std::shared_ptr<void>()>& made);
+
   // One word met during the reading, with its forms and tests made on first
   // use. An operation that asks many questions of the same tokens looks each
   // token up once and keeps its entry; an entry stays valid, at the same
@@ -361,6 +367,7 @@ class FormsMemo {
   std::array<std::size_t, kSteadySets> steady_asks_{};   // the words each set was asked about
   std::array<std::unique_ptr<const HashedTerms>, kSteadySets> steady_hashed_{};  // made once asked enough
   std::uint32_t epoch_ = 1;  // moves on as each Steady begins and ends
+  std::vector<std::pair<std::shared_ptr<const void>, std::shared_ptr<void>>> kept_for_;  // by owner
   std::uint32_t marks_ = 0;  // the last mark handed out
 };
 

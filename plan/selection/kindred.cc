@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -33,11 +34,35 @@ const std::string* FirstDeclared(const Reader::Words& words, const OrdinalSet& d
   return found == words.end() ? nullptr : &*found;
 }
 
+// What kin words and slips make of a word against one view's terms, the
+// same wherever the turn repeats it and however often a call reads it: made
+// once per word rather than at every place it stands.
+struct WordKin {
+  std::string_view word;
+  bool made = false;
+  OrdinalSet candidates;
+  bool slip_reading = false;
+  std::vector<std::string> joins;
+};
+
+struct KinReadings {
+  reading::ItemsByWord<WordKin> words;  // in blocks: a long turn brings many words
+  // A kin group holds a word only when one of its words shares a form with
+  // it. Once many words are read the forms of every kin word are gathered,
+  // and a word none of whose forms is among them has no kin targets.
+  std::unordered_set<std::string_view> kin_forms;
+  bool kin_forms_made = false;
+  // Once many words are read, the declared terms a word may slip from are
+  // found through an index of them rather than by asking each.
+  std::optional<reading::SlipIndex> slip_index;
+};
+
 }  // namespace
 
 Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& declared, const OrdinalSet& actions,
                                 std::vector<std::string>& applied, const OrdinalSet& valueHeads, WordSet notSlips,
-                                bool readSlips, std::span<const std::string> verbs, WordSet compounds) const {
+                                bool readSlips, std::span<const std::string> verbs, WordSet compounds,
+                                std::shared_ptr<const void> keptFor) const {
   Kinship kinship;
   const auto slip = [&](const std::string& typed, const std::string& read) {
     applied.push_back(Concat({"english:slip ", typed, " -> ", read}));
@@ -47,24 +72,18 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
   // The tests below asked of every word of a turn.
   reading::ByFirstLetter names_declared(*this, declared);
   reading::ByFirstLetter heads_value(*this, valueHeads);
-  // What kin words and slips make of a word, the same wherever the turn
-  // repeats it: made once per word rather than at every place it stands.
-  struct WordReading {
-    std::string_view word;
-    bool made = false;
-    OrdinalSet candidates;
-    bool slip_reading = false;
-    std::vector<std::string> joins;
-  };
-  reading::ItemsByWord<WordReading> word_readings;  // in blocks: a long turn brings many words
   // Whether some form of a word names a term of these sets is asked many
   // times per word below (the word itself, its neighbour's pair, its slips),
   // so each answer is kept with the word while the sets stay as they are.
   const reading::FormsMemo::Steady steady(*this, {&declared, &valueHeads, &actions, &Known});
-  // A kin group holds a word only when one of its words shares a form with
-  // it. In a turn of many words the forms of every kin word are gathered
-  // once, and a word none of whose forms is among them has no kin targets.
   reading::FormsMemo* const memo = reading::FormsMemo::For(*this);
+  // The word readings are kept for the call when the sets are those of a
+  // view the call keeps (each reading of the turn asks about its words).
+  const std::shared_ptr<KinReadings> kin =
+      memo != nullptr && keptFor != nullptr
+          ? std::static_pointer_cast<KinReadings>(memo->KeptFor(std::move(keptFor), [] { return std::make_shared<KinReadings>(); }))
+          : std::make_shared<KinReadings>();
+  reading::ItemsByWord<WordKin>& word_readings = kin->words;
   // Initials are lower-case letters, one byte each: by its first letter, the
   // lengths of the declared terms a run of initials could spell.
   std::array<std::uint8_t, 26> initials_lengths{};
@@ -73,29 +92,24 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       initials_lengths[static_cast<std::size_t>(term.front() - 'a')] |= static_cast<std::uint8_t>(1U << term.size());
     }
   }
-  std::unordered_set<std::string_view> kin_forms;
-  bool kin_forms_made = false;
-  // In a turn of many words, the declared terms a word may slip from are
-  // found through an index of them rather than by asking each.
-  std::optional<reading::SlipIndex> slip_index;
   const auto slip_index_for = [&]() -> const reading::SlipIndex* {
-    if (!slip_index && word_readings.size() >= kKinFormsAfter) slip_index.emplace(declared);
-    return slip_index ? &*slip_index : nullptr;
+    if (!kin->slip_index && word_readings.size() >= kKinFormsAfter) kin->slip_index.emplace(declared);
+    return kin->slip_index ? &*kin->slip_index : nullptr;
   };
   const auto may_have_kin = [&](const std::string& word) {
     if (memo == nullptr) return true;
-    if (!kin_forms_made) {
+    if (!kin->kin_forms_made) {
       if (word_readings.size() < kKinFormsAfter) return true;
       for (const Words& group : Kin) {
         for (const std::string& member : group) {
-          for (const std::string& form : memo->Of(member)) kin_forms.insert(form);
+          for (const std::string& form : memo->Of(member)) kin->kin_forms.insert(form);
         }
       }
-      kin_forms_made = true;
+      kin->kin_forms_made = true;
     }
     const std::vector<std::string>& forms = memo->Of(word);
     return std::any_of(forms.begin(), forms.end(),
-                       [&kin_forms](const std::string& form) { return kin_forms.contains(form); });
+                       [&](const std::string& form) { return kin->kin_forms.contains(form); });
   };
 
   for (Clause& clause : clauses) {
@@ -218,7 +232,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       }
       if (leading || names_declared.Names(t)) continue;
 
-      WordReading& read = word_readings.Of(t);
+      WordKin& read = word_readings.Of(t);
       if (!read.made) {
         read.made = true;
         if (may_have_kin(t)) read.candidates = KinTargets(t, declared);

@@ -29,7 +29,7 @@ Reader::Parsed Reader::Parse(std::shared_ptr<const TableView> view, std::string_
   // words and compounds, are gathered only when a rewrite first asks for
   // them, so a turn that needs no slip reading never builds them.
   const Kinship kinship = Kindred(parsed.Clauses, terms.DeclaredTerms, terms.ActionTerms, parsed.Rewrites,
-                                  terms.ValueHeads, terms.NotSlips, slips, terms.Verbs, terms.Compounds);
+                                  terms.ValueHeads, terms.NotSlips, slips, terms.Verbs, terms.Compounds, parsed.View);
   parsed.Relating = kinship.Relating;
   parsed.Slips = kinship.Slips;
   parsed.UnreadSlip = kinship.UnreadSlip;

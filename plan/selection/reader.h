@@ -488,9 +488,12 @@ class Reader final : public Vocabulary::WordReading {
   // how-doing idioms, possessives, correctness questions, relation
   // questions, passive requests, "mark ... as", initials, and word by word
   // split terms, kin words and (with readSlips) slips and run-together words.
+  // With `keptFor` (the view that owns the sets), what each word reads as
+  // is kept for the whole call, which may read the turn several times.
   Kinship Kindred(std::vector<Clause>& clauses, const OrdinalSet& declared, const OrdinalSet& actions,
                   std::vector<std::string>& applied, const OrdinalSet& valueHeads, WordSet notSlips, bool readSlips,
-                  std::span<const std::string> verbs, WordSet compounds) const;
+                  std::span<const std::string> verbs, WordSet compounds,
+                  std::shared_ptr<const void> keptFor = nullptr) const;
   // Puts the file noun (and a declared extension) before each value whose
   // literal looks like a file name.
   void Filed(std::vector<Clause>& clauses, const Marks& marks, const OrdinalSet& declared,

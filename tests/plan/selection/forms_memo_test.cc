@@ -1,5 +1,6 @@
 #include "plan/selection/forms_memo.h"
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,34 @@ TEST(FormsMemoTest, FormsInACallAgreeWithTheReader) {
 
 // A reading of many words, some long: every entry keeps its word and its
 // address as the memo grows, and a word met again finds its own entry.
+TEST(FormsMemoTest, WhatIsKeptForAnOwnerLastsTheCallAndKeepsTheOwner) {
+  const Selector::Reader& reader = testing_support::EnglishReader();
+  std::weak_ptr<const void> gone;
+  {
+    reading::FormsMemo call(reader);
+    int made = 0;
+    const auto make = [&made] {
+      ++made;
+      return std::make_shared<int>(made);
+    };
+    auto owner = std::make_shared<const int>(1);
+    const std::shared_ptr<void> first = call.KeptFor(owner, make);
+    {
+      // A reading inside the call keeps in the call's memo.
+      reading::FormsMemo reading(reader);
+      EXPECT_EQ(reading.KeptFor(owner, make), first);
+    }
+    // Another owner, even one equal to the first, has its own.
+    EXPECT_NE(call.KeptFor(std::make_shared<const int>(1), make), first);
+    EXPECT_EQ(made, 2);
+    gone = owner;
+    owner.reset();
+    EXPECT_FALSE(gone.expired());  // kept with what was made for it
+    EXPECT_EQ(*std::static_pointer_cast<int>(first), 1);
+  }
+  EXPECT_TRUE(gone.expired());
+}
+
 TEST(FormsMemoTest, EntriesStayPutAsTheReadingGrows) {
   const Selector::Reader& reader = testing_support::EnglishReader();
   reading::FormsMemo memo(reader);
