@@ -404,7 +404,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
       halves = marks->Halves[static_cast<std::size_t>(index)];
     }
     if (!date_needs) {
-      const std::vector<std::string>* const segments[] = {&FromSegments, &ToSegments, &AsSegments};
+      const HashedWords* const segments[] = {&FromSegments, &ToSegments, &AsSegments};
       date_needs.emplace(tool, taken_at, is_date,
                          [&](const std::string& need, DateNeeds::Role kind) { return HasSegment(need, *segments[kind]); });
     }

@@ -114,7 +114,7 @@ Reader::Reader(const HostVocabulary& vocabulary)
   ToSegments = Concatenated(ToPrepositions, dates.ToSegments());
   AsSegments = Concatenated(AsPrepositions, dates.AsSegments());
 
-  for (const Words* list : {&Months, &Relative, &Periods}) date_words_.insert(list->begin(), list->end());
+  for (const HashedWords* list : {&Months, &Relative, &Periods}) date_words_.insert(list->begin(), list->end());
 
   for (const Words& verbs : Senses) Known.insert(verbs.begin(), verbs.end());
   for (std::size_t g = 0; g < Senses.size(); ++g) {

@@ -101,55 +101,55 @@ class Reader final : public Vocabulary::WordReading {
   // up here when its forms are made, and nothing walks it in order.
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> Irregular;
 
-  Words VolitionalWords;  // the English Volitional words, then Wanting
-  Words Demanding;
-  Words Openers;
-  Words Light;
-  Words Generic;
-  Words Attributes;
-  Words Getting;
-  Words Enumerating;
-  Words Naming;
-  Words Containing;
-  Words Files;
+  HashedWords VolitionalWords;  // the English Volitional words, then Wanting
+  HashedWords Demanding;
+  HashedWords Openers;
+  HashedWords Light;
+  HashedWords Generic;
+  HashedWords Attributes;
+  HashedWords Getting;
+  HashedWords Enumerating;
+  HashedWords Naming;
+  HashedWords Containing;
+  HashedWords Files;
   std::string ReadingVerb;
 
-  Words RelationVerbs;   // idiom Relation: Verbs
-  Words RelationNouns;   // idiom Relation: Nouns
-  Words ContainerNouns;  // idiom Container: Nouns
-  Words CurrencyUnits;
-  Words HappenedVerbs;   // idiom WhatHappened: Verbs
-  Words HappenedNouns;   // idiom WhatHappened: Nouns
-  Words SummariseVerbs;  // idiom Summarise: Verbs
-  Words SummariseNouns;  // idiom Summarise: Nouns
-  Words DoingWords;      // idiom HowDoing: Words
-  Words DoingNouns;      // idiom HowDoing: Nouns
-  Words MarkingVerbs;    // idiom MarkAs: Verbs
+  HashedWords RelationVerbs;   // idiom Relation: Verbs
+  HashedWords RelationNouns;   // idiom Relation: Nouns
+  HashedWords ContainerNouns;  // idiom Container: Nouns
+  HashedWords CurrencyUnits;
+  HashedWords HappenedVerbs;   // idiom WhatHappened: Verbs
+  HashedWords HappenedNouns;   // idiom WhatHappened: Nouns
+  HashedWords SummariseVerbs;  // idiom Summarise: Verbs
+  HashedWords SummariseNouns;  // idiom Summarise: Nouns
+  HashedWords DoingWords;      // idiom HowDoing: Words
+  HashedWords DoingNouns;      // idiom HowDoing: Nouns
+  HashedWords MarkingVerbs;    // idiom MarkAs: Verbs
   // Idiom GoAhead: each phrase split at single spaces, empty pieces kept.
   std::vector<Words> GoAhead;
-  Words JudgingAdjectives;  // idiom IsRight: Adjectives
-  Words JudgingFillers;     // idiom IsRight: Fillers
-  Words Judging;            // idiom IsRight: Verbs
+  HashedWords JudgingAdjectives;  // idiom IsRight: Adjectives
+  HashedWords JudgingFillers;     // idiom IsRight: Fillers
+  HashedWords Judging;            // idiom IsRight: Verbs
 
   // Parameter kinds.
-  Words Identities;      // Identity
-  Words BareIdentities;  // BareIdentity
-  Words LabelWords;      // Label
-  Words NameKinds;       // NameLike
-  Words NameWords;       // Name
-  Words ScopeWords;      // Scope
-  Words TypeWords;       // Type
-  Words CurrencyWords;   // Currency
+  HashedWords Identities;      // Identity
+  HashedWords BareIdentities;  // BareIdentity
+  HashedWords LabelWords;      // Label
+  HashedWords NameKinds;       // NameLike
+  HashedWords NameWords;       // Name
+  HashedWords ScopeWords;      // Scope
+  HashedWords TypeWords;       // Type
+  HashedWords CurrencyWords;   // Currency
 
   // Dates.
-  Words Months;
-  Words DateUnits;     // Units
-  Words Relative;
-  Words Periods;       // the English period determiners, then Periods
-  Words DateSegments;  // DateSegments, then the English date prepositions
-  Words FromSegments;  // the English from-prepositions, then FromSegments
-  Words ToSegments;    // the English to-prepositions, then ToSegments
-  Words AsSegments;    // the English as-prepositions, then AsSegments
+  HashedWords Months;
+  HashedWords DateUnits;     // Units
+  HashedWords Relative;
+  HashedWords Periods;       // the English period determiners, then Periods
+  HashedWords DateSegments;  // DateSegments, then the English date prepositions
+  HashedWords FromSegments;  // the English from-prepositions, then FromSegments
+  HashedWords ToSegments;    // the English to-prepositions, then ToSegments
+  HashedWords AsSegments;    // the English as-prepositions, then AsSegments
 
   // Every sense verb, every kin word, Light, Openers, and the verb and
   // particle of every phrasal row.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "plan/support/text.h"
+#include "plan/vocabulary/word_lookup.h"
 
 namespace kiv {
 namespace Selector {
@@ -139,6 +141,11 @@ bool Negative(std::string_view word);
 // Whether the word equals an element of the list (exact comparison).
 bool In(std::span<const std::string_view> list, std::string_view word);
 bool In(std::span<const std::string> list, std::string_view word);
+template <typename List>
+  requires std::same_as<List, HashedWords>  // never a list converted to one
+bool In(const List& list, std::string_view word) {
+  return list.contains(word);
+}
 
 // One clause of a turn as the lexer produces it.
 struct Clause {

@@ -45,4 +45,34 @@ class WordLookup {
   TextHashSet held_;
 };
 
+// A word list in its order with a hash set of its words beside it: a list
+// the vocabulary gives (a client may make it thousands long) that a reading
+// asks about for nearly every token of a turn. Read-only once made; it reads
+// as the list it holds.
+class HashedWords {
+ public:
+  HashedWords() = default;
+  HashedWords(std::vector<std::string> words)  // NOLINT: made from a list implicitly
+      : ordered_(std::move(words)), held_(ordered_.begin(), ordered_.end()) {}
+
+  operator const std::vector<std::string>&() const { return ordered_; }  // NOLINT
+  // Exact (ordinal) membership.
+  bool contains(std::string_view word) const { return held_.contains(word); }
+
+  std::size_t size() const { return ordered_.size(); }
+  bool empty() const { return ordered_.empty(); }
+  const std::string& operator[](std::size_t i) const { return ordered_[i]; }
+  const std::string& front() const { return ordered_.front(); }
+  const std::string& back() const { return ordered_.back(); }
+  std::vector<std::string>::const_iterator begin() const { return ordered_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return ordered_.end(); }
+  friend bool operator==(const HashedWords& list, const std::vector<std::string>& words) {
+    return list.ordered_ == words;
+  }
+
+ private:
+  std::vector<std::string> ordered_;
+  TextHashSet held_;
+};
+
 }  // namespace kiv

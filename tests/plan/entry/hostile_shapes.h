@@ -330,6 +330,14 @@ inline std::string RemovedWords(std::size_t bytes) {
                         "send invoice i9");
 }
 
+// Many openers, and a prompt of them before its instruction: each word is
+// asked of the openers list wherever a reading skips openers.
+inline std::string OpenerWords(std::size_t bytes) {
+  std::string words;
+  for (std::size_t i = 0; words.size() * 8 < bytes; i += 8) words += Word(i, 6) + " ";
+  return WithVocabulary(R"(\"openers\":[)" + VocabularyWords(0, bytes / 10) + "]", words + "send invoice i9");
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -428,6 +436,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"kin_groups", hostile::KinGroups},
     {"kin_group_words", hostile::KinGroupWords},
     {"removed_words", hostile::RemovedWords},
+    {"opener_words", hostile::OpenerWords},
 };
 
 }  // namespace kiv::testing

@@ -96,6 +96,21 @@ TEST(WordListsTest, NegativeAndIn) {
   EXPECT_TRUE(In(owned, "y"));
 }
 
+// A hashed list reads as the list it was made from, and answers membership
+// exactly as the walk of that list does.
+TEST(WordListsTest, HashedWordsAnswerAsTheirList) {
+  const std::vector<std::string> words = {"just", "also", "", "Now", "also", "caf\u00e9"};
+  const HashedWords hashed(words);
+  EXPECT_TRUE(hashed == words);
+  EXPECT_EQ(std::vector<std::string>(hashed.begin(), hashed.end()), words);
+  for (std::string_view word : {"just", "also", "", "Now", "now", "caf\u00e9", "cafe", "jus", "justs"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(In(hashed, word), In(words, word));
+    EXPECT_EQ(hashed.contains(word), In(words, word));
+  }
+  EXPECT_FALSE(In(HashedWords(), "a"));
+}
+
 TEST(DeferredTest, GathersOnceOnFirstRead) {
   std::atomic<int> calls = 0;
   const Deferred deferred([&] {
