@@ -4,6 +4,8 @@
 // value for another tool's offer is picked. Each reply is a new answer
 // decided by "reply", or nothing when the turn is no reply of that kind.
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
@@ -271,6 +273,9 @@ std::vector<std::string> Reading::Given(std::string_view utterance, const std::v
                tokens[i + 1] == "t");
   std::vector<std::string> typed;
   for (const std::string& part : Parts(utterance)) typed.push_back(Trimmed(part));
+  // Where each part is first typed: a reply may give thousands of values.
+  std::unordered_map<std::string_view, std::size_t> first_typed;
+  for (std::size_t i = 0; i < typed.size(); ++i) first_typed.emplace(typed[i], i);
   std::vector<std::string> kept;
   bool shaped = false;
   for (const std::string& value : loose) {
@@ -278,8 +283,9 @@ std::vector<std::string> Reading::Given(std::string_view utterance, const std::v
     if (Selector::In(Selector::Ordinals, folded) || reader_->IsClosedClass(folded) || Selector::Negative(folded) ||
         Selector::In(host_->Harness().Hesitating(), folded))
       continue;
-    const auto first = std::ranges::find(typed, value);
-    if (first != typed.end() && first != typed.begin() && Selector::Negative(Normaliser::Folded(*(first - 1))))
+    const auto first = first_typed.find(value);
+    if (first != first_typed.end() && first->second > 0 &&
+        Selector::Negative(Normaliser::Folded(typed[first->second - 1])))
       continue;
     shaped = shaped || Shaped(value);
     kept.push_back(value);

@@ -387,6 +387,20 @@ inline std::string ChainSteps(std::size_t bytes) {
                      R"(]}},"answered":[)" + reports + "]");
 }
 
+// A pending answer missing many parameters, and a reply of a value for
+// each: every loose value is judged where the reply first types it.
+inline std::string PendingReplyValues(std::size_t bytes) {
+  std::size_t count = 0;
+  std::string missing, words;
+  for (; 2 * (missing.size() + words.size()) < bytes; ++count) {
+    missing += (missing.empty() ? "\"" : ",\"") + Numbered("p", count) + "\"";
+    words += (words.empty() ? "" : " ") + Numbered("v", count);
+  }
+  return Request(Catalogue(Parameters("p", count)),
+                 R"(,"context":{"pending":{"tool":"send_invoice","missing":[)" + missing + R"(]}},"prompt":")" +
+                     words + "\"");
+}
+
 // Half the request context values, half instructions that each miss a
 // parameter none of them fills.
 inline std::string ContextValuesTimesInstructions(std::size_t bytes) {
@@ -437,6 +451,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"kin_group_words", hostile::KinGroupWords},
     {"removed_words", hostile::RemovedWords},
     {"opener_words", hostile::OpenerWords},
+    {"pending_reply_values", hostile::PendingReplyValues},
 };
 
 }  // namespace kiv::testing

@@ -50,6 +50,9 @@ TEST(ReadingRepliesTest, WordTests) {
   EXPECT_EQ(reading.Given("not 4411, 4412", {"4411", "4412"}), (Texts{"4412"}));
   EXPECT_EQ(reading.Given("4411", {"4411", "um"}), (Texts{"4411"}));
   EXPECT_TRUE(reading.Given("no dana", {"dana"}).empty());  // negated, nothing shaped
+  // A value typed twice is judged where it is first typed.
+  EXPECT_EQ(reading.Given("4411, not 4411, 4412", {"4411", "4412"}), (Texts{"4411", "4412"}));
+  EXPECT_EQ(reading.Given("not 4411, 4411, 4412", {"4411", "4412"}), (Texts{"4412"}));
 
   EXPECT_TRUE(reading.FreeText("body"));
   EXPECT_FALSE(reading.FreeText("invoice_id"));
