@@ -48,7 +48,7 @@ Profile ProfileOf(std::string_view word) {
       ++profile.others;
     }
   };
-  if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (IsAsciiText(word)) {
     for (const char unit : word) count(unit);
   } else {
     for (const char16_t unit : ToUtf16(word)) count(unit);

@@ -50,10 +50,7 @@ OrdinalSet Selector::Reader::NounBefore(const std::vector<std::string>& turn, in
 
 bool Selector::Reader::Abbreviates(std::string_view shortWord, std::string_view word) {
   // Two ASCII words are their own UTF-16 units: compared as they stand.
-  const auto ascii = [](std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
-  if (ascii(shortWord) && ascii(word)) {
+  if (IsAsciiText(shortWord) && IsAsciiText(word)) {
     if (shortWord.size() < 2 || shortWord.size() >= word.size() || shortWord[0] != word[0]) return false;
     std::size_t k = 1;
     for (std::size_t i = 1; i < word.size() && k < shortWord.size(); ++i) {

@@ -44,15 +44,11 @@ void UnitKeys(View units, Key&& key) {
   }
 }
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Calls `key` with the hash of the word's units and of each text one unit
 // shorter (a hash may come more than once).
 template <typename Key>
 void KeysOf(std::string_view word, Key&& key) {
-  if (IsAscii(word)) return UnitKeys(word, key);
+  if (IsAsciiText(word)) return UnitKeys(word, key);
   const std::u16string units = ToUtf16(word);
   UnitKeys(std::u16string_view(units), key);
 }

@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::size_t kLetters = 26;
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The string one edit from `word`, edit `index` counted over the deletions,
 // then the insertions, then the adjacent swaps; false when `index` is a swap
 // of two equal units (which is skipped) or past the end. `done` is set past
@@ -47,7 +43,7 @@ bool EditAt(const String& word, std::size_t index, String& out, bool& done) {
 
 }  // namespace
 
-SlipSequence::SlipSequence(std::string_view word) : word_(word), ascii_(IsAscii(word)) {
+SlipSequence::SlipSequence(std::string_view word) : word_(word), ascii_(IsAsciiText(word)) {
   if (!ascii_) units_ = ToUtf16(word);
   length_ = ascii_ ? word_.size() : units_.size();
 }

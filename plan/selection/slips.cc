@@ -12,15 +12,11 @@
 namespace kiv::Selector {
 namespace {
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Both measures work on code units: bytes when both words are ASCII (the
 // usual case, no copy), else UTF-16 units.
 template <typename Measure>
 bool OnUnits(std::string_view typed, std::string_view word, Measure measure) {
-  if (IsAscii(typed) && IsAscii(word)) return measure(typed, word);
+  if (IsAsciiText(typed) && IsAsciiText(word)) return measure(typed, word);
   const std::u16string a = ToUtf16(typed);
   const std::u16string b = ToUtf16(word);
   return measure(std::u16string_view(a), std::u16string_view(b));
@@ -121,7 +117,7 @@ bool Reader::CountsWithin(std::string_view word, const LetterCounts& letters, in
       ++distance;
     }
   };
-  if (IsAscii(word)) {
+  if (IsAsciiText(word)) {
     for (const char unit : word) count(unit);
   } else {
     for (const char16_t unit : ToUtf16(word)) count(unit);

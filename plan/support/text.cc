@@ -296,6 +296,10 @@ std::string ToUpperInvariant(std::string_view text) {
   });
 }
 
+bool IsAsciiText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string_view TrimWhiteSpace(std::string_view text) {
   const auto blank = [](char32_t cp) { return cp < 0x10000 && IsWhiteSpace(static_cast<char16_t>(cp)); };
   // Forwards to the first non-blank.

@@ -133,6 +133,9 @@ inline std::string Spaced(std::vector<std::string>::const_iterator begin,
 
 // ---- ASCII ----
 
+// Whether every byte of the text is ASCII (its UTF-16 units are its bytes).
+bool IsAsciiText(std::string_view text);
+
 constexpr bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool IsAsciiLetter(char c) { return IsAsciiUpper(c) || IsAsciiLower(c); }

@@ -287,9 +287,7 @@ void VocabularyFile::Write(const Value& value, std::string& text) {
 std::string VocabularyFile::DigestOf(std::string_view canonical) {
   // Text that is not well-formed UTF-8 is hashed with U+FFFD in place of each
   // bad byte, the bytes its UTF-8 encoding would give.
-  bool ascii = std::all_of(canonical.begin(), canonical.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return Sha256Hex(canonical);
+  if (IsAsciiText(canonical)) return Sha256Hex(canonical);
   std::string encoded;
   encoded.reserve(canonical.size());
   for (size_t position = 0; position < canonical.size();)
