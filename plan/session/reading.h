@@ -52,6 +52,9 @@
 namespace kiv {
 namespace Session {
 
+// A word list found by text and by first byte (reading_egress.cc).
+class ListedWords;
+
 class Reading {
  public:
   // No realistic catalogue chains more than a handful of listing calls one
@@ -256,7 +259,7 @@ class Reading {
   // ---- Egress and destinations ----
   static std::vector<Word> Said(std::string_view text);
   std::string Unsafe(const std::vector<Word>& said, const Rows& reached, const Selection& reading) const;
-  std::optional<std::string> EgressVerb(std::string_view folded) const;
+  std::optional<std::string> EgressVerb(std::string_view folded, const ListedWords& egress) const;
   bool Spoken(const std::vector<Word>& said, int position) const;
   static bool Towards(const std::vector<Word>& said, int position);
   bool Takes(const Rows& reached, std::string_view egress, const std::vector<Word>& said) const;

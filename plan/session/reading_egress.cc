@@ -4,9 +4,12 @@
 // noun after a direction word) that is not simply an argument of the chosen
 // tool, is declined before any step is planned.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "plan/selection/first_letter.h"
@@ -20,6 +23,40 @@
 
 namespace kiv {
 namespace Session {
+
+// The egress verbs or destination nouns of the host vocabulary, found by
+// text and told by their first bytes without a walk of the list: a client
+// vocabulary may make either list thousands long, and every distinct word
+// of a prompt asks both.
+class ListedWords {
+ public:
+  explicit ListedWords(const std::vector<std::string>& words) : words_(words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].empty())
+        has_empty_ = true;
+      else
+        starts_[static_cast<unsigned char>(words[i].front())] = true;
+      places_.emplace(words[i], i);
+    }
+  }
+  bool HasEmpty() const { return has_empty_; }
+  // Whether a word of the list that is not empty starts with the byte.
+  bool Starts(char c) const { return starts_[static_cast<unsigned char>(c)]; }
+  // The place of the word's first entry in the list, or the list's size.
+  std::size_t Place(std::string_view word) const {
+    const auto found = places_.find(word);
+    return found == places_.end() ? words_.size() : found->second;
+  }
+  bool Holds(std::string_view word) const { return places_.contains(word); }
+  const std::vector<std::string>& Words() const { return words_; }
+
+ private:
+  const std::vector<std::string>& words_;
+  std::array<bool, 256> starts_{};
+  bool has_empty_ = false;
+  std::unordered_map<std::string_view, std::size_t> places_;
+};
+
 namespace {
 
 constexpr std::string_view kQuotes = "\"'()[]<>{}`";
@@ -97,6 +134,8 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
     const std::string* destination = nullptr;  // the first destination noun the word or its singular is
   };
   reading::ItemsByWord<ReadWord> read_words;
+  const ListedWords egress_verbs(host_->Egress());
+  const ListedWords destinations_named(host_->Destinations());
   for (int position = 0; position < static_cast<int>(said.size()); ++position) {
     const Word& word = said[position];
     if (Addressed(word.Typed) || (HostName(word.Typed) && Towards(said, position))) {
@@ -106,20 +145,15 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
     ReadWord& known = read_words.Of(word.Folded);
     if (!known.made) {
       known.made = true;
-      known.verb = EgressVerb(word.Folded);
+      known.verb = EgressVerb(word.Folded, egress_verbs);
       // A word and its singular start with the same byte: most words start
       // no destination noun and need no singular.
       const std::string_view folded = word.Folded;
-      const std::vector<std::string>& destinations_named = host_->Destinations();
-      if (std::ranges::any_of(destinations_named, [folded](const std::string& destination) {
-            return destination.empty() || folded.empty() || destination.front() == folded.front();
-          })) {
+      if (destinations_named.HasEmpty() || folded.empty() || destinations_named.Starts(folded.front())) {
         const std::string singular = WordForms::Singular(folded);
-        for (const std::string& destination : destinations_named) {
-          if (destination != folded && destination != singular) continue;
-          known.destination = &destination;
-          break;
-        }
+        // The first destination that is the word or its singular.
+        const std::size_t first = std::min(destinations_named.Place(folded), destinations_named.Place(singular));
+        if (first < destinations_named.Words().size()) known.destination = &destinations_named.Words()[first];
       }
     }
     if (const std::optional<std::string>& verb = known.verb) {
@@ -139,24 +173,21 @@ std::string Reading::Unsafe(const std::vector<Word>& said, const Rows& reached, 
   return reasons;
 }
 
-std::optional<std::string> Reading::EgressVerb(std::string_view folded) const {
-  const std::vector<std::string>& egress = host_->Egress();
+std::optional<std::string> Reading::EgressVerb(std::string_view folded, const ListedWords& egress) const {
   // Every lemma and form but the irregular base of such a word starts with
   // its first character (reading::FormsKeepFirst), so a word whose first
   // character starts no egress verb is one only through its irregular base:
   // most words of a turn, and every number, are told apart here.
-  if (reading::FormsKeepFirst(folded) && std::ranges::none_of(egress, [&folded](const std::string& verb) {
-        return !verb.empty() && verb.front() == folded.front();
-      })) {
+  if (reading::FormsKeepFirst(folded) && !egress.Starts(folded.front())) {
     const std::string_view base = reader_->IrregularBase(folded);
-    if (!base.empty() && Selector::In(egress, base)) return std::string(base);
+    if (!base.empty() && egress.Holds(base)) return std::string(base);
     return std::nullopt;
   }
-  if (Selector::In(egress, folded)) return std::string(folded);
+  if (egress.Holds(folded)) return std::string(folded);
   for (const std::string& lemma : Selector::Reader::Lemmas(folded))
-    if (Selector::In(egress, lemma)) return lemma;
+    if (egress.Holds(lemma)) return lemma;
   for (const std::string& form : FormsOf(folded))
-    if (Selector::In(egress, form)) return form;
+    if (egress.Holds(form)) return form;
   return std::nullopt;
 }
 

@@ -387,6 +387,16 @@ inline std::string ChainSteps(std::size_t bytes) {
                      R"(]}},"answered":[)" + reports + "]");
 }
 
+// Many destination nouns and egress verbs, and a prompt of them: each word
+// is asked whether it is either.
+inline std::string EgressWords(std::size_t bytes) {
+  std::string words = "send invoice i9";
+  for (std::size_t i = 0; words.size() * 8 < bytes; i += 8) words += " to " + Word(i, 6);
+  return WithVocabulary(R"(\"destinations\":[)" + VocabularyWords(0, bytes / 20) + R"(],\"egress\":[)" +
+                            VocabularyWords(1000000, 1000000 + bytes / 20) + "]",
+                        words);
+}
+
 // A pending answer missing many parameters, and a reply of a value for
 // each: every loose value is judged where the reply first types it.
 inline std::string PendingReplyValues(std::size_t bytes) {
@@ -452,6 +462,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"removed_words", hostile::RemovedWords},
     {"opener_words", hostile::OpenerWords},
     {"pending_reply_values", hostile::PendingReplyValues},
+    {"egress_words", hostile::EgressWords},
 };
 
 }  // namespace kiv::testing
