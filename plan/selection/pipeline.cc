@@ -381,12 +381,21 @@ std::optional<Selection> Reader::Shown(std::string_view utterance, const Selecti
 OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view utterance,
                                           std::span<const std::string> visible, const ToolTerms* tool,
                                           std::vector<std::string>& loose) const {
-  OrdinalMap<std::string> values;
-  loose.clear();
-  if (utterance.empty() || tool == nullptr ||
-      std::find(visible.begin(), visible.end(), tool->Name) == visible.end()) {
-    return values;
-  }
+  const ToolTerms* const tools[] = {tool};
+  std::vector<ToolValues> each = ValuesForEach(table, utterance, visible, tools);
+  loose = std::move(each.front().loose);
+  return std::move(each.front().values);
+}
+
+std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::string_view utterance,
+                                                      std::span<const std::string> visible,
+                                                      std::span<const ToolTerms* const> tools) const {
+  std::vector<ToolValues> each(tools.size());
+  const auto read = [&](const ToolTerms* tool) {
+    return !utterance.empty() && tool != nullptr &&
+           std::find(visible.begin(), visible.end(), tool->Name) != visible.end();
+  };
+  if (std::none_of(tools.begin(), tools.end(), read)) return each;
   reading::FormsMemo memo(*this);
   std::shared_ptr<const TableView> view = Viewed(table, visible, ViewOf::Shown);
   const auto steady = SteadySets(*this, *view);
@@ -394,14 +403,6 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
   const reading::FormsMemo::Using kept(*this, parsed.View->Segments);
   std::vector<std::string> turn;
   for (const Clause& clause : parsed.Clauses) turn.insert(turn.end(), clause.Tokens.begin(), clause.Tokens.end());
-  std::set<int> claimed;
-  Supply(*tool, turn, parsed.ActionTerms(), parsed.ObjectTerms(), claimed, &parsed.Marks, &values);
-  for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
-    const std::string& token = turn[static_cast<std::size_t>(i)];
-    if (!claimed.contains(i) && (IsReference(token) || IsDate(token) || IsSpan(token))) {
-      loose.push_back(Literal(token, &parsed.Marks));
-    }
-  }
 
   // The reply's own words that are neither grammar nor tool words are loose
   // values too, when the reply is short enough to be a value.
@@ -429,17 +430,34 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
                       reading::NamesTerm(*this, folded, parsed.ObjectTerms()) ||
                       reading::NamesTerm(*this, folded, parsed.ParameterWords()));
   }
-  if (std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; }) || open > kMostOpenWords) return values;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (grammar[i]) continue;
-    const std::string& word = words[i];
-    const bool valued = std::any_of(values.begin(), values.end(), [&](const auto& entry) { return entry.second == word; });
-    const bool held = std::any_of(loose.begin(), loose.end(), [&](const std::string& entry) {
-      return entry.find(word) != std::string::npos || word.find(entry) != std::string::npos;
-    });
-    if (!valued && !held) loose.push_back(word);
+  const bool words_loose =
+      !std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; }) && open <= kMostOpenWords;
+
+  for (std::size_t t = 0; t < tools.size(); ++t) {
+    if (!read(tools[t])) continue;
+    OrdinalMap<std::string>& values = each[t].values;
+    std::vector<std::string>& loose = each[t].loose;
+    std::set<int> claimed;
+    Supply(*tools[t], turn, parsed.ActionTerms(), parsed.ObjectTerms(), claimed, &parsed.Marks, &values);
+    for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
+      const std::string& token = turn[static_cast<std::size_t>(i)];
+      if (!claimed.contains(i) && (IsReference(token) || IsDate(token) || IsSpan(token))) {
+        loose.push_back(Literal(token, &parsed.Marks));
+      }
+    }
+    if (!words_loose) continue;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (grammar[i]) continue;
+      const std::string& word = words[i];
+      const bool valued =
+          std::any_of(values.begin(), values.end(), [&](const auto& entry) { return entry.second == word; });
+      const bool held = std::any_of(loose.begin(), loose.end(), [&](const std::string& entry) {
+        return entry.find(word) != std::string::npos || word.find(entry) != std::string::npos;
+      });
+      if (!valued && !held) loose.push_back(word);
+    }
   }
-  return values;
+  return each;
 }
 
 }  // namespace kiv::Selector

@@ -630,6 +630,16 @@ class Reader final : public Vocabulary::WordReading {
   OrdinalMap<std::string> ValuesFor(const Table& table, std::string_view utterance,
                                     std::span<const std::string> visible, const ToolTerms* tool,
                                     std::vector<std::string>& loose) const;
+  // The same for each of several tools, the reply read once (a reply may
+  // choose among thousands of candidates): each tool's values and loose
+  // values are those ValuesFor gives it alone.
+  struct ToolValues {
+    OrdinalMap<std::string> values;
+    std::vector<std::string> loose;
+  };
+  std::vector<ToolValues> ValuesForEach(const Table& table, std::string_view utterance,
+                                        std::span<const std::string> visible,
+                                        std::span<const ToolTerms* const> tools) const;
 
  private:
   // The utterance as the host's vocabulary rewrites it; `applied` gets the

@@ -133,16 +133,23 @@ std::optional<Selection> Reading::Reply(const Turn& turn, std::string_view utter
       std::string fit;
       OrdinalMap<std::string> fit_arguments;
       OrdinalMap<std::string> fit_pending;
-      for (const std::string& choice : choices) {
-        const ToolTerms* row = turn.VisibleRow(choice);
+      // What the reply, and the pending turn, give each choice: each read
+      // once for all of them.
+      std::vector<const ToolTerms*> rows;
+      for (const std::string& choice : choices) rows.push_back(turn.VisibleRow(choice));
+      std::vector<Selector::Reader::ToolValues> replied =
+          reader_->ValuesForEach(turn.Table, utterance, turn.Visible, rows);
+      std::vector<Selector::Reader::ToolValues> pended;
+      if (!context.PendingTurn.empty())
+        pended = reader_->ValuesForEach(turn.Table, context.PendingTurn, turn.Visible, rows);
+      for (std::size_t c = 0; c < choices.size(); ++c) {
+        const std::string& choice = choices[c];
+        const ToolTerms* row = rows[c];
         if (row == nullptr) continue;
-        std::vector<std::string> loose;
-        OrdinalMap<std::string> values = ValuesFor(turn, utterance, *row, loose);
+        std::vector<std::string>& loose = replied[c].loose;
+        OrdinalMap<std::string> values = std::move(replied[c].values);
         OrdinalMap<std::string> earlier;
-        if (!context.PendingTurn.empty()) {
-          std::vector<std::string> unused;
-          earlier = ValuesFor(turn, context.PendingTurn, *row, unused);
-        }
+        if (!context.PendingTurn.empty()) earlier = std::move(pended[c].values);
         std::vector<std::string> unfilled;
         for (const std::string& need : row->Needs)
           if (!values.contains(need) && !earlier.contains(need)) unfilled.push_back(need);

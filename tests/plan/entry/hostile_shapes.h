@@ -397,6 +397,20 @@ inline std::string EgressWords(std::size_t bytes) {
                         words);
 }
 
+// A pending answer among many candidate tools, and a reply naming one:
+// what the reply gives is asked for every candidate.
+inline std::string PendingCandidates(std::size_t bytes) {
+  std::string tools, names;
+  while (tools.size() + 2 * names.size() < bytes) {
+    const std::string name = "t_" + Word(names.size(), 6);
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":["id"]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","context":{"pending":{"missing":[],"candidates":[)" + names +
+         R"(]}},"prompt":"t_)" + Word(0, 6) + R"( please"})";
+}
+
 // A pending answer missing many parameters, and a reply of a value for
 // each: every loose value is judged where the reply first types it.
 inline std::string PendingReplyValues(std::size_t bytes) {
@@ -463,6 +477,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"opener_words", hostile::OpenerWords},
     {"pending_reply_values", hostile::PendingReplyValues},
     {"egress_words", hostile::EgressWords},
+    {"pending_candidates", hostile::PendingCandidates},
 };
 
 }  // namespace kiv::testing
