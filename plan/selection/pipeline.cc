@@ -391,10 +391,10 @@ std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::s
                                                       std::span<const std::string> visible,
                                                       std::span<const ToolTerms* const> tools) const {
   std::vector<ToolValues> each(tools.size());
-  const auto read = [&](const ToolTerms* tool) {
-    return !utterance.empty() && tool != nullptr &&
-           std::find(visible.begin(), visible.end(), tool->Name) != visible.end();
-  };
+  if (utterance.empty()) return each;
+  // The tools the agent sees, each asked after once.
+  const std::unordered_set<std::string_view> seen(visible.begin(), visible.end());
+  const auto read = [&](const ToolTerms* tool) { return tool != nullptr && seen.contains(tool->Name); };
   if (std::none_of(tools.begin(), tools.end(), read)) return each;
   reading::FormsMemo memo(*this);
   std::shared_ptr<const TableView> view = Viewed(table, visible, ViewOf::Shown);
