@@ -1,6 +1,7 @@
 // Judgements about single words of a turn and about tool names: where the
 // head noun of a request stands, whether a noun is one no tool knows, how a
 // tool's name reads, and a word's place before or after its neighbours.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,18 @@ bool Selector::Reader::Determined(const std::vector<std::string>& tokens, int po
     return In(Selector::Determiners, token) || In(kPossessives, token);
   }
   return false;
+}
+
+std::vector<char> Selector::Reader::DeterminedEach(const std::vector<std::string>& tokens, int count) {
+  std::vector<char> determined(static_cast<std::size_t>(std::max(count, 0)), 0);
+  bool last = false;  // whether the last token not marked is a determiner or possessive
+  for (int position = 0; position < count; ++position) {
+    determined[static_cast<std::size_t>(position)] = position <= Size(tokens) && last;
+    if (position >= Size(tokens)) continue;
+    const std::string& token = tokens[static_cast<std::size_t>(position)];
+    if (!IsMarked(token)) last = In(Selector::Determiners, token) || In(kPossessives, token);
+  }
+  return determined;
 }
 
 bool Selector::Reader::Definite(std::string_view token) {

@@ -133,8 +133,10 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   // The spoken action and object words.
   OrdinalSet spokenActions;
   OrdinalSet spokenObjects;
+  const std::vector<char> determined = Reader::DeterminedEach(tokens, std::min(n, firstObject + 1));
   for (int i = 0; i < n; ++i) {
-    const bool counts = i <= firstObject && !Reader::Determined(tokens, i) && (!named || i != firstObject);
+    const bool counts =
+        i <= firstObject && !determined[static_cast<std::size_t>(i)] && (!named || i != firstObject);
     const bool asked =
         i >= 2 && In(Selector::Auxiliaries, token(i - 2)) && In(Selector::Pronouns, token(i - 1));
     const bool referred = i >= 1 && i + 1 < n && (token(i + 1) == "it" || token(i + 1) == "them");

@@ -235,6 +235,9 @@ class Reader final : public Vocabulary::WordReading {
   enum class Nearness { None = 0, Reading = 1, Group = 2, Exact = 3 };
   static bool About(const std::vector<std::string>& tokens, int position);
   static bool Determined(const std::vector<std::string>& tokens, int position);
+  // Determined at each position below `count`, in one pass: a clause of many
+  // values asks it of every one of them.
+  static std::vector<char> DeterminedEach(const std::vector<std::string>& tokens, int count);
   bool Named(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms) const;
   static bool Definite(std::string_view token);
   static bool Joined(const ToolTerms& tool);

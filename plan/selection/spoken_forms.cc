@@ -4,6 +4,14 @@
 
 namespace kiv::reading {
 
+bool SpokenForms::Determined(int at) {
+  if (!determined_made_) {
+    determined_ = Selector::Reader::DeterminedEach(tokens_, static_cast<int>(tokens_.size()));
+    determined_made_ = true;
+  }
+  return determined_[static_cast<std::size_t>(at)] != 0;
+}
+
 bool SpokenForms::Indexed() {
   if (indexed_) return true;
   if (walks_left_ > 0) {
@@ -21,7 +29,7 @@ bool SpokenForms::Indexed() {
     if (fresh) distinct_.push_back({entry});
     ++distinct_[static_cast<std::size_t>(number->second)].times;
     const int at = static_cast<int>(j);
-    const bool free = !Selector::Reader::Determined(tokens_, at);
+    const bool free = !Determined(at);
     for (const std::string& form : memo_.Of(*entry)) {
       Place& place = places_[form];
       if (place.first < 0) place.first = at;
@@ -49,7 +57,7 @@ std::pair<int, int> SpokenForms::Positions(const std::vector<std::string>& terms
       // on which of the two gives it, whatever the order of the terms.
       const bool names =
           std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return In(terms, form); });
-      if (!names || (undetermined && Selector::Reader::Determined(tokens_, j))) continue;
+      if (!names || (undetermined && Determined(j))) continue;
       if (first < 0) first = j;
       last = j;
     }

@@ -103,11 +103,16 @@ class SpokenForms {
 
   // Whether this question is answered by the index, made on the first that is.
   bool Indexed();
+  // Whether the token at `at` stands under a determiner, made for every
+  // position on the first question.
+  bool Determined(int at);
 
   FormsMemo& memo_;
   const std::vector<std::string>& tokens_;
   const std::vector<FormsMemo::Entry*>& entries_;
   int walks_left_;
+  std::vector<char> determined_;  // by position, once made
+  bool determined_made_ = false;
   bool indexed_ = false;
   std::vector<Token> distinct_;
   // Keyed by views of the memo's forms, which outlive the index.

@@ -76,6 +76,16 @@ TEST(HeadsTest, WordsInContext) {
   EXPECT_TRUE(Reader::Determined(Tokens("show the \u00A70 report"), 3));
   EXPECT_TRUE(Reader::Determined(Tokens("show my report"), 2));
   EXPECT_FALSE(Reader::Determined(Tokens("show report"), 1));
+  // In one pass, each position as asked alone, past the end too.
+  for (const char* text : {"show the \u00A70 \u00A71 report", "my \u00A70 the", "\u00A70 \u00A71 report",
+                           "show report to their \u00A72 \u00A73 and \u00A74", ""}) {
+    SCOPED_TRACE(text);
+    const std::vector<std::string> tokens = Tokens(text);
+    const int count = static_cast<int>(tokens.size()) + 2;
+    const std::vector<char> each = Reader::DeterminedEach(tokens, count);
+    ASSERT_EQ(each.size(), static_cast<std::size_t>(count));
+    for (int at = 0; at < count; ++at) EXPECT_EQ(each[static_cast<std::size_t>(at)] != 0, Reader::Determined(tokens, at)) << at;
+  }
 
   const OrdinalSet objects = Words({"file", "used"});
   EXPECT_FALSE(Reader::Participle("used", objects));
