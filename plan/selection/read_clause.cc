@@ -3,6 +3,8 @@
 // as candidates in two passes (an exact verb keeps out the rows that reach
 // the clause only through a sense group).
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "plan/selection/forms_memo.h"
@@ -19,6 +21,32 @@ using Reader = Selector::Reader;
 
 bool Meets(const std::vector<std::string>& terms, const OrdinalSet& words) {
   return std::any_of(terms.begin(), terms.end(), [&](const std::string& term) { return words.contains(term); });
+}
+
+// Past this many rows, the second and later clauses of a reading visit only
+// the rows their words or senses reach.
+constexpr std::size_t kReachedRowsFrom = 64;
+
+reading::RowsReached RowsReachedOf(const Reader& reader, const Reader::Rows& rows) {
+  reading::RowsReached reached;
+  for (int at = 0; at < static_cast<int>(rows.size()); ++at) {
+    const ToolTerms& row = *rows[static_cast<std::size_t>(at)];
+    // A row is filed once per term and group however often it lists them.
+    const auto file = [at](std::vector<int>& into) {
+      if (into.empty() || into.back() != at) into.push_back(at);
+    };
+    for (const std::string& term : row.Does) file(reached.byAction[term]);
+    for (const std::string& term : row.To) file(reached.byObject[term]);
+    const std::set<int> groups = reader.DeclaredSenses(row);
+    bool reads = !groups.empty();
+    for (const int group : groups) {
+      file(reached.bySense[group]);
+      reads = reads && group >= 0 && group < static_cast<int>(reader.Reads.size()) &&
+              reader.Reads[static_cast<std::size_t>(group)];
+    }
+    if (reads) reached.reading.push_back(at);
+  }
+  return reached;
 }
 
 // Adds the forms that are object terms.
@@ -288,7 +316,34 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   };
   std::vector<Judged> passing;
   bool exact = false;
-  for (const ToolTerms* row : state.reading) {
+  // A row passes only when the clause speaks one of its action or object
+  // terms, or one of its verbs' senses is near the clause's (Reader::
+  // SenseOf): past the first clause of a reading of many rows, only those
+  // rows are visited, in their order.
+  std::vector<int> reached;
+  const bool all_rows = state.reading.size() < kReachedRowsFrom || ++state.clausesRead < 2;
+  if (!all_rows) {
+    if (!state.rowsReached) state.rowsReached = std::make_unique<reading::RowsReached>(RowsReachedOf(reader, state.reading));
+    const reading::RowsReached& by = *state.rowsReached;
+    const auto add = [&reached](const std::vector<int>& rows) { reached.insert(reached.end(), rows.begin(), rows.end()); };
+    const auto add_term = [&](const std::unordered_map<std::string_view, std::vector<int>>& filed, const std::string& term) {
+      if (const auto found = filed.find(term); found != filed.end()) add(found->second);
+    };
+    for (const std::string& term : spokenActions) add_term(by.byAction, term);
+    for (const std::string& term : spokenObjects) add_term(by.byObject, term);
+    bool reading_senses = !senses.empty();
+    for (const int group : senses) {
+      if (const auto found = by.bySense.find(group); found != by.bySense.end()) add(found->second);
+      reading_senses = reading_senses && group >= 0 && group < static_cast<int>(reader.Reads.size()) &&
+                       reader.Reads[static_cast<std::size_t>(group)];
+    }
+    if (reading_senses) add(by.reading);
+    std::sort(reached.begin(), reached.end());
+    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  }
+  const std::size_t visits = all_rows ? state.reading.size() : reached.size();
+  for (std::size_t k = 0; k < visits; ++k) {
+    const ToolTerms* row = state.reading[all_rows ? k : static_cast<std::size_t>(reached[k])];
     const bool actHit = Meets(row->Does, spokenActions);
     const bool objHit = Meets(row->To, spokenObjects);
     if (specific && !actHit) continue;

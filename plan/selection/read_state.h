@@ -39,6 +39,16 @@ struct Candidate {
   bool sawObjects = false;
 };
 
+// The rows of a reading by the terms and verb senses that reach them, so
+// that each clause of a long turn visits only the rows its words or senses
+// could pass, not every row.
+struct RowsReached {
+  std::unordered_map<std::string_view, std::vector<int>> byAction;  // each action term's rows
+  std::unordered_map<std::string_view, std::vector<int>> byObject;  // each object term's rows
+  std::unordered_map<int, std::vector<int>> bySense;  // each sense group's rows, by their declared verbs
+  std::vector<int> reading;  // the rows whose declared verbs are all of reading senses
+};
+
 struct ReadState {
   explicit ReadState(const Selector::Reader& reader) : reader(reader) {}
 
@@ -52,6 +62,9 @@ struct ReadState {
   // What binding and supply ask of the turn whatever the tool, made when
   // the cascade first weighs a tool's arguments.
   std::unique_ptr<TurnFacts> facts;
+  // Made on the second clause of a reading of many rows.
+  std::unique_ptr<RowsReached> rowsReached;
+  int clausesRead = 0;
 
   std::vector<Candidate> candidates;  // in order of first admission
   // The place of each candidate by its row's name, kept while the clauses

@@ -265,6 +265,8 @@ class Reader final : public Vocabulary::WordReading {
                            const OrdinalSet& objectTerms, const OrdinalSet* lemmas, int& verb, bool& specific) const;
   static bool DeclaresObject(const ToolTerms& tool, std::string_view word);
   static std::vector<std::string> DeclaredVerbs(const ToolTerms& tool);
+  // The sense groups of the tool's declared verbs.
+  std::set<int> DeclaredSenses(const ToolTerms& tool) const;
   Nearness SenseOf(const ToolTerms& tool, const std::set<int>& senses) const;
   bool WritesIn(const ToolTerms& tool, const std::set<int>& senses) const { return SharesWrite(tool, senses); }
   int WriteCoverageOf(const ToolTerms& tool, const std::vector<std::string>& turn) const {

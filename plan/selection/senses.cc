@@ -147,13 +147,18 @@ const std::vector<int>& Selector::Reader::SenseGroupsOf(std::string_view verb) c
   return found != sense_groups_.end() ? found->second : kNone;
 }
 
-Selector::Reader::Nearness Selector::Reader::SenseOf(const ToolTerms& tool, const std::set<int>& senses) const {
-  if (senses.empty()) return Nearness::None;
+std::set<int> Selector::Reader::DeclaredSenses(const ToolTerms& tool) const {
   std::set<int> collected;
   for (const auto& term : tool.Does) {
     if (!DirectlyDeclared(tool.DoesAt, term)) continue;  // DeclaredVerbs, without the copies
     for (int g : SenseGroupsOf(term)) collected.insert(g);
   }
+  return collected;
+}
+
+Selector::Reader::Nearness Selector::Reader::SenseOf(const ToolTerms& tool, const std::set<int>& senses) const {
+  if (senses.empty()) return Nearness::None;
+  const std::set<int> collected = DeclaredSenses(tool);
   for (int g : collected) {
     if (senses.contains(g)) return Nearness::Group;
   }

@@ -19,6 +19,7 @@ namespace {
 
 using testing_support::EnglishReader;
 using testing_support::NamesOf;
+using testing_support::RowOf;
 using testing_support::RowsOf;
 
 Selection SelectAll(const std::vector<ToolTerms>& rows, const std::string& turn) {
@@ -65,6 +66,32 @@ TEST(PipelineTest, Answers) {
     EXPECT_EQ(answer.Rewrites, row.rewrites);
     EXPECT_EQ(answer.Question, row.question);
     EXPECT_EQ(answer.Sources.size(), answer.Arguments.size());
+  }
+}
+
+TEST(PipelineTest, ManyRowsNoClauseCanPassChangeNoReading) {
+  // A clause past the first of a reading of many rows visits only the rows
+  // its words or senses reach: rows no clause can pass change nothing, under
+  // each way a row passes (its action, its object, a sense group of its
+  // verb, a reading sense near the clause's).
+  const std::vector<ToolTerms> rows = RowsOf({"list_widgets|list|widget||", "delete_widgets|delete|widget||",
+                                              "check_gauges|check|gauge||", "frob_gizmos|frob|gizmo||"});
+  std::vector<ToolTerms> many = rows;
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    many.push_back(RowOf("twiddle_knob" + n + "|twiddle|knob" + n + "||"));
+  }
+  for (const char* turn : {"hello there. inspect everything", "hello there, inspect everything",
+                           "frob the gizmo and then inspect everything", "frob the gizmo, then show me everything",
+                           "frob the gizmo and delete the widgets", "frob the gizmo, then list them all",
+                           "frob the gizmo. check the widgets and the gauges", "frob the gizmo; the widgets"}) {
+    SCOPED_TRACE(turn);
+    const Selection few = SelectAll(rows, turn);
+    const Selection all = SelectAll(many, turn);
+    EXPECT_EQ(all.Tool, few.Tool);
+    EXPECT_EQ(all.Candidates, few.Candidates);
+    EXPECT_EQ(all.Confirm, few.Confirm);
+    EXPECT_EQ(all.Missing, few.Missing);
   }
 }
 
