@@ -869,7 +869,24 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       return known == 1;
     };
     const std::vector<int> free = free_references();
-    for (const reading::TurnFacts::Fallback& reference : facts.FallbackReferences()) {
+    // Only the one free reference, or a reference spoken of one of the
+    // tool's object words, can be taken: those are asked, in order.
+    const std::vector<reading::TurnFacts::Fallback>& fallbacks = facts.FallbackReferences();
+    std::vector<int> askable;
+    for (const std::string& word : tool.To) {
+      const std::vector<int>& of = facts.FallbacksOf(word);
+      askable.insert(askable.end(), of.begin(), of.end());
+    }
+    if (free.size() == 1) {
+      const auto place = std::lower_bound(fallbacks.begin(), fallbacks.end(), free.front(),
+                                          [](const reading::TurnFacts::Fallback& entry, int at) { return entry.at < at; });
+      if (place != fallbacks.end() && place->at == free.front())
+        askable.push_back(static_cast<int>(place - fallbacks.begin()));
+    }
+    std::sort(askable.begin(), askable.end());
+    askable.erase(std::unique(askable.begin(), askable.end()), askable.end());
+    for (const int place : askable) {
+      const reading::TurnFacts::Fallback& reference = fallbacks[static_cast<std::size_t>(place)];
       const int p = reference.at;
       if (claimed.contains(p)) continue;
       const bool take = (!reference.had_noun && free.size() == 1 && free.front() == p) || takes(reference.key);

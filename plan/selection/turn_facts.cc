@@ -443,4 +443,19 @@ const std::vector<TurnFacts::Fallback>& TurnFacts::FallbackReferences() {
   return fallbacks;
 }
 
+const std::vector<int>& TurnFacts::FallbacksOf(std::string_view noun) {
+  if (!fallbacks_by_noun_) {
+    auto& by_noun = fallbacks_by_noun_.emplace();
+    const std::vector<Fallback>& fallbacks = FallbackReferences();
+    for (int place = 0; place < static_cast<int>(fallbacks.size()); ++place) {
+      const int key = fallbacks[static_cast<std::size_t>(place)].key;
+      if (key < 0) continue;
+      for (const std::string& each : Nouns(key)) by_noun[each].push_back(place);
+    }
+  }
+  static const std::vector<int> none;
+  const auto found = fallbacks_by_noun_->find(noun);
+  return found == fallbacks_by_noun_->end() ? none : found->second;
+}
+
 }  // namespace kiv::reading

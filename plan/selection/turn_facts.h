@@ -330,6 +330,9 @@ class TurnFacts {
     bool had_noun;  // the nouns stand right before it
   };
   const std::vector<Fallback>& FallbackReferences();
+  // The places in FallbackReferences of the entries spoken of each noun, in
+  // order: a tool asks only of those of its object words.
+  const std::vector<int>& FallbacksOf(std::string_view noun);
 
   // Flags of the positions one call has claimed, all clear between calls.
   std::vector<char>& Claimed() { return claimed_at_; }
@@ -373,6 +376,7 @@ class TurnFacts {
   std::vector<signed char> fragments_;
   std::optional<std::vector<int>> free_references_;
   std::optional<std::vector<Fallback>> fallbacks_;
+  std::optional<std::unordered_map<std::string_view, std::vector<int>, WordHash, std::equal_to<>>> fallbacks_by_noun_;
   std::optional<Scans> scans_;
   // By text, those whose value may be any parameter's, then those whose
   // value is a bare word: text t's of kind k from undeferred_from_[k][t].

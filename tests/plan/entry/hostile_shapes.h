@@ -338,6 +338,22 @@ inline std::string OpenerWords(std::size_t bytes) {
   return WithVocabulary(R"(\"openers\":[)" + VocabularyWords(0, bytes / 10) + "]", words + "send invoice i9");
 }
 
+// Many tools, each named by two words of its own, and a prompt of as many
+// sentences, each asking for one of them: each clause may be weighed
+// against every tool.
+inline std::string SentencesTimesTools(std::size_t bytes) {
+  std::string tools, names, words;
+  for (std::size_t i = 0; tools.size() + names.size() + words.size() < bytes; ++i) {
+    const std::string action = Word(2 * i, 5), object = Word(2 * i + 1, 6), name = action + "_" + object;
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":[")" + action +
+             R"(_id"]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    words += action + " the " + object + " " + std::to_string(i) + ". ";
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","prompt":")" + words + "\"}";
+}
+
 // Date parameters, and a prompt of dates none of them is named before.
 inline std::string DatesTimesParameters(std::size_t bytes) {
   return ParametersAndPrompt(
@@ -469,6 +485,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"tools_x_plain_values", hostile::ToolsTimesPlainValues},
     {"tools_x_bare_values", hostile::ToolsTimesBareValues},
     {"write_tools_x_calculation_words", hostile::WriteToolsTimesCalculationWords},
+    {"sentences_x_tools", hostile::SentencesTimesTools},
     {"tools_x_parameters_sharing_a_word", hostile::ToolsTimesParametersSharingAWord},
     {"calculation_over_many_tools", hostile::CalculationOverManyTools},
     {"kin_groups", hostile::KinGroups},
