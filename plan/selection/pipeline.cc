@@ -11,6 +11,7 @@
 #include "plan/selection/parsed.h"
 #include "plan/selection/question.h"
 #include "plan/selection/table_view.h"
+#include "plan/selection/turn_facts.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 
@@ -433,12 +434,14 @@ std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::s
   const bool words_loose =
       !std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; }) && open <= kMostOpenWords;
 
+  // One set of the turn's facts serves every tool.
+  reading::TurnFacts facts(*this, turn, parsed.ActionTerms(), parsed.ObjectTerms(), &parsed.Marks);
   for (std::size_t t = 0; t < tools.size(); ++t) {
     if (!read(tools[t])) continue;
     OrdinalMap<std::string>& values = each[t].values;
     std::vector<std::string>& loose = each[t].loose;
     std::set<int> claimed;
-    Supply(*tools[t], turn, parsed.ActionTerms(), parsed.ObjectTerms(), claimed, &parsed.Marks, &values);
+    Supply(*tools[t], facts, claimed, &values);
     for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
       const std::string& token = turn[static_cast<std::size_t>(i)];
       if (!claimed.contains(i) && (IsReference(token) || IsDate(token) || IsSpan(token))) {
