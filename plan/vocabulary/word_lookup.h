@@ -36,6 +36,8 @@ class WordLookup {
   bool empty() const { return ordered_.empty(); }
   // Exact (ordinal) membership.
   bool Contains(std::string_view word) const { return held_.contains(word); }
+  // The words in their order.
+  const std::vector<std::string>& Words() const { return ordered_; }
 
   std::vector<std::string>::const_iterator begin() const { return ordered_.begin(); }
   std::vector<std::string>::const_iterator end() const { return ordered_.end(); }
@@ -53,26 +55,25 @@ class HashedWords {
  public:
   HashedWords() = default;
   HashedWords(std::vector<std::string> words)  // NOLINT: made from a list implicitly
-      : ordered_(std::move(words)), held_(ordered_.begin(), ordered_.end()) {}
+      : lookup_(std::move(words)) {}
 
-  operator const std::vector<std::string>&() const { return ordered_; }  // NOLINT
+  operator const std::vector<std::string>&() const { return lookup_.Words(); }  // NOLINT
   // Exact (ordinal) membership.
-  bool contains(std::string_view word) const { return held_.contains(word); }
+  bool contains(std::string_view word) const { return lookup_.Contains(word); }
 
-  std::size_t size() const { return ordered_.size(); }
-  bool empty() const { return ordered_.empty(); }
-  const std::string& operator[](std::size_t i) const { return ordered_[i]; }
-  const std::string& front() const { return ordered_.front(); }
-  const std::string& back() const { return ordered_.back(); }
-  std::vector<std::string>::const_iterator begin() const { return ordered_.begin(); }
-  std::vector<std::string>::const_iterator end() const { return ordered_.end(); }
+  std::size_t size() const { return lookup_.size(); }
+  bool empty() const { return lookup_.empty(); }
+  const std::string& operator[](std::size_t i) const { return lookup_.Words()[i]; }
+  const std::string& front() const { return lookup_.Words().front(); }
+  const std::string& back() const { return lookup_.Words().back(); }
+  std::vector<std::string>::const_iterator begin() const { return lookup_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return lookup_.end(); }
   friend bool operator==(const HashedWords& list, const std::vector<std::string>& words) {
-    return list.ordered_ == words;
+    return list.lookup_.Words() == words;
   }
 
  private:
-  std::vector<std::string> ordered_;
-  TextHashSet held_;
+  WordLookup lookup_;
 };
 
 }  // namespace kiv
