@@ -119,6 +119,21 @@ class Reading {
     // blanks, joined by one blank, for readings that told no white space of
     // the text from another.
     mutable std::unordered_map<std::string, std::pair<const std::string*, const Selection*>> Spaced;
+
+    // The replies to a pending answer read so far, by their text: a turn's
+    // first piece is read as a reply, and the whole prompt again, most
+    // often the same text. A reply depends on the text, the pending answer
+    // (held, so that its address names it while the turn lasts) and the
+    // context's pending turn and offered values, kept with it.
+    struct ReplyRead {
+      std::shared_ptr<const Selection> Pending;
+      std::string PendingTurn;
+      std::vector<std::string> Offered;
+      std::string OfferedFor;
+      std::string OfferedTool;
+      std::optional<Selection> Reply;
+    };
+    mutable std::unordered_multimap<std::string, ReplyRead> Replies;
   };
 
   // ---- Records ----
@@ -205,6 +220,8 @@ class Reading {
   static bool Anew(const Selection& fresh, const Selection& pending);
   std::optional<Selection> Reply(const Turn& turn, std::string_view utterance, const Selection& pending,
                                  const SessionContext& context) const;
+  std::optional<Selection> ReplyOnce(const Turn& turn, std::string_view utterance, const Selection& pending,
+                                     const SessionContext& context) const;
   std::vector<std::string> Given(std::string_view utterance, const std::vector<std::string>& loose) const;
   std::string Picked(std::string_view utterance, const std::vector<std::string>& offered) const;
   std::string Named(std::string_view utterance, const std::vector<std::string>& offered) const;

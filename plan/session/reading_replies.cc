@@ -121,6 +121,23 @@ bool Reading::Anew(const Selection& fresh, const Selection& pending) {
 
 std::optional<Selection> Reading::Reply(const Turn& turn, std::string_view utterance, const Selection& pending,
                                         const SessionContext& context) const {
+  if (context.Pending.get() != &pending) return ReplyOnce(turn, utterance, pending, context);
+  const std::string text(utterance);
+  const auto [first, last] = turn.Replies.equal_range(text);
+  for (auto it = first; it != last; ++it) {
+    const Turn::ReplyRead& read = it->second;
+    if (read.Pending.get() == &pending && read.PendingTurn == context.PendingTurn && read.Offered == context.Offered &&
+        read.OfferedFor == context.OfferedFor && read.OfferedTool == context.OfferedTool)
+      return read.Reply;
+  }
+  std::optional<Selection> reply = ReplyOnce(turn, utterance, pending, context);
+  turn.Replies.emplace(text, Turn::ReplyRead{context.Pending, context.PendingTurn, context.Offered,
+                                             context.OfferedFor, context.OfferedTool, reply});
+  return reply;
+}
+
+std::optional<Selection> Reading::ReplyOnce(const Turn& turn, std::string_view utterance, const Selection& pending,
+                                            const SessionContext& context) const {
   if (pending.Candidates.size() > 1) {
     std::vector<std::string> choices;
     for (const std::string& candidate : pending.Candidates)

@@ -427,18 +427,36 @@ inline std::string PendingCandidates(std::size_t bytes) {
          R"(]}},"prompt":"t_)" + Word(0, 6) + R"( please"})";
 }
 
-// A pending answer missing many parameters, and a reply of a value for
-// each: every loose value is judged where the reply first types it.
-inline std::string PendingReplyValues(std::size_t bytes) {
-  std::size_t count = 0;
+// A pending answer missing the parameters p0 to p<count - 1> of
+// "send_invoice", and a reply of a value for each, v0 to v<count - 1>.
+inline std::string PendingMissing(std::size_t count) {
   std::string missing, words;
-  for (; 2 * (missing.size() + words.size()) < bytes; ++count) {
-    missing += (missing.empty() ? "\"" : ",\"") + Numbered("p", count) + "\"";
-    words += (words.empty() ? "" : " ") + Numbered("v", count);
+  for (std::size_t i = 0; i < count; ++i) {
+    missing += (missing.empty() ? "\"" : ",\"") + Numbered("p", i) + "\"";
+    words += (words.empty() ? "" : " ") + Numbered("v", i);
   }
   return Request(Catalogue(Parameters("p", count)),
                  R"(,"context":{"pending":{"tool":"send_invoice","missing":[)" + missing + R"(]}},"prompt":")" +
                      words + "\"");
+}
+
+// A pending answer missing many parameters, and a reply of a value for
+// each: every loose value is judged where the reply first types it.
+inline std::string PendingReplyValues(std::size_t bytes) {
+  std::size_t count = 0;
+  for (std::size_t listed = 0; 2 * listed < bytes; ++count)
+    listed += (count == 0 ? 2 : 4) + 2 * Numbered("p", count).size();
+  return PendingMissing(count);
+}
+
+// The same grown until the whole request reaches the size: the catalogue
+// lists each parameter once more, so this reply is a quarter longer than
+// the one above at the same size.
+inline std::string PendingMissingValues(std::size_t bytes) {
+  std::size_t count = 0;
+  for (std::size_t size = PendingMissing(0).size(); size < bytes; ++count)
+    size += 7 + 3 * Numbered("p", count).size();
+  return PendingMissing(count);
 }
 
 // Half the request context values, half instructions that each miss a
@@ -495,6 +513,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"pending_reply_values", hostile::PendingReplyValues},
     {"egress_words", hostile::EgressWords},
     {"pending_candidates", hostile::PendingCandidates},
+    {"pending_missing_values", hostile::PendingMissingValues},
 };
 
 }  // namespace kiv::testing
