@@ -420,19 +420,26 @@ std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::s
     if (!word.empty()) words.emplace_back(word);
     start = end + 1;
   }
+  // Which words are grammar or tool words is asked only of a reply with
+  // few enough open words to be a value: a long reply stops counting them
+  // once it has too many.
+  std::vector<std::string> folded;
   std::vector<bool> grammar;
   std::size_t open = 0;
-  for (const std::string& word : words) {
-    const std::string folded = Folded(word);
-    const bool closed = IsClosedClass(folded);
-    if (!closed) ++open;
-    grammar.push_back(closed || In(Openers, folded) || In(Light, folded) || In(Selector::Ordinals, folded) ||
-                      In(LabelWords, folded) || reading::NamesTerm(*this, folded, parsed.ActionTerms()) ||
-                      reading::NamesTerm(*this, folded, parsed.ObjectTerms()) ||
-                      reading::NamesTerm(*this, folded, parsed.ParameterWords()));
+  for (std::size_t i = 0; i < words.size() && open <= kMostOpenWords; ++i) {
+    folded.push_back(Folded(words[i]));
+    grammar.push_back(IsClosedClass(folded.back()));
+    if (!grammar.back()) ++open;
   }
-  const bool words_loose =
-      !std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; }) && open <= kMostOpenWords;
+  const bool few_open = open <= kMostOpenWords;
+  for (std::size_t i = 0; few_open && i < words.size(); ++i) {
+    const std::string& word = folded[i];
+    grammar[i] = grammar[i] || In(Openers, word) || In(Light, word) || In(Selector::Ordinals, word) ||
+                 In(LabelWords, word) || reading::NamesTerm(*this, word, parsed.ActionTerms()) ||
+                 reading::NamesTerm(*this, word, parsed.ObjectTerms()) ||
+                 reading::NamesTerm(*this, word, parsed.ParameterWords());
+  }
+  const bool words_loose = few_open && !std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; });
 
   // One set of the turn's facts serves every tool.
   reading::TurnFacts facts(*this, turn, parsed.ActionTerms(), parsed.ObjectTerms(), &parsed.Marks);

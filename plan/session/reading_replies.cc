@@ -289,12 +289,6 @@ std::optional<Selection> Reading::ReplyOnce(const Turn& turn, std::string_view u
 }
 
 std::vector<std::string> Reading::Given(std::string_view utterance, const std::vector<std::string>& loose) const {
-  const std::vector<std::string> tokens = Tokens(utterance);
-  bool negated = false;
-  for (std::size_t i = 0; i < tokens.size() && !negated; ++i)
-    negated = Selector::Negative(tokens[i]) ||
-              (Selector::In(Selector::NegatedAuxiliaries, tokens[i]) && i + 1 < tokens.size() &&
-               tokens[i + 1] == "t");
   std::vector<std::string> typed;
   for (const std::string& part : Parts(utterance)) typed.push_back(Trimmed(part));
   // Where each part is first typed: a reply may give thousands of values.
@@ -314,8 +308,14 @@ std::vector<std::string> Reading::Given(std::string_view utterance, const std::v
     shaped = shaped || Shaped(value);
     kept.push_back(value);
   }
-  if (!negated || shaped) return kept;
-  return {};
+  // A negated reply gives no values, unless one of them is shaped as one.
+  if (shaped) return kept;
+  const std::vector<std::string> tokens = Tokens(utterance);
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (Selector::Negative(tokens[i]) ||
+        (Selector::In(Selector::NegatedAuxiliaries, tokens[i]) && i + 1 < tokens.size() && tokens[i + 1] == "t"))
+      return {};
+  return kept;
 }
 
 std::string Reading::Picked(std::string_view utterance, const std::vector<std::string>& offered) const {
