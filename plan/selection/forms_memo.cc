@@ -75,7 +75,14 @@ FormsMemo* FormsMemo::For(const Selector::Reader& reader) {
 FormsMemo::Entry& FormsMemo::EntryOf(std::string_view word) {
   if (outer_ != nullptr) return outer_->EntryOf(word);
   if (words_ == nullptr) words_ = std::make_unique<Words>();
-  return words_->Of(word);
+  if (word.empty()) return words_->Of(word);
+  const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
+  Recent& recent = recent_[(word.size() + byte(word.front()) + 3 * byte(word.back())) % recent_.size()];
+  if (recent.entry == nullptr || recent.word != word) {
+    Entry& entry = words_->Of(word);
+    recent = {entry.word, &entry};
+  }
+  return *recent.entry;
 }
 
 const std::vector<FormsMemo::Entry*>& FormsMemo::EntriesOf(const std::vector<std::string>& tokens) {

@@ -359,6 +359,14 @@ class FormsMemo {
   FormsMemo* previous_;  // the memo in force before this one (another reader's), restored at the end
 
   std::unique_ptr<Words> words_;
+  // The entries of the words asked about last, by a cheap mark of the word:
+  // the tests of one place ask about the same few neighbouring words one
+  // after another, and a word found here costs no hashing.
+  struct Recent {
+    std::string_view word;  // the entry's own copy
+    Entry* entry = nullptr;
+  };
+  std::array<Recent, 8> recent_{};
   std::size_t added_ = 0;  // words this reading added to the reader's cache
   std::vector<Entry*> token_entries_;
   NameSegments segments_;
