@@ -43,10 +43,24 @@ struct WordKin {
   OrdinalSet candidates;
   bool slip_reading = false;
   std::vector<std::string> joins;
+  // What the word is, asked at every place it stands and of both pairs it
+  // is part of: -1 until asked.
+  signed char closed = -1;      // a function word
+  signed char opener = -1;      // opens a request ("please", "can you")
+  signed char value_head = -1;  // some form heads a value
+  signed char verbal = -1;
+  signed char declared = -1;    // some form is a declared term
+};
+
+// Whether a pair joined ("invoice" "number") is a declared term's form.
+struct JoinedKin {
+  std::string_view word;
+  signed char declared = -1;
 };
 
 struct KinReadings {
   reading::ItemsByWord<WordKin> words;  // in blocks: a long turn brings many words
+  reading::ItemsByWord<JoinedKin> joined;
   // A kin group holds a word only when one of its words shares a form with
   // it. Once many words are read the forms of every kin word are gathered,
   // and a word none of whose forms is among them has no kin targets.
@@ -84,6 +98,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
           ? std::static_pointer_cast<KinReadings>(memo->KeptFor(std::move(keptFor), [] { return std::make_shared<KinReadings>(); }))
           : std::make_shared<KinReadings>();
   reading::ItemsByWord<WordKin>& word_readings = kin->words;
+  const Tokens* tokens_read = nullptr;  // the clause being read
   // Initials are lower-case letters, one byte each: by its first letter, the
   // lengths of the declared terms a run of initials could spell.
   std::array<std::uint8_t, 26> initials_lengths{};
@@ -112,8 +127,41 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
                        [&](const std::string& form) { return kin->kin_forms.contains(form); });
   };
 
+  // What each word is, kept with the word: the tests below ask it at every
+  // place the word stands, and of both pairs it is part of.
+  const auto known = [](signed char& kept, const auto& ask) {
+    if (kept < 0) kept = ask() ? 1 : 0;
+    return kept == 1;
+  };
+  const auto facts = [&](const std::string& word) -> WordKin& { return word_readings.Of(word); };
+  const auto closed = [&](const std::string& word) {
+    return known(facts(word).closed, [&] { return IsClosedClass(word); });
+  };
+  const auto opener = [&](const std::string& word) {
+    return known(facts(word).opener, [&] { return reading::In(Openers, word); });
+  };
+  const auto value_head = [&](const std::string& word) {
+    return known(facts(word).value_head, [&] { return heads_value.Names(word); });
+  };
+  const auto names = [&](const std::string& word) {
+    return known(facts(word).declared, [&] { return names_declared.Names(word); });
+  };
+  // Reader::Apart, with what is known of each word.
+  const auto apart = [&](std::size_t at) {
+    if (at + 1 >= tokens_read->size()) return false;
+    const std::string& first = (*tokens_read)[at];
+    const std::string& second = (*tokens_read)[at + 1];
+    const auto part = [&](const std::string& word) { return !closed(word) && !opener(word); };
+    return Apart(
+        first, second, names_declared, [&] { return part(first) && part(second) && !value_head(first); },
+        [&](const std::string& joined) {
+          return known(kin->joined.Of(joined).declared, [&] { return names_term(joined, declared); });
+        });
+  };
+
   for (Clause& clause : clauses) {
     Tokens& tokens = clause.Tokens;
+    tokens_read = &tokens;
     std::size_t real = 0;
     while (real < tokens.size() && (reading::In(Openers, tokens[real]) || tokens[real] == "please")) ++real;
 
@@ -176,8 +224,8 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
 
     // Initials: "purchase order" for a declared "po".
     const auto initial_part = [&](const std::string& token) {
-      return token.size() >= 2 && IsLowerAsciiWord(token) && !IsClosedClass(token) && !IsMarked(token) &&
-             !IsLabel(token) && !names_declared.Names(token);
+      return token.size() >= 2 && IsLowerAsciiWord(token) && !closed(token) && !IsMarked(token) && !IsLabel(token) &&
+             !names(token);
     };
     // Whether each token may be part of initials, asked once per token
     // rather than once per run that holds it, and kept in step as runs are
@@ -210,16 +258,17 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     bool content_seen = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const std::string t = tokens[i];
-      if (IsClosedClass(t) || IsMarked(t) || IsLabel(t) || reading::In(Openers, t)) continue;
-      if (i > 0 && heads_value.Names(tokens[i - 1])) {
+      if (closed(t) || IsMarked(t) || IsLabel(t) || opener(t)) continue;
+      if (i > 0 && value_head(tokens[i - 1])) {
         content_seen = true;  // a value, not a term
         continue;
       }
-      const bool leading = !content_seen && Verbal(t);
+      const bool leading = !content_seen && known(facts(t).verbal, [&] { return Verbal(t); });
       content_seen = true;
       if (!leading) {
-        const std::string rejoined = Rejoined(tokens, static_cast<int>(i), names_declared, valueHeads);
-        if (!rejoined.empty()) {
+        // As Rejoined reads it: split here, and at neither neighbour.
+        if (apart(i) && (i == 0 || !apart(i - 1)) && !apart(i + 1)) {
+          const std::string rejoined = t + tokens[i + 1];
           if (readSlips) {
             const std::string typed = Concat({t, " ", tokens[i + 1]});
             tokens[i] = rejoined;
@@ -230,13 +279,13 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
           kinship.UnreadSlip = true;
         }
       }
-      if (leading || names_declared.Names(t)) continue;
+      if (leading || names(t)) continue;
 
-      WordKin& read = word_readings.Of(t);
+      WordKin& read = facts(t);
       if (!read.made) {
         read.made = true;
         if (may_have_kin(t)) read.candidates = KinTargets(t, declared);
-        read.slip_reading = read.candidates.empty() && !heads_value.Names(t);
+        read.slip_reading = read.candidates.empty() && !value_head(t);
         if (read.slip_reading) {
           read.candidates = Respelt(t, declared, notSlips, verbs, slip_index_for());
           read.joins = Unjoined(t, compounds, declared, notSlips, verbs);

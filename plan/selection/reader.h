@@ -39,6 +39,7 @@
 #include "plan/vocabulary/term_table.h"
 #include "plan/vocabulary/word_lookup.h"
 #include "plan/vocabulary/word_reading.h"
+#include "plan/support/function_ref.h"
 #include "plan/support/text.h"
 
 namespace kiv::reading {
@@ -474,6 +475,14 @@ class Reader final : public Vocabulary::WordReading {
              const OrdinalSet& valueHeads) const;
   std::string Rejoined(const std::vector<std::string>& tokens, int at, reading::ByFirstLetter& declared,
                        const OrdinalSet& valueHeads) const;
+  // Apart of the pair `first`, `second`, for a caller that keeps what it
+  // learns of each word: `parts` tells whether both may be parts (neither a
+  // function word nor an opener) and the first names no value head;
+  // `joinedNames` whether some form of the joined word is in declared. Each
+  // is asked only when the pair's letters and the joined word's first letter
+  // leave the answer open.
+  bool Apart(const std::string& first, const std::string& second, reading::ByFirstLetter& declared,
+             FunctionRef<bool()> parts, FunctionRef<bool(const std::string&)> joinedNames) const;
 
   // ---- English rewrites (kindred.cc, english_idioms.cc, filed.cc) ----
   // Each rewrite works in place on a clause's tokens and appends one line

@@ -170,22 +170,27 @@ bool Reader::Apart(const std::vector<std::string>& tokens, int at, const Ordinal
 bool Reader::Apart(const std::vector<std::string>& tokens, int at, reading::ByFirstLetter& declared,
                    const OrdinalSet& valueHeads) const {
   if (at < 0 || static_cast<std::size_t>(at) + 1 >= tokens.size()) return false;
-  const auto letters = [](const std::string& token) { return token.size() >= kPartFrom && AllLetters(token); };
   const auto part = [this](const std::string& token) { return !IsClosedClass(token) && !reading::In(Openers, token); };
   const std::string& first = tokens[static_cast<std::size_t>(at)];
   const std::string& second = tokens[static_cast<std::size_t>(at) + 1];
+  const auto parts = [&] { return part(first) && part(second) && !reading::NamesTerm(*this, first, valueHeads); };
+  const auto joined_names = [&](const std::string& joined) { return reading::NamesTerm(*this, joined, declared.Terms()); };
+  return Apart(first, second, declared, parts, joined_names);
+}
+
+bool Reader::Apart(const std::string& first, const std::string& second, reading::ByFirstLetter& declared,
+                   FunctionRef<bool()> parts, FunctionRef<bool(const std::string&)> joinedNames) const {
+  const auto letters = [](const std::string& token) { return token.size() >= kPartFrom && AllLetters(token); };
   if (!letters(first) || !letters(second) || first.size() + second.size() <= kJoinedOver) return false;
   // Every pair of neighbours in a turn is asked about, and nearly every pair
   // is told by the joined word's first letter; the tests of each word come
-  // after, and the joined word's forms are made only when still needed. They
-  // are kept in the memo: a long turn is read more than once (as typed, as a
-  // noun phrase, its parts again), and each reading asks of every pair.
+  // after, and the joined word's forms are made only when still needed.
   const std::string joined = first + second;
   const std::optional<bool> told = declared.Told(joined);
   if (told.has_value() && !*told) return false;
-  if (!part(first) || !part(second) || reading::NamesTerm(*this, first, valueHeads)) return false;
+  if (!parts()) return false;
   if (told.has_value()) return true;
-  return reading::NamesTerm(*this, joined, declared.Terms());
+  return joinedNames(joined);
 }
 
 std::string Reader::Rejoined(const std::vector<std::string>& tokens, int at, const OrdinalSet& declared,
