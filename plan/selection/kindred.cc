@@ -98,7 +98,6 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
           ? std::static_pointer_cast<KinReadings>(memo->KeptFor(std::move(keptFor), [] { return std::make_shared<KinReadings>(); }))
           : std::make_shared<KinReadings>();
   reading::ItemsByWord<WordKin>& word_readings = kin->words;
-  const Tokens* tokens_read = nullptr;  // the clause being read
   // Initials are lower-case letters, one byte each: by its first letter, the
   // lengths of the declared terms a run of initials could spell.
   std::array<std::uint8_t, 26> initials_lengths{};
@@ -133,35 +132,18 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
     if (kept < 0) kept = ask() ? 1 : 0;
     return kept == 1;
   };
-  const auto facts = [&](const std::string& word) -> WordKin& { return word_readings.Of(word); };
-  const auto closed = [&](const std::string& word) {
-    return known(facts(word).closed, [&] { return IsClosedClass(word); });
+  const auto closed = [&](WordKin& word) { return known(word.closed, [&] { return IsClosedClass(word.word); }); };
+  const auto opener = [&](WordKin& word) { return known(word.opener, [&] { return reading::In(Openers, word.word); }); };
+  const auto value_head = [&](WordKin& word) {
+    return known(word.value_head, [&] { return heads_value.Names(word.word); });
   };
-  const auto opener = [&](const std::string& word) {
-    return known(facts(word).opener, [&] { return reading::In(Openers, word); });
+  const auto names = [&](WordKin& word) {
+    return known(word.declared, [&] { return names_declared.Names(word.word); });
   };
-  const auto value_head = [&](const std::string& word) {
-    return known(facts(word).value_head, [&] { return heads_value.Names(word); });
-  };
-  const auto names = [&](const std::string& word) {
-    return known(facts(word).declared, [&] { return names_declared.Names(word); });
-  };
-  // Reader::Apart, with what is known of each word.
-  const auto apart = [&](std::size_t at) {
-    if (at + 1 >= tokens_read->size()) return false;
-    const std::string& first = (*tokens_read)[at];
-    const std::string& second = (*tokens_read)[at + 1];
-    const auto part = [&](const std::string& word) { return !closed(word) && !opener(word); };
-    return Apart(
-        first, second, names_declared, [&] { return part(first) && part(second) && !value_head(first); },
-        [&](const std::string& joined) {
-          return known(kin->joined.Of(joined).declared, [&] { return names_term(joined, declared); });
-        });
-  };
+  const auto verbal = [&](WordKin& word) { return known(word.verbal, [&] { return Verbal(word.word); }); };
 
   for (Clause& clause : clauses) {
     Tokens& tokens = clause.Tokens;
-    tokens_read = &tokens;
     std::size_t real = 0;
     while (real < tokens.size() && (reading::In(Openers, tokens[real]) || tokens[real] == "please")) ++real;
 
@@ -224,8 +206,9 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
 
     // Initials: "purchase order" for a declared "po".
     const auto initial_part = [&](const std::string& token) {
-      return token.size() >= 2 && IsLowerAsciiWord(token) && !closed(token) && !IsMarked(token) && !IsLabel(token) &&
-             !names(token);
+      if (token.size() < 2 || !IsLowerAsciiWord(token) || IsMarked(token) || IsLabel(token)) return false;
+      WordKin& word = word_readings.Of(token);
+      return !closed(word) && !names(word);
     };
     // Whether each token may be part of initials, asked once per token
     // rather than once per run that holds it, and kept in step as runs are
@@ -254,16 +237,34 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       }
     }
 
-    // Word by word.
+    // Word by word. Each place's word is looked up once and kept by place,
+    // in step as words are replaced.
+    std::vector<WordKin*> kin_at(tokens.size(), nullptr);
+    const auto word_at = [&](std::size_t at) -> WordKin& {
+      if (kin_at[at] == nullptr) kin_at[at] = &word_readings.Of(tokens[at]);
+      return *kin_at[at];
+    };
+    // Reader::Apart, with what is known of each word.
+    const auto apart = [&](std::size_t at) {
+      if (at + 1 >= tokens.size()) return false;
+      const auto part = [&](WordKin& word) { return !closed(word) && !opener(word); };
+      return Apart(
+          tokens[at], tokens[at + 1], names_declared,
+          [&] { return part(word_at(at)) && part(word_at(at + 1)) && !value_head(word_at(at)); },
+          [&](const std::string& joined) {
+            return known(kin->joined.Of(joined).declared, [&] { return names_term(joined, declared); });
+          });
+    };
     bool content_seen = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const std::string t = tokens[i];
-      if (closed(t) || IsMarked(t) || IsLabel(t) || opener(t)) continue;
-      if (i > 0 && value_head(tokens[i - 1])) {
+      WordKin& read = word_at(i);
+      if (closed(read) || IsMarked(t) || IsLabel(t) || opener(read)) continue;
+      if (i > 0 && value_head(word_at(i - 1))) {
         content_seen = true;  // a value, not a term
         continue;
       }
-      const bool leading = !content_seen && known(facts(t).verbal, [&] { return Verbal(t); });
+      const bool leading = !content_seen && verbal(read);
       content_seen = true;
       if (!leading) {
         // As Rejoined reads it: split here, and at neither neighbour.
@@ -273,19 +274,20 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
             const std::string typed = Concat({t, " ", tokens[i + 1]});
             tokens[i] = rejoined;
             tokens.erase(tokens.begin() + static_cast<long>(i) + 1);
+            kin_at[i] = nullptr;
+            kin_at.erase(kin_at.begin() + static_cast<long>(i) + 1);
             slip(typed, rejoined);
             continue;
           }
           kinship.UnreadSlip = true;
         }
       }
-      if (leading || names(t)) continue;
+      if (leading || names(read)) continue;
 
-      WordKin& read = facts(t);
       if (!read.made) {
         read.made = true;
         if (may_have_kin(t)) read.candidates = KinTargets(t, declared);
-        read.slip_reading = read.candidates.empty() && !value_head(t);
+        read.slip_reading = read.candidates.empty() && !value_head(read);
         if (read.slip_reading) {
           read.candidates = Respelt(t, declared, notSlips, verbs, slip_index_for());
           read.joins = Unjoined(t, compounds, declared, notSlips, verbs);
@@ -304,6 +306,8 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
         const std::size_t blank = join.find(' ');
         tokens[i] = join.substr(0, blank);
         tokens.insert(tokens.begin() + static_cast<long>(i) + 1, join.substr(blank + 1));
+        kin_at[i] = nullptr;
+        kin_at.insert(kin_at.begin() + static_cast<long>(i) + 1, nullptr);
         slip(t, join);
         ++i;  // past the inserted word
         continue;
@@ -316,6 +320,7 @@ Reader::Kinship Reader::Kindred(std::vector<Clause>& clauses, const OrdinalSet& 
       const std::string replacement = KinWritten(t, *candidates.begin());
       if (slip_reading && replacement == t) continue;
       tokens[i] = replacement;
+      kin_at[i] = nullptr;
       if (slip_reading) {
         slip(t, replacement);
       } else {
