@@ -165,6 +165,9 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   for (int i = 0; i < n; ++i) {
     const bool counts =
         i <= firstObject && !determined[static_cast<std::size_t>(i)] && (!named || i != firstObject);
+    // Most words of a long clause name neither: told by the memo's kept
+    // answer, with no walk of their forms.
+    if (!memo.Names(entry(i), objectTerms) && !(counts && memo.Names(entry(i), actionTerms))) continue;
     const bool asked =
         i >= 2 && In(Selector::Auxiliaries, token(i - 2)) && In(Selector::Pronouns, token(i - 1));
     const bool referred = i >= 1 && i + 1 < n && (token(i + 1) == "it" || token(i + 1) == "them");
@@ -184,12 +187,16 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   OrdinalSet compoundWords;
   for (int i = 0; i < n; ++i) {
     if (closedAt(i) || Valued(token(i))) continue;
-    if (i + 1 >= n || closedAt(i + 1) || Valued(token(i + 1))) AddObjectForms(memo.Of(entry(i)), objectTerms, compoundWords);
+    if ((i + 1 >= n || closedAt(i + 1) || Valued(token(i + 1))) && memo.Names(entry(i), objectTerms)) {
+      AddObjectForms(memo.Of(entry(i)), objectTerms, compoundWords);
+    }
   }
   // Head words: the object words of the clause's head.
   OrdinalSet headWords;
   const int head = reader.Head(tokens, &objectTerms, &actionTerms, &state.joiners);
-  for (int i = 0; i < head && i < n; ++i) AddObjectForms(memo.Of(entry(i)), objectTerms, headWords);
+  for (int i = 0; i < head && i < n; ++i) {
+    if (memo.Names(entry(i), objectTerms)) AddObjectForms(memo.Of(entry(i)), objectTerms, headWords);
+  }
 
   int verbAt = -1;
   bool specific = false;
