@@ -325,6 +325,9 @@ class Reading {
   // ---- Words ----
   // The tokens of all clauses of the text, in order.
   static std::vector<std::string> Tokens(std::string_view text);
+  // The first of them that is no opening word, or empty: found from the
+  // head of a long text, not the whole.
+  std::string Opening(std::string_view text) const;
   // The word trimmed of the trim characters and folded.
   static std::string Bare(std::string_view word);
   // The reader's forms of the word, from the forms memo in force when there

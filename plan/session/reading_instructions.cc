@@ -62,13 +62,7 @@ std::vector<Reading::Instruction> Reading::Instructions(const Turn& turn, const 
     }
     if (r->IsNone()) continue;
     if (!r->Verbal && !Asks(t) && t == piece.Text) continue;
-    bool subordinate = false;
-    for (const std::string& token : Tokens(piece.Text)) {
-      if (openings_.contains(token)) continue;
-      subordinate = Selector::In(Selector::Subordinators, token);
-      break;
-    }
-    if (subordinate) continue;
+    if (Selector::In(Selector::Subordinators, Opening(piece.Text))) continue;
 
     instruction.Kept = true;
     instruction.Text = t;

@@ -66,12 +66,10 @@ std::string Reading::Named(std::string_view text, const Turn& turn, std::string_
 }
 
 std::optional<std::string> Reading::VerbOf(std::string_view text, const OrdinalSet& actions) const {
-  for (const std::string& token : Tokens(text)) {
-    if (openings_.contains(token)) continue;
-    if (std::ranges::find(Askers, token) != Askers.end()) return host_->ReadingVerb();
-    if (HasFormIn(token, actions) || reader_->Verbal(token)) return token;
-    return std::nullopt;
-  }
+  const std::string token = Opening(text);
+  if (token.empty()) return std::nullopt;
+  if (std::ranges::find(Askers, token) != Askers.end()) return host_->ReadingVerb();
+  if (HasFormIn(token, actions) || reader_->Verbal(token)) return token;
   return std::nullopt;
 }
 

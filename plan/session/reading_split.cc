@@ -100,6 +100,25 @@ std::vector<std::string> Reading::Tokens(std::string_view text) {
   return tokens;
 }
 
+std::string Reading::Opening(std::string_view text) const {
+  // The tokeniser reads left to right, and a word it has read changes no
+  // token before the last one: a head of the text cut after a blank gives
+  // the text's own tokens but for its last. Asides are taken out of the
+  // whole text first, so a text with one is read whole.
+  const bool asides = text.find('(') != std::string_view::npos;
+  for (std::size_t length = 512;; length *= 2) {
+    const std::size_t cut = asides || length >= text.size() ? std::string_view::npos : text.rfind(' ', length);
+    const bool whole = cut == std::string_view::npos || cut == 0;
+    if (!whole || asides || length >= text.size()) {
+      std::vector<std::string> tokens = Tokens(whole ? text : text.substr(0, cut + 1));
+      if (!whole && !tokens.empty()) tokens.pop_back();
+      for (std::string& token : tokens)
+        if (!openings_.contains(token)) return std::move(token);
+      if (whole) return "";
+    }
+  }
+}
+
 std::string Reading::Bare(std::string_view word) {
   const std::size_t first = word.find_first_not_of(kTrim);
   if (first == std::string_view::npos) return "";
@@ -319,6 +338,11 @@ bool Reading::PointsBack(std::string_view text) const {
 }
 
 bool Reading::Asks(std::string_view text) const {
+  // Only a question mark makes a clause a question.
+  if (text.find('?') == std::string_view::npos) {
+    const std::string first = Opening(text);
+    return !first.empty() && std::ranges::find(Askers, first) != Askers.end();
+  }
   std::vector<std::string> conjoined;
   const std::vector<Selector::Clause> clauses = Selector::Reader::Lexed(text, conjoined);
   for (const Selector::Clause& clause : clauses)
@@ -330,12 +354,7 @@ bool Reading::Asks(std::string_view text) const {
 }
 
 bool Reading::Requests(std::string_view text, const OrdinalSet& actions, const OrdinalSet& declared) const {
-  std::string first;
-  for (const std::string& token : Tokens(text)) {
-    if (openings_.contains(token)) continue;
-    first = token;
-    break;
-  }
+  const std::string first = Opening(text);
   if (first.empty()) return false;
   if (Selector::In(Selector::Determiners, first)) return false;
   if (std::ranges::find(Askers, first) != Askers.end()) return true;

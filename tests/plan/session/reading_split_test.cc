@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "plan/session/reading.h"
 
@@ -130,6 +132,41 @@ TEST(ReadingSplitTest, Predicates) {
   EXPECT_TRUE(Reading::Shaped("INV-4411"));
   EXPECT_TRUE(Reading::Shaped("a_b"));
   EXPECT_FALSE(Reading::Shaped("invoice"));
+}
+
+// The first token past the openings is found from the head of a long text:
+// a token the next word changes ("what s" reads "whats"), a contraction, a
+// conjunction, an aside or a text of openings only read as the whole text
+// reads, wherever the head is cut.
+TEST(ReadingSplitTest, OpeningOfALongText) {
+  struct Row {
+    const char* name;
+    const char* tail;
+    const char* opening;
+  };
+  const std::array<Row, 7> rows = {{
+      {"the next word joins the token", "what s open", "whats"},
+      {"a lone clitic is a token", "s open", "s"},
+      {"a contraction adds a token", "i m sending it", "i"},
+      {"a conjunction is no token", "and send it", "send"},
+      {"an aside is taken out first", "(and more) send it", "send"},
+      {"an aside later in the text", "send it (please)", "send"},
+      {"openings only", "please please", ""},
+  }};
+  for (const Row& row : rows) {
+    for (std::size_t openings = 68; openings <= 76; ++openings) {
+      for (std::size_t blanks = 1; blanks <= 8; ++blanks) {
+        std::string text;
+        for (std::size_t k = 0; k < openings; ++k) text += "please ";
+        text += std::string(blanks, ' ') + row.tail;
+        SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(text.size() - std::strlen(row.tail)) +
+                     " bytes");
+        EXPECT_EQ(English().Opening(text), row.opening);
+      }
+    }
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(English().Opening(row.tail), row.opening);
+  }
 }
 
 }  // namespace
