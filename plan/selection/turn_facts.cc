@@ -81,17 +81,30 @@ TurnFacts::TurnFacts(const Selector::Reader& reader, const std::vector<std::stri
   }
 }
 
-const std::vector<std::string>& TurnFacts::WordFormsAt(int at) {
+FormsMemo::Entry& TurnFacts::WordEntryAt(int at) {
   if (word_entries_.empty()) word_entries_.assign(turn_.size(), nullptr);
   FormsMemo::Entry*& entry = word_entries_[static_cast<std::size_t>(at)];
   if (entry == nullptr) entry = LabelAt(at) ? &memo_.EntryOf(Reader::Word(Token(at))) : &EntryAt(at);
-  return memo_.Of(*entry);
+  return *entry;
+}
+
+int TurnFacts::EntryNumber(const FormsMemo::Entry& entry) {
+  const int number = entry_numbers_.Add(&entry);
+  if (static_cast<std::size_t>(number) >= entry_terms_.size()) {
+    entry_terms_.resize(entry_numbers_.size() * 2, -1);
+    entry_nouns_.resize(entry_numbers_.size() * 2, -2);
+  }
+  return number;
 }
 
 bool TurnFacts::TermAt(int at) {
   if (terms_.empty()) terms_.assign(turn_.size(), -1);
   signed char& known = terms_[static_cast<std::size_t>(at)];
-  if (known < 0) known = NamesAt(at, action_terms_) || NamesAt(at, object_terms_) ? 1 : 0;
+  if (known < 0) {
+    signed char& word = entry_terms_[static_cast<std::size_t>(EntryNumber(EntryAt(at)))];
+    if (word < 0) word = NamesAt(at, action_terms_) || NamesAt(at, object_terms_) ? 1 : 0;
+    known = word;
+  }
   return known == 1;
 }
 
@@ -114,11 +127,16 @@ int TurnFacts::NounsKey(int at) {
   if (nouns_.empty()) nouns_.assign(turn_.size(), -2);
   int& key = nouns_[static_cast<std::size_t>(at)];
   if (key == -2) {
-    OrdinalSet nouns;
-    for (const auto& form : WordFormsAt(at)) {
-      if (In(object_terms_, form)) nouns.emplace(form);
+    FormsMemo::Entry& entry = WordEntryAt(at);
+    int& word = entry_nouns_[static_cast<std::size_t>(EntryNumber(entry))];
+    if (word == -2) {
+      OrdinalSet nouns;
+      for (const auto& form : memo_.Of(entry)) {
+        if (In(object_terms_, form)) nouns.emplace(form);
+      }
+      word = KeyOf(nouns);
     }
-    key = KeyOf(nouns);
+    key = word;
   }
   return key;
 }

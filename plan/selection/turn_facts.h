@@ -119,6 +119,17 @@ class PerCall {
   std::uint32_t stamp_ = 1;
 };
 
+// The hash of a pointer, mixed so that the low bits an open hash reads
+// depend on all of it.
+struct PointerHash {
+  std::size_t operator()(const void* pointer) const noexcept {
+    auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    return static_cast<std::size_t>(key ^ (key >> 33));
+  }
+};
+
 class TurnFacts {
  public:
   using Marks = Selector::Reader::Marks;
@@ -153,7 +164,10 @@ class TurnFacts {
   // The forms of the token as spoken, label mark and all.
   const std::vector<std::string>& FormsAt(int at) { return memo_.Of(EntryAt(at)); }
   // The forms of the token's word, without a label mark.
-  const std::vector<std::string>& WordFormsAt(int at);
+  const std::vector<std::string>& WordFormsAt(int at) { return memo_.Of(WordEntryAt(at)); }
+  // The entry of the word at a position: the token's, or for a label the
+  // word's without its mark.
+  FormsMemo::Entry& WordEntryAt(int at);
   // Whether some form of the token names an action or an object term.
   bool TermAt(int at);
   // Whether some form of the token is one of `terms`.
@@ -361,6 +375,12 @@ class TurnFacts {
   std::vector<FormsMemo::Entry*> word_entries_;  // made on first use
   std::vector<signed char> terms_;               // -1 until asked
   std::vector<int> nouns_;                       // -2 until asked
+  // What depends on a position's word alone, kept by the word's entry too:
+  // a long turn speaks the same words again and again.
+  int EntryNumber(const FormsMemo::Entry& entry);
+  Numbered<const FormsMemo::Entry*, PointerHash> entry_numbers_{0};
+  std::vector<signed char> entry_terms_;  // -1 until asked
+  std::vector<int> entry_nouns_;          // -2 until asked
   std::vector<int> nouns_before_;                // -2 until asked
   std::vector<OrdinalSet> noun_sets_;
   std::unordered_map<std::string, int> noun_keys_;
