@@ -172,7 +172,10 @@ std::string Selector::Reader::RoleBefore(std::span<const std::string_view> words
 
 bool Selector::Reader::IsDateParameter(std::string_view parameter) const {
   std::vector<std::string> scratch;
-  const std::vector<std::string>& segments = reading::SegmentsOf(*this, parameter, scratch);
+  return IsDateSegments(reading::SegmentsOf(*this, parameter, scratch));
+}
+
+bool Selector::Reader::IsDateSegments(const std::vector<std::string>& segments) const {
   for (const auto& segment : segments) {
     if (In(DateSegments, segment)) return true;
   }

@@ -121,7 +121,10 @@ bool Selector::Reader::CanTake(const ToolTerms& tool, std::string_view noun) con
 
 bool Selector::Reader::IsScope(std::string_view parameter) const {
   std::vector<std::string> scratch;
-  const std::vector<std::string>& segments = reading::SegmentsOf(*this, parameter, scratch);
+  return IsScopeSegments(reading::SegmentsOf(*this, parameter, scratch));
+}
+
+bool Selector::Reader::IsScopeSegments(const std::vector<std::string>& segments) const {
   return !segments.empty() && In(ScopeWords, segments.back());
 }
 

@@ -187,6 +187,8 @@ class Reader final : public Vocabulary::WordReading {
   // "as", "from", "to" or "" as the preposition before `at` gives it.
   static std::string RoleBefore(std::span<const std::string_view> words, int at);
   bool IsDateParameter(std::string_view parameter) const;
+  // The same of a name's segments, for a caller that has them.
+  bool IsDateSegments(const std::vector<std::string>& segments) const;
   bool DateParameter(std::string_view parameter) const { return IsDateParameter(parameter); }
 
   // ---- References, literals and marks (marks.cc, mark_references.cc) ----
@@ -330,6 +332,7 @@ class Reader final : public Vocabulary::WordReading {
   static bool Abbreviates(std::string_view shortWord, std::string_view word);
   bool CanTake(const ToolTerms& tool, std::string_view noun) const;
   bool IsScope(std::string_view parameter) const;
+  bool IsScopeSegments(const std::vector<std::string>& segments) const;
   bool ScopeParameter(std::string_view parameter) const { return IsScope(parameter); }
   bool HasSegment(std::string_view parameter, const std::vector<std::string>& words) const;
   // Where the "/" that splits a pair such as owner/repo stands, counted in

@@ -160,10 +160,21 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     searched_texts.push_back(text);
   };
   std::vector<int> folded_texts(tool.Needs.size(), -1);  // each name typed as one word, if spoken
-  // The segments of each name and the memo's entry of each segment, looked
-  // up here once for the search below too.
+  // The words of the names, each numbered once however many names share
+  // it, with its entry in the memo, its forms and their numbers among the
+  // turn's texts (made for a word of a searched name): looked up here once
+  // for the search below too.
+  struct SegmentWord {
+    reading::FormsMemo::Entry* entry;
+    std::size_t forms_from = 0, forms_to = 0;  // in form_texts
+    bool forms_made = false;
+  };
+  reading::Numbered<const reading::FormsMemo::Entry*, reading::PointerHash> segment_numbers(0);
+  std::vector<SegmentWord> segment_words;
+  std::vector<int> form_texts;
+  // The segments of each name and the number of each segment's word.
   std::vector<const std::vector<std::string>*> need_segments(tool.Needs.size());
-  std::vector<reading::FormsMemo::Entry*> segment_entries;
+  std::vector<int> segment_entries;
   std::vector<std::size_t> segment_entry_from(tool.Needs.size() + 1, 0);
   segment_entries.reserve(3 * tool.Needs.size());
   for (std::size_t need = 0; need < tool.Needs.size(); ++need) {
@@ -172,12 +183,23 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     segment_entry_from[need] = segment_entries.size();
     for (const auto& segment : *need_segments[need]) {
       reading::FormsMemo::Entry& segment_entry = memo.EntryOf(segment);
-      segment_entries.push_back(&segment_entry);
-      const int text = text_of(segment);
-      if (text >= 0 && !memo.ClosedClass(segment_entry)) need_text.Of(static_cast<std::size_t>(text)) = 1;
-      if (!searched) continue;
-      for (const auto& form : memo.Of(segment_entry))
-        if (const int said = text_of(form); said >= 0) search_text(said);
+      const int number = segment_numbers.Add(&segment_entry);
+      segment_entries.push_back(number);
+      if (static_cast<std::size_t>(number) == segment_words.size()) {
+        segment_words.push_back({&segment_entry});
+        const int text = text_of(segment);
+        if (text >= 0 && !memo.ClosedClass(segment_entry)) need_text.Of(static_cast<std::size_t>(text)) = 1;
+      }
+      SegmentWord& word = segment_words[static_cast<std::size_t>(number)];
+      if (!searched || word.forms_made) continue;
+      word.forms_made = true;
+      word.forms_from = form_texts.size();
+      for (const auto& form : memo.Of(segment_entry)) {
+        const int said = text_of(form);
+        form_texts.push_back(said);
+        if (said >= 0) search_text(said);
+      }
+      word.forms_to = form_texts.size();
     }
     // A name with no capital is its own folded form, and is not copied.
     const std::string& need_name = tool.Needs[need];
@@ -190,6 +212,19 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     }
   }
   segment_entry_from[tool.Needs.size()] = segment_entries.size();
+  // Whether a parameter's values may stand bare after its name: a scope,
+  // an identity or a name; asked once per parameter.
+  std::vector<signed char> bare_needs(tool.Needs.size(), -1);
+  auto bare_need = [&](std::size_t need) {
+    signed char& known = bare_needs[need];
+    if (known < 0) {
+      const std::vector<std::string>& words = *need_segments[need];
+      known = !words.empty() && (IsScopeSegments(words) || In(Identities, words.back()) || In(NameKinds, words.back()))
+                  ? 1
+                  : 0;
+    }
+    return known == 1;
+  };
   auto forms_of = [&](int at) { return texts.FormsOf(at); };
   auto spoken_at = [&](int at) -> const std::vector<std::string>& {
     return *texts.forms[static_cast<std::size_t>(at)];
@@ -499,12 +534,8 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     // against a turn that speaks it everywhere then file only what they
     // pass.
     bool heads = false;
-    for (std::size_t need = 0; need < tool.Needs.size() && !heads; ++need) {
-      if (named[static_cast<std::size_t>(need_ids[need])]) continue;
-      const std::vector<std::string>& words = *need_segments[need];
-      heads = !words.empty() && (IsScope(tool.Needs[need]) || In(Identities, words.back()) ||
-                                 In(NameKinds, words.back()));
-    }
+    for (std::size_t need = 0; need < tool.Needs.size() && !heads; ++need)
+      heads = !named[static_cast<std::size_t>(need_ids[need])] && bare_need(need);
     for (const int text : searched_texts) {
       unfiled.Add(facts.Undeferred(text, false));
       if (heads) unfiled.Add(facts.Undeferred(text, true));
@@ -576,13 +607,11 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   };
   std::vector<Walk> walks;
   std::vector<const std::vector<std::string>*> segment_forms;
-  std::vector<int> segment_texts;
-  std::vector<std::size_t> segment_text_from;
+  std::vector<std::span<const int>> segment_texts;  // the numbers of each's forms
   auto spoken_text = [&](int text) { return text >= 0 && !texts.Where(text).empty(); };
   std::vector<std::string> missing;
   segment_forms.reserve(8);
-  segment_texts.reserve(32);
-  segment_text_from.reserve(9);
+  segment_texts.reserve(8);
   for (std::size_t need = 0; need < tool.Needs.size(); ++need) {
     const std::string& parameter = tool.Needs[need];
     char& parameter_named = named[static_cast<std::size_t>(need_ids[need])];
@@ -593,30 +622,22 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
     // turn's texts (-1 where the turn does not speak them).
     segment_forms.clear();
     segment_texts.clear();
-    segment_text_from.clear();
     const int folded_text = folded_texts[need];
     bool name_spoken = segments.size() > 1 && spoken_text(folded_text);
     for (std::size_t k = segment_entry_from[need]; k < segment_entry_from[need + 1]; ++k) {
-      segment_forms.push_back(&memo.Of(*segment_entries[k]));
-      segment_text_from.push_back(segment_texts.size());
-      for (const auto& form : *segment_forms.back()) {
-        segment_texts.push_back(text_of(form));
-        name_spoken = name_spoken || spoken_text(segment_texts.back());
-      }
+      const SegmentWord& word = segment_words[static_cast<std::size_t>(segment_entries[k])];
+      segment_forms.push_back(&memo.Of(*word.entry));
+      segment_texts.emplace_back(form_texts.data() + word.forms_from, word.forms_to - word.forms_from);
+      for (const int text : segment_texts.back()) name_spoken = name_spoken || spoken_text(text);
     }
-    segment_text_from.push_back(segment_texts.size());
-    auto texts_of = [&](std::size_t segment) {
-      return std::span<const int>(segment_texts.data() + segment_text_from[segment],
-                                  segment_text_from[segment + 1] - segment_text_from[segment]);
-    };
+    auto texts_of = [&](std::size_t segment) { return segment_texts[segment]; };
     // Dates are bound only by their role, never by a value after their name.
-    if (!name_spoken || IsDateParameter(parameter)) {
+    if (!name_spoken || IsDateSegments(segments)) {
       missing.push_back(parameter);
       continue;
     }
     index();
-    const bool bare = !segments.empty() && (IsScope(parameter) || In(Identities, segments.back()) ||
-                                            In(NameKinds, segments.back()));
+    const bool bare = bare_need(need);
     const std::string* parameter_name = &parameter;
     ++stamp;
     const auto end_at = [&](int k) {
