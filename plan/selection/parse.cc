@@ -20,9 +20,17 @@ Reader::Parsed Reader::Parse(std::shared_ptr<const TableView> view, std::string_
   Parsed parsed;
   parsed.View = std::move(view);
   const TableView& terms = *parsed.View;
-  parsed.Marks = MarkReferences(utterance, terms.ObjectTerms, terms.DeclaredTerms, terms.Names,
-                                terms.ParameterWords, terms.Heads);
-  parsed.Clauses = Clauses(parsed.Marks.Text, &terms.ActionTerms, &terms.ObjectTerms);
+  // A long text marked against the same word sets while the host's
+  // readings are kept is marked once.
+  HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom ? HostReadings::For(*this) : nullptr;
+  if (kept == nullptr || !kept->Remarked(utterance, parsed)) {
+    const std::uint64_t start_searches = Marks::StartSearches(), space_reads = Marks::SpaceReads();
+    parsed.Marks = MarkReferences(utterance, terms.ObjectTerms, terms.DeclaredTerms, terms.Names,
+                                  terms.ParameterWords, terms.Heads);
+    parsed.Clauses = Clauses(parsed.Marks.Text, &terms.ActionTerms, &terms.ObjectTerms);
+    if (kept != nullptr)
+      kept->KeepMarked(utterance, parsed, Marks::StartSearches() - start_searches, Marks::SpaceReads() - space_reads);
+  }
   if (!english) return parsed;
 
   // The English reading. Its two costly word sets, the view's not-slip

@@ -225,6 +225,28 @@ bool Reader::HostReadings::Fits(const Table& table, std::span<const std::string>
          std::equal(visible.begin(), visible.end(), visible_.begin(), visible_.end()) && agent_ == agent;
 }
 
+bool Reader::HostReadings::Remarked(std::string_view text, Parsed& parsed) const {
+  const auto [first, last] = marked_.equal_range(std::string(text));
+  for (auto it = first; it != last; ++it) {
+    const Parsed& kept = *it->second.parsed;
+    if (&kept.View->ObjectTerms != &parsed.View->ObjectTerms) continue;
+    parsed.Marks = kept.Marks;
+    parsed.Clauses = kept.Clauses;
+    Marks::Recount(it->second.start_searches, it->second.space_reads);
+    return true;
+  }
+  return false;
+}
+
+void Reader::HostReadings::KeepMarked(std::string_view text, const Parsed& parsed, std::uint64_t start_searches,
+                                      std::uint64_t space_reads) {
+  auto kept = std::make_shared<Parsed>();
+  kept->View = parsed.View;
+  kept->Marks = parsed.Marks;
+  kept->Clauses = parsed.Clauses;
+  marked_.emplace(std::string(text), Marked{std::move(kept), start_searches, space_reads});
+}
+
 Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const {
   HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom ? HostReadings::For(*this) : nullptr;

@@ -734,6 +734,24 @@ class Reader::HostReadings {
   std::vector<std::string> visible_;
   std::string agent_;
   std::unordered_map<std::string, Kept> readings_;
+
+  // The marks and clauses of long texts parsed while these live, by text,
+  // each kept with the view whose word sets marked it (held, so that their
+  // addresses name those sets): a reply is parsed against the view of the
+  // shown rows after the reading of the same text parsed it against the
+  // reading view, and views of the same rows share their word sets.
+  struct Marked {
+    std::shared_ptr<const Parsed> parsed;  // before the English reading
+    std::uint64_t start_searches = 0;
+    std::uint64_t space_reads = 0;
+  };
+  // Fills the marks and clauses of `parsed` (whose view is set) with those
+  // kept of the text against the same word sets, telling their reads again;
+  // false when none are kept.
+  bool Remarked(std::string_view text, Parsed& parsed) const;
+  void KeepMarked(std::string_view text, const Parsed& parsed, std::uint64_t start_searches,
+                  std::uint64_t space_reads);
+  std::unordered_multimap<std::string, Marked> marked_;
 };
 
 }  // namespace kiv::Selector

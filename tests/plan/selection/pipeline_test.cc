@@ -3,6 +3,7 @@
 // sources and question.
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -391,6 +392,51 @@ TEST(PipelineTest, KeptHostReadingsAnswerAsAfresh) {
     const auto [fewer_read, fewer_read_spaces] = counted(fewer);
     ExpectReadAlike(fewer_read, fewer_afresh);
     EXPECT_EQ(fewer_read_spaces, fewer_spaces);
+  }
+}
+
+// A long text parsed while host readings are kept is marked once for views
+// that share their word sets (the reading of a turn and the values of a
+// reply over the same rows): the values read, and the white-space reads
+// told, are those of a parse afresh; a view of other rows marks it anew
+// ("customerId" is a parameter's name only where create_invoice is seen).
+TEST(PipelineTest, KeptMarksAnswerAsAfresh) {
+  const Selector::Reader& reader = EnglishReader();
+  const std::vector<ToolTerms>& rows = Invoices();
+  std::string turn = "get invoice \"INV\t2\" for customerId C-7";
+  while (turn.size() < 2048) turn += " and the customer";
+  const std::vector<std::string> all = NamesOf(rows);
+  struct KeptMarksCase {
+    const char* name;
+    std::vector<std::string> read;
+    std::vector<std::string> valued;
+    const ToolTerms* tool;
+  };
+  const std::vector<KeptMarksCase> cases{
+      {"the rows read are the rows valued", all, all, &rows[0]},
+      {"the same rows, the other tool valued", all, all, &rows[1]},
+      {"fewer rows valued than read", all, {"get_invoice"}, &rows[0]},
+      {"more rows valued than read", {"get_invoice"}, all, &rows[1]},
+      {"other rows valued than read", {"create_invoice"}, {"get_invoice"}, &rows[0]},
+  };
+  const auto valued = [&](const std::vector<std::string>& names, const ToolTerms* tool) {
+    const std::uint64_t spaces = Selector::Reader::Marks::SpaceReads();
+    const std::uint64_t starts = Selector::Reader::Marks::StartSearches();
+    std::vector<std::string> loose;
+    OrdinalMap<std::string> values = reader.ValuesFor(rows, turn, names, tool, loose);
+    return std::make_tuple(std::move(values), std::move(loose), Selector::Reader::Marks::SpaceReads() - spaces,
+                           Selector::Reader::Marks::StartSearches() - starts);
+  };
+  for (const KeptMarksCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto afresh = valued(row.valued, row.tool);
+    ASSERT_GT(std::get<2>(afresh), 0U);
+    const Selector::Reader::HostReadings kept(reader);
+    reader.Hosted(rows, turn, row.read, "");
+    for (int time = 0; time < 2; ++time) {
+      SCOPED_TRACE(time);
+      EXPECT_EQ(valued(row.valued, row.tool), afresh);
+    }
   }
 }
 
