@@ -5,6 +5,7 @@
 // the kind of value, the segment before it the thing it belongs to.
 #include <algorithm>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -50,8 +51,12 @@ bool Reading::Generic(std::string_view kind) const {
 }
 
 bool Reading::FreeText(std::string_view parameter) const {
-  if (reader_->IsScope(parameter) || reader_->IsDateParameter(parameter)) return false;
-  const std::string kind = Kind(parameter);
+  // The name's segments, from the forms memo in force when there is one:
+  // a reply may ask this of thousands of parameters.
+  std::vector<std::string> scratch;
+  const std::vector<std::string>& segments = reading::SegmentsOf(*reader_, parameter, scratch);
+  if (reader_->IsScopeSegments(segments) || reader_->IsDateParameter(parameter)) return false;
+  const std::string_view kind = segments.empty() ? std::string_view() : std::string_view(segments.back());
   return !Selector::In(reader_->Identities, kind) && !Selector::In(host_->ParameterKinds().NamedThings(), kind);
 }
 
