@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "plan/selection/normaliser.h"
 #include "plan/selection/word_forms.h"
@@ -196,7 +197,14 @@ std::optional<Selection> Reading::ReplyOnce(const Turn& turn, std::string_view u
       }
     }
     if (chosen.empty()) {
-      const Turn among(turn.Table, choices, turn.Agent, *reader_);
+      // A turn reads its tools as a set: when the choices are every tool
+      // the turn sees, the turn itself reads among them, with the readings
+      // it has made.
+      const std::unordered_set<std::string_view> distinct(choices.begin(), choices.end());
+      std::optional<Turn> own;
+      const Turn& among = distinct.size() == turn.VisibleNames.size()
+                              ? turn
+                              : own.emplace(turn.Table, choices, turn.Agent, *reader_);
       const Selection heard = Heard(among, utterance, nullptr);
       if (heard.Tool.empty()) return std::nullopt;
       chosen = heard.Tool;

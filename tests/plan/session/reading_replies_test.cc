@@ -156,5 +156,48 @@ TEST(ReadingRepliesTest, RepliesThroughTheSession) {
   EXPECT_TRUE(choice.Tool.empty());
 }
 
+// A reply to a question among candidates that names none of them by an
+// ordinal or by values is read against the candidates the agent sees, as a
+// turn of its own: alike in any order, and never against a tool that is no
+// candidate, however many names the candidates list.
+TEST(ReadingRepliesTest, RepliesAmongCandidates) {
+  const TermTable table = planner_test::Table({
+      "open_invoice|open|invoice|invoice_id|",
+      "list_invoices|list|invoice||",
+      "approve_request|approve|request|request_id|",
+      "send_message|send|message|body|",
+  });
+  const Texts visible = planner_test::Names(table);
+  const Reading::Turn turn(table, visible, "", English().Reader());
+  const Texts others = {"send_message", "approve_request", "list_invoices", "open_invoice"};
+  struct Row {
+    const char* name;
+    Texts candidates;
+    const char* utterance;
+    const char* tool;
+  };
+  const std::array<Row, 8> rows = {{
+      {"every tool the agent sees, in its order", visible, "the invoice", "open_invoice"},
+      {"every tool, in another order", others, "the invoice", "open_invoice"},
+      {"every tool, in another order, a plural", others, "invoices", "list_invoices"},
+      {"the tool read among all is no candidate", {"send_message", "list_invoices"}, "the invoice", "list_invoices"},
+      {"nor here", {"open_invoice", "approve_request"}, "invoices", "open_invoice"},
+      {"a candidate twice, as many names as the agent sees",
+       {"list_invoices", "list_invoices", "approve_request", "send_message"}, "the invoice", "list_invoices"},
+      {"a candidate the agent does not see", {"list_invoices", "approve_request", "send_message", "close_account"},
+       "the invoice", "list_invoices"},
+      {"no candidate read", others, "request R-1", ""},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SessionContext context;
+    context.Pending = std::make_shared<Selection>();
+    context.Pending->Candidates = row.candidates;
+    const Selection answer = English().ReadOne(turn, row.utterance, &context);
+    EXPECT_EQ(answer.Tool, row.tool);
+    EXPECT_EQ(answer.DecidedBy, *row.tool != '\0' ? "reply" : "");
+  }
+}
+
 }  // namespace
 }  // namespace kiv
