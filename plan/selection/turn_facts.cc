@@ -88,20 +88,33 @@ FormsMemo::Entry& TurnFacts::WordEntryAt(int at) {
   return *entry;
 }
 
-int TurnFacts::EntryNumber(const FormsMemo::Entry& entry) {
-  const int number = entry_numbers_.Add(&entry);
-  if (static_cast<std::size_t>(number) >= entry_terms_.size()) {
-    entry_terms_.resize(entry_numbers_.size() * 2, -1);
-    entry_nouns_.resize(entry_numbers_.size() * 2, -2);
+TurnFacts::WordFacts& TurnFacts::FactsOf(const FormsMemo::Entry& entry) {
+  // At most half the slots are taken, so every search meets a free one.
+  if (2 * (word_facts_used_ + 1) > word_facts_.size()) {
+    std::vector<WordFacts> slots(word_facts_.empty() ? 64 : 2 * word_facts_.size());
+    for (const WordFacts& kept : word_facts_) {
+      if (kept.entry == nullptr) continue;
+      std::size_t at = PointerHash()(kept.entry) & (slots.size() - 1);
+      while (slots[at].entry != nullptr) at = (at + 1) & (slots.size() - 1);
+      slots[at] = kept;
+    }
+    word_facts_ = std::move(slots);
   }
-  return number;
+  const std::size_t mask = word_facts_.size() - 1;
+  std::size_t at = PointerHash()(&entry) & mask;
+  while (word_facts_[at].entry != nullptr && word_facts_[at].entry != &entry) at = (at + 1) & mask;
+  if (word_facts_[at].entry == nullptr) {
+    word_facts_[at].entry = &entry;
+    ++word_facts_used_;
+  }
+  return word_facts_[at];
 }
 
 bool TurnFacts::TermAt(int at) {
   if (terms_.empty()) terms_.assign(turn_.size(), -1);
   signed char& known = terms_[static_cast<std::size_t>(at)];
   if (known < 0) {
-    signed char& word = entry_terms_[static_cast<std::size_t>(EntryNumber(EntryAt(at)))];
+    signed char& word = FactsOf(EntryAt(at)).terms;
     if (word < 0) word = NamesAt(at, action_terms_) || NamesAt(at, object_terms_) ? 1 : 0;
     known = word;
   }
@@ -128,7 +141,7 @@ int TurnFacts::NounsKey(int at) {
   int& key = nouns_[static_cast<std::size_t>(at)];
   if (key == -2) {
     FormsMemo::Entry& entry = WordEntryAt(at);
-    int& word = entry_nouns_[static_cast<std::size_t>(EntryNumber(entry))];
+    int& word = FactsOf(entry).nouns;
     if (word == -2) {
       OrdinalSet nouns;
       for (const auto& form : memo_.Of(entry)) {

@@ -375,12 +375,17 @@ class TurnFacts {
   std::vector<FormsMemo::Entry*> word_entries_;  // made on first use
   std::vector<signed char> terms_;               // -1 until asked
   std::vector<int> nouns_;                       // -2 until asked
-  // What depends on a position's word alone, kept by the word's entry too:
-  // a long turn speaks the same words again and again.
-  int EntryNumber(const FormsMemo::Entry& entry);
-  Numbered<const FormsMemo::Entry*, PointerHash> entry_numbers_{0};
-  std::vector<signed char> entry_terms_;  // -1 until asked
-  std::vector<int> entry_nouns_;          // -2 until asked
+  // What depends on a position's word alone, kept by the word's entry too
+  // (an open hash of them): a long turn speaks the same words again and
+  // again.
+  struct WordFacts {
+    const FormsMemo::Entry* entry = nullptr;
+    signed char terms = -1;  // -1 until asked
+    int nouns = -2;          // -2 until asked
+  };
+  WordFacts& FactsOf(const FormsMemo::Entry& entry);
+  std::vector<WordFacts> word_facts_;
+  std::size_t word_facts_used_ = 0;
   std::vector<int> nouns_before_;                // -2 until asked
   std::vector<OrdinalSet> noun_sets_;
   std::unordered_map<std::string, int> noun_keys_;
