@@ -2,6 +2,8 @@
 // the tests a reading must pass.
 #include "plan/selection/normaliser.h"
 
+#include <algorithm>
+
 #include "plan/selection/reader.h"
 #include "plan/selection/word_tests.h"
 #include "plan/vocabulary/host_vocabulary.h"
@@ -48,6 +50,10 @@ std::vector<std::string> Normaliser::Negators() {
 }
 
 std::string Normaliser::Folded(std::string_view text) {
+  // Folding changes only blanks and capitals: a text of neither, as most
+  // words are, is itself.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return IsAsciiUpper(c) || IsBlank(c); }))
+    return std::string(text);
   std::string folded;
   folded.reserve(text.size());
   bool blank_pending = false;

@@ -3,6 +3,7 @@
 // the gluing back of pieces cut too eagerly. Also the Reading's construction
 // and the word helpers every part of the planner shares.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -120,10 +121,17 @@ std::string Reading::Opening(std::string_view text) const {
 }
 
 std::string Reading::Bare(std::string_view word) {
-  const std::size_t first = word.find_first_not_of(kTrim);
-  if (first == std::string_view::npos) return "";
-  const std::size_t last = word.find_last_not_of(kTrim);
-  return Normaliser::Folded(word.substr(first, last - first + 1));
+  static constexpr std::array<bool, 256> kTrimmed = [] {
+    std::array<bool, 256> trimmed{};
+    for (const char c : kTrim) trimmed[static_cast<unsigned char>(c)] = true;
+    return trimmed;
+  }();
+  const auto trimmed = [](char c) { return kTrimmed[static_cast<unsigned char>(c)]; };
+  std::size_t first = 0, last = word.size();
+  while (first < last && trimmed(word[first])) ++first;
+  if (first == last) return "";
+  while (trimmed(word[last - 1])) --last;
+  return Normaliser::Folded(word.substr(first, last - first));
 }
 
 std::vector<std::string> Reading::FormsOf(std::string_view word) const {
