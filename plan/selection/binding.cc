@@ -183,11 +183,25 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
     if (known < 0) known = test(need) ? 1 : 0;
     return known == 1;
   };
+  // The segments of each required parameter, looked up once.
+  std::vector<const std::vector<std::string>*> need_segments(tool.Needs.size(), nullptr);
+  auto segments_of = [&](const std::string& need) -> const std::vector<std::string>& {
+    const std::string* first = tool.Needs.data();
+    const std::string* place = &need;
+    if (std::less<>()(place, first) || !std::less<>()(place, first + tool.Needs.size())) return memo.Segments(need);
+    const std::vector<std::string>*& known = need_segments[static_cast<std::size_t>(place - first)];
+    if (known == nullptr) known = &memo.Segments(need);
+    return *known;
+  };
+  auto has_segment = [&](const std::string& need, const auto& words) {
+    const std::vector<std::string>& segments = segments_of(need);
+    return std::any_of(segments.begin(), segments.end(), [&](const std::string& segment) { return In(words, segment); });
+  };
   auto is_scope = [&](const std::string& need) {
-    return flag(scope_flags, need, [&](const std::string& name) { return IsScope(name); });
+    return flag(scope_flags, need, [&](const std::string& name) { return IsScopeSegments(segments_of(name)); });
   };
   auto is_date = [&](const std::string& need) {
-    return flag(date_flags, need, [&](const std::string& name) { return IsDateParameter(name); });
+    return flag(date_flags, need, [&](const std::string& name) { return IsDateSegments(segments_of(name)); });
   };
   // The one unbound required parameter that passes a test, as the tool's
   // own name; null when none or several do (the search stops at the second,
@@ -240,7 +254,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
     return first_for(holding_from, nouns, [&](const std::string& need) { return Holds(tool, set, need); });
   };
   auto last_segment_in = [&](const std::string& parameter, const std::vector<std::string>& words) {
-    const std::vector<std::string>& segments = memo.Segments(parameter);
+    const std::vector<std::string>& segments = segments_of(parameter);
     return !segments.empty() && In(words, segments.back());
   };
   auto turn_names_scope = [&]() { return facts.Scopes().names_scope; };
@@ -406,7 +420,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
     if (!date_needs) {
       const HashedWords* const segments[] = {&FromSegments, &ToSegments, &AsSegments};
       date_needs.emplace(tool, taken_at, is_date,
-                         [&](const std::string& need, DateNeeds::Role kind) { return HasSegment(need, *segments[kind]); });
+                         [&](const std::string& need, DateNeeds::Role kind) { return has_segment(need, *segments[kind]); });
     }
     const std::string* only = nullptr;
     // A bound parameter stays bound: with none left, no later date binds.
@@ -487,7 +501,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
     const OrdinalSet& nouns = facts.Nouns(placed.key);
     auto parameter = first_for(identity_from, placed.key, [&](const std::string& need) {
       if (Holds(tool, nouns, need) && last_segment_in(need, Identities)) return true;
-      const std::vector<std::string>& segments = memo.Segments(need);
+      const std::vector<std::string>& segments = segments_of(need);
       return segments.size() == 1 && NamesTerm(*this, segments.front(), nouns);
     });
     if (parameter) take(*parameter, a, literal(a));
@@ -560,7 +574,7 @@ OrdinalSet Selector::Reader::Bind(const ToolTerms& tool, reading::TurnFacts& fac
   }
 
   // 12. A currency code, or a currency unit with the word before it.
-  auto currency = first_unbound([&](const std::string& need) { return HasSegment(need, CurrencyWords); });
+  auto currency = first_unbound([&](const std::string& need) { return has_segment(need, CurrencyWords); });
   if (currency && marks != nullptr) {
     bool bound = false;
     for (const int l : facts.CurrencyCodes()) {
