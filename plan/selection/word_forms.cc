@@ -28,11 +28,35 @@ std::vector<std::string> WordForms::Segments(std::string_view name) {
 }
 
 std::string WordForms::Spoken(std::string_view name, bool skip_first) {
-  const std::vector<std::string> segments = Segments(name);
+  // The segments as Segments cuts them, joined by blanks as they are cut:
+  // a question may speak thousands of names.
   std::string spoken;
-  for (std::size_t i = skip_first ? 1 : 0; i < segments.size(); ++i) {
-    if (!spoken.empty()) spoken.push_back(' ');
-    spoken += segments[i];
+  spoken.reserve(name.size());
+  std::size_t finished = 0;  // the segments cut so far, empty ones aside
+  bool open = false;         // the segment being cut has a character
+  const std::size_t first = skip_first ? 1 : 0;
+  const auto finish = [&] {
+    if (open) ++finished;
+    open = false;
+  };
+  const auto add = [&](char c) {
+    if (finished < first) {
+      open = true;
+      return;
+    }
+    if (!open && !spoken.empty()) spoken.push_back(' ');
+    open = true;
+    spoken.push_back(c);
+  };
+  for (char c : name) {
+    if (c == '-' || c == '.' || c == '_') {
+      finish();
+    } else if (IsAsciiUpper(c)) {
+      finish();
+      add(AsciiLower(c));
+    } else {
+      add(c);
+    }
   }
   return spoken;
 }

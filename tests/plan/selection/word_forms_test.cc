@@ -31,6 +31,14 @@ TEST(WordFormsTest, Segments) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(WordForms::Segments(row.name), row.segments);
+    // Spoken, made without the segments, is them joined by blanks, the
+    // first one skipped or not.
+    for (const bool skip_first : {false, true}) {
+      std::string joined;
+      for (std::size_t i = skip_first ? 1 : 0; i < row.segments.size(); ++i)
+        joined += (joined.empty() ? "" : " ") + row.segments[i];
+      EXPECT_EQ(WordForms::Spoken(row.name, skip_first), joined);
+    }
   }
   EXPECT_EQ(WordForms::Spoken("create_invoice"), "create invoice");
   EXPECT_EQ(WordForms::Spoken("createInvoice"), "create invoice");
