@@ -9,6 +9,7 @@
 // unfinished search might not be the only best one.
 #include <algorithm>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/vocabulary/word_lists.h"
@@ -63,9 +64,14 @@ std::shared_ptr<Reading::Producer> Reading::Produce(const Turn& turn, const Rows
                                                     const ToolTerms& consumer, std::string_view need, int depth,
                                                     int hops, const OrdinalSet& path, const Selection& answer,
                                                     const SessionContext* context, ChainSearch& search) const {
-  if (search.exhausted || reader_->IsDateParameter(need)) return nullptr;
-  const std::string kind = Kind(need);
-  const std::string thing = Thing(WordForms::Segments(need), &consumer);
+  if (search.exhausted) return nullptr;
+  // The name's segments, from the forms memo in force when there is one:
+  // a reading may miss thousands of parameters.
+  std::vector<std::string> scratch;
+  const std::vector<std::string>& segments = reading::SegmentsOf(*reader_, need, scratch);
+  if (reader_->IsDateSegments(segments)) return nullptr;
+  const std::string kind = segments.empty() ? "" : segments.back();
+  const std::string thing = Thing(segments, &consumer);
   if (thing.empty()) return nullptr;
   const bool scoped = Selector::In(reader_->ScopeWords, kind);
   const bool identity = !scoped && Selector::In(reader_->Identities, kind);
