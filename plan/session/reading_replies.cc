@@ -4,6 +4,7 @@
 // value for another tool's offer is picked. Each reply is a new answer
 // decided by "reply", or nothing when the turn is no reply of that kind.
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,14 +39,62 @@ std::string Trimmed(std::string_view word) {
   return std::string(word.substr(first, word.find_last_not_of(kTrim) - first + 1));
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return ToLowerInvariant(a) == ToLowerInvariant(b);
-}
-
 std::vector<std::string> ToolsOf(const Selection& selection) {
   if (!selection.Tool.empty()) return {selection.Tool};
   return selection.Candidates;
 }
+
+// The parameters a reply's loose values fill, in order: each value takes the
+// first one left, or a pair of values the first scope and the first other
+// one left, which leave under every place their names stand. Whether each
+// is a scope is asked once, and the first left of each kind is found from
+// where it was last found, as a reply may give thousands of values.
+class OpenTargets {
+ public:
+  OpenTargets(const std::vector<std::string>& targets, const std::function<bool(const std::string&)>& scope)
+      : targets_(targets), gone_(targets.size(), false), left_(targets.size()) {
+    scope_.reserve(targets.size());
+    for (std::size_t at = 0; at < targets.size(); ++at) {
+      scope_.push_back(scope(targets[at]));
+      places_[targets[at]].push_back(at);
+    }
+  }
+
+  bool Empty() const { return left_ == 0; }
+
+  // The first target left that is a scope (or that is not), or null.
+  const std::string* First(bool scope) {
+    std::size_t& at = first_[scope ? 1 : 0];
+    while (at < targets_.size() && (gone_[at] || scope_[at] != scope)) ++at;
+    return at < targets_.size() ? &targets_[at] : nullptr;
+  }
+
+  // The first target left, taken; there must be one.
+  const std::string& TakeFront() {
+    while (gone_[front_]) ++front_;
+    gone_[front_] = true;
+    --left_;
+    return targets_[front_];
+  }
+
+  // Every place of the name taken.
+  void TakeAll(std::string_view name) {
+    for (const std::size_t at : places_[name]) {
+      if (gone_[at]) continue;
+      gone_[at] = true;
+      --left_;
+    }
+  }
+
+ private:
+  const std::vector<std::string>& targets_;
+  std::vector<bool> scope_;
+  std::vector<bool> gone_;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> places_;
+  std::size_t left_;
+  std::size_t front_ = 0;
+  std::size_t first_[2] = {0, 0};
+};
 
 OrdinalMap<std::string> SourcesAll(const OrdinalMap<std::string>& values, std::string_view source) {
   OrdinalMap<std::string> sources;
@@ -278,28 +327,27 @@ std::optional<Selection> Reading::ReplyOnce(const Turn& turn, std::string_view u
   std::size_t counted = 0;
   for (const std::string& given : givens) counted += Selector::Reader::PairAt(given) >= 0 ? 2 : 1;
   if (targets.size() > 1 && counted != targets.size()) givens.clear();
+  OpenTargets open_targets(targets, [&](const std::string& target) { return reader_->IsScope(target); });
   int filled = 0;
   for (const std::string& given : givens) {
-    if (targets.empty()) break;
+    if (open_targets.Empty()) break;
     const int pair = Selector::Reader::PairAt(given);
-    const auto scope = std::ranges::find_if(targets, [&](const std::string& t) { return reader_->IsScope(t); });
-    const auto other = std::ranges::find_if(targets, [&](const std::string& t) { return !reader_->IsScope(t); });
-    if (pair >= 0 && scope != targets.end() && other != targets.end()) {
+    const std::string* scope = pair >= 0 ? open_targets.First(true) : nullptr;
+    const std::string* other = pair >= 0 ? open_targets.First(false) : nullptr;
+    if (scope != nullptr && other != nullptr) {
       const std::u16string units = ToUtf16(given);
       const std::string before = FromUtf16(std::u16string_view(units).substr(0, static_cast<std::size_t>(pair)));
       const std::string after = FromUtf16(std::u16string_view(units).substr(static_cast<std::size_t>(pair) + 1));
-      const std::string scope_name = *scope;
-      const std::string other_name = *other;
-      held.insert_or_assign(scope_name, before);
-      sources.insert_or_assign(scope_name, "reply");
-      held.insert_or_assign(other_name, after);
-      sources.insert_or_assign(other_name, "reply");
-      std::erase(targets, scope_name);
-      std::erase(targets, other_name);
+      held.insert_or_assign(*scope, before);
+      sources.insert_or_assign(*scope, "reply");
+      held.insert_or_assign(*other, after);
+      sources.insert_or_assign(*other, "reply");
+      open_targets.TakeAll(*scope);
+      open_targets.TakeAll(*other);
     } else {
-      held.insert_or_assign(targets.front(), given);
-      sources.insert_or_assign(targets.front(), "reply");
-      targets.erase(targets.begin());
+      const std::string& front = open_targets.TakeFront();
+      held.insert_or_assign(front, given);
+      sources.insert_or_assign(front, "reply");
     }
     ++filled;
   }
@@ -370,17 +418,28 @@ std::string Reading::Named(std::string_view utterance, const std::vector<std::st
     std::string trimmed = Trimmed(part);
     if (!trimmed.empty()) parts.push_back(std::move(trimmed));
   }
-  std::vector<const std::string*> named;
-  for (const std::string& value : offered)
-    if (std::ranges::any_of(parts, [&](const std::string& part) { return EqualIgnoringCase(part, value); }))
-      named.push_back(&value);
-  if (named.size() != 1) return "";
-  for (const std::string& part : parts) {
-    if (EqualIgnoringCase(part, *named[0])) continue;
+  // Each part and each offered value lowered once, the parts looked up by
+  // their lowered text: a turn and an offer may each hold thousands.
+  std::vector<std::string> lowered;
+  for (const std::string& part : parts) lowered.push_back(ToLowerInvariant(part));
+  const std::unordered_set<std::string_view> typed(lowered.begin(), lowered.end());
+  const std::string* named = nullptr;
+  std::string named_lowered;
+  for (const std::string& value : offered) {
+    std::string value_lowered = ToLowerInvariant(value);
+    if (!typed.contains(value_lowered)) continue;
+    if (named != nullptr) return "";
+    named = &value;
+    named_lowered = std::move(value_lowered);
+  }
+  if (named == nullptr) return "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (lowered[i] == named_lowered) continue;
     const std::string folded = Normaliser::Folded(part);
     if (!reader_->IsClosedClass(folded) && !Selector::In(host_->Harness().Choosing(), folded)) return "";
   }
-  return *named[0];
+  return *named;
 }
 
 std::optional<ContextValue> Reading::Resumed(const Turn& turn, std::string_view utterance,

@@ -459,6 +459,35 @@ inline std::string PendingMissingValues(std::size_t bytes) {
   return PendingMissing(count);
 }
 
+// A pending answer missing many identifiers and a reply of a value for
+// each: every value fills the first identifier left.
+inline std::string PendingReplyIdentifiers(std::size_t bytes) {
+  std::string missing, words;
+  std::vector<std::string> parameters;
+  while (2 * missing.size() + words.size() < bytes) {
+    parameters.push_back(Numbered("x", parameters.size()) + "_id");
+    missing += (missing.empty() ? "\"" : ",\"") + parameters.back() + "\"";
+    words += (words.empty() ? "" : " ") + Numbered("V-", parameters.size());
+  }
+  return Request(Catalogue(parameters), R"(,"context":{"pending":{"tool":"send_invoice","missing":[)" + missing +
+                                            R"(]}},"prompt":")" + words + "\"");
+}
+
+// A pending answer, many values offered for another tool's parameter, and a
+// reply of as many other words: each offered value is looked for among the
+// reply's words.
+inline std::string OfferedTimesReplyWords(std::size_t bytes) {
+  std::string offered, words;
+  for (std::size_t i = 0; offered.size() + words.size() < bytes; ++i) {
+    offered += (offered.empty() ? "\"" : ",\"") + Numbered("o", i) + "\"";
+    words += (words.empty() ? "" : " ") + Numbered("w", i);
+  }
+  return Request(Catalogue({"invoice_id"}), R"(,"context":{"pending":{"tool":"send_invoice","missing":["invoice_id"]},)"
+                                            R"("offered":[)" + offered +
+                                                R"(],"offered_for":"customer","offered_tool":"list_invoices"},"prompt":")" +
+                                                words + "\"");
+}
+
 // Half the request context values, half instructions that each miss a
 // parameter none of them fills.
 inline std::string ContextValuesTimesInstructions(std::size_t bytes) {
@@ -514,6 +543,8 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"egress_words", hostile::EgressWords},
     {"pending_candidates", hostile::PendingCandidates},
     {"pending_missing_values", hostile::PendingMissingValues},
+    {"pending_reply_identifiers", hostile::PendingReplyIdentifiers},
+    {"offered_x_reply_words", hostile::OfferedTimesReplyWords},
 };
 
 }  // namespace kiv::testing

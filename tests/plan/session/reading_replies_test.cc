@@ -199,5 +199,53 @@ TEST(ReadingRepliesTest, RepliesAmongCandidates) {
   }
 }
 
+// A reply of loose values fills the parameters left open in their order:
+// each value the first one left, a pair of values ("acme/web") the first
+// scope and the first other one left, which leave at every place their
+// names stand; a reply whose values do not count the open parameters fills
+// none.
+TEST(ReadingRepliesTest, LooseValuesFillTheOpenParametersInOrder) {
+  constexpr const char* kThree = "grant_access|grant|access|user_id,repo_scope,team_id|";
+  constexpr const char* kFour = "grant_access|grant|access|repo_scope,user_id,team_id,org_scope|";
+  constexpr const char* kTwice = "grant_access|grant|access|user_id,repo_scope,user_id,team_id|";
+  struct Row {
+    const char* name;
+    const char* tool;
+    const char* utterance;
+    const char* arguments;  // name=value, in name order; empty for no reply
+  };
+  const std::vector<Row> rows = {
+      {"a value and a pair", kThree, "U-1 acme/web", "repo_scope=acme team_id=web user_id=U-1"},
+      {"a pair and a value", kThree, "acme/web U-1", "repo_scope=acme team_id=web user_id=U-1"},
+      {"four values for three parameters", kThree, "U-1 T-2 acme/web", ""},
+      {"three values", kThree, "U-1 T-2 R-3", "repo_scope=T-2 team_id=R-3 user_id=U-1"},
+      {"two scopes, a pair first", kFour, "acme/web U-1 T-2", "org_scope=acme repo_scope=U-1 team_id=web user_id=T-2"},
+      {"two scopes, a pair between", kFour, "U-1 acme/web T-2", "org_scope=acme repo_scope=U-1 team_id=web user_id=T-2"},
+      {"two pairs", kFour, "acme/web beta/api", "org_scope=beta repo_scope=acme team_id=api user_id=web"},
+      {"a name open twice leaves whole for a pair", kTwice, "acme/web U-1 T-2", "repo_scope=T-2 user_id=acme/web"},
+      {"and after a value", kTwice, "U-1 acme/web T-2", "repo_scope=T-2 user_id=acme/web"},
+      {"a name open twice takes a value at each place", "grant_access|grant|access|user_id,user_id,team_id|",
+       "U-1 U-2 T-2", "team_id=T-2 user_id=U-2"},
+      {"a pair and no scope: the value whole", "grant_access|grant|access|user_id,team_id|", "acme/web",
+       "user_id=acme/web"},
+      {"a pair and no other: the value whole", "grant_access|grant|access|repo_scope,org_scope|", "acme/web",
+       "repo_scope=acme/web"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TermTable table = planner_test::Table({row.tool});
+    const Texts visible = planner_test::Names(table);
+    const Reading::Turn turn(table, visible, "", English().Reader());
+    SessionContext context;
+    context.Pending = std::make_shared<Selection>(Session::Answer(table[0], {}, {}, "rule"));
+    const Selection answer = English().ReadOne(turn, row.utterance, &context);
+    std::string arguments;
+    for (const auto& [name, value] : answer.Arguments)
+      arguments += (arguments.empty() ? "" : " ") + name + "=" + value;
+    EXPECT_EQ(arguments, row.arguments);
+    EXPECT_EQ(answer.DecidedBy, *row.arguments != '\0' ? "reply" : "");
+  }
+}
+
 }  // namespace
 }  // namespace kiv
