@@ -4,6 +4,7 @@
 #include "plan/support/text.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace kiv {
@@ -59,7 +60,21 @@ bool AppendShortEscape(std::string& out, unsigned char byte) {
 }  // namespace
 
 void EscapeForReply(std::string& out, std::string_view text) {
+  // The bytes written as they are: a run of them is copied at once.
+  static constexpr std::array<bool, 256> kAsIs = [] {
+    std::array<bool, 256> as_is{};
+    for (unsigned byte = 0x20; byte < 0x7F; ++byte) as_is[byte] = true;
+    for (const char byte : std::string_view("\\\"&'+<>`")) as_is[static_cast<unsigned char>(byte)] = false;
+    return as_is;
+  }();
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t run = i;
+    while (run < text.size() && kAsIs[static_cast<unsigned char>(text[run])]) ++run;
+    if (run > i) {
+      out.append(text.data() + i, run - i);
+      i = run;
+      continue;
+    }
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) {
       const char32_t cp = DecodeUtf8(text, i);

@@ -38,6 +38,12 @@ TEST(ReplyEscaping, EscapesExactlyTheListedCharacters) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Reply(row.text), row.escaped);
   }
+  // Every other printable ASCII character is written as it is.
+  std::string printable;
+  for (char c = 0x20; c < 0x7F; ++c)
+    if (std::string_view("\\\"&'+<>`").find(c) == std::string_view::npos) printable += c;
+  EXPECT_EQ(Reply(printable), printable);
+  EXPECT_EQ(Reply(printable + "<" + printable), printable + "\\u003C" + printable);
 }
 
 TEST(TerminalEscaping, ControlsAndSeparatorsEscapedTheRestKept) {
