@@ -118,7 +118,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   for (const int at : claimed)
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
   auto bind_value = [&](const std::string& parameter, int at) {
-    claimed.insert(at);
+    claimed.insert(claimed.end(), at);  // mostly after every position claimed so far
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
     if (values != nullptr) (*values)[parameter] = typed.Literal(token(at));
   };
