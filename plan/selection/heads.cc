@@ -22,6 +22,11 @@ namespace {
 constexpr std::string_view kPossessives[] = {"this", "that", "these", "those", "my",
                                              "our",  "your", "their", "its"};
 
+bool DeterminerOrPossessive(std::string_view token) {
+  static const Selector::WordIndex kWords{Selector::Determiners, kPossessives};
+  return kWords.contains(token);
+}
+
 int Size(const std::vector<std::string>& tokens) { return static_cast<int>(tokens.size()); }
 
 }  // namespace
@@ -79,7 +84,7 @@ bool Selector::Reader::Determined(const std::vector<std::string>& tokens, int po
   for (int i = position - 1; i >= 0 && i < Size(tokens); --i) {
     const std::string& token = tokens[static_cast<std::size_t>(i)];
     if (IsMarked(token)) continue;
-    return In(Selector::Determiners, token) || In(kPossessives, token);
+    return DeterminerOrPossessive(token);
   }
   return false;
 }
@@ -91,7 +96,7 @@ std::vector<char> Selector::Reader::DeterminedEach(const std::vector<std::string
     determined[static_cast<std::size_t>(position)] = position <= Size(tokens) && last;
     if (position >= Size(tokens)) continue;
     const std::string& token = tokens[static_cast<std::size_t>(position)];
-    if (!IsMarked(token)) last = In(Selector::Determiners, token) || In(kPossessives, token);
+    if (!IsMarked(token)) last = DeterminerOrPossessive(token);
   }
   return determined;
 }
@@ -124,9 +129,9 @@ bool Selector::Reader::IsParticiple(std::string_view token) {
 }
 
 bool Selector::Reader::EndsPhrase(std::string_view token) {
-  return In(Selector::Prepositions, token) || In(Selector::Subordinators, token) ||
-         In(Selector::Relatives, token) || In(Selector::Conjunctions, token) ||
-         In(Selector::Auxiliaries, token) || IsMarked(token);
+  static const WordIndex kPhraseEnds{Selector::Prepositions, Selector::Subordinators, Selector::Relatives,
+                                     Selector::Conjunctions, Selector::Auxiliaries};
+  return kPhraseEnds.contains(token) || IsMarked(token);
 }
 
 bool Selector::Reader::IdentifiedAt(const std::vector<std::string>& tokens, int position,

@@ -17,6 +17,18 @@ bool In(std::span<const std::string> list, std::string_view word) {
   return std::any_of(list.begin(), list.end(), [word](std::string_view item) { return SameWord(item, word); });
 }
 
+WordIndex::WordIndex(std::initializer_list<std::span<const std::string_view>> lists) {
+  for (const std::span<const std::string_view> list : lists) {
+    for (const std::string_view word : list) ++start_[Key(word) + 1];
+  }
+  for (std::size_t key = 1; key < start_.size(); ++key) start_[key] += start_[key - 1];
+  words_.resize(start_.back());
+  std::array<std::size_t, kLengths * kInitials + 1> next = start_;
+  for (const std::span<const std::string_view> list : lists) {
+    for (const std::string_view word : list) words_[next[Key(word)]++] = word;
+  }
+}
+
 Deferred::Deferred(Gather gather) : state_(std::make_shared<State>()) {
   if (!gather) throw Error(ErrorKind::kArgument, "gather: a gather function is required");
   state_->gather = std::move(gather);

@@ -14,6 +14,7 @@
 #include <array>
 #include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -146,6 +147,35 @@ template <typename List>
 bool In(const List& list, std::string_view word) {
   return list.contains(word);
 }
+
+// A fixed set of words gathered from some of the lists above and filed by
+// length and first byte, so that asking about a word compares it with the
+// few words of its length and initial, not with every word of every list.
+// For the lists a reading asks about at nearly every token.
+class WordIndex {
+ public:
+  explicit WordIndex(std::initializer_list<std::span<const std::string_view>> lists);
+
+  // Exact (ordinal) membership.
+  bool contains(std::string_view word) const {
+    const std::size_t key = Key(word);
+    for (std::size_t i = start_[key]; i < start_[key + 1]; ++i) {
+      if (words_[i] == word) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kLengths = 16;  // longer words share the slot of the empty one
+  static constexpr std::size_t kInitials = 32;
+  static std::size_t Key(std::string_view word) {
+    const std::size_t length = word.size() < kLengths ? word.size() : 0;
+    return length * kInitials + (word.empty() ? 0 : static_cast<unsigned char>(word.front()) % kInitials);
+  }
+
+  std::vector<std::string_view> words_;  // by key
+  std::array<std::size_t, kLengths * kInitials + 1> start_{};
+};
 
 // One clause of a turn as the lexer produces it.
 struct Clause {

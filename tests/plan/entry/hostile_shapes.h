@@ -499,6 +499,49 @@ inline std::string ContextValuesTimesInstructions(std::size_t bytes) {
                                                     Repeated("send invoice and ", bytes / 2) + "\"");
 }
 
+// Many parameters, and a prompt giving each its value after its name and
+// `between`, the pairs parted by `after`: every name is a key of its own and
+// every value a place the turn marks and binds.
+inline std::string KeyValues(std::string_view between, std::string_view after, std::size_t bytes) {
+  std::vector<std::string> parameters;
+  std::string words = "send invoice ";
+  for (std::size_t i = 0; words.size() + parameters.size() * 7 < bytes; ++i) {
+    parameters.push_back(Numbered("p", i));
+    words += (i == 0 ? "" : std::string(after)) + parameters.back() + std::string(between) + Numbered("v", i);
+  }
+  return Request(Catalogue(parameters), R"(,"prompt":")" + words + "\"");
+}
+// "p0: v0, p1: v1, ..."
+inline std::string KeyValuePairs(std::size_t bytes) { return KeyValues(": ", ", ", bytes); }
+
+// "p0=v0 p1=v1 ..."
+inline std::string KeyEqualsValues(std::size_t bytes) { return KeyValues("=", " ", bytes); }
+
+// One instruction and a list of values parted by commas.
+inline std::string CommaValues(std::size_t bytes) {
+  std::string words = "send invoice i0";
+  for (std::size_t i = 1; words.size() + 8 <= bytes; ++i) words += ", " + Numbered("i", i);
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+
+// Words each opening a quotation none closes.
+inline std::string UnbalancedQuotes(std::size_t bytes) {
+  std::string words = "send invoice";
+  for (std::size_t i = 0; words.size() + 8 <= bytes; ++i) words += R"( \")" + Word(i, 4);
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+
+// Amounts of money and quantities, each read for its currency or unit.
+inline std::string Amounts(std::size_t bytes) {
+  std::string words = "send invoice";
+  for (std::size_t i = 0; words.size() + 16 <= bytes; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string units[] = {"$" + n + ".50", n + " dollars", "EUR " + n, n + " kg"};
+    words += " " + units[i % 4];
+  }
+  return Request(Catalogue({"amount"}), R"(,"prompt":")" + words + "\"");
+}
+
 }  // namespace hostile
 
 inline constexpr HostileShape kHostileShapes[] = {
@@ -545,6 +588,11 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"pending_missing_values", hostile::PendingMissingValues},
     {"pending_reply_identifiers", hostile::PendingReplyIdentifiers},
     {"offered_x_reply_words", hostile::OfferedTimesReplyWords},
+    {"key_value_pairs", hostile::KeyValuePairs},
+    {"key_equals_values", hostile::KeyEqualsValues},
+    {"comma_values", hostile::CommaValues},
+    {"unbalanced_quotes", hostile::UnbalancedQuotes},
+    {"amounts", hostile::Amounts},
 };
 
 }  // namespace kiv::testing

@@ -111,6 +111,27 @@ TEST(WordListsTest, HashedWordsAnswerAsTheirList) {
   EXPECT_FALSE(In(HashedWords(), "a"));
 }
 
+// An index of several lists answers membership exactly as a walk of each
+// list does, for words that share a length or an initial with its words,
+// words longer than its length slots, the empty word and bytes past ASCII.
+TEST(WordListsTest, WordIndexAnswersAsItsLists) {
+  constexpr std::string_view kLong[] = {"", "internationalisation", "-", "caf\u00e9", "throughoutthe"};
+  const WordIndex index{Prepositions, Conjunctions, Auxiliaries, kLong};
+  const auto listed = [&](std::string_view word) {
+    return In(Prepositions, word) || In(Conjunctions, word) || In(Auxiliaries, word) || In(kLong, word);
+  };
+  for (std::string_view word :
+       {"about", "above", "abort", "and", "any", "an", "a", "throughout", "throughoutthe", "throughoutthf",
+        "internationalisation", "internationalization", "", "-", "--", "m", "caf\u00e9", "cafe", "\u00e9",
+        "With", "without", "withouts", "ought", "must", "mustn", "yet", "ye", "could", "would"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(index.contains(word), listed(word));
+  }
+  for (std::string_view word : Prepositions) EXPECT_TRUE(index.contains(word)) << word;
+  EXPECT_FALSE(WordIndex{}.contains(""));
+  EXPECT_FALSE(WordIndex{}.contains("a"));
+}
+
 TEST(DeferredTest, GathersOnceOnFirstRead) {
   std::atomic<int> calls = 0;
   const Deferred deferred([&] {
