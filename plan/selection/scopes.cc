@@ -31,7 +31,7 @@ int BeforeReference(const std::vector<std::string>& turn, int at) {
 
 bool Selector::Reader::PlacedInScope(reading::TurnFacts& facts, int at) const {
   const std::vector<std::string>& turn = facts.turn();
-  auto scope = [&](int k) { return k >= 0 && k < Size(turn) && reading::ShareForm(facts.WordFormsAt(k), ScopeWords); };
+  auto scope = [&](int k) { return k >= 0 && k < Size(turn) && facts.ScopeWordAt(k); };
   auto placed = [&](int k) {
     while (k >= 0 && k < Size(turn) && In(Selector::Determiners, turn[static_cast<std::size_t>(k)])) --k;
     // A placing word at the very start does not count.

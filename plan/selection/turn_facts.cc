@@ -114,11 +114,25 @@ bool TurnFacts::TermAt(int at) {
   if (terms_.empty()) terms_.assign(turn_.size(), -1);
   signed char& known = terms_[static_cast<std::size_t>(at)];
   if (known < 0) {
-    signed char& word = FactsOf(EntryAt(at)).terms;
-    if (word < 0) word = NamesAt(at, action_terms_) || NamesAt(at, object_terms_) ? 1 : 0;
-    known = word;
+    const auto names = [&] { return NamesAt(at, action_terms_) || NamesAt(at, object_terms_) ? 1 : 0; };
+    // A value's mark is spoken once: it is not kept by its word.
+    if (MarkedAt(at)) {
+      known = static_cast<signed char>(names());
+    } else {
+      signed char& word = FactsOf(EntryAt(at)).terms;
+      if (word < 0) word = static_cast<signed char>(names());
+      known = word;
+    }
   }
   return known == 1;
+}
+
+bool TurnFacts::ScopeWordAt(int at) {
+  FormsMemo::Entry& entry = WordEntryAt(at);
+  if (MarkedAt(at)) return ShareForm(memo_.Of(entry), reader_.ScopeWords);
+  signed char& word = FactsOf(entry).scope;
+  if (word < 0) word = ShareForm(memo_.Of(entry), reader_.ScopeWords) ? 1 : 0;
+  return word == 1;
 }
 
 int TurnFacts::KeyOf(const OrdinalSet& nouns) {
@@ -141,15 +155,20 @@ int TurnFacts::NounsKey(int at) {
   int& key = nouns_[static_cast<std::size_t>(at)];
   if (key == -2) {
     FormsMemo::Entry& entry = WordEntryAt(at);
-    int& word = FactsOf(entry).nouns;
-    if (word == -2) {
+    const auto nouns_of = [&] {
       OrdinalSet nouns;
       for (const auto& form : memo_.Of(entry)) {
         if (In(object_terms_, form)) nouns.emplace(form);
       }
-      word = KeyOf(nouns);
+      return KeyOf(nouns);
+    };
+    if (MarkedAt(at)) {
+      key = nouns_of();
+    } else {
+      int& word = FactsOf(entry).nouns;
+      if (word == -2) word = nouns_of();
+      key = word;
     }
-    key = word;
   }
   return key;
 }
@@ -257,7 +276,7 @@ const TurnFacts::ScopeLists& TurnFacts::Scopes() {
         !TermAt(at) && !VerbalAt(at)) {
       lists.placed_words.push_back(at);
     }
-    if (at + 1 < count_ && ShareForm(WordFormsAt(at + 1), reader_.ScopeWords) &&
+    if (at + 1 < count_ && ScopeWordAt(at + 1) &&
         (In(Selector::Determiners, before) || In(Selector::Placing, before) ||
          In(Selector::Demonstratives, before)) &&
         before != "a" && before != "an" && before != "every" && before != "each" && !light && !TermAt(at) &&

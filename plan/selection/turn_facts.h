@@ -170,6 +170,8 @@ class TurnFacts {
   FormsMemo::Entry& WordEntryAt(int at);
   // Whether some form of the token names an action or an object term.
   bool TermAt(int at);
+  // Whether a form of the word at a position is a scope word.
+  bool ScopeWordAt(int at);
   // Whether some form of the token is one of `terms`.
   template <typename Terms>
   bool NamesAt(int at, const Terms& terms);
@@ -381,6 +383,7 @@ class TurnFacts {
   struct WordFacts {
     const FormsMemo::Entry* entry = nullptr;
     signed char terms = -1;  // -1 until asked
+    signed char scope = -1;  // -1 until asked
     int nouns = -2;          // -2 until asked
   };
   WordFacts& FactsOf(const FormsMemo::Entry& entry);
