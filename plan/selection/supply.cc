@@ -117,10 +117,30 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   } unflag{claimed_at, claimed};
   for (const int at : claimed)
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
-  auto bind_value = [&](const std::string& parameter, int at) {
+  auto claim = [&](int at) {
     claimed.insert(claimed.end(), at);  // mostly after every position claimed so far
     if (at >= 0 && at < count) claimed_at[static_cast<std::size_t>(at)] = 1;
+  };
+  auto bind_value = [&](const std::string& parameter, int at) {
+    claim(at);
     if (values != nullptr) (*values)[parameter] = typed.Literal(token(at));
+  };
+  // The search's values, each a required parameter's name and a position:
+  // written when it ends, in the order of their names, each beside the one
+  // written before, rather than each looked up among thousands.
+  std::vector<std::pair<const std::string*, int>> searched_values;
+  auto write_searched = [&] {
+    if (values == nullptr || searched_values.empty()) return;
+    std::stable_sort(searched_values.begin(), searched_values.end(),
+                     [](const auto& a, const auto& b) { return OrdinalLess()(*a.first, *b.first); });
+    // Last name first: a name found twice keeps the value found last, as
+    // writing each in turn would.
+    auto hint = values->end();
+    for (auto entry = searched_values.rbegin(); entry != searched_values.rend(); ++entry) {
+      if (entry != searched_values.rbegin() && *entry->first == *std::prev(entry)->first) continue;
+      hint = values->insert_or_assign(hint, *entry->first, typed.Literal(token(entry->second)));
+    }
+    searched_values.clear();
   };
 
   // 1. The pattern binder.
@@ -802,7 +822,13 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
           }
         }
         if (!holds_segment) continue;
-        whole = NamedWhole(segments, turn, i);
+        // The name's words in turn, ending here (NamedWhole, with the forms
+        // at hand).
+        const int n = static_cast<int>(segments.size());
+        whole = n >= 2 && i >= n - 1;
+        for (int k = 0; whole && k < n; ++k)
+          whole = ShareForm(*texts.forms[static_cast<std::size_t>(i - n + 1 + k)],
+                            *segment_forms[static_cast<std::size_t>(k)]);
       }
       // A fragment of a compound (user in user-id) names nothing; asked only
       // where a word of the name stands, as the search is the costlier test.
@@ -828,13 +854,16 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
       w.filed->start = kept;
     }
     if (found) {
-      bind_value(parameter, chosen);
+      claim(chosen);
+      if (values != nullptr) searched_values.emplace_back(&parameter, chosen);
       parameter_named = 1;
       move_scans(chosen, true, nullptr);
     } else {
       missing.push_back(parameter);
     }
   }
+
+  write_searched();
 
   // Reference positions with nothing before them that names a thing.
   auto free_references = [&]() {
