@@ -19,6 +19,21 @@ namespace kiv {
 namespace Session {
 namespace {
 
+// Whether the text spells an anaphor in any case: a token is one only where
+// it does, as the tokeniser lowers letters and joins no two pieces of text.
+bool SpellsAnaphor(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char first = AsciiLower(text[at]);
+    for (const std::string_view anaphor : Anaphors) {
+      if (anaphor.front() != first || text.size() - at < anaphor.size()) continue;
+      std::size_t k = 1;
+      while (k < anaphor.size() && AsciiLower(text[at + k]) == anaphor[k]) ++k;
+      if (k == anaphor.size()) return true;
+    }
+  }
+  return false;
+}
+
 // A context that keeps only what outlives an answered or dropped question.
 std::shared_ptr<SessionContext> Kept(const SessionContext& old) {
   auto fresh = std::make_shared<SessionContext>();
@@ -280,6 +295,7 @@ Selection Reading::Anaphora(const Turn& turn, std::string_view utterance, Select
     }
     return false;
   };
+  if (!SpellsAnaphor(utterance)) return answer;
   const std::vector<std::string> tokens = Tokens(utterance);
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (std::ranges::find(Anaphors, tokens[i]) == Anaphors.end()) continue;

@@ -154,6 +154,24 @@ TEST(ReadingRepliesTest, RepliesThroughTheSession) {
   const Selection choice = English().Anaphora(turn, "approve that order", approved);
   EXPECT_EQ(choice.Candidates, (Texts{"approve_order", "approve_request"}));
   EXPECT_TRUE(choice.Tool.empty());
+  // The anaphor in any case and around an aside; none where no token is one.
+  struct Anaphoric {
+    const char* utterance;
+    bool choice;
+  };
+  const std::array<Anaphoric, 6> anaphoric = {{
+      {"approve THAT order", true},
+      {"Approve This order.", true},
+      {"approve (the first) same order", true},
+      {"approve thatorder", false},
+      {"approve the order", false},
+      {"approve that", false},
+  }};
+  for (const Anaphoric& row : anaphoric) {
+    SCOPED_TRACE(row.utterance);
+    const Selection read = English().Anaphora(turn, row.utterance, approved);
+    EXPECT_EQ(read.Tool.empty(), row.choice);
+  }
 }
 
 // A reply to a question among candidates that names none of them by an
