@@ -196,18 +196,19 @@ Selection Reading::FromContext(const Turn& turn, Selection answer, const Session
     return answer;
   const ToolTerms* row = turn.Row(answer.Tool);
   if (row == nullptr) return answer;
+  // The values the context holds for the missing parameters, found before
+  // the answer's arguments and sources are copied to take them.
+  const HeldValues values(*this, turn, context->Values);
+  std::vector<std::pair<const std::string*, const ContextValue*>> found;
+  for (const std::string& missing : answer.Missing)
+    if (const ContextValue* value = values.First(missing, *row)) found.emplace_back(&missing, value);
+  if (found.empty()) return answer;
   OrdinalMap<std::string> held = answer.Arguments;
   OrdinalMap<std::string> sources = SourcesOf(answer);
-  const HeldValues values(*this, turn, context->Values);
-  bool filled = false;
-  for (const std::string& missing : answer.Missing) {
-    const ContextValue* value = values.First(missing, *row);
-    if (value == nullptr) continue;
-    held.insert_or_assign(missing, value->Value);
-    sources.insert_or_assign(missing, "context");
-    filled = true;
+  for (const auto& [missing, value] : found) {
+    held.insert_or_assign(*missing, value->Value);
+    sources.insert_or_assign(*missing, "context");
   }
-  if (!filled) return answer;
   return Reanswered(*row, held, sources, answer);
 }
 
