@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plan/selection/forms_memo.h"
+#include "plan/selection/table_view.h"
 #include "plan/session/compute_pack.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -135,6 +136,9 @@ TurnPlan Reading::Plan(const Turn& turn, std::string_view prompt, const SessionC
   // One memo of word forms for the whole prompt: the instructions and the
   // selector's readings of them ask for the forms of the same words.
   reading::FormsMemo memo(*reader_);
+  // The segments of the shown rows' names kept by their view serve it too:
+  // the chains and the questions ask for those of every missing parameter.
+  const reading::FormsMemo::Using names(*reader_, turn.View->Segments);
   // And one keeping the readings of its long texts: a noun phrase the
   // reader tries as a request may be asked again as one.
   const Selector::Reader::HostReadings host_readings(*reader_);
