@@ -51,7 +51,7 @@ std::string Selector::Reader::WithoutAsides(std::string_view utterance) {
   return depth == 0 ? copy : std::string(utterance);
 }
 
-std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance, std::vector<std::string>& conjoined) {
+void Selector::Reader::LexEach(std::string_view utterance, const ClauseTaker& take) {
   // A turn without an aside is read as it is, not copied.
   std::string without_asides;
   std::string_view text = utterance;
@@ -59,16 +59,13 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
     without_asides = WithoutAsides(utterance);
     text = without_asides;
   }
-  std::vector<Selector::Clause> clauses;
   Selector::Clause current;
   std::string joiner;
   std::string word;
+  bool more = true;  // whether `take` wants the clauses after the last
 
   auto emit = [&]() {
-    if (!current.Tokens.empty()) {
-      clauses.push_back(std::move(current));
-      conjoined.push_back(joiner);
-    }
+    if (!current.Tokens.empty() && more) more = take(current, joiner);
     current = Selector::Clause();
   };
   auto add_token = [&]() {
@@ -105,7 +102,7 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
     word.clear();
   };
 
-  for (std::size_t position = 0; position < text.size();) {
+  for (std::size_t position = 0; position < text.size() && more;) {
     const char c = text[position];
     if (static_cast<unsigned char>(c) >= 0x80) {
       // White space beyond ASCII (no-break, thin, ideographic space, line
@@ -134,8 +131,18 @@ std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance
       word += AsciiLower(c);
     }
   }
+  if (!more) return;
   end_word();
   emit();
+}
+
+std::vector<Selector::Clause> Selector::Reader::Lexed(std::string_view utterance, std::vector<std::string>& conjoined) {
+  std::vector<Selector::Clause> clauses;
+  LexEach(utterance, [&](Selector::Clause& clause, const std::string& joiner) {
+    clauses.push_back(std::move(clause));
+    conjoined.push_back(joiner);
+    return true;
+  });
   return clauses;
 }
 

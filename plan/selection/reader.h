@@ -297,6 +297,12 @@ class Reader final : public Vocabulary::WordReading {
   // and any Unicode white space end a word; conjunctions split clauses and
   // are not tokens; terminators end a clause.
   static std::vector<Clause> Lexed(std::string_view utterance, std::vector<std::string>& conjoined);
+  // The same clauses, each handed to `take` with its conjunction as soon as
+  // it is whole; `take` may move the clause away, and answers whether it
+  // wants the clauses after it. A reader that needs only the first words of
+  // a long turn lexes no further than them.
+  using ClauseTaker = std::function<bool(Clause& clause, const std::string& joiner)>;
+  static void LexEach(std::string_view utterance, const ClauseTaker& take);
   // Lexed clauses; with actions, rejoined where a conjunction split one
   // request.
   std::vector<Clause> Clauses(std::string_view utterance, const OrdinalSet* actions,

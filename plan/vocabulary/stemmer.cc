@@ -344,7 +344,12 @@ std::string Stemmer::Stem(std::string_view word) {
     rules_apply |= IsAsciiLower(lowered[i]) || lowered[i] == '\'';
   }
   if (ascii) {
-    if (lowered.size() >= 3 && rules_apply) Porter2<std::string>::Stem(lowered);
+    // Past the apostrophes it drops from the front, every rule reads the
+    // word's end: one that ends in neither a letter nor an apostrophe (a
+    // number, an identifier) is left as it is.
+    const bool ends_in_rule = lowered.size() >= 3 && (IsAsciiLower(lowered.back()) || lowered.back() == '\'' ||
+                                                      lowered.front() == '\'');
+    if (rules_apply && ends_in_rule) Porter2<std::string>::Stem(lowered);
     return lowered;
   }
   // So does a word of other characters whose lowering leaves every one as

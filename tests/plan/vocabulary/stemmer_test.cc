@@ -16,7 +16,7 @@ struct StemCase {
 };
 
 TEST(StemmerTest, SettledCases) {
-  const std::array<StemCase, 38> cases = {{
+  const std::array<StemCase, 43> cases = {{
       {"empty", "", ""},
       {"two letters are only lower-cased", "By", "by"},
       {"two capitals", "IS", "is"},
@@ -51,6 +51,11 @@ TEST(StemmerTest, SettledCases) {
       {"typographic apostrophe is a letter", "\xE2\x80\x99running", "\xE2\x80\x99run"},
       {"no letter, nothing to stem", "2024-05-12", "2024-05-12"},
       {"digits and a closing apostrophe", "90'", "90"},
+      {"a word ending in a digit keeps its suffix", "Running2", "running2"},
+      {"and loses its leading apostrophes", "''running2", "running2"},
+      {"a y after a vowel stays y", "saying1", "saying1"},
+      {"a word ending in a joiner", "deleted-", "deleted-"},
+      {"a closing apostrophe still reads as one", "runs'", "run"},
       {"a mark and its number stem to themselves", "\xC2\xA7" "123", "\xC2\xA7" "123"},
       {"symbols stem to themselves", "\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC\xE2\x82\xAC"},
       {"a capital with no letter a to z is lower-cased", "\xCE\xA3" "12", "\xCF\x83" "12"},
