@@ -120,13 +120,7 @@ bool Selector::Reader::IsRequest(const Selector::Clause& clause, const OrdinalSe
   };
 
   if (In(Selector::WhWords, first)) return true;
-  bool verb = false;
-  for (const auto& group : Senses) {
-    if (In(group, first)) {
-      verb = true;
-      break;
-    }
-  }
+  bool verb = !SenseGroupsOf(first).empty();
   for (const auto& phrasal : Phrasal) {
     if (verb) break;
     verb = phrasal.Verb == first && phrasal.Particle == next && !phrasal.ReadsAs.empty();
