@@ -110,12 +110,25 @@ std::string Reading::Opening(std::string_view text) const {
   for (std::size_t length = 512;; length *= 2) {
     const std::size_t cut = asides || length >= text.size() ? std::string_view::npos : text.rfind(' ', length);
     const bool whole = cut == std::string_view::npos || cut == 0;
-    if (!whole || asides || length >= text.size()) {
-      std::vector<std::string> tokens = Tokens(whole ? text : text.substr(0, cut + 1));
-      if (!whole && !tokens.empty()) tokens.pop_back();
+    if (whole && (asides || length >= text.size())) {
+      // The whole text, handed over a clause at a time up to the first
+      // that holds a word past the openings.
+      std::string first;
+      Selector::Reader::LexEach(text, [&](Selector::Clause& clause, const std::string&) {
+        for (std::string& token : clause.Tokens) {
+          if (openings_.contains(token)) continue;
+          first = std::move(token);
+          return false;
+        }
+        return true;
+      });
+      return first;
+    }
+    if (!whole) {
+      std::vector<std::string> tokens = Tokens(text.substr(0, cut + 1));
+      if (!tokens.empty()) tokens.pop_back();
       for (std::string& token : tokens)
         if (!openings_.contains(token)) return std::move(token);
-      if (whole) return "";
     }
   }
 }
