@@ -1,6 +1,7 @@
 // Dates, date ranges, day numbers and years in a folded turn. A date is a
 // value for a date parameter, so the marker replaces it by one mark token
 // and remembers the role its preposition gives it.
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,7 +55,10 @@ bool Selector::Reader::IsDay(std::string_view word) {
 bool Selector::Reader::IsNumericDate(std::string_view word) {
   // Digit groups split by one kind of separator; "t" after an ISO date
   // starts its time part, which is not read.
-  std::vector<size_t> groups;
+  // A date has three groups: a word with a fourth is none, so three are
+  // room enough.
+  std::array<size_t, 3> groups{};
+  size_t count = 0;  // the groups ended so far
   size_t current = 0;
   char separator = 0;
   for (char c : word) {
@@ -62,15 +66,15 @@ bool Selector::Reader::IsNumericDate(std::string_view word) {
       ++current;
       continue;
     }
-    if (c == 't' && groups.size() == 2 && separator == '-') break;
+    if (c == 't' && count == 2 && separator == '-') break;
     if (c != '-' && c != '.' && c != '/') return false;
     if (separator == 0) separator = c;
-    if (c != separator) return false;
-    groups.push_back(current);
+    if (c != separator || count == 2) return false;
+    groups[count++] = current;
     current = 0;
   }
-  groups.push_back(current);
-  if (separator == 0 || groups.size() != 3) return false;
+  groups[count++] = current;
+  if (separator == 0 || count != 3) return false;
   if (separator == '-') return groups[0] == 4 && groups[1] == 2 && groups[2] == 2;
   auto short_group = [](size_t n) { return n == 1 || n == 2; };
   return short_group(groups[0]) && short_group(groups[1]) && (groups[2] == 2 || groups[2] == 4);
@@ -88,13 +92,17 @@ bool Selector::Reader::HasMonth(std::span<const std::string_view> words, int at,
 int Selector::Reader::SingleDate(std::span<const std::string_view> words, int at) const {
   if (at < 0 || at >= static_cast<int>(words.size())) return 0;
   std::string_view w0 = At(words, at), w1 = At(words, at + 1), w2 = At(words, at + 2);
-  if (!MayStartDate(w0)) return 0;
+  // Whether the word is a month, a relative date or a period word, asked
+  // once: a number is seldom any of them.
+  const bool listed = date_words_.contains(w0);
+  if (!listed && (w0.empty() || !IsAsciiDigit(w0.front()))) return 0;
   if (IsNumericDate(w0)) return 1;
-  if (In(Relative, w0)) return 1;
-  if (In(Periods, w0) && In(DateUnits, w1)) return 2;
-  if (In(Periods, w0) && IsNumber(w1) && In(DateUnits, w2)) return 3;
+  if (listed && In(Relative, w0)) return 1;
+  const bool period = listed && In(Periods, w0);
+  if (period && In(DateUnits, w1)) return 2;
+  if (period && IsNumber(w1) && In(DateUnits, w2)) return 3;
   if (IsNumber(w0) && In(DateUnits, w1) && In(Selector::Postpositions, w2)) return 3;
-  if (In(Months, w0)) {
+  if (listed && In(Months, w0)) {
     int length = 1;
     if (IsDay(w1)) ++length;
     if (IsYear(At(words, at + length))) ++length;
