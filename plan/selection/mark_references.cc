@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/selection/marks.h"
@@ -244,6 +245,20 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
   auto labels = [&](std::string_view word) {
     return !word.empty() && !closed(word) && (names(word, parameterWords) || In(LabelWords, word));
   };
+  // Whether the word is a tool or parameter name. A catalogue of thousands
+  // of names asked about many words is looked up by hash, made once it has
+  // been asked often enough to pay for it.
+  std::unordered_set<std::string_view, reading::WordHash> hashed_names;
+  std::size_t name_asks = 0;
+  auto catalogue_named = [&](std::string_view word) {
+    constexpr std::size_t kHashedFrom = 64;
+    constexpr std::size_t kHashedAfter = 256;
+    if (hashed_names.empty() && catalogueNames.size() >= kHashedFrom && ++name_asks > kHashedAfter) {
+      hashed_names.reserve(catalogueNames.size());
+      for (const std::string& name : catalogueNames) hashed_names.insert(name);
+    }
+    return hashed_names.empty() ? catalogueNames.contains(word) : hashed_names.contains(word);
+  };
   // Cores of words [from, to] joined by the whitespace typed between them.
   auto joined_cores = [&](int from, int to) {
     std::string text;
@@ -316,7 +331,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     // 5. Label span: the value after "title:", or after "name is" / "name =".
     const bool colon_label = j > 0 && Contains(trails[uj - 1], ':') && labels(foldeds[uj - 1]);
     const bool is_label = (prev == "is" || prev == "=") && labels(prev2);
-    if ((colon_label || is_label) && !core.empty() && !In(catalogueNames, folded)) {
+    if ((colon_label || is_label) && !core.empty() && !catalogue_named(folded)) {
       int last = j;
       if (colon_label) {
         while (last < count - 1 && !Ends(trails[static_cast<std::size_t>(last)])) ++last;
@@ -363,7 +378,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
 
     // 6. Quoted literal; a quoted declared term or tool name stays a word.
     const int end = QuotedEnd(leads, trails, j);
-    if (end > j || (end == j && !names(folded, declaredTerms) && !In(catalogueNames, folded))) {
+    if (end > j || (end == j && !names(folded, declaredTerms) && !catalogue_named(folded))) {
       const auto uend = static_cast<std::size_t>(end);
       std::string text(core);
       for (int k = j + 1; k <= end; ++k) {
@@ -391,7 +406,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
     const bool tight = !next.empty() && trails[uj].empty() && leads[uj + 1].empty();
     bool open = false;  // asked only of a word that may be a reference
     bool reference = false;
-    if (!core.empty() && (valued || shaped) && !names(folded, declaredTerms) && !In(catalogueNames, folded)) {
+    if (!core.empty() && (valued || shaped) && !names(folded, declaredTerms) && !catalogue_named(folded)) {
       const bool prev_closed = closed(prev);
       open = prev.empty() || prev_closed;
       const bool before_object =
