@@ -412,7 +412,7 @@ OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view u
 
 std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::string_view utterance,
                                                       std::span<const std::string> visible,
-                                                      std::span<const ToolTerms* const> tools) const {
+                                                      std::span<const ToolTerms* const> tools, bool few_loose) const {
   std::vector<ToolValues> each(tools.size());
   if (utterance.empty()) return each;
   // The tools the agent sees, each asked after once.
@@ -463,22 +463,28 @@ std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::s
   }
   const bool words_loose = few_open && !std::all_of(grammar.begin(), grammar.end(), [](bool g) { return g; });
 
-  // One set of the turn's facts serves every tool.
+  // One set of the turn's facts serves every tool, and the turn's values
+  // as typed, by place, are found once: each tool leaves loose those it
+  // does not claim.
   reading::TurnFacts facts(*this, turn, parsed.ActionTerms(), parsed.ObjectTerms(), &parsed.Marks);
+  std::vector<std::pair<int, std::string>> typed;
+  for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
+    const std::string& token = turn[static_cast<std::size_t>(i)];
+    if (IsReference(token) || IsDate(token) || IsSpan(token)) typed.emplace_back(i, Literal(token, &parsed.Marks));
+  }
   for (std::size_t t = 0; t < tools.size(); ++t) {
     if (!read(tools[t])) continue;
     OrdinalMap<std::string>& values = each[t].values;
     std::vector<std::string>& loose = each[t].loose;
+    const std::size_t most = few_loose ? tools[t]->Needs.size() + 1 : std::string::npos;
     std::set<int> claimed;
     Supply(*tools[t], facts, claimed, &values);
-    for (int i = 0; i < static_cast<int>(turn.size()); ++i) {
-      const std::string& token = turn[static_cast<std::size_t>(i)];
-      if (!claimed.contains(i) && (IsReference(token) || IsDate(token) || IsSpan(token))) {
-        loose.push_back(Literal(token, &parsed.Marks));
-      }
+    for (const auto& [at, literal] : typed) {
+      if (loose.size() >= most) break;
+      if (!claimed.contains(at)) loose.push_back(literal);
     }
     if (!words_loose) continue;
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0; i < words.size() && loose.size() < most; ++i) {
       if (grammar[i]) continue;
       const std::string& word = words[i];
       const bool valued =

@@ -655,14 +655,18 @@ class Reader final : public Vocabulary::WordReading {
                                     std::vector<std::string>& loose) const;
   // The same for each of several tools, the reply read once (a reply may
   // choose among thousands of candidates): each tool's values and loose
-  // values are those ValuesFor gives it alone.
+  // values are those ValuesFor gives it alone, but that with `few_loose`
+  // a tool keeps only its first loose values, one more than it has
+  // parameters: enough to tell whether they fill those left open, where a
+  // reply of thousands of values would give each of thousands of tools all
+  // of them.
   struct ToolValues {
     OrdinalMap<std::string> values;
     std::vector<std::string> loose;
   };
   std::vector<ToolValues> ValuesForEach(const Table& table, std::string_view utterance,
                                         std::span<const std::string> visible,
-                                        std::span<const ToolTerms* const> tools) const;
+                                        std::span<const ToolTerms* const> tools, bool few_loose = false) const;
 
  private:
   // The utterance as the host's vocabulary rewrites it; `applied` gets the

@@ -215,11 +215,13 @@ std::optional<Selection> Reading::ReplyOnce(const Turn& turn, std::string_view u
       // once for all of them.
       std::vector<const ToolTerms*> rows;
       for (const std::string& choice : choices) rows.push_back(turn.VisibleRow(choice));
+      // A choice needs of its loose values only those that fill its open
+      // parameters, and whether there are more.
       std::vector<Selector::Reader::ToolValues> replied =
-          reader_->ValuesForEach(turn.Table, utterance, turn.Visible, rows);
+          reader_->ValuesForEach(turn.Table, utterance, turn.Visible, rows, true);
       std::vector<Selector::Reader::ToolValues> pended;
       if (!context.PendingTurn.empty())
-        pended = reader_->ValuesForEach(turn.Table, context.PendingTurn, turn.Visible, rows);
+        pended = reader_->ValuesForEach(turn.Table, context.PendingTurn, turn.Visible, rows, true);
       for (std::size_t c = 0; c < choices.size(); ++c) {
         const std::string& choice = choices[c];
         const ToolTerms* row = rows[c];

@@ -488,6 +488,23 @@ inline std::string OfferedTimesReplyWords(std::size_t bytes) {
                                                 words + "\"");
 }
 
+// A pending answer among many candidate tools, asked after a turn of many
+// values, and a reply of as many values: what each candidate would take
+// of the reply and of that turn.
+inline std::string CandidatesTimesReplyValues(std::size_t bytes) {
+  std::string tools, names, values, earlier;
+  for (std::size_t i = 0; tools.size() + 2 * names.size() + values.size() + earlier.size() < bytes; ++i) {
+    const std::string name = "t_" + Word(i, 6);
+    tools += (tools.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"(","required_params":["id"]})";
+    names += (names.empty() ? "\"" : ",\"") + name + "\"";
+    values += (values.empty() ? "" : " ") + Numbered("V-", i);
+    earlier += (earlier.empty() ? "" : " ") + Numbered("P-", i);
+  }
+  return R"({"catalogue":{"tools":[)" + tools + R"(],"agents":[{"name":"b","allowed_tools":[)" + names +
+         R"(]}]},"rung":"L1","agent":"b","context":{"pending":{"missing":[],"candidates":[)" + names +
+         R"(]},"pending_turn":")" + earlier + R"("},"prompt":")" + values + R"("})";
+}
+
 // Half the request context values, half instructions that each miss a
 // parameter none of them fills.
 inline std::string ContextValuesTimesInstructions(std::size_t bytes) {
@@ -593,6 +610,7 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"comma_values", hostile::CommaValues},
     {"unbalanced_quotes", hostile::UnbalancedQuotes},
     {"amounts", hostile::Amounts},
+    {"candidates_x_reply_values", hostile::CandidatesTimesReplyValues},
 };
 
 }  // namespace kiv::testing

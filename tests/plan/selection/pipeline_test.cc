@@ -298,22 +298,29 @@ TEST(ValuesForTest, ReadsAReplyForAChosenTool) {
 }
 
 // Several tools asked at once get what each gets alone, a tool that is none
-// or not seen included.
+// or not seen included; asked for few loose values, each keeps the first of
+// its loose values, one more than it has parameters.
 TEST(ValuesForTest, EachToolAsAlone) {
   const Selector::Reader& reader = EnglishReader();
   const auto& rows = Invoices();
   const auto visible = NamesOf(rows);
   std::vector<const ToolTerms*> tools{nullptr};
   for (const ToolTerms& row : rows) tools.push_back(&row);
-  for (const char* reply : {"it is INV-9 and ACME", "INV-9", "", "send it to ACME on May 5", "the first one"}) {
+  for (const char* reply : {"it is INV-9 and ACME", "INV-9", "", "send it to ACME on May 5", "the first one",
+                            "INV-1 INV-2 INV-3 INV-4", "INV-1 INV-2 ACME", "ACME BETA"}) {
     SCOPED_TRACE(reply);
     for (const std::vector<std::string>& seen : {visible, std::vector<std::string>{rows[0].Name}}) {
-      const auto each = reader.ValuesForEach(rows, reply, seen, tools);
-      ASSERT_EQ(each.size(), tools.size());
-      for (std::size_t t = 0; t < tools.size(); ++t) {
-        std::vector<std::string> loose{"stale"};
-        EXPECT_EQ(each[t].values, reader.ValuesFor(rows, reply, seen, tools[t], loose));
-        EXPECT_EQ(each[t].loose, loose);
+      for (const bool few : {false, true}) {
+        SCOPED_TRACE(few);
+        const auto each = reader.ValuesForEach(rows, reply, seen, tools, few);
+        ASSERT_EQ(each.size(), tools.size());
+        for (std::size_t t = 0; t < tools.size(); ++t) {
+          std::vector<std::string> loose{"stale"};
+          EXPECT_EQ(each[t].values, reader.ValuesFor(rows, reply, seen, tools[t], loose));
+          if (few && tools[t] != nullptr && loose.size() > tools[t]->Needs.size() + 1)
+            loose.resize(tools[t]->Needs.size() + 1);
+          EXPECT_EQ(each[t].loose, loose);
+        }
       }
     }
   }
