@@ -2,6 +2,7 @@
 // calculation phrases, and thresholds (a comparison phrase followed by a
 // number), unless the phrase is the tool's own word or a person's verb.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <span>
@@ -104,9 +105,17 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
     taken.Take(at, length);
     found.push_back(Calculation{phrases[static_cast<std::size_t>(phrase)], words, at, false});
   }
-  const std::vector<std::vector<std::string>> comparisons = PhraseWords(host_->Comparisons());
+  // A comparison starts at its first word: the comparisons are filed by it,
+  // in their order, and a position asks only those its word starts.
+  std::unordered_map<std::string, std::vector<std::vector<std::string>>, TextHash, std::equal_to<>> comparisons;
+  for (std::vector<std::string>& words : PhraseWords(host_->Comparisons())) {
+    std::string first = words.front();
+    comparisons[std::move(first)].push_back(std::move(words));
+  }
   for (int at = 0; at < count; ++at) {
-    const std::optional<std::vector<std::string>> phrase = PhraseAt(comparisons, said, at);
+    const auto starting = comparisons.find(said[at].Folded);
+    if (starting == comparisons.end()) continue;
+    const std::optional<std::vector<std::string>> phrase = PhraseAt(starting->second, said, at);
     if (!phrase) continue;
     const int length = static_cast<int>(phrase->size());
     if (at + length >= count || !Numeric(said[at + length].Typed) || taken.Overlaps(at, length)) continue;
