@@ -309,21 +309,20 @@ bool Reading::HostName(std::string_view typed) {
   std::string_view host = typed;
   const std::size_t cut = typed.find_first_of("/:?#");
   if (cut != std::string_view::npos && cut > 0) host = typed.substr(0, cut);
-  std::vector<std::string_view> labels;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = std::min(host.find('.', start), host.size());
-    labels.push_back(host.substr(start, end - start));
-    if (end == host.size()) break;
-    start = end + 1;
-  }
-  if (labels.size() < 2) return false;
-  for (std::string_view label : labels) {
+  // Two or more labels between the points, each of letters, digits and
+  // hyphens, told as they are cut.
+  std::size_t labels = 0;
+  std::string_view label;
+  for (std::size_t start = 0;; start += label.size() + 1) {
+    label = host.substr(start, std::min(host.find('.', start), host.size()) - start);
     if (label.empty()) return false;
     for (char16_t unit : ToUtf16(label))
       if (!(IsLetter(unit) || IsDigit(unit) || unit == u'-')) return false;
+    ++labels;
+    if (start + label.size() == host.size()) break;
   }
-  const std::u16string last = ToUtf16(labels.back());
+  if (labels < 2) return false;
+  const std::u16string last = ToUtf16(label);
   return last.size() >= 2 && std::ranges::all_of(last, [](char16_t unit) { return IsLower(unit); });
 }
 
