@@ -2,6 +2,7 @@
 // calculation phrases, and thresholds (a comparison phrase followed by a
 // number), unless the phrase is the tool's own word or a person's verb.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -65,9 +66,18 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
     phrase_words.push_back(SplitAtBlanks(phrase));
     by_first[phrase_words.back().front()].push_back(static_cast<int>(phrase_words.size()) - 1);
   }
+  // The first bytes of those first words: most words of a turn start none,
+  // and are passed over without hashing them.
+  std::array<bool, 256> first_bytes{};
+  bool empty_first = false;
+  for (const auto& [first, numbers] : by_first) {
+    if (first.empty()) empty_first = true;
+    else first_bytes[static_cast<unsigned char>(first.front())] = true;
+  }
   std::vector<std::pair<int, int>> starts;  // phrase, position
   for (int at = 0; at < count; ++at) {
     for (const std::string_view word : {std::string_view(said[at].Folded), std::string_view(singulars[at])}) {
+      if (word.empty() ? !empty_first : !first_bytes[static_cast<unsigned char>(word.front())]) continue;
       const auto known = by_first.find(word);
       if (known == by_first.end()) continue;
       for (const int phrase : known->second) starts.emplace_back(phrase, at);
