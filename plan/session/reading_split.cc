@@ -24,8 +24,9 @@ constexpr std::string_view kTrim = ".,;:!?\"'()[]";
 
 bool IsSplitSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
+// The words of the text between blanks, as views of it.
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && IsSplitSpace(text[i])) ++i;
@@ -36,9 +37,10 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-std::string JoinWords(const std::vector<std::string>& words) {
+template <typename Word>
+std::string JoinWords(const std::vector<Word>& words) {
   std::string joined;
-  for (const std::string& word : words) {
+  for (const Word& word : words) {
     if (!joined.empty()) joined += ' ';
     joined += word;
   }
@@ -225,15 +227,15 @@ std::vector<std::string> Reading::Paragraphs(std::string_view prompt) const {
 // ---- Pieces ----
 
 std::vector<Reading::Piece> Reading::Pieces(std::string_view utterance, const OrdinalSet& actions) const {
-  const std::vector<std::string> words = SplitWords(utterance);
+  const std::vector<std::string_view> words = SplitWords(utterance);
   const int count = static_cast<int>(words.size());
   std::vector<std::string> bare;
   bare.reserve(words.size());
-  for (const std::string& word : words) bare.push_back(Bare(word));
+  for (const std::string_view word : words) bare.push_back(Bare(word));
   const auto bare_at = [&](int i) -> std::string_view { return i < count ? std::string_view(bare[i]) : ""; };
 
   std::vector<Piece> pieces;
-  std::vector<std::string> current;
+  std::vector<std::string_view> current;
   bool sequenced = false;
   bool joined = false;
   bool listing = false;
@@ -255,7 +257,7 @@ std::vector<Reading::Piece> Reading::Pieces(std::string_view utterance, const Or
   const auto this_or_that = [](std::string_view word) { return word == "that" || word == "this"; };
 
   for (int i = 0; i < count; ++i) {
-    const std::string& w = words[i];
+    const std::string_view w = words[i];
     const std::string_view b = bare[i];
     const char e = w.empty() ? ' ' : w.back();
     const bool lower_next = e == '.' && i + 1 < count && BeginsLower(words[i + 1]);
@@ -381,8 +383,7 @@ bool Reading::Requests(std::string_view text, const OrdinalSet& actions, const O
   if (std::ranges::find(Askers, first) != Askers.end()) return true;
   if (!HasFormIn(first, actions) && !reader_->Verbal(first)) return false;
   if (!HasFormIn(first, declared)) {
-    std::vector<std::string> parts;
-    for (std::string& word : SplitWords(text)) parts.push_back(std::move(word));
+    const std::vector<std::string_view> parts = SplitWords(text);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (Bare(parts[i]) != first) continue;
       if (i + 1 < parts.size()) {
