@@ -2,7 +2,7 @@
 // calculation phrases, and thresholds (a comparison phrase followed by a
 // number), unless the phrase is the tool's own word or a person's verb.
 #include <algorithm>
-#include <array>
+#include <bitset>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -66,18 +66,18 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
     phrase_words.push_back(SplitAtBlanks(phrase));
     by_first[phrase_words.back().front()].push_back(static_cast<int>(phrase_words.size()) - 1);
   }
-  // The first bytes of those first words: most words of a turn start none,
-  // and are passed over without hashing them.
-  std::array<bool, 256> first_bytes{};
-  bool empty_first = false;
-  for (const auto& [first, numbers] : by_first) {
-    if (first.empty()) empty_first = true;
-    else first_bytes[static_cast<unsigned char>(first.front())] = true;
-  }
+  // The first two bytes of those first words: most words of a turn start
+  // none, and are passed over without hashing them.
+  std::bitset<1 << 16> heads;
+  const auto head_of = [](std::string_view word) {
+    return (word.empty() ? 0U : static_cast<unsigned char>(word[0]) << 8) |
+           (word.size() < 2 ? 0U : static_cast<unsigned char>(word[1]));
+  };
+  for (const auto& [first, numbers] : by_first) heads.set(head_of(first));
   std::vector<std::pair<int, int>> starts;  // phrase, position
   for (int at = 0; at < count; ++at) {
     for (const std::string_view word : {std::string_view(said[at].Folded), std::string_view(singulars[at])}) {
-      if (word.empty() ? !empty_first : !first_bytes[static_cast<unsigned char>(word.front())]) continue;
+      if (!heads.test(head_of(word))) continue;
       const auto known = by_first.find(word);
       if (known == by_first.end()) continue;
       for (const int phrase : known->second) starts.emplace_back(phrase, at);
@@ -122,7 +122,10 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
     std::string first = words.front();
     comparisons[std::move(first)].push_back(std::move(words));
   }
+  heads.reset();
+  for (const auto& [first, starting] : comparisons) heads.set(head_of(first));
   for (int at = 0; at < count; ++at) {
+    if (!heads.test(head_of(said[at].Folded))) continue;
     const auto starting = comparisons.find(said[at].Folded);
     if (starting == comparisons.end()) continue;
     const std::optional<std::vector<std::string>> phrase = PhraseAt(starting->second, said, at);
