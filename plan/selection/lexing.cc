@@ -173,15 +173,16 @@ std::vector<Selector::Clause> Selector::Reader::Rejoin(std::vector<Selector::Cla
   bool last_has_object = false;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     Selector::Clause& clause = clauses[i];
-    const bool opens = Opens(clause.Tokens, actions != nullptr ? *actions : kNone);
-    const std::string joiner = i < conjoined.size() ? conjoined[i] : std::string();
+    const std::string_view joiner = i < conjoined.size() ? std::string_view(conjoined[i]) : std::string_view();
+    // Whether the clause opens a request is asked only of one a conjunction
+    // joins to the one before.
     if (i > 0 && !joiner.empty() && !result.empty()) {
       Selector::Clause& last = result.back();
       const bool lacks_object = objects != nullptr && !last_has_object;
-      if (lacks_object || !opens) {
+      if (lacks_object || !Opens(clause.Tokens, actions != nullptr ? *actions : kNone)) {
         // "delete the file and the folder" is one request.
         const std::size_t from = last.Tokens.size();
-        last.Tokens.push_back(joiner);
+        last.Tokens.emplace_back(joiner);
         last.Tokens.insert(last.Tokens.end(), clause.Tokens.begin(), clause.Tokens.end());
         if (clause.Interrogative) last.Interrogative = true;
         if (objects != nullptr && !last_has_object) last_has_object = names_object(last.Tokens, from);
