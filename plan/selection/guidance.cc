@@ -32,12 +32,6 @@ std::vector<std::string> FirstSegments(const std::vector<std::string>& tools) {
   return verbs;
 }
 
-std::vector<std::string> SpokenAll(const std::vector<std::string>& names) {
-  std::vector<std::string> spoken;
-  for (const std::string& name : names) spoken.push_back(Guidance::Spoken(name));
-  return spoken;
-}
-
 }  // namespace
 
 std::string_view NameOf(Remedy remedy) {
@@ -116,6 +110,21 @@ std::string Guidance::Joined(const std::vector<std::string>& words,
   return joined;
 }
 
+std::string Guidance::JoinedSpoken(const std::vector<std::string>& names, std::string_view conjunction) {
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && i + 1 < names.size()) {
+      joined += ", ";
+    } else if (i > 0) {
+      joined.push_back(' ');
+      joined += conjunction;
+      joined.push_back(' ');
+    }
+    WordForms::AppendSpoken(joined, names[i]);
+  }
+  return joined;
+}
+
 std::string Guidance::Many(std::string_view phrase) {
   if (phrase.empty()) return std::string();
   const std::size_t blank = phrase.rfind(' ');
@@ -129,7 +138,7 @@ std::string Guidance::Render() const {
   if (refused_) return "All right, I won't do that.";
   if (Outcome == Resolved) return "I can do that with " + Tool + ".";
   if (Outcome == Incomplete)
-    return "I can " + Spoken(Tool) + " -- I need the " + Joined(SpokenAll(Missing), "and") + ".";
+    return "I can " + Spoken(Tool) + " -- I need the " + JoinedSpoken(Missing, "and") + ".";
   if (Outcome == Ambiguous) return AmbiguitySentence();
   if (Outcome == UnmetObject) return UnmetObjectSentence();
   if (Outcome == UnmetAction) return UnmetActionSentence();
@@ -167,7 +176,7 @@ std::string Guidance::ConfirmSentence() const {
 }
 
 std::string Guidance::AmbiguitySentence() const {
-  const std::string question = "Do you mean " + Joined(SpokenAll(Candidates), "or") + "?";
+  const std::string question = "Do you mean " + JoinedSpoken(Candidates, "or") + "?";
   const std::string ending = Candidates.size() == 2 ? "both." : "each of them.";
   if (Matched.empty()) return question + " What you said fits " + ending;
   return question + " \"" + ToLowerInvariant(JoinedWithBlanks(Matched)) + "\" fits " + ending;

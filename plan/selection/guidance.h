@@ -66,6 +66,8 @@ class Guidance {
   // "" for none; the word for one; "a, b and c" for more (no comma before the
   // conjunction).
   static std::string Joined(const std::vector<std::string>& words, std::string_view conjunction);
+  // Joined of the names spoken, made without a list of them.
+  static std::string JoinedSpoken(const std::vector<std::string>& names, std::string_view conjunction);
   // The plural of the phrase's last word (made singular, then plural):
   // "order line" -> "order lines"; "" unchanged.
   static std::string Many(std::string_view phrase);

@@ -28,12 +28,18 @@ std::vector<std::string> WordForms::Segments(std::string_view name) {
 }
 
 std::string WordForms::Spoken(std::string_view name, bool skip_first) {
-  // The segments as Segments cuts them, joined by blanks as they are cut:
-  // a question may speak thousands of names.
   std::string spoken;
   spoken.reserve(name.size());
+  AppendSpoken(spoken, name, skip_first);
+  return spoken;
+}
+
+void WordForms::AppendSpoken(std::string& out, std::string_view name, bool skip_first) {
+  // The segments as Segments cuts them, joined by blanks as they are cut:
+  // a question may speak thousands of names.
   std::size_t finished = 0;  // the segments cut so far, empty ones aside
   bool open = false;         // the segment being cut has a character
+  bool written = false;      // a segment has been written
   const std::size_t first = skip_first ? 1 : 0;
   const auto finish = [&] {
     if (open) ++finished;
@@ -44,9 +50,10 @@ std::string WordForms::Spoken(std::string_view name, bool skip_first) {
       open = true;
       return;
     }
-    if (!open && !spoken.empty()) spoken.push_back(' ');
+    if (!open && written) out.push_back(' ');
     open = true;
-    spoken.push_back(c);
+    written = true;
+    out.push_back(c);
   };
   for (char c : name) {
     if (c == '-' || c == '.' || c == '_') {
@@ -58,7 +65,6 @@ std::string WordForms::Spoken(std::string_view name, bool skip_first) {
       add(c);
     }
   }
-  return spoken;
 }
 
 std::string WordForms::Singular(std::string_view word) {

@@ -34,6 +34,8 @@ struct WordForms {
   // createInvoice are both "create invoice"); with skip_first, without the
   // first segment.
   static std::string Spoken(std::string_view name, bool skip_first = false);
+  // The same written at the end of `out`.
+  static void AppendSpoken(std::string& out, std::string_view name, bool skip_first = false);
 
   // queries -> query, classes -> class, boxes -> box, tables -> table;
   // words under four units, or not ending in a lower-case s, unchanged.

@@ -228,6 +228,13 @@ TEST(GuidanceTest, JoinedAndMany) {
   EXPECT_EQ(Guidance::Joined({"a"}, "and"), "a");
   EXPECT_EQ(Guidance::Joined({"a", "b"}, "and"), "a and b");
   EXPECT_EQ(Guidance::Joined({"a", "b", "c"}, "or"), "a, b or c");
+  // JoinedSpoken is Joined of the names spoken, an empty spoken name too.
+  for (const Words& names : {Words{}, Words{"invoiceId"}, Words{"page_size", "__"},
+                             Words{"a_b", "__", "createInvoice", "URL"}}) {
+    Words spoken;
+    for (const std::string& name : names) spoken.push_back(Guidance::Spoken(name));
+    EXPECT_EQ(Guidance::JoinedSpoken(names, "or"), Guidance::Joined(spoken, "or"));
+  }
   EXPECT_EQ(Guidance::Many(""), "");
   EXPECT_EQ(Guidance::Many("order line"), "order lines");
   EXPECT_EQ(Guidance::Many("invoices"), "invoices");
