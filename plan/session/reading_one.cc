@@ -243,7 +243,15 @@ bool Reading::Conversing(const SessionContext* context) {
 }
 
 bool Reading::About(std::string_view utterance) {
-  const std::vector<std::string> tokens = Tokens(utterance);
+  // Only the first two words matter: a long turn is lexed no further.
+  std::vector<std::string> tokens;
+  Selector::Reader::LexEach(utterance, [&](Selector::Clause& clause, const std::string&) {
+    for (std::string& token : clause.Tokens) {
+      if (tokens.size() == 2) break;
+      tokens.push_back(std::move(token));
+    }
+    return tokens.size() < 2;
+  });
   return tokens.size() >= 2 && (tokens[0] == "what" || tokens[0] == "how") && tokens[1] == "about";
 }
 

@@ -61,6 +61,12 @@ TEST(ReadingRepliesTest, WordTests) {
   EXPECT_FALSE(reading.AboutTheQuestion("the blue one"));
   EXPECT_TRUE(Reading::About("what about March?"));
   EXPECT_FALSE(Reading::About("what is March"));
+  // The first two words, wherever the clauses part: past a question mark, a
+  // conjunction, or none at all.
+  EXPECT_TRUE(Reading::About("what? about March"));
+  EXPECT_TRUE(Reading::About("how and about March"));
+  EXPECT_FALSE(Reading::About("what"));
+  EXPECT_FALSE(Reading::About(""));
 }
 
 TEST(ReadingRepliesTest, AnewAndResumed) {
