@@ -100,6 +100,10 @@ bool Selector::Reader::AsksFor(const std::vector<std::string>& tokens) const {
 
 bool Selector::Reader::IsRequest(const Selector::Clause& clause, const OrdinalSet& declared,
                                  const OrdinalSet* actions, const OrdinalSet* lemmas) const {
+  // The closed lists asked of every clause, by length and first letter.
+  static const WordIndex kWhWords{Selector::WhWords};
+  static const WordIndex kAuxiliaries{Selector::Auxiliaries};
+  static const WordIndex kPronounsOrDeterminers{Selector::Pronouns, Selector::Determiners};
   const std::vector<std::string>& tokens = clause.Tokens;
   if (tokens.empty() || !AsksFor(tokens)) return false;
   if (clause.Interrogative) return true;
@@ -114,23 +118,23 @@ bool Selector::Reader::IsRequest(const Selector::Clause& clause, const OrdinalSe
   const std::string_view next = At(tokens, first_at + 1);
   auto spine_has_auxiliary = [&]() {
     for (const auto& token : WordForms::Spine(tokens)) {
-      if (In(Selector::Auxiliaries, token)) return true;
+      if (kAuxiliaries.contains(token)) return true;
     }
     return false;
   };
 
-  if (In(Selector::WhWords, first)) return true;
+  if (kWhWords.contains(first)) return true;
   bool verb = !SenseGroupsOf(first).empty();
   for (const auto& phrasal : Phrasal) {
     if (verb) break;
     verb = phrasal.Verb == first && phrasal.Particle == next && !phrasal.ReadsAs.empty();
   }
   // "files deleted yesterday" reports; it does not ask.
-  if (WordForms::Singular(first) != first && !verb && Utf16Length(next) > 3 && EndsWith(next, "ed")) return false;
-  if (verb && !In(Selector::Auxiliaries, next)) return true;
+  if (!verb && Utf16Length(next) > 3 && EndsWith(next, "ed") && WordForms::Singular(first) != first) return false;
+  if (verb && !kAuxiliaries.contains(next)) return true;
   if (SpecificVerb(tokens, first_at, declared, lemmas) && !spine_has_auxiliary()) return true;
   if (In(Selector::FirstPerson, first) && !next.empty() && In(Demanding, next)) return true;
-  if (In(Selector::Auxiliaries, first)) return true;
+  if (kAuxiliaries.contains(first)) return true;
   if (In(Selector::FirstPerson, first) || In(VolitionalWords, first)) {
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
       if (In(VolitionalWords, tokens[i]) && tokens[i + 1] == "to") return true;
@@ -141,7 +145,7 @@ bool Selector::Reader::IsRequest(const Selector::Clause& clause, const OrdinalSe
       if (In(Selector::Obligation, token)) return true;
     }
   }
-  if (In(Selector::Pronouns, first) || In(Selector::Determiners, first)) return false;
+  if (kPronounsOrDeterminers.contains(first)) return false;
   if (!NamesTerm(*this, first, declared)) return false;
   if (actions != nullptr && NamesTerm(*this, first, *actions)) return true;
   return !spine_has_auxiliary();
