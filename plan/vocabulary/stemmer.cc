@@ -357,6 +357,13 @@ std::string Stemmer::Stem(std::string_view word) {
   // told from its characters, without a copy in UTF-16.
   bool settled = true;
   for (std::size_t position = 0; settled && position < word.size();) {
+    const auto byte = static_cast<unsigned char>(word[position]);
+    if (byte < 0x80) {
+      // Lowering changes no ASCII character but A to Z.
+      settled = !IsAsciiLetter(static_cast<char>(byte)) && byte != '\'';
+      ++position;
+      continue;
+    }
     const char32_t cp = DecodeUtf8(word, position);
     const bool letter = cp >= U'a' && cp <= U'z';
     settled = cp != kReplacementCharacter && cp <= 0xFFFF && !letter && cp != U'\'' &&

@@ -16,7 +16,7 @@ struct StemCase {
 };
 
 TEST(StemmerTest, SettledCases) {
-  const std::array<StemCase, 43> cases = {{
+  const std::array<StemCase, 44> cases = {{
       {"empty", "", ""},
       {"two letters are only lower-cased", "By", "by"},
       {"two capitals", "IS", "is"},
@@ -57,6 +57,7 @@ TEST(StemmerTest, SettledCases) {
       {"a word ending in a joiner", "deleted-", "deleted-"},
       {"a closing apostrophe still reads as one", "runs'", "run"},
       {"a mark and its number stem to themselves", "\xC2\xA7" "123", "\xC2\xA7" "123"},
+      {"a mark and ASCII capitals are lower-cased", "\xC2\xA7" "AB1", "\xC2\xA7" "ab1"},
       {"symbols stem to themselves", "\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC\xE2\x82\xAC"},
       {"a capital with no letter a to z is lower-cased", "\xCE\xA3" "12", "\xCF\x83" "12"},
       {"a sign that lowers to a letter a to z is stemmed", "\xE2\x84\xAA" "isses", "kiss"},
