@@ -6,7 +6,9 @@
 // makes the same call.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/selection/word_forms.h"
@@ -47,7 +49,7 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
       if (calculation.At + k < count) covered[calculation.At + k] = true;
 
   std::vector<int> nouns;
-  OrdinalSet noun_words;
+  std::unordered_set<std::string_view> noun_words;  // each noun once, in the order said
   for (int i = 0; i < count; ++i) {
     const Word& word = said[i];
     if (covered[i] || Utf16Length(word.Folded) < 2) continue;
@@ -58,10 +60,10 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
     nouns.push_back(i);
   }
   // A noun hits a row when one of its forms is an object term of the row,
-  // or, for a noun that does not read as a verb, when one of its forms or
-  // its stem is a description word of the row. Every row of the table is
-  // weighed, so the nouns are filed by those words once and each row asks
-  // only of its own terms.
+  // or, for a noun that does not read as a verb, when one of its forms (its
+  // stem among them) is a description word of the row. Every row of the
+  // table is weighed, so the nouns are filed by those words once and each
+  // row asks only of its own terms.
   std::unordered_map<std::string, std::vector<int>> by_object_word, by_description_word;
   for (int n = 0; n < static_cast<int>(nouns.size()); ++n) {
     const std::string& noun = said[nouns[static_cast<std::size_t>(n)]].Folded;
@@ -69,7 +71,6 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
     for (const std::string& form : forms) by_object_word[form].push_back(n);
     if (reader_->Verbal(noun)) continue;
     for (const std::string& form : forms) by_description_word[form].push_back(n);
-    by_description_word[Stemmer::Stem(noun)].push_back(n);
   }
   std::vector<const ToolTerms*> hit_by(nouns.size(), nullptr);  // the last row each noun was counted for
   std::unordered_map<const ToolTerms*, int> known_hits;
