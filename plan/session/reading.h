@@ -325,6 +325,12 @@ class Reading {
   // ---- Words ----
   // The tokens of all clauses of the text, in order.
   static std::vector<std::string> Tokens(std::string_view text);
+  // The tokens of the text's head, cut at its last blank at or before byte
+  // `length`, but for the head's last token, which the words after it may
+  // still change: the text's own first tokens, read without the rest. None
+  // when the text holds an aside (asides are taken out of the whole text
+  // before it is read) or no blank past its start cuts it there.
+  static std::optional<std::vector<std::string>> HeadTokens(std::string_view text, std::size_t length);
   // The first of them that is no opening word, or empty: found from the
   // head of a long text, not the whole.
   std::string Opening(std::string_view text) const;

@@ -106,15 +106,10 @@ OrdinalMap<std::string> SourcesAll(const OrdinalMap<std::string>& values, std::s
 
 bool Reading::Cancels(std::string_view utterance) const {
   constexpr std::size_t kMostTokens = 4;
-  // A long turn is told from a head of it: the tokeniser reads left to
-  // right, and a word it has read changes no token before the last one, so
-  // a head cut after a blank gives the turn's own tokens but for its last.
-  // Asides are taken out of the whole turn first: a turn with one is read
-  // whole.
-  if (utterance.find('(') == std::string_view::npos) {
-    const std::size_t cut = utterance.size() > 256 ? utterance.rfind(' ', 128) : std::string_view::npos;
-    if (cut != std::string_view::npos && cut > 0 && Tokens(utterance.substr(0, cut + 1)).size() > kMostTokens + 1)
-      return false;
+  // A long turn is told from a head of it.
+  if (utterance.size() > 256) {
+    const std::optional<std::vector<std::string>> head = HeadTokens(utterance, 128);
+    if (head && head->size() > kMostTokens) return false;
   }
   const std::vector<std::string> tokens = Tokens(utterance);
   if (tokens.empty() || tokens.size() > kMostTokens) return false;

@@ -103,16 +103,21 @@ std::vector<std::string> Reading::Tokens(std::string_view text) {
   return tokens;
 }
 
-std::string Reading::Opening(std::string_view text) const {
+std::optional<std::vector<std::string>> Reading::HeadTokens(std::string_view text, std::size_t length) {
   // The tokeniser reads left to right, and a word it has read changes no
-  // token before the last one: a head of the text cut after a blank gives
-  // the text's own tokens but for its last. Asides are taken out of the
-  // whole text first, so a text with one is read whole.
+  // token before the last one.
+  if (text.find('(') != std::string_view::npos) return std::nullopt;
+  const std::size_t cut = text.rfind(' ', length);
+  if (cut == std::string_view::npos || cut == 0) return std::nullopt;
+  std::vector<std::string> tokens = Tokens(text.substr(0, cut + 1));
+  if (!tokens.empty()) tokens.pop_back();
+  return tokens;
+}
+
+std::string Reading::Opening(std::string_view text) const {
   const bool asides = text.find('(') != std::string_view::npos;
   for (std::size_t length = 512;; length *= 2) {
-    const std::size_t cut = asides || length >= text.size() ? std::string_view::npos : text.rfind(' ', length);
-    const bool whole = cut == std::string_view::npos || cut == 0;
-    if (whole && (asides || length >= text.size())) {
+    if (asides || length >= text.size()) {
       // The whole text, handed over a clause at a time up to the first
       // that holds a word past the openings.
       std::string first;
@@ -126,10 +131,8 @@ std::string Reading::Opening(std::string_view text) const {
       });
       return first;
     }
-    if (!whole) {
-      std::vector<std::string> tokens = Tokens(text.substr(0, cut + 1));
-      if (!tokens.empty()) tokens.pop_back();
-      for (std::string& token : tokens)
+    if (std::optional<std::vector<std::string>> head = HeadTokens(text, length)) {
+      for (std::string& token : *head)
         if (!openings_.contains(token)) return std::move(token);
     }
   }
