@@ -30,6 +30,30 @@ std::vector<std::string> SplitAtBlanks(std::string_view phrase) {
   return words;
 }
 
+// Phrases filed by their first word. Most words of a turn start none, and
+// are told by their first two bytes without hashing them.
+template <typename Filed>
+class ByFirstWord {
+ public:
+  Filed& Of(std::string_view first) {
+    heads_.set(Head(first));
+    return filed_[std::string(first)];
+  }
+  const Filed* Find(std::string_view word) const {
+    if (!heads_.test(Head(word))) return nullptr;
+    const auto found = filed_.find(word);
+    return found == filed_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  static unsigned Head(std::string_view word) {
+    return (word.empty() ? 0U : static_cast<unsigned char>(word[0]) << 8) |
+           (word.size() < 2 ? 0U : static_cast<unsigned char>(word[1]));
+  }
+  std::bitset<1 << 16> heads_;
+  std::unordered_map<std::string, Filed, TextHash, std::equal_to<>> filed_;
+};
+
 // The stretches of a turn the calculations found so far stand on, none
 // overlapping another, by first word: whether a new one would overlap
 // some is told by the one that starts last before its end.
@@ -61,26 +85,17 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
   // phrase and in turn order within each, as the phrases come first.
   const std::span<const std::string> phrases = host_->Calculations();
   std::vector<std::vector<std::string>> phrase_words;
-  std::unordered_map<std::string_view, std::vector<int>> by_first;
+  ByFirstWord<std::vector<int>> by_first;
   for (const std::string& phrase : phrases) {
     phrase_words.push_back(SplitAtBlanks(phrase));
-    by_first[phrase_words.back().front()].push_back(static_cast<int>(phrase_words.size()) - 1);
+    by_first.Of(phrase_words.back().front()).push_back(static_cast<int>(phrase_words.size()) - 1);
   }
-  // The first two bytes of those first words: most words of a turn start
-  // none, and are passed over without hashing them.
-  std::bitset<1 << 16> heads;
-  const auto head_of = [](std::string_view word) {
-    return (word.empty() ? 0U : static_cast<unsigned char>(word[0]) << 8) |
-           (word.size() < 2 ? 0U : static_cast<unsigned char>(word[1]));
-  };
-  for (const auto& [first, numbers] : by_first) heads.set(head_of(first));
   std::vector<std::pair<int, int>> starts;  // phrase, position
   for (int at = 0; at < count; ++at) {
     for (const std::string_view word : {std::string_view(said[at].Folded), std::string_view(singulars[at])}) {
-      if (!heads.test(head_of(word))) continue;
-      const auto known = by_first.find(word);
-      if (known == by_first.end()) continue;
-      for (const int phrase : known->second) starts.emplace_back(phrase, at);
+      if (const std::vector<int>* known = by_first.Find(word)) {
+        for (const int phrase : *known) starts.emplace_back(phrase, at);
+      }
     }
   }
   std::sort(starts.begin(), starts.end());
@@ -117,18 +132,15 @@ std::vector<Reading::Calculation> Reading::Calculating(const std::vector<Word>& 
   }
   // A comparison starts at its first word: the comparisons are filed by it,
   // in their order, and a position asks only those its word starts.
-  std::unordered_map<std::string, std::vector<std::vector<std::string>>, TextHash, std::equal_to<>> comparisons;
+  ByFirstWord<std::vector<std::vector<std::string>>> comparisons;
   for (std::vector<std::string>& words : PhraseWords(host_->Comparisons())) {
-    std::string first = words.front();
-    comparisons[std::move(first)].push_back(std::move(words));
+    const std::string first = words.front();
+    comparisons.Of(first).push_back(std::move(words));
   }
-  heads.reset();
-  for (const auto& [first, starting] : comparisons) heads.set(head_of(first));
   for (int at = 0; at < count; ++at) {
-    if (!heads.test(head_of(said[at].Folded))) continue;
-    const auto starting = comparisons.find(said[at].Folded);
-    if (starting == comparisons.end()) continue;
-    const std::optional<std::vector<std::string>> phrase = PhraseAt(starting->second, said, at);
+    const std::vector<std::vector<std::string>>* starting = comparisons.Find(said[at].Folded);
+    if (starting == nullptr) continue;
+    const std::optional<std::vector<std::string>> phrase = PhraseAt(*starting, said, at);
     if (!phrase) continue;
     const int length = static_cast<int>(phrase->size());
     if (at + length >= count || !Numeric(said[at + length].Typed) || taken.Overlaps(at, length)) continue;
