@@ -5,12 +5,13 @@
 // several sources fit equally, and reuses a step already in the plan that
 // makes the same call.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "plan/selection/forms_memo.h"
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
@@ -48,46 +49,73 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
     for (int k = 0; k < static_cast<int>(calculation.Words.size()); ++k)
       if (calculation.At + k < count) covered[calculation.At + k] = true;
 
+  // Each noun once, in the order said: the memo's entries tell a word met
+  // again by the mark of this walk.
+  reading::FormsMemo memo(*reader_);
+  const std::uint32_t seen = memo.NewMark();
   std::vector<int> nouns;
-  std::unordered_set<std::string_view> noun_words;  // each noun once, in the order said
+  std::vector<reading::FormsMemo::Entry*> noun_entries;
   for (int i = 0; i < count; ++i) {
     const Word& word = said[i];
     if (covered[i] || Utf16Length(word.Folded) < 2) continue;
     if (!AnyUnit(word.Folded, IsLetter) || reader_->IsClosedClass(word.Folded)) continue;
     if (Selector::In(host_->Light(), word.Folded)) continue;
     if (Addressed(word.Typed) || HostName(word.Typed)) continue;
-    if (!noun_words.insert(word.Folded).second) continue;
+    reading::FormsMemo::Entry& entry = memo.EntryOf(word.Folded);
+    if (entry.mark == seen) continue;
+    entry.mark = seen;
     nouns.push_back(i);
+    noun_entries.push_back(&entry);
   }
   // A noun hits a row when one of its forms is an object term of the row,
   // or, for a noun that does not read as a verb, when one of its forms (its
   // stem among them) is a description word of the row. Every row of the
-  // table is weighed, so the nouns are filed by those words once and each
-  // row asks only of its own terms.
-  std::unordered_map<std::string, std::vector<int>> by_object_word, by_description_word;
-  for (int n = 0; n < static_cast<int>(nouns.size()); ++n) {
-    const std::string& noun = said[nouns[static_cast<std::size_t>(n)]].Folded;
-    const std::vector<std::string> forms = FormsOf(noun);
-    for (const std::string& form : forms) by_object_word[form].push_back(n);
-    if (reader_->Verbal(noun)) continue;
-    for (const std::string& form : forms) by_description_word[form].push_back(n);
+  // table is weighed, so the nouns are filed by their forms once, each
+  // form's nouns side by side in one list, and each row asks only of its
+  // own terms.
+  struct Filed {
+    std::string_view word;
+    std::uint32_t start = 0;  // the form's first noun in `filed_nouns`
+    std::uint32_t count = 0;
+  };
+  reading::ItemsByWord<Filed> filed;
+  std::vector<std::pair<Filed*, int>> placed;  // each form of each noun, nouns in order
+  std::vector<Filed*> forms_in_order;
+  std::vector<bool> verbal(nouns.size(), false);
+  for (std::size_t n = 0; n < nouns.size(); ++n) {
+    verbal[n] = memo.Verbal(*noun_entries[n]);
+    for (const std::string& form : memo.Of(*noun_entries[n])) {
+      Filed& at = filed.Of(form);
+      if (at.count++ == 0) forms_in_order.push_back(&at);
+      placed.emplace_back(&at, static_cast<int>(n));
+    }
   }
+  std::uint32_t next = 0;
+  for (Filed* form : forms_in_order) {
+    form->start = next;
+    next += form->count;
+    form->count = 0;
+  }
+  std::vector<int> filed_nouns(placed.size());
+  for (const auto& [form, n] : placed) filed_nouns[form->start + form->count++] = n;
+
   std::vector<const ToolTerms*> hit_by(nouns.size(), nullptr);  // the last row each noun was counted for
   std::unordered_map<const ToolTerms*, int> known_hits;
   const auto hits = [&](const ToolTerms& row) {
     if (const auto known = known_hits.find(&row); known != known_hits.end()) return known->second;
     int hit = 0;
-    const auto tally = [&](const std::unordered_map<std::string, std::vector<int>>& filed, const std::string& word) {
-      const auto found = filed.find(word);
-      if (found == filed.end()) return;
-      for (const int n : found->second) {
-        if (hit_by[static_cast<std::size_t>(n)] == &row) continue;
-        hit_by[static_cast<std::size_t>(n)] = &row;
+    const auto tally = [&](const std::string& word, bool described) {
+      const Filed* form = filed.Find(word);
+      if (form == nullptr) return;
+      for (std::uint32_t k = form->start; k < form->start + form->count; ++k) {
+        const auto n = static_cast<std::size_t>(filed_nouns[k]);
+        if (hit_by[n] == &row || (described && verbal[n])) continue;
+        hit_by[n] = &row;
         ++hit;
       }
     };
-    for (const std::string& word : row.To) tally(by_object_word, word);
-    for (const std::string& word : row.Describes) tally(by_description_word, word);
+    for (const std::string& word : row.To) tally(word, false);
+    for (const std::string& word : row.Describes) tally(word, true);
     known_hits.emplace(&row, hit);
     return hit;
   };
