@@ -198,17 +198,32 @@ void AppendString(std::string& builder, std::string_view value) {
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
-  std::u16string word;
-  auto flush = [&] {
-    if (!word.empty()) words.push_back(FromUtf16(word));
+  std::string word;
+  const auto flush = [&] {
+    if (!word.empty()) words.push_back(std::move(word));
     word.clear();
   };
-  for (char16_t unit : ToUtf16(text)) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      // A plain character: its letters and digits are the ASCII ones.
+      ++i;
+      if (byte >= 'A' && byte <= 'Z') word += static_cast<char>(byte - 'A' + 'a');
+      else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) word += static_cast<char>(byte);
+      else flush();
+      continue;
+    }
+    const char32_t cp = DecodeUtf8(text, i);
+    if (cp >= 0x10000) {
+      flush();  // two surrogate units, neither a letter nor a digit
+      continue;
+    }
+    const auto unit = static_cast<char16_t>(cp);
     if (unit == kGapUnit) {
       flush();
       words.emplace_back(Gap);
     } else if (IsLetterOrDigit(unit)) {
-      word += ToLowerInvariant(unit);
+      AppendUtf8(word, ToLowerInvariant(unit));
     } else {
       flush();
     }

@@ -88,6 +88,11 @@ TEST(ComputeWordsTest, FillWordsHoldsAndResultTypes) {
   EXPECT_EQ(Compute::Fill("{{instruction}} {unknown} { x", fields), "{I} {unknown} { x");
   EXPECT_EQ(Compute::Words("Top-5 regions\xE2\x80\xA6"),
             (std::vector<std::string>{"top", "5", "regions", "\xE2\x80\xA6"}));
+  // Letters beyond ASCII lowered in place; a character above U+FFFF, an
+  // invalid byte and a mark between letters part words.
+  EXPECT_EQ(Compute::Words("\xC3\x89T\xC3\x89 na\xC3\xAFve\xF0\x9F\x98\x80X2\xFFy_z\xE2\x80\xA6\xE2\x80\xA6"),
+            (std::vector<std::string>{"\xC3\xA9t\xC3\xA9", "na\xC3\xAFve", "x2", "y", "z", "\xE2\x80\xA6",
+                                      "\xE2\x80\xA6"}));
 
   struct Row {
     const char* text;
