@@ -6,13 +6,20 @@
 // Each shape is timed warm (the same request again, its catalogue's planner
 // kept from the call before) and cold (everything kept dropped before each
 // call, as a caller sending a new catalogue with every request makes it).
+// Times are wall times: a call that builds the planner of a large catalogue
+// runs on a thread of its own. A few shapes are also timed warm after requests over other
+// catalogues, whose planners are built (and the oldest dropped) first:
+// what other catalogues' planners leave in the heap may not slow the call.
 // Targets at -O2: every request under 100 KB under 50 ms, warm or cold;
 // time growing linearly with the request from 100 KB to 1,000 KB; no reply
 // above 40 times its request.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +60,22 @@ void PlanCall(benchmark::State& state, const kiv::testing::HostileShape& shape, 
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The warm call of `shape` at 100 KB after `others` requests of `other_kb`
+// KB over the other shapes' catalogues.
+void AfterOtherCatalogues(benchmark::State& state, const kiv::testing::HostileShape& shape, int others,
+                          std::size_t other_kb) {
+  kiv::Exports::ForgetKept();
+  for (int planned = 0; planned < others;) {
+    for (const kiv::testing::HostileShape& other : kiv::testing::kHostileShapes) {
+      if (planned == others) break;
+      if (other.name == shape.name) continue;
+      kiv_plan_free(kiv_plan_call(other.make(other_kb * 1024).c_str()));
+      ++planned;
+    }
+  }
+  PlanCall(state, shape, false);
+}
+
 const int kRegistered = [] {
   for (const bool cold : {false, true})
     for (const kiv::testing::HostileShape& shape : kiv::testing::kHostileShapes)
@@ -60,7 +83,19 @@ const int kRegistered = [] {
           ->Arg(10)
           ->Arg(100)
           ->Arg(1000)
+          ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
+  for (const std::string_view name : {"calculation_over_many_tools", "key_equals_values", "key_value_pairs"}) {
+    for (const auto& [others, other_kb] : {std::pair{16, std::size_t{1000}}, std::pair{40, std::size_t{100}}}) {
+      const auto shape = std::ranges::find(kiv::testing::kHostileShapes, name, &kiv::testing::HostileShape::name);
+      const std::string label = std::string(name) + "_behind_" + std::to_string(others) + "_other_catalogues_of_" +
+                                std::to_string(other_kb) + "_kb";
+      benchmark::RegisterBenchmark(label.c_str(), AfterOtherCatalogues, *shape, others, other_kb)
+          ->Arg(100)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   return 0;
 }();
 
