@@ -6,10 +6,9 @@
 // Each shape is timed warm (the same request again, its catalogue's planner
 // kept from the call before) and cold (everything kept dropped before each
 // call, as a caller sending a new catalogue with every request makes it).
-// Times are wall times: a call that builds the planner of a large catalogue
-// runs on a thread of its own. A few shapes are also timed warm after requests over other
-// catalogues, whose planners are built (and the oldest dropped) first:
-// what other catalogues' planners leave in the heap may not slow the call.
+// A few shapes are also timed warm behind requests over other catalogues,
+// whose planners are built (and the oldest dropped) first: what those
+// planners leave in the heap slows the call (see the README).
 // Targets at -O2: every request under 100 KB under 50 ms, warm or cold;
 // time growing linearly with the request from 100 KB to 1,000 KB; no reply
 // above 40 times its request.

@@ -133,7 +133,7 @@ BENCHMARK(BM_PlanCall150L1Prompt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanCall50L5Prompt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanCall50L5Record)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanCall150L5Prompt)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlanCall50L5First)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanCall50L5First)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanCall50L1Threads)->Threads(1)->Threads(6)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The throughput of eight threads against one, each over a fixed span of

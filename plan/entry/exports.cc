@@ -1,11 +1,6 @@
 #include "plan/entry/exports.h"
 
-#include <exception>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "plan/catalogue/catalogue_document.h"
@@ -15,7 +10,6 @@
 #include "plan/entry/planner.h"
 #include "plan/selection/forms_memo.h"
 #include "plan/session/session_wire_roads.h"
-#include "plan/support/cache_limits.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
@@ -67,59 +61,6 @@ JsonDocument SessionOf(const JsonValue& request) {
   return JsonDocument::Parse(out.text());
 }
 
-// Runs `work` on a short-lived thread of its own and waits for it; what it
-// throws is thrown here. glibc gives the thread its own heap (one finished
-// thread's heap is the next one's), so what `work` keeps lies apart from
-// the calling thread's heap (see KeptLimits::kBuiltApartFrom). Where no
-// thread can be started the work runs here.
-std::string Apart(const std::function<std::string()>& work) {
-  std::optional<std::string> answer;
-  std::exception_ptr failure;
-  std::thread worker;
-  try {
-    worker = std::thread([&] {
-      try {
-        answer.emplace(work());
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    return work();
-  }
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
-  return std::move(*answer);
-}
-
-// The plan of the request, read by its kept or new planner.
-std::string Answered(const JsonValue& request, const Planner& planner, const HostVocabulary& host) {
-  const std::string agent = Text(request, "agent");
-  if (agent.empty()) Refuse("agent: the agent the prompt is from");
-  const JsonDocument session = SessionOf(request);
-  const std::string prompt = Text(request, "prompt");
-  const std::vector<std::string> visible = Router::VisibleTo(&planner.Catalogue, agent);
-
-  // The reader is kept with the planner: what this turn's readings learn
-  // about its words stays with this call.
-  const std::shared_ptr<const Selector::Reader> reader = host.Reader();
-  const reading::CallForms call_forms(*reader);
-
-  SessionWire::PlanCall call;
-  call.Table = &planner.Table;
-  call.Prompt = prompt;
-  call.Visible = &visible;
-  call.Host = &host;
-  call.Agent = agent;
-  call.Session = &session.root();
-  call.Writes = &planner.Writes;
-  call.UnreadToModel = planner.UnreadToModel;
-  call.Irreversible = &planner.Irreversible;
-  call.Compensable = &planner.Compensable;
-  call.Compute = planner.Compute;
-  return SessionWire::Plan(call);
-}
-
 }  // namespace
 
 std::string Text(const JsonValue& object, std::string_view name) {
@@ -160,11 +101,7 @@ std::string Answer(std::string_view request_text) {
   if (lexicon_path.empty() || kept_lexicon)
     built = KeptPlanners::Find(key_with(kept_lexicon ? kept_lexicon->serial : 0));
 
-  const auto answered = [&](const KeptPlanners::Built& planned) {
-    return Answered(request, *planned.planner, *planned.host);
-  };
-  if (built != nullptr) return answered(*built);
-  const auto build = [&] {
+  if (built == nullptr) {
     const JsonDocument catalogue_document = JsonDocument::Parse(catalogue->raw());
     const ExtractedModel model = Extractor::ReadModelFrom(catalogue_document.root(), "/catalogue");
     if (!model.Tools) Refuse("catalogue: `tools` lists the catalogue's tools");
@@ -184,10 +121,35 @@ std::string Answer(std::string_view request_text) {
                                               made->lexicon ? *made->lexicon : Lexicon::Empty(),
                                               rung, unread, compute, compensable);
     const KeptPlanners::Key key = key_with(made->lexicon_serial);
-    const std::shared_ptr<const KeptPlanners::Built> kept = KeptPlanners::Keep(key, std::move(made));
-    return answered(*kept);
-  };
-  return catalogue->raw().size() >= KeptLimits::kBuiltApartFrom ? Apart(build) : build();
+    built = KeptPlanners::Keep(key, std::move(made));
+  }
+  const Planner& planner = *built->planner;
+  const HostVocabulary& host = *built->host;
+
+  const std::string agent = Text(request, "agent");
+  if (agent.empty()) Refuse("agent: the agent the prompt is from");
+  const JsonDocument session = SessionOf(request);
+  const std::string prompt = Text(request, "prompt");
+  const std::vector<std::string> visible = Router::VisibleTo(&planner.Catalogue, agent);
+
+  // The reader is kept with the planner: what this turn's readings learn
+  // about its words stays with this call.
+  const std::shared_ptr<const Selector::Reader> reader = host.Reader();
+  const reading::CallForms call_forms(*reader);
+
+  SessionWire::PlanCall call;
+  call.Table = &planner.Table;
+  call.Prompt = prompt;
+  call.Visible = &visible;
+  call.Host = &host;
+  call.Agent = agent;
+  call.Session = &session.root();
+  call.Writes = &planner.Writes;
+  call.UnreadToModel = planner.UnreadToModel;
+  call.Irreversible = &planner.Irreversible;
+  call.Compensable = &planner.Compensable;
+  call.Compute = planner.Compute;
+  return SessionWire::Plan(call);
 }
 
 }  // namespace Exports

@@ -17,10 +17,6 @@
 // whether it was kept. Nothing made from the prompt, the session context or
 // a reported call is kept.
 //
-// A call that finds no planner kept for a large catalogue builds one and
-// answers on a short-lived thread of its own, which it waits for (see
-// KeptLimits::kBuiltApartFrom).
-//
 // Errors: kiv::Error with the kind and message of the first failed check.
 // Re-entrant: calls on any number of threads share what is kept.
 #pragma once

@@ -28,16 +28,6 @@ inline constexpr std::size_t kLexicons = 4;
 // tens of MB at most.
 inline constexpr std::size_t kPlanners = 16;
 
-// A catalogue of at least this many bytes of text has its planner built,
-// and its first call answered, on a short-lived thread of its own
-// (entry/exports.cc): such a planner takes tens of MB, and kept among the
-// calling thread's own memory, a few dozen of them leave that thread's heap
-// strewn with holes that slow every later call on it. A smaller catalogue's
-// planner is built where it is asked for: a thread's own heap keeps what its
-// call freed apart from the caller's, which costs memory where there is
-// nothing to gain.
-inline constexpr std::size_t kBuiltApartFrom = 64 * 1024;
-
 // Views kept by one term table. A view is one reader's sets of the terms,
 // parameter words and names of the tools one agent sees (a few kB for 50
 // tools); a table serves the agents of its catalogue, each read in two ways

@@ -77,7 +77,6 @@ constexpr std::string_view kVocabulary =
 struct Config {
   std::string name;
   std::string members;  // begins with a comma
-  std::string catalogue = std::string(kCatalogue);
 };
 
 std::vector<Config> Configs(bool with_lexicon) {
@@ -99,8 +98,8 @@ std::vector<Config> Configs(bool with_lexicon) {
 }
 
 std::string Request(const Config& setup, const std::string& session) {
-  return std::string(R"({"catalogue":)") + setup.catalogue + R"(,"agent":"billing")" + setup.members + session +
-         "}";
+  return std::string(R"({"catalogue":)") + std::string(kCatalogue) + R"(,"agent":"billing")" +
+         setup.members + session + "}";
 }
 
 // One conversation per setup that takes every road: a plan that asks, the
@@ -164,37 +163,6 @@ TEST_F(KeptBetweenCalls, WarmRepliesAreTheRepliesOfALibraryThatKeptNothing) {
     }
     EXPECT_NE(expected.front().second.find(R"("ok":true)"), std::string::npos) << expected.front().second;
   }
-}
-
-// The catalogue with one more tool, hidden from the agent, whose
-// description brings it to `bytes`: large enough, its planner is built on a
-// thread of the call's own.
-std::string LargeCatalogue(std::size_t bytes, std::string_view name = "archive_notes") {
-  std::string catalogue(kCatalogue);
-  const std::string tool = R"({"name":")" + std::string(name) + R"(","description":")";
-  std::string padding;
-  while (catalogue.size() + tool.size() + padding.size() < bytes) padding += "ledger ";
-  catalogue.insert(catalogue.find("],\"agents\""), "," + tool + padding + "\"}");
-  return catalogue;
-}
-
-TEST_F(KeptBetweenCalls, ALargeCatalogueBuiltApartAnswersAsWhenKept) {
-  Config setup{"L1, large catalogue", R"(,"rung":"L1")", LargeCatalogue(KeptLimits::kBuiltApartFrom)};
-  ASSERT_GE(setup.catalogue.size(), KeptLimits::kBuiltApartFrom);
-  const auto fresh = [](const std::string& request) {
-    Exports::ForgetKept();
-    return PlanCall(request);
-  };
-  const auto expected = Conversation(setup, fresh);
-  const auto warm = Conversation(setup, [](const std::string& request) { return PlanCall(request); });
-  ASSERT_EQ(warm.size(), expected.size());
-  for (std::size_t i = 0; i < warm.size(); ++i) EXPECT_EQ(warm[i].second, expected[i].second) << warm[i].first;
-  EXPECT_NE(expected.front().second.find(R"("ok":true)"), std::string::npos) << expected.front().second;
-
-  // What the build refuses is the call's error, as where it is built in place.
-  setup.catalogue = LargeCatalogue(KeptLimits::kBuiltApartFrom, "send_invoice");
-  EXPECT_EQ(fresh(Request(setup, R"(,"prompt":"send an invoice")")),
-            R"({"ok":false,"error":"catalogue: duplicate tool name(s): send_invoice"})");
 }
 
 TEST_F(KeptBetweenCalls, SixteenThreadsOnWarmEntriesAnswerAsOneThread) {
