@@ -336,9 +336,9 @@ class Reading {
   std::string Opening(std::string_view text) const;
   // The word trimmed of the trim characters and folded.
   static std::string Bare(std::string_view word);
-  // The reader's forms of the word, from the forms memo in force when there
-  // is one.
-  std::vector<std::string> FormsOf(std::string_view word) const;
+  // The reader's forms of the word: the forms memo's in force when there is
+  // one, else made into `scratch`.
+  const std::vector<std::string>& FormsOf(std::string_view word, std::vector<std::string>& scratch) const;
   bool HasFormIn(std::string_view word, const OrdinalSet& set) const;
   bool HasFormIn(std::string_view word, std::span<const std::string> list) const;
 

@@ -186,7 +186,8 @@ std::optional<std::string> Reading::EgressVerb(std::string_view folded, const Li
   if (egress.Holds(folded)) return std::string(folded);
   for (const std::string& lemma : Selector::Reader::Lemmas(folded))
     if (egress.Holds(lemma)) return lemma;
-  for (const std::string& form : FormsOf(folded))
+  std::vector<std::string> scratch;
+  for (const std::string& form : FormsOf(folded, scratch))
     if (egress.Holds(form)) return form;
   return std::nullopt;
 }
@@ -232,7 +233,8 @@ bool Reading::Takes(const Rows& reached, std::string_view egress, const std::vec
 }
 
 bool Reading::Holds(const ToolTerms& tool, std::string_view word) const {
-  for (const std::string& form : FormsOf(word))
+  std::vector<std::string> scratch;
+  for (const std::string& form : FormsOf(word, scratch))
     if (Selector::In(tool.Does, form) || Selector::In(tool.To, form) || Selector::In(tool.Describes, form))
       return true;
   return Selector::In(tool.Describes, Stemmer::Stem(word));

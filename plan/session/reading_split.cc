@@ -152,9 +152,10 @@ std::string Reading::Bare(std::string_view word) {
   return Normaliser::Folded(word.substr(first, last - first));
 }
 
-std::vector<std::string> Reading::FormsOf(std::string_view word) const {
+const std::vector<std::string>& Reading::FormsOf(std::string_view word, std::vector<std::string>& scratch) const {
   if (reading::FormsMemo* memo = reading::FormsMemo::For(*reader_)) return memo->Of(word);
-  return reader_->Forms(word);
+  scratch = reader_->Forms(word);
+  return scratch;
 }
 
 bool Reading::HasFormIn(std::string_view word, const OrdinalSet& set) const {
