@@ -17,7 +17,9 @@
  * vocabulary and its reader, and up to 64 views of the table, each the
  * rows and word sets of one agent's visible tools), by the SHA-256 of the "catalogue" text, the
  * "vocabulary" text, "compensable", the rung and options, and the lexicon
- * copy read; the least recently used goes first. The shipped lexicon takes
+ * copy read, built together from at most 2 MiB of "catalogue" and
+ * "vocabulary" texts (the newest is kept whatever its size); the least
+ * recently used goes first. The shipped lexicon takes
  * about 13 MB once an L5 table has derived its word sets from it. A call
  * examines the named lexicon file with one stat: a file whose identity
  * changed is read again (a file modified less than 100 ms before it was read

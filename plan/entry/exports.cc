@@ -117,6 +117,7 @@ std::string Answer(std::string_view request_text) {
       made->lexicon = std::move(held.lexicon);
       made->lexicon_serial = held.serial;
     }
+    made->text_bytes = catalogue->raw().size() + vocabulary.size();
     made->planner = std::make_unique<Planner>(model, *made->host,
                                               made->lexicon ? *made->lexicon : Lexicon::Empty(),
                                               rung, unread, compute, compensable);

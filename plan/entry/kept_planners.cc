@@ -81,7 +81,11 @@ std::shared_ptr<const Built> Keep(const Key& key, std::shared_ptr<const Built> b
     entry = kept.entries.erase(entry);
   }
   kept.entries.insert(kept.entries.begin(), Entry{key, built});
-  if (kept.entries.size() > KeptLimits::kPlanners) {
+  std::size_t text_bytes = 0;
+  for (const Entry& entry : kept.entries) text_bytes += entry.built->text_bytes;
+  while (kept.entries.size() > KeptLimits::kPlanners ||
+         (kept.entries.size() > 1 && text_bytes > KeptLimits::kPlannerTextBytes)) {
+    text_bytes -= kept.entries.back().built->text_bytes;
     dropped.push_back(std::move(kept.entries.back()));
     kept.entries.pop_back();
   }

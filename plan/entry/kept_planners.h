@@ -5,8 +5,10 @@
 // and reader it was built over is kept under the SHA-256 of the request's
 // "catalogue" raw text, "vocabulary" text, "compensable" names, rung and
 // options, and the number of the kept lexicon copy it reads (see
-// kept_lexicons.h). At most KeptLimits::kPlanners are kept, the least
-// recently used dropped first; a planner whose lexicon copy is no longer
+// kept_lexicons.h). At most KeptLimits::kPlanners are kept, built from at
+// most KeptLimits::kPlannerTextBytes of texts together (the newest is kept
+// whatever its texts), the least recently used dropped first; a planner
+// whose lexicon copy is no longer
 // kept is dropped when the next one is kept. A call holds its planner by
 // shared ownership, so a planner dropped meanwhile lives until the call
 // ends.
@@ -16,6 +18,7 @@
 // stays). A kept planner is only read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +38,7 @@ struct Built {
   std::shared_ptr<const Lexicon> lexicon;  // null without one
   std::uint64_t lexicon_serial = 0;        // 0 without one
   std::unique_ptr<Planner> planner;
+  std::size_t text_bytes = 0;  // the bytes of the catalogue and vocabulary texts it was built from
 };
 
 using Key = Sha256Digest;

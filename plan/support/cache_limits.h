@@ -24,9 +24,16 @@ inline constexpr std::size_t kLexicons = 4;
 // Planners kept at once. One is a catalogue's term table with its
 // vocabulary and reader: about 1 MB for 50 tools, a few MB for 150. A host
 // serves a handful of catalogue, vocabulary and rung combinations (one per
-// agent set and rung it tries); sixteen covers that with room, in a few
-// tens of MB at most.
+// agent set and rung it tries); sixteen covers that with room.
 inline constexpr std::size_t kPlanners = 16;
+
+// The "catalogue" and "vocabulary" texts of the kept planners together, in
+// bytes; past it the least recently used planners are dropped, all but the
+// newest. A planner takes 30 to 60 times the bytes of its texts, so the
+// planners kept beside the newest take about 100 MB at most, however large
+// the catalogues sent, where sixteen catalogues of 1 MB kept 360 MB.
+// Sixteen catalogues of 100 KB fit.
+inline constexpr std::size_t kPlannerTextBytes = 2 * 1024 * 1024;
 
 // Views kept by one term table. A view is one reader's sets of the terms,
 // parameter words and names of the tools one agent sees (a few kB for 50

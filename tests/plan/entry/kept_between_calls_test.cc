@@ -23,6 +23,7 @@
 #include "plan/support/cache_limits.h"
 #include "plan/entry/exports.h"
 #include "plan/entry/kept_lexicons.h"
+#include "plan/entry/kept_planners.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "tests/plan/entry/plan_call_fixture.h"
@@ -163,6 +164,32 @@ TEST_F(KeptBetweenCalls, WarmRepliesAreTheRepliesOfALibraryThatKeptNothing) {
     }
     EXPECT_NE(expected.front().second.find(R"("ok":true)"), std::string::npos) << expected.front().second;
   }
+}
+
+TEST_F(KeptBetweenCalls, PlannersAreKeptWithinTheBytesOfTheirTexts) {
+  const auto built = [](std::size_t text_bytes) {
+    auto made = std::make_shared<KeptPlanners::Built>();
+    made->text_bytes = text_bytes;
+    return made;
+  };
+  const auto key = [](int i) { return KeptPlanners::KeyOf(std::to_string(i), "", {}, "L1", "refuse", "run", 0); };
+  const auto kept = [&](int first, int last) {
+    std::string found;
+    for (int i = first; i <= last; ++i) found += KeptPlanners::Find(key(i)) != nullptr ? '+' : '-';
+    return found;
+  };
+  // Three planners of a third of the budget each fit; a fourth drops the
+  // least recently used.
+  const std::size_t third = KeptLimits::kPlannerTextBytes / 3;
+  for (int i = 0; i < 4; ++i) KeptPlanners::Keep(key(i), built(third));
+  EXPECT_EQ(kept(0, 3), "-+++");
+  // One larger than the budget is kept, alone.
+  KeptPlanners::Keep(key(9), built(KeptLimits::kPlannerTextBytes + 1));
+  EXPECT_EQ(kept(0, 3) + kept(9, 9), "----+");
+  // However small, at most kPlanners are kept.
+  for (int i = 10; i < 10 + static_cast<int>(KeptLimits::kPlanners) + 1; ++i) KeptPlanners::Keep(key(i), built(1));
+  EXPECT_EQ(kept(9, 10), "--");
+  EXPECT_EQ(kept(11, 10 + static_cast<int>(KeptLimits::kPlanners)), std::string(KeptLimits::kPlanners, '+'));
 }
 
 TEST_F(KeptBetweenCalls, SixteenThreadsOnWarmEntriesAnswerAsOneThread) {
