@@ -19,11 +19,11 @@
  * "vocabulary" text, "compensable", the rung and options, and the lexicon
  * copy read, built together from at most 2 MiB of "catalogue" and
  * "vocabulary" texts (the newest is kept whatever its size); the least
- * recently used goes first. The shipped lexicon takes
- * about 13 MB once an L5 table has derived its word sets from it. A call
- * examines the named lexicon file with one stat: a file whose identity
- * changed is read again (a file modified less than 100 ms before it was read
- * is read again on each call until it is older). A file that could not be
+ * recently used goes first. The shipped lexicon takes about 13 MB once an
+ * L5 table has derived its word sets from it. A call examines the named
+ * lexicon file with one stat: a file whose identity changed is read again
+ * (a file modified less than 100 ms before it was read is read again on
+ * each call until it is older). A file that could not be
  * read or was refused is not kept. Nothing made from a prompt, a session
  * context or a reported call is kept, and no reply depends on what is kept:
  * a warm library answers byte for byte as a fresh one does.

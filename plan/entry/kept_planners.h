@@ -8,10 +8,9 @@
 // kept_lexicons.h). At most KeptLimits::kPlanners are kept, built from at
 // most KeptLimits::kPlannerTextBytes of texts together (the newest is kept
 // whatever its texts), the least recently used dropped first; a planner
-// whose lexicon copy is no longer
-// kept is dropped when the next one is kept. A call holds its planner by
-// shared ownership, so a planner dropped meanwhile lives until the call
-// ends.
+// whose lexicon copy is no longer kept is dropped when the next one is
+// kept. A call holds its planner by shared ownership, so a planner dropped
+// meanwhile lives until the call ends.
 //
 // Thread-safe: look-ups and insertions take one short lock; planners are
 // built outside it (two calls may build the same one; the first kept
