@@ -159,25 +159,14 @@ const std::vector<std::string>& Reading::FormsOf(std::string_view word, std::vec
 }
 
 bool Reading::HasFormIn(std::string_view word, const OrdinalSet& set) const {
-  if (reading::FormsMemo* memo = reading::FormsMemo::For(*reader_)) {
-    for (const std::string& form : memo->Of(word))
-      if (set.contains(form)) return true;
-    return false;
-  }
-  for (const std::string& form : reader_->Forms(word))
-    if (set.contains(form)) return true;
-  return false;
+  std::vector<std::string> scratch;
+  return std::ranges::any_of(FormsOf(word, scratch), [&](const std::string& form) { return set.contains(form); });
 }
 
 bool Reading::HasFormIn(std::string_view word, std::span<const std::string> list) const {
-  if (reading::FormsMemo* memo = reading::FormsMemo::For(*reader_)) {
-    for (const std::string& form : memo->Of(word))
-      if (Selector::In(list, form)) return true;
-    return false;
-  }
-  for (const std::string& form : reader_->Forms(word))
-    if (Selector::In(list, form)) return true;
-  return false;
+  std::vector<std::string> scratch;
+  return std::ranges::any_of(FormsOf(word, scratch),
+                             [&](const std::string& form) { return Selector::In(list, form); });
 }
 
 // ---- Paragraphs ----
