@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "plan/evaluation/bench_figures.h"
@@ -36,7 +38,29 @@ std::string Label(std::string_view label) {
 }
 
 std::string Percent(double percentage) {
-  return Bench::Number(Bench::RoundAway(percentage, 1), 1) + "%";
+  // Integers (2^52 and beyond) and non-finite values have no fraction to
+  // round; fixed notation writes them exactly, with ".0".
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(percentage) < kWhole)) return Bench::Number(percentage, 1) + "%";
+  // |percentage| = m * 2^-k exactly, with m below 2^53 and k at least 1.
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(percentage), &exponent);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int k = 53 - exponent;
+  // Tenths: 10m / 2^k, its remainder told against the half 2^(k-1) exactly.
+  // 10m stays below 2^57, so past k = 58 the value is under a twentieth and
+  // rounds to 0.0.
+  std::uint64_t tenths = 0;
+  if (k <= 58) {
+    const std::uint64_t scaled = m * 10;
+    const std::uint64_t unit = std::uint64_t{1} << k;
+    tenths = (scaled >> k) + ((scaled & (unit - 1)) >= unit / 2 ? 1 : 0);
+  }
+  std::string text = std::signbit(percentage) ? "-" : "";
+  text += std::to_string(tenths / 10);
+  text += '.';
+  text += static_cast<char>('0' + tenths % 10);
+  return text + "%";
 }
 
 std::string Shortest(double value) {

@@ -24,8 +24,11 @@ namespace Harness {
 // Two spaces, the label left-aligned in 23 characters, and ": ".
 std::string Label(std::string_view label);
 
-// The percentage rounded to one decimal, halves away from zero, then "%":
-// 50 gives "50.0%".
+// The percentage rounded to one decimal on its exact binary value, halves
+// away from zero, then "%": 50 gives "50.0%", 6.25 gives "6.3%", and 0.15
+// (as a double 0.1499999999999999944...) gives "0.1%". Not Bench::RoundAway,
+// whose step through ten times the value rounds first and so takes that
+// 0.15 up to 0.2.
 std::string Percent(double percentage);
 
 // The shortest text that reads back as the same double, as reports write

@@ -79,12 +79,14 @@ TEST(DialogueDescribe, WritesTheSummaryAndShare) {
     std::int32_t cases, right, left;
     const char* correct_line;
   };
-  const std::array<Row, 5> rows = {{
+  const std::array<Row, 6> rows = {{
       {0, 0, 0, "  correct                : 0/0 (0.0%): 0 right, 0 left alone"},
       {4, 2, 1, "  correct                : 3/4 (75.0%): 2 right, 1 left alone"},
       {3, 2, 0, "  correct                : 2/3 (66.7%): 2 right, 0 left alone"},
       // 1/16 is 6.25 exactly, rounded half away from zero.
       {16, 1, 0, "  correct                : 1/16 (6.3%): 1 right, 0 left alone"},
+      // 3/2000 times 100 is 0.1499999999999999944 as a double: below the half.
+      {2000, 2, 1, "  correct                : 3/2000 (0.1%): 2 right, 1 left alone"},
       {8, 8, 0, "  correct                : 8/8 (100.0%): 8 right, 0 left alone"},
   }};
   for (const Row& row : rows) {
