@@ -441,13 +441,17 @@ std::vector<FeedbackRecord> Read(std::string_view text, std::vector<FeedbackBadL
       } catch (const Error& error) {
         throw Error(ErrorKind::kFormat, prefix + "not a feedback record: " + std::string(error.message()));
       }
-      Validate(record);
+      try {
+        Validate(record);
+      } catch (const Error& error) {
+        // A record's own fault names its line too: in a log of thousands of
+        // lines "/thumb: 'Up' ..." alone does not say which one to mend.
+        throw Error(error.kind(), prefix + std::string(error.message()));
+      }
       records.push_back(std::move(record));
     } catch (const Error& error) {
       if (skipped == nullptr) throw;
-      std::string message(error.message());
-      if (message.rfind(prefix, 0) != 0) message = prefix + message;
-      skipped->push_back({number, std::move(message)});
+      skipped->push_back({number, std::string(error.message())});
     }
   }
   return records;

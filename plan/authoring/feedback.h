@@ -132,10 +132,10 @@ void Append(std::string_view path, const FeedbackRecord& record);
 void Append(std::string_view path, const std::vector<FeedbackRecord>& records);
 
 // The records of a log's whole text, in line order. The first bad line ends
-// the read ("line N: not a feedback record: ..." for text that is not a
-// record; the record's own faults as Canonical raises them). With `skipped`,
-// a bad line is listed there (its message prefixed "line N: ") and the read
-// goes on.
+// the read, its message prefixed "line N: " ("line N: not a feedback record:
+// ..." for text that is not a record; "line N: " and the record's own fault
+// as Canonical raises it otherwise). With `skipped`, a bad line is listed
+// there with the same message and the read goes on.
 std::vector<FeedbackRecord> Read(std::string_view text, std::vector<FeedbackBadLine>* skipped = nullptr);
 
 // The whole text of the log at `path`, read under a shared flock so that no

@@ -23,7 +23,7 @@ head -1 "$data/log.jsonl" | "$kiv" feedback append --log "$work/log.jsonl" - 2>/
 cp "$work/log.jsonl" "$work/before.jsonl"
 printf '%s\n{"turn":"x","thumb":"Up"}\n' "$(head -1 "$data/log.jsonl")" >"$work/bad.jsonl"
 status 1 "a bad record among good ones" "$kiv" feedback append --log "$work/log.jsonl" "$work/bad.jsonl"
-grep -q "^kiv feedback append: /thumb: 'Up' is neither up nor down" "$work/err" || fail "no thumb message"
+grep -q "^kiv feedback append: line 2: /thumb: 'Up' is neither up nor down" "$work/err" || fail "no thumb message"
 cmp -s "$work/before.jsonl" "$work/log.jsonl" || fail "a refused append wrote something"
 mkfifo "$work/fifo"
 timeout 10 "$kiv" feedback append --log "$work/fifo" "$data/log.jsonl" 2>/dev/null </dev/null
@@ -79,6 +79,17 @@ echo '[{"shape":"ACTION acme","tenants":2,"reports":1,"turns":1}]' >"$work/word.
 status 1 "a customer word in a pooled shape" "$kiv" grammar triage --pooled "$work/word.json" "${reading[@]}"
 grep -q '^kiv grammar triage: /0/shape: ' "$work/err" || fail "shape not refused by its pointer"
 grep -q 'acme' "$work/err" && fail "the refused word was echoed"
+# The shipped entry's digest is copied into its release note: only the shape
+# the triage writes passes.
+printf '{"kept":1}\n' >"$work/kept.json"
+for digest in '`acme`' 23759997B3C5 23759997b3c; do
+  sed "s/\"digest\":\"23759997b3c5\"/\"digest\":\"$digest\"/" "$work/triage.json" >"$work/digest.json"
+  status 1 "a triage digest $digest" "$kiv" grammar shipped --triage "$work/digest.json" --release 2.1 \
+    "${reading[@]}" --vocabulary "$data/vocabulary_next.json" --out "$work/kept.json"
+  grep -qx 'kiv grammar shipped: /entries/3/digest: is not 12 lower-case hexadecimal digits (format)' "$work/err" ||
+    { cat "$work/err"; fail "digest $digest not refused by its pointer"; }
+  [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a refused digest wrote the shipped file"
+done
 
 # ---- alphabet and canonical ----
 status 0 "alphabet digest" "$kiv" grammar alphabet --digest

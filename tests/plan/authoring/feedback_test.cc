@@ -79,7 +79,8 @@ TEST(FeedbackLogRead, ReadsLinesAndNamesTheFirstBadOne) {
     std::size_t records;
     std::string failure;
   };
-  const std::array<Row, 10> rows = {{
+  const std::string up = R"({"turn":"c","thumb":"Up"})";
+  const std::array<Row, 13> rows = {{
       {"empty text", "", 0, ""},
       {"only blank lines", "\n  \n\r\n", 0, ""},
       {"lines ending CR LF", good + "\r\n" + good + "\r\n", 2, ""},
@@ -90,9 +91,15 @@ TEST(FeedbackLogRead, ReadsLinesAndNamesTheFirstBadOne) {
       {"not an object", "[1]\n", 0, "format|line 1: not a feedback record: expected an object, not array"},
       {"wrong member type", R"({"turn":"x","thumb":"up","visible":[1]})", 0,
        "format|line 1: not a feedback record: /visible/0: expected a string, not number"},
-      {"capital Up, no line number", R"({"turn":"x","thumb":"Up"})", 0,
-       "format|/thumb: 'Up' is neither up nor down"},
-      {"blank turn", R"({"turn":" ","thumb":"up"})", 0, "format|/turn: empty"},
+      // A record's own faults name their line as the reader's do.
+      {"capital Up", up, 0, "format|line 1: /thumb: 'Up' is neither up nor down"},
+      {"blank turn", R"({"turn":" ","thumb":"up"})", 0, "format|line 1: /turn: empty"},
+      {"capital Up on line 3 after a good line and a blank one", good + "\n\n" + up + "\n", 0,
+       "format|line 3: /thumb: 'Up' is neither up nor down"},
+      {"no thumb on line 2 of CR LF lines", good + "\r\n" + R"({"turn":"c"})" + "\r\n" + good, 0,
+       "format|line 2: /thumb: '' is neither up nor down"},
+      {"a bad record before a line that is not JSON", good + "\n" + up + "\n{oops\n", 0,
+       "format|line 2: /thumb: 'Up' is neither up nor down"},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
