@@ -15,6 +15,11 @@ namespace {
 
 using VocabularyMiner::Reading;
 
+// An entry's digest is the first 12 lower-case hexadecimal digits of its
+// shape's SHA-256 (48 bits: two of 10,000 triaged shapes share one with a
+// chance of about 1 in 5,600,000).
+constexpr std::size_t kDigestDigits = 12;
+
 std::string_view AgentOr(std::optional<std::string_view> agent) { return agent.value_or(std::string_view()); }
 
 JsonNode AgentNode(std::optional<std::string_view> agent) {
@@ -156,6 +161,17 @@ std::vector<std::string> Texts(const JsonValue& object, std::string_view name, c
   return texts;
 }
 
+// A digest from outside, only as Triage writes it: it is copied into the
+// shipped file and the release notes, where no other text may reach.
+std::string CheckedDigest(const JsonValue& object, const std::string& pointer) {
+  std::string digest = Text(object, "digest", pointer);
+  const bool written = digest.size() == kDigestDigits && std::all_of(digest.begin(), digest.end(), [](char c) {
+                         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                       });
+  if (!written) Refuse(JsonPointerChild(pointer, "digest"), "is not 12 lower-case hexadecimal digits");
+  return digest;
+}
+
 // A shape from outside: every token in the grammar alphabet.
 std::string CheckedShape(const JsonValue& object, const std::string& pointer, const OrdinalSet& alphabet) {
   std::string shape = Text(object, "shape", pointer);
@@ -177,7 +193,7 @@ std::vector<TriageEntry> Triage(const std::vector<PooledShape>& pooled, const Mi
     if (shape.Tenants < least) continue;
     TriageEntry entry;
     entry.Shape = shape.Shape;
-    entry.Digest = VocabularyMiner::Sha256(shape.Shape).substr(0, 12);
+    entry.Digest = VocabularyMiner::Sha256(shape.Shape).substr(0, kDigestDigits);
     entry.Tenants = shape.Tenants;
     entry.Reports = shape.Reports;
     entry.Turns = shape.Turns;
@@ -330,7 +346,7 @@ TriageFile ReadFile(std::string_view json) {
     if (!item.is_object()) Refuse(pointer, "is not an object");
     TriageEntry entry;
     entry.Shape = CheckedShape(item, pointer, alphabet);
-    entry.Digest = Text(item, "digest", pointer);
+    entry.Digest = CheckedDigest(item, pointer);
     entry.Tenants = Count(item, "tenants", pointer);
     entry.Reports = Count(item, "reports", pointer);
     entry.Turns = Count(item, "turns", pointer);

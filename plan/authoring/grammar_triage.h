@@ -103,7 +103,9 @@ std::string ReleaseNote(const TriageEntry& entry, std::string_view release);
 std::vector<PooledShape> ReadPooled(std::string_view json);
 
 // A triage file, read strictly: its schema, alphabet digest and every
-// member of every entry must be as File writes them.
+// member of every entry must be as File writes them; an entry's digest that
+// is not 12 lower-case hexadecimal digits is a format error naming its
+// pointer ("/entries/0/digest: ...").
 TriageFile ReadFile(std::string_view json);
 
 }  // namespace GrammarTriage

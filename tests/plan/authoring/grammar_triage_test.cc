@@ -141,5 +141,41 @@ TEST_F(GrammarTriageTest, TheTriageFileReadsBack) {
             "format|/schema: is not \"kiv-grammar-triage/1\"");
 }
 
+// The digest goes into release notes as it is read, so only the shape the
+// triage writes passes: 12 lower-case hexadecimal digits.
+TEST_F(GrammarTriageTest, TheTriageFileRefusesADigestOfAnotherShape) {
+  const auto entries = GrammarTriage::Triage({{"ACTION OBJECT", 2, 1, 1}}, &inputs_, "billing", 2);
+  const std::string file = GrammarTriage::File(entries, nullptr, "billing");
+  const std::string written = "\"digest\":\"" + entries.front().Digest + "\"";
+  ASSERT_NE(file.find(written), std::string::npos);
+
+  const std::string refused = "format|/entries/0/digest: is not 12 lower-case hexadecimal digits";
+  struct Row {
+    const char* name;
+    std::string digest;  // the member's JSON value
+    std::string failure;
+  };
+  const std::array<Row, 9> rows = {{
+      {"as written", "\"" + entries.front().Digest + "\"", ""},
+      {"twelve other lower-case digits", "\"0123456789ab\"", ""},
+      {"backquoted", "\"`acme`\"", refused},
+      {"one digit short", "\"" + entries.front().Digest.substr(0, 11) + "\"", refused},
+      {"one digit long", "\"" + entries.front().Digest + "0\"", refused},
+      {"upper case", "\"0123456789AB\"", refused},
+      {"a letter past f", "\"0123456789ag\"", refused},
+      {"a number", "123456789012", "format|/entries/0/digest: is not a string"},
+      {"null", "null", "format|/entries/0/digest: is not a string"},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text = file;
+    text.replace(text.find(written), written.size(), "\"digest\":" + row.digest);
+    if (row.failure.empty())
+      EXPECT_EQ(GrammarTriage::ReadFile(text).Entries.size(), 1u);
+    else
+      EXPECT_EQ(Failure([&] { GrammarTriage::ReadFile(text); }), row.failure);
+  }
+}
+
 }  // namespace
 }  // namespace kiv
