@@ -102,10 +102,11 @@ void MustExist(std::string_view label, const std::string& path) {
 }
 
 // What the reading verbs take besides their own inputs: the catalogue, the
-// client vocabulary, the lexicon (by default as `kiv route` finds it) and
-// the rung (L3 by default).
+// client vocabulary, the lexicon (by default as `kiv route` finds it, or
+// none where `shipped_lexicon` is off) and the rung (L3 by default).
 struct Reading {
   std::string catalogue, vocabulary, lexicon, rung;
+  bool shipped_lexicon = true;
 
   void Flags(std::vector<Flag>& flags) {
     flags.push_back({"catalogue", Into(catalogue)});
@@ -131,7 +132,7 @@ struct Sources {
     if (!reading.vocabulary.empty()) vocabulary = kiv::ReadRegularFile(reading.vocabulary, "--vocabulary");
     // A lexicon that was named must be there: it is never read as empty.
     if (!reading.lexicon.empty()) MustExist("--lexicon", reading.lexicon);
-    lexicon = kiv::LexiconSource::Load(Given(reading.lexicon));
+    if (!reading.lexicon.empty() || reading.shipped_lexicon) lexicon = kiv::LexiconSource::Load(Given(reading.lexicon));
     inputs.Catalogue = &catalogue;
     inputs.Lexicon = &lexicon.Words();
     inputs.Vocabulary = vocabulary;
@@ -299,9 +300,13 @@ void TellMined(const kiv::MineResult& result) {
 }
 
 // What `vocabulary mine` and `vocabulary gate` share: the flags, their
-// checks and the mining run.
+// checks and the mining run. Without --lexicon they read with the empty
+// lexicon, as a plan call that names none reads the log's turns: rows are
+// judged against the planner that answered them, not one that reads the
+// shipped lexicon's words (at L1 those change answers; above L1 the empty
+// lexicon is refused, as the plan call refuses it).
 struct Mining {
-  Reading reading;
+  Reading reading{.shipped_lexicon = false};
   std::string log, corpus, min_support, out;
   std::optional<kiv::Rung> rung;
   std::optional<std::int32_t> least;

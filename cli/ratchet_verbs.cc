@@ -62,13 +62,16 @@ struct Inputs {
   }
 };
 
-Inputs Read(const Common& options, kiv::Rung rung) {
+// Without --lexicon, `shipped_lexicon` reads the lexicon beside the toolkit;
+// otherwise the empty one, as a plan call that names none.
+Inputs Read(const Common& options, kiv::Rung rung, bool shipped_lexicon) {
   Inputs inputs;
   const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(options.catalogue);
   inputs.catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
   inputs.writes = kiv::WriteToolsOf(model);
-  inputs.lexicon = kiv::LexiconSource::Load(
-      options.lexicon.empty() ? std::nullopt : std::optional<std::string>(options.lexicon));
+  if (!options.lexicon.empty() || shipped_lexicon)
+    inputs.lexicon = kiv::LexiconSource::Load(
+        options.lexicon.empty() ? std::nullopt : std::optional<std::string>(options.lexicon));
   if (!options.vocabulary.empty())
     inputs.vocabulary = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(options.vocabulary, "--vocabulary"));
   inputs.table = kiv::Vocabulary::TermsAt(&inputs.catalogue, rung, &inputs.lexicon.Words(), inputs.vocabulary.get());
@@ -140,7 +143,9 @@ int run_ratchet(std::span<char* const> arguments) {
   const std::optional<kiv::Rung> rung = RungOf("ratchet", options.rung);
   if (!rung) return kExitUsage;
   return Guarded("ratchet", [&] {
-    Inputs inputs = Read(options, *rung);
+    // The cases are read as a plan call that names no lexicon reads them,
+    // the baselines the authoring gates check against included.
+    Inputs inputs = Read(options, *rung, false);
     const std::optional<kiv::RatchetBaseline> baseline =
         inputs.baseline ? std::optional(kiv::Ratchet::ReadBaseline(*inputs.baseline)) : std::nullopt;
     std::vector<kiv::RatchetCase> cases;
@@ -171,7 +176,7 @@ int run_typo(std::span<char* const> arguments) {
   const std::optional<kiv::Rung> rung = RungOf("typo", options.rung);
   if (!rung) return kExitUsage;
   return Guarded("typo", [&] {
-    Inputs inputs = Read(options, *rung);
+    Inputs inputs = Read(options, *rung, true);
     const std::optional<kiv::TypoBaseline> baseline =
         inputs.baseline ? std::optional(kiv::TypoArm::ReadBaseline(*inputs.baseline)) : std::nullopt;
     std::unique_ptr<kiv::HostVocabulary> typed;

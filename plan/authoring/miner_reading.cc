@@ -3,6 +3,7 @@
 #include "plan/authoring/feedback.h"
 #include "plan/catalogue/router.h"
 #include "plan/evaluation/ratchet.h"
+#include "plan/evaluation/ratchet_baseline.h"
 #include "plan/selection/selector.h"
 #include "plan/support/errors.h"
 #include "plan/support/text.h"
@@ -36,19 +37,41 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
 bool Reading::Right(const FeedbackCase& labelled) {
   const Selection& answer = Answer(labelled.Agent, labelled.Turn);
   switch (labelled.Kind) {
-    case FeedbackKind::kConfirmed:
-      if (labelled.Label.empty()) return !answer.IsResolved();
-      return answer.IsResolved() && answer.Tool == labelled.Label;
-    case FeedbackKind::kForbidden: return !answer.IsResolved() || answer.Tool != labelled.Forbidden;
+    case FeedbackKind::kConfirmed: return Ratchet::IsCorrect(labelled.AsRatchetCase(), answer);
+    case FeedbackKind::kForbidden: return Ratchet::NamedBy(answer) != labelled.Forbidden;
     case FeedbackKind::kDeclined: return false;
   }
   return false;
 }
 
 bool Reading::Right(const RatchetCase& labelled) {
-  const Selection& answer = Answer(labelled.Agent, labelled.Query);
-  if (labelled.Label.empty() || labelled.NeedsClarification) return !answer.IsResolved();
-  return answer.IsResolved() && Ratchet::RightFor(labelled).contains(answer.Tool);
+  return Ratchet::IsCorrect(labelled, Answer(labelled.Agent, labelled.Query));
+}
+
+RatchetRow Reading::Row(const RatchetCase& labelled, const OrdinalSet& writes) {
+  return Ratchet::RowOf(labelled, Answer(labelled.Agent, labelled.Query), writes);
+}
+
+bool Breaks(Reading& current, Reading& trial, const RatchetCase& labelled, const OrdinalSet& writes) {
+  return Ratchet::Breaks(current.Row(labelled, writes), trial.Row(labelled, writes));
+}
+
+bool Breaks(Reading& current, Reading& trial, const FeedbackCase& labelled, const OrdinalSet& writes) {
+  switch (labelled.Kind) {
+    case FeedbackKind::kConfirmed: return Breaks(current, trial, labelled.AsRatchetCase(), writes);
+    case FeedbackKind::kForbidden: {
+      if (current.Right(labelled) && !trial.Right(labelled)) return true;
+      // Answering the forbidden write where it was only asked about, or
+      // where nothing was named, adds a wrongly forced write.
+      const auto forced = [&](Reading& reading) {
+        const Selection& answer = reading.Answer(labelled.Agent, labelled.Turn);
+        return answer.IsResolved() && answer.Tool == labelled.Forbidden && writes.contains(answer.Tool);
+      };
+      return forced(trial) && !forced(current);
+    }
+    case FeedbackKind::kDeclined: return false;
+  }
+  return false;
 }
 
 MinerFigures Reading::Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/ratchet_case.h"
 #include "plan/selection/selection.h"
 #include "plan/support/text.h"
@@ -71,13 +72,16 @@ class Reading {
   // turn; the reference stays valid as long as the reading.
   const Selection& Answer(std::string_view agent, std::string_view turn);
 
-  // Whether the answer to the case is right. Confirmed with a label: resolved
-  // to that tool; Confirmed without one: not resolved; Forbidden: not
-  // resolved, or resolved to another tool; Declined: never.
+  // Whether the answer to the case is right, as the ratchet counts an answer
+  // correct (Ratchet::IsCorrect), so that what the miner learns is what the
+  // gates measure. A Confirmed case is read as its ratchet case: with a
+  // label, the label named, resolved or still asking for a value; without
+  // one, not resolved and naming no tool. Forbidden: the forbidden tool not
+  // named (neither resolved nor asked about). Declined: never.
   bool Right(const FeedbackCase& labelled);
-  // A ratchet case without a label, or one that needs clarification: not
-  // resolved; otherwise resolved to a tool of Ratchet::RightFor.
   bool Right(const RatchetCase& labelled);
+  // The ratchet's row of the answer to the case.
+  RatchetRow Row(const RatchetCase& labelled, const OrdinalSet& writes);
   // The count of the cases, of the wrong ones, and of the wrong ones whose
   // answer resolved to one of `writes`.
   MinerFigures Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes);
@@ -94,6 +98,17 @@ class Reading {
   const kiv::Catalogue* catalogue_ = nullptr;
   std::map<std::string, Selection, OrdinalLess> memo_;
 };
+
+// Whether the `trial` reading breaks a case that `current` reads: for a
+// ratchet case, and a Confirmed feedback case read as one, what the
+// ratchet's check over that case alone would refuse (Ratchet::Breaks:
+// right to not right, unanswered to wrong, a tool named wrongly or a write
+// forced wrongly added, a correct answer lost, an argument now wrong or
+// missed). A Forbidden case breaks when its tool is now named, or now
+// resolved where it is a write; a Declined case never breaks. `writes`
+// names the write tools.
+bool Breaks(Reading& current, Reading& trial, const RatchetCase& labelled, const OrdinalSet& writes);
+bool Breaks(Reading& current, Reading& trial, const FeedbackCase& labelled, const OrdinalSet& writes);
 
 }  // namespace VocabularyMiner
 }  // namespace kiv

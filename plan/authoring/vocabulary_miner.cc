@@ -70,10 +70,10 @@ Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, co
       const bool now = trial->Right(labelled);
       const bool was = current.Right(labelled);
       if (now && !was && labelled.Kind == FeedbackKind::kConfirmed) fixed.insert(labelled.Digest);
-      if (was && !now) ++scored.Broken;
+      if (Breaks(current, *trial, labelled, inputs.Writes)) ++scored.Broken;
     }
     for (const RatchetCase& labelled : corpus)
-      if (current.Right(labelled) && !trial->Right(labelled)) ++scored.Broken;
+      if (Breaks(current, *trial, labelled, inputs.Writes)) ++scored.Broken;
   } else {
     // Support first: only the Confirmed cases `current` answers wrongly can
     // add to it.
@@ -82,7 +82,7 @@ Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, co
         fixed.insert(labelled.Digest);
     const auto support = static_cast<std::int32_t>(fixed.size());
     if (depth == ScoreDepth::kAccept && support >= std::max(1, inputs.MinSupport)) {
-      const auto breaks = [&](auto& labelled) { return current.Right(labelled) && !trial->Right(labelled); };
+      const auto breaks = [&](auto& labelled) { return Breaks(current, *trial, labelled, inputs.Writes); };
       const bool broken = std::any_of(tuning.begin(), tuning.end(), breaks) ||
                           std::any_of(corpus.begin(), corpus.end(), breaks);
       scored.Broken = broken ? 1 : 0;

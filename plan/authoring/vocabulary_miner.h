@@ -2,9 +2,13 @@
 // vocabulary in use answers wrongly the miner proposes rows of six classes
 // ("kin", "terms", "phrases", "phrasal", "idioms", "remove"), tries each on a
 // copy of the client vocabulary document, and accepts a row only when it
-// makes at least max(1, MinSupport) Confirmed tuning cases right and makes
-// nothing that was right wrong, neither among the tuning cases nor in the
-// inputs' ratchet corpus. Accepted rows are applied one after another, each
+// makes at least max(1, MinSupport) Confirmed tuning cases right and breaks
+// no case, neither among the tuning cases nor in the inputs' ratchet corpus,
+// where a case breaks as the ratchet's gate would refuse it (Breaks in
+// miner_reading.h: not only right to wrong, but also an unanswered case
+// answered wrongly, a tool named wrongly, a write forced wrongly). "Right"
+// is the ratchet's "correct": asking a value of the right tool is right, so
+// tools with required parameters are learnt too. Accepted rows are applied one after another, each
 // judged against the document as the rows before it left it.
 //
 // The client vocabulary document is a JsonNode object whose members keep

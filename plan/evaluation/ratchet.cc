@@ -11,6 +11,22 @@ namespace {
 
 bool Contains(const OrdinalSet& set, std::string_view name) { return set.find(name) != set.end(); }
 
+// Arguments are judged when the answer is for the case's label and the case
+// states what they should be: a case that expects none (every case drawn
+// from feedback) cannot tell a right value from an invented one.
+bool JudgesArguments(const RatchetCase& labelled, const Selection& answer) {
+  return !labelled.Label.empty() && labelled.Label == answer.Tool && !labelled.Arguments.empty();
+}
+
+// Whether the name is in the case's right set (RightFor) without making it.
+bool InRightSet(const RatchetCase& labelled, std::string_view name) {
+  if (name.empty()) return false;
+  if (name == labelled.Label) return true;
+  for (const std::string& acceptable : labelled.Acceptable)
+    if (acceptable == name) return true;
+  return false;
+}
+
 // The answer's arguments judged against the case's: wrong or invented in
 // the answer's name order, then missed in the case's.
 void JudgeArguments(const RatchetCase& labelled, const Selection& answer, RatchetRow& row) {
@@ -41,19 +57,21 @@ RatchetRow RowOf(const RatchetCase& labelled, Selection answer, const OrdinalSet
     }
     row.Outcome = asked ? RatchetOutcome::Asked : RatchetOutcome::Missed;
   }
-  if (!labelled.Label.empty() && labelled.Label == answer.Tool) JudgeArguments(labelled, answer, row);
+  if (JudgesArguments(labelled, answer)) JudgeArguments(labelled, answer, row);
+  row.Correct = IsCorrect(labelled, answer);
   const std::string named = NamedBy(answer);
-  const bool outside = !named.empty() && !Contains(right, named);
-  const bool strict = labelled.Label.empty() || labelled.NeedsClarification;
-  if (outside)
-    row.Correct = false;
-  else if (strict)
-    row.Correct = !answer.IsResolved();
-  else
-    row.Correct = !named.empty();
-  row.NamedWrong = outside;
+  row.NamedWrong = !named.empty() && !Contains(right, named);
   row.Answer = std::move(answer);
   return row;
+}
+
+bool IsCorrect(const RatchetCase& labelled, const Selection& answer) {
+  const bool resolved = answer.IsResolved();
+  // The tool named: resolved, or still asking for a value (NamedBy).
+  const std::string_view named = resolved || !answer.Missing.empty() ? std::string_view(answer.Tool) : "";
+  if (!named.empty() && !InRightSet(labelled, named)) return false;
+  if (labelled.Label.empty() || labelled.NeedsClarification) return !resolved;
+  return !named.empty();
 }
 
 bool IsHeldOut(std::string_view text) {
@@ -98,35 +116,37 @@ RatchetReport Score(const TermTable* table, const VisibleToFunction& visibleTo, 
   return report;
 }
 
+void Count(RatchetReport& report, const RatchetRow& row) {
+  ++report.Cases;
+  const bool resolved = row.Answer.IsResolved();
+  report.Resolved += resolved;
+  report.Guessed += row.Guessed;
+  report.NamedWrong += row.NamedWrong;
+  report.Correct += row.Correct;
+  switch (row.Outcome) {
+    case RatchetOutcome::Right: ++report.Right; break;
+    case RatchetOutcome::Wrong:
+      ++report.ForcedWrong;
+      report.ForcedWrongWrite += row.ForcedWrite;
+      break;
+    case RatchetOutcome::Asked: ++report.Asked; break;
+    case RatchetOutcome::Missed: ++report.Missed; break;
+  }
+  if (JudgesArguments(row.Case, row.Answer)) {
+    report.ArgumentsChecked += static_cast<std::int32_t>(row.Case.Arguments.size());
+    report.ArgumentsWrong += static_cast<std::int32_t>(row.WrongArguments.size());
+    report.ArgumentsMissed += static_cast<std::int32_t>(row.MissedArguments.size());
+  }
+  if (resolved) {
+    auto& counts = report.ByDecidedBy[row.Answer.DecidedBy];
+    ++counts.first;
+    counts.second += row.Outcome == RatchetOutcome::Right;
+  }
+}
+
 RatchetReport Tally(std::vector<RatchetRow> rows) {
   RatchetReport report;
-  for (const RatchetRow& row : rows) {
-    ++report.Cases;
-    const bool resolved = row.Answer.IsResolved();
-    report.Resolved += resolved;
-    report.Guessed += row.Guessed;
-    report.NamedWrong += row.NamedWrong;
-    report.Correct += row.Correct;
-    switch (row.Outcome) {
-      case RatchetOutcome::Right: ++report.Right; break;
-      case RatchetOutcome::Wrong:
-        ++report.ForcedWrong;
-        report.ForcedWrongWrite += row.ForcedWrite;
-        break;
-      case RatchetOutcome::Asked: ++report.Asked; break;
-      case RatchetOutcome::Missed: ++report.Missed; break;
-    }
-    if (!row.Case.Label.empty() && row.Case.Label == row.Answer.Tool) {
-      report.ArgumentsChecked += static_cast<std::int32_t>(row.Case.Arguments.size());
-      report.ArgumentsWrong += static_cast<std::int32_t>(row.WrongArguments.size());
-      report.ArgumentsMissed += static_cast<std::int32_t>(row.MissedArguments.size());
-    }
-    if (resolved) {
-      auto& counts = report.ByDecidedBy[row.Answer.DecidedBy];
-      ++counts.first;
-      counts.second += row.Outcome == RatchetOutcome::Right;
-    }
-  }
+  for (const RatchetRow& row : rows) Count(report, row);
   report.Rows = std::move(rows);
   return report;
 }

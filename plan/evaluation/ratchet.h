@@ -91,11 +91,23 @@ RatchetReport Score(const TermTable* table, const VisibleToFunction& visibleTo, 
                     const OrdinalSet* writes, const HostVocabulary* host);
 
 // The row of one case's answer: outcome, flags and judged arguments. Score
-// makes one per case.
+// makes one per case. Arguments are judged only when the answer is for the
+// case's label and the case expects at least one: a case that states no
+// arguments (as every case drawn from feedback) judges none.
 RatchetRow RowOf(const RatchetCase& labelled, Selection answer, const OrdinalSet& writes);
+
+// Whether the answer is what the case asks for (the row's Correct): a
+// labelled case that needs no clarification wants one of its right tools
+// named, resolved or still asking for a value; an unlabelled case, or one
+// that needs clarification, wants the answer unresolved and naming no tool
+// outside its right set. The vocabulary miner judges its cases by it.
+bool IsCorrect(const RatchetCase& labelled, const Selection& answer);
 
 // The counters of the rows; the report keeps the rows.
 RatchetReport Tally(std::vector<RatchetRow> rows);
+
+// Adds one row to the report's counters as Tally does, without keeping it.
+void Count(RatchetReport& report, const RatchetRow& row);
 
 // The label and the acceptable tools, empty names dropped.
 OrdinalSet RightFor(const RatchetCase& labelled);

@@ -45,6 +45,48 @@ std::string Above(std::string_view what, std::int32_t n, std::int32_t m) {
 
 bool IsWrong(const RatchetRow& row) { return row.Outcome == RatchetOutcome::Wrong; }
 
+// The limits, in the order Check tells their breaches.
+enum class Limit {
+  kWrongWrites,
+  kForcedWrong,
+  kRight,
+  kArgumentsWrong,
+  kArgumentsMissed,
+  kGuessed,
+  kCorrect,
+  kNamedWrong,
+  kWriteCorrect,
+  kWriteGuessed,
+};
+
+// A report without a write sub-report answers for an empty one.
+const RatchetReport& WritesOf(const RatchetReport& report) {
+  static const RatchetReport kNoWrites;
+  return report.Writes ? *report.Writes : kNoWrites;
+}
+
+// The limits the report breaks, in Check's order; the wrongly forced
+// writes may number up to `wrong_writes` (0 for Check). Without a baseline
+// only that limit is checked. Check and Breaks both ask this one test, so
+// the miner refuses exactly what the gate would.
+std::vector<Limit> Broken(const RatchetReport& r, const RatchetBaseline* baseline, std::int32_t wrong_writes) {
+  std::vector<Limit> broken;
+  if (r.ForcedWrongWrite > wrong_writes) broken.push_back(Limit::kWrongWrites);
+  if (baseline == nullptr) return broken;
+  const RatchetBaseline& b = *baseline;
+  if (r.ForcedWrong > b.MaxForcedWrong) broken.push_back(Limit::kForcedWrong);
+  if (r.Right < b.MinRight) broken.push_back(Limit::kRight);
+  if (r.ArgumentsWrong > b.MaxArgumentsWrong) broken.push_back(Limit::kArgumentsWrong);
+  if (r.ArgumentsMissed > b.MaxArgumentsMissed) broken.push_back(Limit::kArgumentsMissed);
+  if (r.Guessed > b.MaxGuessed) broken.push_back(Limit::kGuessed);
+  if (r.Correct < b.MinCorrect) broken.push_back(Limit::kCorrect);
+  if (r.NamedWrong > b.MaxNamedWrong) broken.push_back(Limit::kNamedWrong);
+  const RatchetReport& w = WritesOf(r);
+  if (b.MinWriteCorrect && w.Correct < *b.MinWriteCorrect) broken.push_back(Limit::kWriteCorrect);
+  if (b.MaxWriteGuessed && w.Guessed > *b.MaxWriteGuessed) broken.push_back(Limit::kWriteGuessed);
+  return broken;
+}
+
 }  // namespace
 
 std::vector<std::string> Check(const RatchetReport* report, const RatchetBaseline* baseline) {
@@ -52,35 +94,59 @@ std::vector<std::string> Check(const RatchetReport* report, const RatchetBaselin
   if (report == nullptr) return breaches;
   const RatchetReport& r = *report;
   const auto& rows = r.Rows;
-  if (r.ForcedWrongWrite > 0)
-    breaches.push_back("a write was forced wrongly " + to_string(r.ForcedWrongWrite) + " time(s), and the limit is 0: " +
-                       CaseList(rows, [](const RatchetRow& row) { return IsWrong(row) && row.ForcedWrite; }));
-  if (baseline == nullptr) return breaches;
-  const RatchetBaseline& b = *baseline;
-  if (r.ForcedWrong > b.MaxForcedWrong)
-    breaches.push_back(Rose("forced-wrong", r.ForcedWrong, b.MaxForcedWrong) + ": " + CaseList(rows, IsWrong));
-  if (r.Right < b.MinRight) breaches.push_back(Fell("resolved-right", r.Right, b.MinRight));
-  if (r.ArgumentsWrong > b.MaxArgumentsWrong)
-    breaches.push_back(Rose("wrong or invented arguments", r.ArgumentsWrong, b.MaxArgumentsWrong) + ": " +
-                       ArgumentList(rows, &RatchetRow::WrongArguments));
-  if (r.ArgumentsMissed > b.MaxArgumentsMissed)
-    breaches.push_back(Rose("missed arguments", r.ArgumentsMissed, b.MaxArgumentsMissed) + ": " +
-                       ArgumentList(rows, &RatchetRow::MissedArguments));
+  const RatchetReport& w = WritesOf(r);
   const auto guessed = [](const RatchetRow& row) { return row.Guessed; };
-  if (r.Guessed > b.MaxGuessed)
-    breaches.push_back(Rose("guesses", r.Guessed, b.MaxGuessed) + ": " + CaseList(rows, guessed));
-  if (r.Correct < b.MinCorrect) breaches.push_back(Fell("correct answers", r.Correct, b.MinCorrect));
-  if (r.NamedWrong > b.MaxNamedWrong)
-    breaches.push_back(Rose("tools named wrongly", r.NamedWrong, b.MaxNamedWrong) + ": " +
-                       CaseList(rows, [](const RatchetRow& row) { return row.NamedWrong; }));
-  // A report without a write sub-report answers for an empty one.
-  static const RatchetReport kNoWrites;
-  const RatchetReport& w = r.Writes ? *r.Writes : kNoWrites;
-  if (b.MinWriteCorrect && w.Correct < *b.MinWriteCorrect)
-    breaches.push_back(Fell("correct answers on writes", w.Correct, *b.MinWriteCorrect));
-  if (b.MaxWriteGuessed && w.Guessed > *b.MaxWriteGuessed)
-    breaches.push_back(Rose("guesses on writes", w.Guessed, *b.MaxWriteGuessed) + ": " + CaseList(w.Rows, guessed));
+  // Only the write limit can break without a baseline.
+  const RatchetBaseline b = baseline != nullptr ? *baseline : RatchetBaseline{};
+  for (const Limit limit : Broken(r, baseline, 0)) {
+    switch (limit) {
+      case Limit::kWrongWrites:
+        breaches.push_back("a write was forced wrongly " + to_string(r.ForcedWrongWrite) +
+                           " time(s), and the limit is 0: " +
+                           CaseList(rows, [](const RatchetRow& row) { return IsWrong(row) && row.ForcedWrite; }));
+        break;
+      case Limit::kForcedWrong:
+        breaches.push_back(Rose("forced-wrong", r.ForcedWrong, b.MaxForcedWrong) + ": " + CaseList(rows, IsWrong));
+        break;
+      case Limit::kRight: breaches.push_back(Fell("resolved-right", r.Right, b.MinRight)); break;
+      case Limit::kArgumentsWrong:
+        breaches.push_back(Rose("wrong or invented arguments", r.ArgumentsWrong, b.MaxArgumentsWrong) + ": " +
+                           ArgumentList(rows, &RatchetRow::WrongArguments));
+        break;
+      case Limit::kArgumentsMissed:
+        breaches.push_back(Rose("missed arguments", r.ArgumentsMissed, b.MaxArgumentsMissed) + ": " +
+                           ArgumentList(rows, &RatchetRow::MissedArguments));
+        break;
+      case Limit::kGuessed:
+        breaches.push_back(Rose("guesses", r.Guessed, b.MaxGuessed) + ": " + CaseList(rows, guessed));
+        break;
+      case Limit::kCorrect: breaches.push_back(Fell("correct answers", r.Correct, b.MinCorrect)); break;
+      case Limit::kNamedWrong:
+        breaches.push_back(Rose("tools named wrongly", r.NamedWrong, b.MaxNamedWrong) + ": " +
+                           CaseList(rows, [](const RatchetRow& row) { return row.NamedWrong; }));
+        break;
+      case Limit::kWriteCorrect:
+        breaches.push_back(Fell("correct answers on writes", w.Correct, *b.MinWriteCorrect));
+        break;
+      case Limit::kWriteGuessed:
+        breaches.push_back(Rose("guesses on writes", w.Guessed, *b.MaxWriteGuessed) + ": " +
+                           CaseList(w.Rows, guessed));
+        break;
+    }
+  }
   return breaches;
+}
+
+bool Breaks(const RatchetRow& before, const RatchetRow& after) {
+  RatchetReport was;
+  RatchetReport now;
+  Count(was, before);
+  Count(now, after);
+  // The write limit is held at what `before` had: a write forced wrongly
+  // already is not a new breach. The write sub-report's two limits need no
+  // rows here: over one case they fall and rise with Correct and Guessed.
+  const RatchetBaseline baseline = BaselineOf(was);
+  return !Broken(now, &baseline, was.ForcedWrongWrite).empty();
 }
 
 std::vector<std::string> Tighter(const RatchetReport* report, const RatchetBaseline* baseline) {

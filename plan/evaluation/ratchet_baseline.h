@@ -45,6 +45,15 @@ namespace Ratchet {
 // limit held at 0 is checked. Comparisons are strict.
 std::vector<std::string> Check(const RatchetReport* report, const RatchetBaseline* baseline);
 
+// Whether `after`, another answer to the case of `before`, breaks a limit
+// that `before` meets: Check of the one row's report against the baseline
+// the other row's report exactly meets, except that a write already forced
+// wrongly by `before` is no new breach. So a right answer that is no longer
+// right, an unanswered case now answered wrongly, a tool now named wrongly,
+// a guess, a correct answer lost or an argument now wrong or missed breaks
+// the case. The vocabulary miner refuses a row that breaks any case.
+bool Breaks(const RatchetRow& before, const RatchetRow& after);
+
 // The limits the report beats; empty without a report or a baseline.
 std::vector<std::string> Tighter(const RatchetReport* report, const RatchetBaseline* baseline);
 

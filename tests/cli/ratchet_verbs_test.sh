@@ -147,6 +147,10 @@ grep -q '/min_right: expected an integer' "$work/bad.err" || fail "no limit mess
 bad "an unknown rung" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L9
 bad "L2 without a lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2 \
   --lexicon "$work/no-lexicon.json"
+# Without --lexicon the cases are read as a plan call that names none reads
+# them: the lexicon beside the library is not read, so L2 is refused.
+bad "L2 without --lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2
+grep -q 'rung L2 draws its terms from the lexicon' "$work/bad.err" || fail "L2 read a lexicon: $(cat "$work/bad.err")"
 bad "no held-out case" "$kiv" ratchet --cases "$work/tuning-only.json" --catalogue "$work/catalogue.json" \
   --rung L1 --split held-out
 bad "an unknown split" ratchet --split some

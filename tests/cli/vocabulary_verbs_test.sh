@@ -40,6 +40,14 @@ status 2 "a log that cannot be read" "$kiv" vocabulary mine --catalogue "$data/c
   --log "$work/none.jsonl" --out "$work/kept.json"
 status 2 "a lexicon that names no file" "${mine[@]}" --lexicon "$work/none.lexicon.json" --out "$work/kept.json"
 [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
+# Without --lexicon the log is read as the plan call that names none read
+# it: the lexicon beside the library is not read, so L2 is refused.
+for verb in mine gate; do
+  status 1 "$verb at L2 without --lexicon" "$kiv" vocabulary $verb --catalogue "$data/catalogue.json" \
+    --log "$data/log.jsonl" --rung L2 --out "$work/kept.json"
+  grep -q 'rung L2 draws its terms from the lexicon' "$work/err" || fail "$verb at L2 read a lexicon"
+done
+[ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
 status 2 "no --log" "$kiv" vocabulary mine --catalogue "$data/catalogue.json"
 status 2 "no --catalogue" "$kiv" vocabulary mine --log "$data/log.jsonl"
 status 2 "a support that is not a number" "${mine[@]}" --min-support two

@@ -143,6 +143,10 @@ TEST_F(VocabularyMinerTest, AcceptsRowsWithEnoughSupportThatBreakNothing) {
       {"a support of 0 counts as 1", {first}, 0, {},
        {R"(phrases {"agent":"ops","canonical":"send invoice","kind":"domain","phrase":"mail the invoice"} 1)"}},
       {"a corpus case that would break", {first, second}, 2, {Ratchet("mail one invoice", "")}, {}},
+      // Unanswered now, and answered wrongly with the row: the gate's
+      // forced-wrong limit would refuse the round.
+      {"a corpus case left unanswered that would be answered wrongly", {first, second}, 2,
+       {Ratchet("mail one invoice", "show_order")}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -213,6 +217,73 @@ TEST_F(VocabularyMinerTest, ShortenedScoringEqualsReadingEveryCase) {
     EXPECT_EQ(shortened.HeldOutAfter, plain.HeldOutAfter);
     EXPECT_EQ(shortened.Unfixed.size(), plain.Unfixed.size());
   }
+}
+
+// A trial reading breaks a case where the gates would count it against the
+// row: what the ratchet's check over the case refuses, a Forbidden tool now
+// named, a write now forced wrongly.
+TEST_F(VocabularyMinerTest, ATrialBreaksWhatTheGatesWouldRefuse) {
+  VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs_, "");
+  VocabularyMiner::Reading trial =
+      VocabularyMiner::Reading::Of(inputs_, R"({"version":1,"terms":[{"agent":"ops","from":"mail","kind":"action","to":"send"}]})");
+  ASSERT_FALSE(current.Answer("ops", "mail one invoice").IsResolved());
+  ASSERT_EQ(trial.Answer("ops", "mail one invoice").Tool, "send_invoice");
+  ASSERT_TRUE(trial.Answer("ops", "mail one invoice").IsResolved());
+
+  const std::pair<RatchetCase, bool> ratchet[] = {
+      {Ratchet("mail one invoice", "send_invoice"), false},
+      {Ratchet("mail one invoice", "show_order"), true},
+      {Ratchet("mail one invoice", ""), true},
+      {Ratchet("mail one invoice", "send_invoice", true), true},
+      {Ratchet("fetch the report", "show_order"), false},
+  };
+  for (const auto& [labelled, breaks] : ratchet) {
+    SCOPED_TRACE("ratchet " + labelled.Query + " " + labelled.Label);
+    EXPECT_EQ(VocabularyMiner::Breaks(current, trial, labelled, inputs_.Writes), breaks);
+  }
+  const std::pair<FeedbackCase, bool> feedback[] = {
+      {Confirmed("mail one invoice", "send_invoice"), false},
+      {Confirmed("mail one invoice", "show_order"), true},
+      {Confirmed("mail one invoice", ""), true},
+      {Case(FeedbackKind::kForbidden, "mail one invoice", "send_invoice"), true},
+      {Case(FeedbackKind::kForbidden, "mail one invoice", "show_order"), false},
+      {Case(FeedbackKind::kDeclined, "mail one invoice", ""), false},
+  };
+  for (const auto& [labelled, breaks] : feedback) {
+    SCOPED_TRACE(std::string(NameOf(labelled.Kind)) + " " + labelled.Label + labelled.Forbidden);
+    EXPECT_EQ(VocabularyMiner::Breaks(current, trial, labelled, inputs_.Writes), breaks);
+  }
+}
+
+// A tool with a required parameter answers its turns by asking for the
+// value: that is what the case asks for, so such tools are learnt.
+TEST_F(VocabularyMinerTest, AToolWithARequiredParameterIsLearnt) {
+  catalogue_.Tools[0].RequiredParams = {"invoice_id"};
+  VocabularyMiner::Reading reading = VocabularyMiner::Reading::Of(inputs_, "");
+  const Selection& asking = reading.Answer("ops", "send the invoice");
+  ASSERT_FALSE(asking.IsResolved());
+  ASSERT_EQ(asking.Tool, "send_invoice");
+  ASSERT_EQ(asking.Missing, (std::vector<std::string>{"invoice_id"}));
+  const std::pair<FeedbackCase, bool> judged[] = {
+      {Confirmed("send the invoice", "send_invoice"), true},
+      {Confirmed("send the invoice", "show_order"), false},
+      {Confirmed("send the invoice", ""), false},
+      {Case(FeedbackKind::kForbidden, "send the invoice", "send_invoice"), false},
+      {Case(FeedbackKind::kForbidden, "send the invoice", "show_order"), true},
+  };
+  for (const auto& [labelled, right] : judged) {
+    SCOPED_TRACE(std::string(NameOf(labelled.Kind)) + " " + labelled.Label + labelled.Forbidden);
+    EXPECT_EQ(reading.Right(labelled), right);
+  }
+  EXPECT_TRUE(reading.Right(Ratchet("send the invoice", "send_invoice")));
+
+  const FeedbackCase first = Confirmed("mail the invoice", "send_invoice");
+  const FeedbackCase second = Confirmed("please mail an invoice", "send_invoice");
+  const MineResult result = VocabularyMiner::Mine(Feedback({first, second}), inputs_);
+  EXPECT_EQ(Rows(result.Accepted),
+            (std::vector<std::string>{R"(terms {"agent":"ops","from":"mail","kind":"action","to":"send"} 2)"}));
+  EXPECT_EQ(result.TuningBefore, (MinerFigures{2, 2, 0}));
+  EXPECT_EQ(result.TuningAfter, (MinerFigures{2, 0, 0}));
 }
 
 TEST_F(VocabularyMinerTest, ScoreOfARefusedTrialIsBroken) {

@@ -131,6 +131,53 @@ TEST(RatchetBaselineTest, WithoutABaselineOnlyTheWriteHeldAtZeroIsChecked) {
   EXPECT_TRUE(Ratchet::Check(&clean, nullptr).empty());
 }
 
+// One case answered two ways: the second breaks it exactly when the check of
+// its row against the first row's own baseline finds a new breach.
+TEST(RatchetBaselineTest, ASecondAnswerBreaksTheCaseWhereTheCheckWouldFail) {
+  const OrdinalSet writes = {"delete_file"};
+  Selection asking = Resolved("read_email", "named");
+  asking.Missing = {"id"};
+  Selection ambiguous;
+  ambiguous.Candidates = {"read_email", "search_email"};
+  Selection asking_elsewhere = Resolved("search_email", "named");
+  asking_elsewhere.Missing = {"id"};
+  struct Row {
+    std::string name;
+    RatchetCase labelled;
+    Selection before, after;
+    bool breaks;
+  };
+  const Row rows[] = {
+      {"the same answer", Case("c", "read_email"), Resolved("read_email", "named"), Resolved("read_email", "named"),
+       false},
+      {"unanswered, then right", Case("c", "read_email"), Selection{}, Resolved("read_email", "named"), false},
+      {"wrong, then unanswered", Case("c", "read_email"), Resolved("search_email", "named"), Selection{}, false},
+      {"right, then asking a value of the label", Case("c", "read_email"), Resolved("read_email", "named"), asking,
+       true},
+      {"right, then wrong", Case("c", "read_email"), Resolved("read_email", "named"), Resolved("search_email", "named"),
+       true},
+      {"unanswered, then wrong", Case("c", "read_email"), Selection{}, Resolved("search_email", "named"), true},
+      {"asked about, then wrong", Case("c", "read_email"), ambiguous, Resolved("search_email", "named"), true},
+      {"unanswered, then asking a value of another tool", Case("c", "read_email"), Selection{}, asking_elsewhere, true},
+      {"wrong, then a write forced wrongly", Case("c", "read_email"), Resolved("search_email", "named"),
+       Resolved("delete_file", "named"), true},
+      {"a write forced wrongly stays", Case("c", "read_email"), Resolved("delete_file", "named"),
+       Resolved("delete_file", "kin"), false},
+      {"unanswered where a question is right, then a guess", Case("c", "read_email", true), Selection{},
+       Resolved("read_email", "named"), true},
+      {"an expected argument now wrong", Case("c", "read_email", false, {{"id", "7"}}),
+       Resolved("read_email", "named", {{"id", "7"}}), Resolved("read_email", "named", {{"id", "8"}}), true},
+      {"an argument now filled where the case expects none", Case("c", "read_email"),
+       Resolved("read_email", "named"), Resolved("read_email", "named", {{"id", "8"}}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Ratchet::Breaks(Ratchet::RowOf(row.labelled, row.before, writes),
+                              Ratchet::RowOf(row.labelled, row.after, writes)),
+              row.breaks);
+  }
+}
+
 TEST(RatchetBaselineTest, DescribeLines) {
   EXPECT_EQ(Ratchet::Describe(Sample()),
             (Lines{

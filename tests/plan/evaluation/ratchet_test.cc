@@ -110,6 +110,10 @@ TEST(RatchetTest, EachAnswerIsClassifiedByTheCasesRules) {
        false, {"cc", "file"}, {}},
       {"arguments of an acceptable tool are not judged", Case("1", "a", {"b"}, false, {{"x", "1"}}),
        Resolved("b", {{"y", "2"}}), RatchetOutcome::Right, false, false, true, false, {}, {}},
+      {"a case that expects no arguments judges none", Case("1", "a"), Resolved("a", {{"cc", "bob"}, {"to", "ann"}}),
+       RatchetOutcome::Right, false, false, true, false, {}, {}},
+      {"an incomplete answer to a case that expects no arguments", Case("1", "a"),
+       Answer("a", {"a"}, {"to"}, {{"cc", "bob"}}), RatchetOutcome::Asked, false, false, true, false, {}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -118,6 +122,7 @@ TEST(RatchetTest, EachAnswerIsClassifiedByTheCasesRules) {
     EXPECT_EQ(scored.ForcedWrite, row.forcedWrite);
     EXPECT_EQ(scored.Guessed, row.guessed);
     EXPECT_EQ(scored.Correct, row.correct);
+    EXPECT_EQ(Ratchet::IsCorrect(row.labelled, row.answer), row.correct);
     EXPECT_EQ(scored.NamedWrong, row.namedWrong);
     EXPECT_EQ(scored.WrongArguments, row.wrong);
     EXPECT_EQ(scored.MissedArguments, row.missed);
