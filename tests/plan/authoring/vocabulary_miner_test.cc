@@ -224,8 +224,8 @@ TEST_F(VocabularyMinerTest, ShortenedScoringEqualsReadingEveryCase) {
 // named, a write now forced wrongly.
 TEST_F(VocabularyMinerTest, ATrialBreaksWhatTheGatesWouldRefuse) {
   VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs_, "");
-  VocabularyMiner::Reading trial =
-      VocabularyMiner::Reading::Of(inputs_, R"({"version":1,"terms":[{"agent":"ops","from":"mail","kind":"action","to":"send"}]})");
+  const char* mail_sends = R"({"version":1,"terms":[{"agent":"ops","from":"mail","kind":"action","to":"send"}]})";
+  VocabularyMiner::Reading trial = VocabularyMiner::Reading::Of(inputs_, mail_sends);
   ASSERT_FALSE(current.Answer("ops", "mail one invoice").IsResolved());
   ASSERT_EQ(trial.Answer("ops", "mail one invoice").Tool, "send_invoice");
   ASSERT_TRUE(trial.Answer("ops", "mail one invoice").IsResolved());
