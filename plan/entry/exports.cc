@@ -10,6 +10,7 @@
 #include "plan/entry/planner.h"
 #include "plan/selection/forms_memo.h"
 #include "plan/session/session_wire_roads.h"
+#include "plan/support/cache_limits.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
@@ -59,6 +60,20 @@ JsonDocument SessionOf(const JsonValue& request) {
     if (const JsonValue* value = request.Find(name)) out.Key(name).Raw(value->raw());
   out.EndObject();
   return JsonDocument::Parse(out.text());
+}
+
+// A planner whose rows outgrow every planner the budget allows and what its
+// texts could make is refused before its first reading gathers words near
+// each of its terms (minutes for a million terms).
+void RefuseOversized(std::size_t held_bytes, std::size_t text_bytes, std::string_view rung) {
+  constexpr std::size_t kMegabyte = 1024 * 1024;
+  if (held_bytes <= KeptLimits::kPlannerBytes || held_bytes / KeptLimits::kPlannerBytesPerTextByte <= text_bytes)
+    return;
+  throw Error(ErrorKind::kInvalidOperation,
+              Concat({"the catalogue's terms at ", rung, " would hold about ", std::to_string(held_bytes / kMegabyte),
+                      " MB, more than the ", std::to_string(KeptLimits::kPlannerBytes / kMegabyte),
+                      " MB a planner may hold: the lexicon gives its words more relatives than a WordNet lexicon "
+                      "does; name another lexicon, or ask for L1, which reads none"}));
 }
 
 }  // namespace
@@ -121,6 +136,8 @@ std::string Answer(std::string_view request_text) {
     made->planner = std::make_unique<Planner>(model, *made->host,
                                               made->lexicon ? *made->lexicon : Lexicon::Empty(),
                                               rung, unread, compute, compensable);
+    made->held_bytes = made->planner->Table.RowBytes();
+    RefuseOversized(made->held_bytes, made->text_bytes, rung);
     const KeptPlanners::Key key = key_with(made->lexicon_serial);
     built = KeptPlanners::Keep(key, std::move(made));
   }

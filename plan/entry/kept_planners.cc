@@ -25,6 +25,25 @@ Kept& Shared() {
   return *kept;
 }
 
+// Drops the least recently used entries into `dropped` until the rest keep
+// within the limits, the most recent one always kept.
+void Trim(std::vector<Entry>& entries, std::vector<Entry>& dropped) {
+  std::size_t text_bytes = 0;
+  std::size_t bytes = 0;
+  for (const Entry& entry : entries) {
+    text_bytes += entry.built->text_bytes;
+    bytes += entry.built->Bytes();
+  }
+  while (entries.size() > KeptLimits::kPlanners ||
+         (entries.size() > 1 &&
+          (text_bytes > KeptLimits::kPlannerTextBytes || bytes > KeptLimits::kPlannerBytes))) {
+    text_bytes -= entries.back().built->text_bytes;
+    bytes -= std::min(bytes, entries.back().built->Bytes());
+    dropped.push_back(std::move(entries.back()));
+    entries.pop_back();
+  }
+}
+
 // Each field with its length in front, so no two lists of fields run
 // together into the same bytes.
 void AppendField(std::string& into, std::string_view field) {
@@ -53,10 +72,13 @@ Key KeyOf(std::string_view catalogue_raw, std::string_view vocabulary,
 
 std::shared_ptr<const Built> Find(const Key& key) {
   Kept& kept = Shared();
+  std::vector<Entry> dropped;  // freed after the lock is released
   const std::lock_guard<std::mutex> guard(kept.lock);
   for (auto entry = kept.entries.begin(); entry != kept.entries.end(); ++entry) {
     if (entry->key != key) continue;
     std::rotate(kept.entries.begin(), entry, entry + 1);
+    // The views kept since the last look-up may have passed the bound.
+    Trim(kept.entries, dropped);
     return kept.entries.front().built;
   }
   return nullptr;
@@ -81,14 +103,7 @@ std::shared_ptr<const Built> Keep(const Key& key, std::shared_ptr<const Built> b
     entry = kept.entries.erase(entry);
   }
   kept.entries.insert(kept.entries.begin(), Entry{key, built});
-  std::size_t text_bytes = 0;
-  for (const Entry& entry : kept.entries) text_bytes += entry.built->text_bytes;
-  while (kept.entries.size() > KeptLimits::kPlanners ||
-         (kept.entries.size() > 1 && text_bytes > KeptLimits::kPlannerTextBytes)) {
-    text_bytes -= kept.entries.back().built->text_bytes;
-    dropped.push_back(std::move(kept.entries.back()));
-    kept.entries.pop_back();
-  }
+  Trim(kept.entries, dropped);
   return built;
 }
 

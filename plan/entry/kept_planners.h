@@ -6,8 +6,11 @@
 // "catalogue" raw text, "vocabulary" text, "compensable" names, rung and
 // options, and the number of the kept lexicon copy it reads (see
 // kept_lexicons.h). At most KeptLimits::kPlanners are kept, built from at
-// most KeptLimits::kPlannerTextBytes of texts together (the newest is kept
-// whatever its texts), the least recently used dropped first; a planner
+// most KeptLimits::kPlannerTextBytes of texts together and holding at most
+// KeptLimits::kPlannerBytes by estimate, their tables' kept views counted
+// (the newest is kept whatever its size), the least recently used dropped
+// first; since views are added after a planner is kept, the bound is
+// applied again whenever a planner is looked up. A planner
 // whose lexicon copy is no longer kept is dropped when the next one is
 // kept. A call holds its planner by shared ownership, so a planner dropped
 // meanwhile lives until the call ends.
@@ -38,6 +41,11 @@ struct Built {
   std::uint64_t lexicon_serial = 0;        // 0 without one
   std::unique_ptr<Planner> planner;
   std::size_t text_bytes = 0;  // the bytes of the catalogue and vocabulary texts it was built from
+  std::size_t held_bytes = 0;  // an estimate of the bytes its term table's rows hold
+
+  // The estimate of what it holds now: its rows and the views its table
+  // keeps (which grow as agents are read).
+  std::size_t Bytes() const { return held_bytes + (planner ? planner->Table.ViewBytes() : 0); }
 };
 
 using Key = Sha256Digest;

@@ -10,6 +10,7 @@
 
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
+#include "plan/support/held_bytes.h"
 
 namespace kiv::Selector {
 
@@ -102,6 +103,22 @@ TableView::TableView(std::shared_ptr<WordSets> sets, Reader::Rows rows, const Te
         return std::vector<std::string>(found.begin(), found.end());
       }) {}
 
+std::size_t TableView::SetBytes() const {
+  const WordSets& sets = *sets_;
+  std::size_t bytes = sizeof(WordSets);
+  for (const OrdinalSet* set : {&sets.ActionTerms, &sets.ObjectTerms, &sets.DeclaredTerms, &sets.Names,
+                                &sets.ParameterWords, &sets.Heads, &sets.ValueHeads, &sets.Joiners})
+    bytes += HeldBytes::Of(*set);
+  // The segments of each row's name and required parameters: an entry of
+  // about 96 bytes with a list of segment strings, their characters twice
+  // at most (the word and its pieces).
+  for (const ToolTerms* row : Rows) {
+    bytes += 96 + 2 * row->Name.size() + sizeof(std::string) * 2;
+    for (const std::string& need : row->Needs) bytes += 96 + 2 * need.size() + sizeof(std::string) * 2;
+  }
+  return bytes;
+}
+
 TableView::TableView(const TableView& like, Reader::Rows rows, const TermTable* verbs)
     : TableView(like.sets_, std::move(rows), verbs) {}
 
@@ -152,6 +169,9 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
                                                 ViewOf kind) const {
   // A view of the other kind over the same rows shares its word sets: the
   // rows of a reading view are those of the shown view that declare terms.
+  // `bytes` is set to what the view holds of its own, for the table's count
+  // of its views (the word sets go to the view that made them).
+  std::size_t bytes = 0;
   const auto make = [&](const TableView* like) {
     const OrdinalSet shown(visible.begin(), visible.end());
     Rows rows;
@@ -160,9 +180,12 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
       if (kind == ViewOf::Shown || !row.Does.empty() || !row.To.empty()) rows.push_back(&row);
     }
     const auto view_of = [&](const TermTable* verbs) {
-      return like != nullptr && like->Rows.size() == rows.size()
-                 ? std::make_shared<TableView>(*like, std::move(rows), verbs)
-                 : std::make_shared<TableView>(*this, std::move(rows), verbs);
+      const bool shares = like != nullptr && like->Rows.size() == rows.size();
+      auto view = shares ? std::make_shared<TableView>(*like, std::move(rows), verbs)
+                         : std::make_shared<TableView>(*this, std::move(rows), verbs);
+      bytes = sizeof(TableView) + view->Rows.capacity() * sizeof(const ToolTerms*);
+      if (!shares) bytes += view->SetBytes();
+      return view;
     };
     if (kind == ViewOf::Shown) {
       auto view = view_of(nullptr);
@@ -171,6 +194,7 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
       for (const ToolTerms* row : view->Rows) {
         for (std::string& verb : DeclaredVerbs(*row)) view->DeclaredVerbs.insert(std::move(verb));
       }
+      bytes += HeldBytes::Of(view->Visible) + HeldBytes::Of(view->ByName) + HeldBytes::Of(view->DeclaredVerbs);
       return std::shared_ptr<const TableView>(std::move(view));
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -187,8 +211,8 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
   if (std::shared_ptr<const void> found = kept->View(key)) return std::static_pointer_cast<const TableView>(found);
   const std::shared_ptr<const void> other =
       kept->View(KeyOf(serial_, kind == ViewOf::Reading ? ViewOf::Shown : ViewOf::Reading, visible));
-  return std::static_pointer_cast<const TableView>(
-      kept->KeepView(std::move(key), make(static_cast<const TableView*>(other.get()))));
+  std::shared_ptr<const TableView> made = make(static_cast<const TableView*>(other.get()));
+  return std::static_pointer_cast<const TableView>(kept->KeepView(std::move(key), std::move(made), bytes));
 }
 
 }  // namespace kiv::Selector

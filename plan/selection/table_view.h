@@ -82,6 +82,10 @@ struct TableView {
   OrdinalMap<const ToolTerms*> ByName;
   OrdinalSet DeclaredVerbs;
 
+  // An estimate of the bytes the word sets hold (shared with the views of
+  // the other kind over the same rows).
+  std::size_t SetBytes() const;
+
  private:
   TableView(std::shared_ptr<WordSets> sets, Reader::Rows rows, const TermTable* verbs);
 };

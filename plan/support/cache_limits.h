@@ -44,6 +44,22 @@ inline constexpr std::size_t kPlannerTextBytes = 2 * 1024 * 1024;
 // bound; sixty-four covers thirty-two agents of one reader.
 inline constexpr std::size_t kViewsPerTable = 64;
 
+// The kept planners together, in bytes by estimate (support/held_bytes.h):
+// each term table's rows and the views it keeps. The text budget above
+// takes no account of either: thirty-two agents reading one 95 KB catalogue
+// under sixteen "compensable" lists kept sixteen planners of 64 views each,
+// 539 MB, and a lexicon can give one tool a million terms. Past it the
+// least recently used planners are dropped, all but the newest.
+inline constexpr std::size_t kPlannerBytes = 64 * 1024 * 1024;
+
+// A planner whose rows alone would hold more than kPlannerBytes and more
+// than this many bytes for each byte of its catalogue and vocabulary texts
+// is refused, not built further: a catalogue's rows take 10 to 60 bytes
+// per byte of its text over the shipped lexicon, so only a lexicon that
+// gives a word thousands of relatives (one of 10 MB made one tool's row
+// hold 190 MB) reaches it.
+inline constexpr std::size_t kPlannerBytesPerTextByte = 256;
+
 // A lexicon file whose modification or change time lies less than this
 // before the moment it was read may be rewritten within the same clock tick
 // of the file system (1 to 10 ms on Linux) without its identity changing,

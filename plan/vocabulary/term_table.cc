@@ -4,6 +4,7 @@
 #include <set>
 
 #include "plan/support/cache_limits.h"
+#include "plan/support/held_bytes.h"
 
 namespace kiv {
 namespace {
@@ -156,6 +157,7 @@ const OrdinalSet& TermTable::VerbNotSlips() const {
 TermTable::Views& TermTable::Views::operator=(const Views&) {
   const std::unique_lock lock(lock_);
   kept_.clear();
+  bytes_.store(0, std::memory_order_relaxed);
   return *this;
 }
 
@@ -165,17 +167,31 @@ std::shared_ptr<const void> TermTable::Views::Find(std::string_view key) const {
   return found == kept_.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<const void> TermTable::Views::Keep(std::string key, std::shared_ptr<const void> view) {
+std::shared_ptr<const void> TermTable::Views::Keep(std::string key, std::shared_ptr<const void> view,
+                                                   std::size_t bytes) {
   const std::unique_lock lock(lock_);
   if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
   if (kept_.size() >= KeptLimits::kViewsPerTable) return view;
+  bytes_.fetch_add(bytes + key.capacity() + HeldBytes::kTreeNode, std::memory_order_relaxed);
   return kept_.emplace(std::move(key), std::move(view)).first->second;
 }
 
 std::shared_ptr<const void> TermTable::View(std::string_view key) const { return views_.Find(key); }
 
-std::shared_ptr<const void> TermTable::KeepView(std::string key, std::shared_ptr<const void> view) const {
-  return views_.Keep(std::move(key), std::move(view));
+std::shared_ptr<const void> TermTable::KeepView(std::string key, std::shared_ptr<const void> view,
+                                                std::size_t bytes) const {
+  return views_.Keep(std::move(key), std::move(view), bytes);
+}
+
+std::size_t TermTable::RowBytes() const {
+  std::size_t bytes = tools_.capacity() * sizeof(ToolTerms) + HeldBytes::Of(verbs_);
+  for (const ToolTerms& row : tools_) {
+    bytes += HeldBytes::Outside(row.Name) + HeldBytes::Of(row.Does) + HeldBytes::Of(row.To) +
+             HeldBytes::Of(row.Needs) + HeldBytes::Of(row.DoesAt) + HeldBytes::Of(row.ToAt) +
+             HeldBytes::Of(row.Describes) + row.ToParts.capacity() * sizeof(std::vector<std::string>);
+    for (const std::vector<std::string>& part : row.ToParts) bytes += HeldBytes::Of(part);
+  }
+  return bytes;
 }
 
 }  // namespace kiv

@@ -12,6 +12,7 @@
 // threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -116,8 +117,18 @@ class TermTable {
   // A look-up takes a shared lock and keeping a short exclusive one; views
   // are made outside both. A copy of a table, or a table assigned to, starts
   // with no views: a view refers to the rows of the table it was made from.
+  // `bytes` is the maker's estimate of what the view holds; ViewBytes gives
+  // the sum of those of the views kept, so that a cache keeping the table
+  // can count them (a view's words can outweigh its table's many times when
+  // dozens of agents each see most of a catalogue).
   std::shared_ptr<const void> View(std::string_view key) const;
-  std::shared_ptr<const void> KeepView(std::string key, std::shared_ptr<const void> view) const;
+  std::shared_ptr<const void> KeepView(std::string key, std::shared_ptr<const void> view,
+                                       std::size_t bytes = 0) const;
+  std::size_t ViewBytes() const { return views_.Bytes(); }
+
+  // An estimate of the bytes the rows' terms hold (HeldBytes, held_bytes.h),
+  // their not-slip words and the views left out.
+  std::size_t RowBytes() const;
 
  private:
   struct KeyHash {
@@ -130,11 +141,13 @@ class TermTable {
     Views(const Views&) {}
     Views& operator=(const Views&);
     std::shared_ptr<const void> Find(std::string_view key) const;
-    std::shared_ptr<const void> Keep(std::string key, std::shared_ptr<const void> view);
+    std::shared_ptr<const void> Keep(std::string key, std::shared_ptr<const void> view, std::size_t bytes);
+    std::size_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
    private:
     mutable std::shared_mutex lock_;
     std::unordered_map<std::string, std::shared_ptr<const void>, KeyHash, std::equal_to<>> kept_;
+    std::atomic<std::size_t> bytes_{0};
   };
 
   struct Guard {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plan/catalogue/catalogue_document.h"
 #include "plan/support/cache_limits.h"
 #include "plan/entry/exports.h"
 #include "plan/entry/kept_lexicons.h"
@@ -192,6 +193,57 @@ TEST_F(KeptBetweenCalls, PlannersAreKeptWithinTheBytesOfTheirTexts) {
   EXPECT_EQ(kept(11, 10 + static_cast<int>(KeptLimits::kPlanners)), std::string(KeptLimits::kPlanners, '+'));
 }
 
+// Two planners kept one after the other, the views of one of them then
+// grown, and that one looked up again: which of the two stay.
+TEST_F(KeptBetweenCalls, PlannersAreKeptWithinTheBytesTheirRowsAndViewsHold) {
+  const JsonDocument catalogue = JsonDocument::Parse(testing::kBillingCatalogue);
+  const ExtractedModel model = Extractor::ReadModelFrom(catalogue.root(), "/catalogue");
+  const auto built = [&](std::size_t held_bytes) {
+    auto made = std::make_shared<KeptPlanners::Built>();
+    made->host = HostVocabulary::Default();
+    made->planner = std::make_unique<Planner>(model, *made->host, Lexicon::Empty(), "L1", "refuse", "run",
+                                              std::vector<std::string>{});
+    made->held_bytes = held_bytes;
+    return made;
+  };
+  const auto key = [](int i) { return KeptPlanners::KeyOf(std::to_string(i), "", {}, "L1", "refuse", "run", 0); };
+  constexpr std::size_t kBudget = KeptLimits::kPlannerBytes;
+  constexpr std::size_t kSmall = 1024;
+  constexpr int kNone = -1;
+  struct Row {
+    const char* name;
+    std::size_t held[2];
+    int viewed;  // the planner whose views grow, then looked up
+    std::size_t view_bytes;
+    const char* kept;
+  };
+  const Row rows[] = {
+      {"two small planners both stay", {kSmall, kSmall}, kNone, 0, "++"},
+      {"rows past the budget together drop the older", {kBudget / 2 + 1, kBudget / 2 + 1}, kNone, 0, "-+"},
+      {"the newest is kept alone whatever its rows", {kSmall, kBudget + 1}, kNone, 0, "-+"},
+      {"views kept by the newer drop the older", {kSmall, kSmall}, 1, kBudget, "-+"},
+      {"views kept by the older drop the newer once the older is used", {kSmall, kSmall}, 0, kBudget, "+-"},
+      {"views within the budget drop nothing", {kSmall, kSmall}, 0, kBudget / 2, "++"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KeptPlanners::Forget();
+    std::shared_ptr<const KeptPlanners::Built> planners[2];
+    for (int i = 0; i < 2; ++i) planners[i] = KeptPlanners::Keep(key(i), built(row.held[i]));
+    if (row.viewed != kNone) {
+      // Views come in as agents are read: several, each part of the bytes.
+      const TermTable& table = planners[row.viewed]->planner->Table;
+      for (int view = 0; view < 4; ++view)
+        table.KeepView("view " + std::to_string(view), std::make_shared<int>(view), row.view_bytes / 4);
+      EXPECT_GE(planners[row.viewed]->Bytes(), row.held[row.viewed] + row.view_bytes);
+      ASSERT_NE(KeptPlanners::Find(key(row.viewed)), nullptr);
+    }
+    std::string kept;
+    for (int i = 0; i < 2; ++i) kept += KeptPlanners::Find(key(i)) != nullptr ? '+' : '-';
+    EXPECT_EQ(kept, row.kept);
+  }
+}
+
 TEST_F(KeptBetweenCalls, SixteenThreadsOnWarmEntriesAnswerAsOneThread) {
   std::vector<std::string> requests;
   std::vector<std::string> expected;
@@ -361,6 +413,36 @@ TEST_F(KeptLexiconFiles, AtMostFourAreKeptTheLeastRecentlyUsedGoingFirst) {
   EXPECT_TRUE(KeptLexicons::IsKept(serials[0]));
   EXPECT_FALSE(KeptLexicons::IsKept(serials[1]));
   for (std::size_t i = 2; i < KeptLimits::kLexicons; ++i) EXPECT_TRUE(KeptLexicons::IsKept(serials[i]));
+}
+
+// A lexicon in which "hub" has 800 relatives of 800 relatives each: its
+// derivation family (two steps) is 640,800 words, and a tool named after
+// it would hold them all as terms.
+TEST_F(KeptLexiconFiles, APlannerOfAHugeFamilyIsRefusedAndOthersOverTheLexiconStillPlan) {
+  constexpr int kWide = 800;
+  std::string text = R"({"derivation":{"hub":[)";
+  for (int i = 0; i < kWide; ++i) text += (i == 0 ? "\"m" : ",\"m") + std::to_string(i) + '"';
+  text += ']';
+  for (int i = 0; i < kWide; ++i) {
+    text += ",\"m" + std::to_string(i) + "\":[";
+    for (int j = 0; j < kWide; ++j) text += (j == 0 ? "\"w" : ",\"w") + std::to_string(i * kWide + j) + '"';
+    text += ']';
+  }
+  text += R"(},"verb_synsets":{"get":["s"],"fetch":["s"]},"synset_verbs":{"s":["fetch","get"]}})";
+  const std::string path = Write("lexicon.json", text);
+  const auto request = [&](const std::string& tool) {
+    return R"({"catalogue":{"tools":[{"name":")" + tool + R"("}]},"rung":"L2","agent":"x","prompt":"get the hub",)"
+           R"("lexicon":")" + path + R"("})";
+  };
+  const std::string refused = PlanCall(request("get_hub"));
+  const std::string opening = R"({"ok":false,"error":"the catalogue\u0027s terms at L2 would hold about )";
+  const std::string closing =
+      R"( MB, more than the 64 MB a planner may hold: the lexicon gives its words more relatives than a WordNet )"
+      R"(lexicon does; name another lexicon, or ask for L1, which reads none"})";
+  ASSERT_GT(refused.size(), opening.size() + closing.size());
+  EXPECT_EQ(refused.substr(0, opening.size()), opening) << refused;
+  EXPECT_EQ(refused.substr(refused.size() - closing.size()), closing) << refused;
+  EXPECT_NE(PlanCall(request("get_spoke")).find(R"("ok":true)"), std::string::npos);
 }
 
 }  // namespace
