@@ -22,8 +22,13 @@ namespace LexiconFile {
 
 // The shipped lexicon (Open English WordNet 2024) is about 7 MiB; a
 // lexicon built from a larger WordNet stays well under this. A request
-// naming a bigger file is refused before anything is read.
-inline constexpr std::size_t kMaxLexiconBytes = kMaxReadBytes;
+// naming a bigger file is refused before anything is read. Reading takes
+// about 15 bytes of address space per byte of the file for a moment (the
+// JSON parser's tape 8, its index of structural characters 4, its string
+// buffer 5/3, the text itself 1): the 256 MiB that other files may hold
+// needed 3.9 GB and failed under a 4 GB address-space limit, where 64 MiB
+// reads in about 1 GB, nine times the shipped lexicon.
+inline constexpr std::size_t kMaxLexiconBytes = std::size_t{64} << 20;
 
 // What tells one version of a file from another without reading it: the
 // device and inode, the size, and the modification and change times in

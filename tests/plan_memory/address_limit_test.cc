@@ -1,0 +1,81 @@
+// A lexicon as large as the plan call reads, read under a 4 GB limit on
+// the process's address space: the cap on the file and the memory reading
+// it takes agree. Here rather than among the plan tests because it changes
+// a limit of the whole process while it runs.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "plan/entry/exports.h"
+#include "plan/entry/lexicon_file.h"
+#include "tests/plan/entry/plan_call_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KIV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KIV_SANITIZED 1
+#endif
+#endif
+
+namespace kiv {
+namespace {
+
+// Derivation entries of eight-letter words, six to a list, then spaces up
+// to exactly `bytes`: a shape of many short words, the costliest per byte.
+std::string LexiconOf(std::size_t bytes) {
+  std::string text = R"({"verb_synsets":{"get":["s"],"fetch":["s"]},"synset_verbs":{"s":["fetch","get"]},)"
+                     R"("derivation":{)";
+  text.reserve(bytes);
+  char word[16];
+  const std::string closing = "}}\n";
+  for (unsigned key = 0;; ++key) {
+    std::string entry = key == 0 ? "" : ",";
+    std::snprintf(word, sizeof word, "k%07u", key);
+    entry += '"' + std::string(word) + "\":[";
+    for (unsigned i = 0; i < 6; ++i) {
+      std::snprintf(word, sizeof word, "w%07u", (key * 6 + i) % 9999991);
+      entry += (i == 0 ? "\"" : ",\"") + std::string(word) + '"';
+    }
+    entry += ']';
+    if (text.size() + entry.size() + closing.size() > bytes) break;
+    text += entry;
+  }
+  text += "}}";
+  text.append(bytes - text.size() - 1, ' ');
+  text += '\n';
+  return text;
+}
+
+TEST(LexiconAtTheReadCap, ReadsUnderAFourGigabyteAddressSpaceLimit) {
+#ifdef KIV_SANITIZED
+  GTEST_SKIP() << "a sanitizer reserves terabytes of address space for itself";
+#else
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kiv_lexicon_at_cap_" + std::to_string(::getpid()) + ".json")).string();
+  {
+    const std::string text = LexiconOf(LexiconFile::kMaxLexiconBytes);
+    ASSERT_EQ(text.size(), LexiconFile::kMaxLexiconBytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &was), 0);
+  rlimit limited = was;
+  limited.rlim_cur = std::min<rlim_t>(rlim_t{4} << 30, was.rlim_max);
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+  const std::string reply = testing::PlanCall(
+      testing::BillingRequest(R"(,"lexicon":")" + path + R"(","prompt":"list the invoices for acme")"));
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &was), 0);
+  Exports::ForgetKept();
+  std::filesystem::remove(path);
+  EXPECT_NE(reply.find(R"({"ok":true,)"), std::string::npos) << reply.substr(0, 300);
+#endif
+}
+
+}  // namespace
+}  // namespace kiv
