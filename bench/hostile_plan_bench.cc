@@ -15,9 +15,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <benchmark/benchmark.h>
@@ -95,6 +99,108 @@ const int kRegistered = [] {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  return 0;
+}();
+
+
+// ---- A new catalogue naming the shipped lexicon ----
+// Each call sends a catalogue never sent before (tools named by two fresh
+// random words, of six and nine letters, as a host whose tools change would)
+// with the shipped lexicon, kept from the call before: the call builds the
+// catalogue's planner, and its search for the English words near every
+// term (one slip from the six-letter words, two from the nine-letter ones)
+// runs over the kept lexicon. Target: under 50 ms at 100 KB, time growing
+// at most n log n from 10 KB to 1,000 KB.
+
+std::string LexiconPath() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
+
+// A request of about `bytes` whose catalogue's words are drawn from `seed`.
+std::string NewCatalogueRequest(std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  const auto word = [&random](std::size_t length) {
+    std::string text;
+    for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + random() % 26);
+    return text;
+  };
+  std::string tools;
+  while (tools.size() < bytes) tools += (tools.empty() ? "" : ",") + (R"({"name":")" + word(6) + "_" + word(9) + R"("})");
+  return R"({"catalogue":{"tools":[)" + tools + R"(]},"rung":"L1","agent":"x","prompt":"list the invoices for acme",)"
+         R"("lexicon":")" + LexiconPath() + R"("})";
+}
+
+bool Answered(const std::string& request) {
+  char* reply = kiv_plan_call(request.c_str());
+  const bool ok = reply != nullptr && std::string_view(reply).substr(0, 5) == R"({"ok")";
+  kiv_plan_free(reply);
+  return ok;
+}
+
+void NewCatalogueWithTheShippedLexicon(benchmark::State& state) {
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024;
+  unsigned seed = 1;
+  if (!Answered(NewCatalogueRequest(1024, seed++))) {  // the lexicon read and kept
+    state.SkipWithError("no reply envelope (is the lexicon built?)");
+    return;
+  }
+  std::size_t request_bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string request = NewCatalogueRequest(bytes, seed++);
+    request_bytes = request.size();
+    state.ResumeTiming();
+    char* reply = kiv_plan_call(request.c_str());
+    benchmark::DoNotOptimize(reply);
+    kiv_plan_free(reply);
+  }
+  state.counters["request_bytes"] = static_cast<double>(request_bytes);
+}
+
+// A small new catalogue (40 tools, about 2 KB) over the shipped lexicon,
+// alone (0) or while another thread sends new catalogues of 100 KB over the
+// same lexicon without pause (1): the figure `small_new_catalogue_ms`. No
+// lock is held across a search, so the second stays within 2 times the first.
+void SmallNewCatalogueBesideLargeOnes(benchmark::State& state) {
+  unsigned seed = 1'000'000;
+  if (!Answered(NewCatalogueRequest(1024, seed++))) {
+    state.SkipWithError("no reply envelope (is the lexicon built?)");
+    return;
+  }
+  std::atomic<bool> stop{false};
+  std::thread large;
+  if (state.range(0) == 1) {
+    large = std::thread([&stop] {
+      for (unsigned own = 2'000'000; !stop.load(); ++own) Answered(NewCatalogueRequest(100 * 1024, own));
+    });
+  }
+  std::chrono::steady_clock::duration spent{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string request = NewCatalogueRequest(2 * 1024, seed++);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    char* reply = kiv_plan_call(request.c_str());
+    spent += std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(reply);
+    kiv_plan_free(reply);
+  }
+  stop = true;
+  if (large.joinable()) large.join();
+  state.counters["small_new_catalogue_ms"] =
+      std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+}
+
+const int kRegisteredWithLexicon = [] {
+  benchmark::RegisterBenchmark("new_catalogue_with_shipped_lexicon", NewCatalogueWithTheShippedLexicon)
+      ->Arg(10)
+      ->Arg(100)
+      ->Arg(1000)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("small_new_catalogue_beside_100_kb_ones", SmallNewCatalogueBesideLargeOnes)
+      ->Arg(0)
+      ->Arg(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   return 0;
 }();
 

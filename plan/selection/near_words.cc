@@ -1,11 +1,16 @@
 // English words near a table's terms: the lexicon words one or two slips
 // from a term, which the reader must read as themselves rather than as
-// misspelt terms, and the memo that keeps them per term and lexicon.
+// misspelt terms, and the memo that keeps them per term and lexicon. Both
+// searches walk the lexicon's near-word index (near_word_index.h), not the
+// whole lexicon: a new catalogue of 90 KB over the shipped lexicon searched
+// 5.6 G instructions' worth before.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "plan/selection/near_word_index.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_tests.h"
 
@@ -71,14 +76,17 @@ bool AllLetters(std::string_view word) {
 OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::string> terms,
                                                           const WordLookup& lexicon) {
   OrdinalMap<TwoSlipMap> found;
-  if (terms.empty()) return found;
-  std::vector<Profile> profiles;
-  profiles.reserve(terms.size());
-  for (const std::string& term : terms) profiles.push_back(ProfileOf(term));
-  for (const std::string& word : lexicon) {
-    const Profile own = ProfileOf(word);
-    for (std::size_t t = 0; t < terms.size(); ++t) {
-      const Profile& term = profiles[t];
+  if (terms.empty() || lexicon.empty()) return found;
+  const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(lexicon);
+  const std::vector<std::string>& words = lexicon.Words();
+  std::vector<std::uint32_t> candidates;
+  for (const std::string& text : terms) {
+    const Profile term = ProfileOf(text);
+    candidates.clear();
+    index->TwoSlipCandidates(text, candidates);
+    for (const std::uint32_t position : candidates) {
+      const std::string& word = words[position];
+      const Profile own = ProfileOf(word);
       if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
       if (own.others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
       if (own.others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) {
@@ -86,9 +94,9 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
       }
       std::vector<std::string> forms;
       for (const std::string& form : Inflected(word)) {
-        if (CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, terms[t])) forms.push_back(form);
+        if (CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, text)) forms.push_back(form);
       }
-      if (!forms.empty()) found[terms[t]][word] = std::move(forms);
+      if (!forms.empty()) found[text][word] = std::move(forms);
     }
   }
   return found;
@@ -111,12 +119,19 @@ OrdinalSet Reader::SlipVerbs() const {
   return verbs;
 }
 
-void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
-                             NearSlipMemo* memo) const {
+void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo,
+                             NearSlipMemo* kept) const {
   if (lexicon == nullptr || lexicon->empty() || memo == nullptr) return;
   OrdinalSet warm;
   for (const std::string& term : terms) {
-    if (term.size() >= kNearTermsFrom && AllLetters(term) && memo->Find(term) == nullptr) warm.insert(term);
+    if (term.size() < kNearTermsFrom || !AllLetters(term) || memo->Find(term) != nullptr) continue;
+    if (kept != nullptr) {
+      if (NearSlipMemo::Near near = kept->Find(term)) {
+        memo->Keep(term, std::move(near));
+        continue;
+      }
+    }
+    warm.insert(term);
   }
   if (warm.empty()) return;
   std::vector<std::string> long_terms;
@@ -124,21 +139,20 @@ void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLooku
     if (term.size() > kTwoSlipTermsOver) long_terms.push_back(term);
   }
   const OrdinalMap<TwoSlipMap> two_slips = TwoSlipsEnglishAll(long_terms, *lexicon);
+  const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(*lexicon);
+  const std::vector<std::string>& words = lexicon->Words();
+  std::vector<std::uint32_t> reached;
   for (const std::string& term : warm) {
     OrdinalSet near;
-    const auto add_lemmas = [&](std::string_view spelling) {
-      for (std::string& lemma : Lemmas(spelling)) {
-        if (lexicon->Contains(lemma)) near.insert(std::move(lemma));
-      }
-    };
-    for (const std::string& slip : Slips(term)) {
-      add_lemmas(slip);
-      for (const std::string& plural : Unsingular(slip)) add_lemmas(plural);
-    }
+    reached.clear();
+    index->OneSlipNear(term, reached);
+    for (const std::uint32_t position : reached) near.insert(words[position]);
     if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
       for (const auto& [word, forms] : entry->second) near.insert(word);
     }
-    memo->Keep(term, std::move(near));
+    auto shared = std::make_shared<const OrdinalSet>(std::move(near));
+    if (kept != nullptr) kept->Keep(term, shared);
+    memo->Keep(term, std::move(shared));
   }
 }
 
@@ -147,12 +161,12 @@ OrdinalSet Reader::EnglishNear(std::span<const std::string> terms, const WordLoo
   OrdinalSet near;
   if (lexicon == nullptr || lexicon->empty()) return near;
   const OrdinalSet term_set(terms.begin(), terms.end());
-  NearSlipMemo own;
-  if (memo == nullptr) memo = &own;
+  // The sets of this call, held here whatever a shared memo drops meanwhile.
+  NearSlipMemo own(NearSlipMemo::kUnbounded);
   const std::vector<std::string> sorted(term_set.begin(), term_set.end());
-  WarmEnglishNear(sorted, lexicon, memo);
+  WarmEnglishNear(sorted, lexicon, &own, memo);
   for (const std::string& term : term_set) {
-    const OrdinalSet* words = memo->Find(term);
+    const NearSlipMemo::Near words = own.Find(term);
     if (words == nullptr) continue;
     for (const std::string& word : *words) {
       if (!reading::NamesTerm(*this, word, term_set)) near.insert(word);

@@ -385,7 +385,7 @@ class Reader final : public Vocabulary::WordReading {
   // One slip is one UTF-16 unit left out, one added, or two adjacent
   // different units swapped; a replaced unit counts as two slips. Words are
   // compared ordinally and case-sensitively; a letter is a to z. None of
-  // these takes a lock (see WarmEnglishNear for the memo).
+  // these takes a lock but the memo's own, for a lookup or insertion alone.
   using LetterCounts = std::array<int, 26>;
   // A lexicon word to those of its inflections that are two slips from a term.
   using TwoSlipMap = OrdinalMap<std::vector<std::string>>;
@@ -425,14 +425,19 @@ class Reader final : public Vocabulary::WordReading {
   // Stores in the memo, for each term of at least four units, all letters,
   // that it does not hold yet, the lexicon words one slip (then de-pluralised
   // and de-inflected) from it and, for terms over seven units, those two
-  // slips from it through their inflections. Does nothing when the lexicon
-  // or the memo is null or the lexicon is empty. Takes no lock: the caller
-  // holds memo->Lock() across this call and the EnglishNear that follows.
-  void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
-                       NearSlipMemo* memo) const override;
-  // The lexicon words near the terms (as warmed into the memo) none of whose
-  // forms is a term; empty when the lexicon is null or empty. With a null
-  // memo a memo of this call alone is used. Takes no lock (see above).
+  // slips from it through their inflections: taken from `kept` where it
+  // holds the term, else searched and added to `kept` too. Does nothing when
+  // the lexicon or the memo is null or the lexicon is empty. The memos lock
+  // each lookup and insertion alone, never the search.
+  void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo,
+                       NearSlipMemo* kept) const override;
+  void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo) const {
+    WarmEnglishNear(terms, lexicon, memo, nullptr);
+  }
+  // The lexicon words near the terms (taken from the memo, or searched and
+  // added to it) none of whose forms is a term; empty when the lexicon is
+  // null or empty. With a null memo nothing is kept. The answer does not
+  // depend on what the memo drops meanwhile.
   OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
                          NearSlipMemo* memo) const override;
 

@@ -21,6 +21,19 @@ namespace kiv::KeptLimits {
 // lexicons a few, so four covers both in about 60 MB.
 inline constexpr std::size_t kLexicons = 4;
 
+// The bytes of one kept lexicon's memo of near-slip words (each term a
+// table over it searched, with the lexicon words near it; entries counted
+// by NearSlipMemo::EntryBytes, within a fifth of the heap they take); past
+// it the least recently used terms are dropped. The memo is bounded in bytes
+// rather than per planner because its terms are shared across the planners
+// of one lexicon and their number follows what the catalogues sent, not how
+// many planners there are: 300 catalogues of 100 KB of fresh words grew it
+// by about 1 MB each. Dropping costs little, since the index a search walks
+// finds a term's near words in about a microsecond; 4 MiB holds the terms of
+// two or three catalogues of 100 KB, or of a few hundred of 50 tools. At
+// most 4 MiB per kept lexicon, 16 MiB for the four.
+inline constexpr std::size_t kNearSlipBytes = 4 * 1024 * 1024;
+
 // Planners kept at once. One is a catalogue's term table with its
 // vocabulary and reader: about 1 MB for 50 tools, a few MB for 150. A host
 // serves a handful of catalogue, vocabulary and rung combinations (one per

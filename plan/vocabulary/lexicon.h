@@ -13,7 +13,7 @@
 // sets (Words, VerbLemmas, Lookup) are computed on first read, each under a
 // thread-safe once-only initialisation, and are not recomputed if a map is
 // set later. Any number of threads may read a lexicon at once; its near-slip
-// memo has its own lock (see near_slip_memo.h).
+// memo locks itself (see near_slip_memo.h).
 //
 // Errors: reading raises kiv::Error (input/output for the file, JSON reading
 // for text that is not a lexicon, argument for a document that is null).
@@ -95,8 +95,8 @@ class Lexicon {
   const OrdinalSet& VerbLemmas() const;
   // Words, with hashed membership; enumerates in the order of Words.
   const WordLookup& Lookup() const;
-  // The memo of English words near a term by typing slips; writers hold its
-  // lock. The shared empty lexicon's memo keeps nothing.
+  // The memo of English words near a term by typing slips, bounded and safe
+  // for any number of threads. The shared empty lexicon's memo keeps nothing.
   NearSlipMemo& NearSlips() const { return near_slips_; }
   // True when Derivation, VerbSynsets and SynsetVerbs hold no entry; the noun
   // maps and VerbForms do not count.

@@ -4,14 +4,53 @@
 
 namespace kiv {
 
-const OrdinalSet* NearSlipMemo::Find(std::string_view term) const {
-  const auto found = words_.find(term);
-  return found == words_.end() ? nullptr : &found->second;
+NearSlipMemo::Map NearSlipMemo::Words() const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  Map words;
+  for (const Entry& entry : order_) words.emplace(entry.term, *entry.near);
+  return words;
+}
+
+NearSlipMemo::Near NearSlipMemo::Find(std::string_view term) const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  const auto found = entries_.find(term);
+  if (found == entries_.end()) return nullptr;
+  order_.splice(order_.begin(), order_, found->second);
+  return found->second->near;
 }
 
 void NearSlipMemo::Keep(std::string term, OrdinalSet near) {
   if (frozen_) return;
-  words_.try_emplace(std::move(term), std::move(near));
+  Keep(std::move(term), std::make_shared<const OrdinalSet>(std::move(near)));
+}
+
+void NearSlipMemo::Keep(std::string term, Near near) {
+  if (frozen_ || near == nullptr) return;
+  const std::size_t bytes = EntryBytes(term, *near);
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (entries_.contains(term)) return;
+  order_.push_front(Entry{std::move(term), std::move(near), bytes});
+  entries_.emplace(order_.front().term, order_.begin());
+  bytes_ += bytes;
+  while (bytes_ > budget_ && order_.size() > 1) {
+    const Entry& oldest = order_.back();
+    bytes_ -= oldest.bytes;
+    entries_.erase(oldest.term);
+    order_.pop_back();
+  }
+}
+
+std::size_t NearSlipMemo::Bytes() const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return bytes_;
+}
+
+std::size_t NearSlipMemo::EntryBytes(std::string_view term, const OrdinalSet& near) {
+  constexpr std::size_t kEntry = 160;  // list and hash nodes, the set and its shared block
+  constexpr std::size_t kWord = 80;    // a set node with its string
+  std::size_t bytes = kEntry + term.size();
+  for (const std::string& word : near) bytes += kWord + word.size();
+  return bytes;
 }
 
 }  // namespace kiv

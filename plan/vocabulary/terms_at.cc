@@ -57,13 +57,16 @@ class Guards {
  private:
   Found Search() const {
     const WordLookup& words = lexicon_.Lookup();
-    NearSlipMemo& memo = lexicon_.NearSlips();
-    // Tables over one lexicon never fill its memo at the same time.
-    const std::lock_guard<std::mutex> lock(memo.Lock());
+    // The near words of this table's terms, taken from the lexicon's memo or
+    // searched and added to it, and held here, as the lexicon's memo may drop
+    // them meanwhile. No lock is held across the search: the lexicon's memo
+    // locks each lookup and insertion alone, so a table of 100 KB searched on
+    // one thread does not hold up a small one on another.
+    NearSlipMemo memo(NearSlipMemo::kUnbounded);
     std::vector<std::string> all;
     for (const std::vector<std::string>& terms : terms_) all.insert(all.end(), terms.begin(), terms.end());
     all.insert(all.end(), verbs_.begin(), verbs_.end());
-    reader_->WarmEnglishNear(all, &words, &memo);
+    reader_->WarmEnglishNear(all, &words, &memo, &lexicon_.NearSlips());
     Found found;
     found.rows.reserve(terms_.size());
     for (const std::vector<std::string>& terms : terms_) {

@@ -3,11 +3,15 @@
 // WordLookup keeps a sorted word list for enumeration and a hash set beside
 // it, because the reader's slip checks test many candidate words against a
 // lexicon's words. It offers no way to add, remove or clear words: it is
-// read-only by type, and may be read from any number of threads.
+// read-only by type, and may be read from any number of threads. It also
+// keeps, made on first use, what a reader derives from the words (the index
+// its near-word searches walk), so that it is made once per word list.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,9 +46,26 @@ class WordLookup {
   std::vector<std::string>::const_iterator begin() const { return ordered_.begin(); }
   std::vector<std::string>::const_iterator end() const { return ordered_.end(); }
 
+  // What `make` derives from these words, made by the first caller (others
+  // wait for it) and kept for as long as the words: copies of the list share
+  // it, as they hold the same words. A moved-from list makes it afresh on
+  // each call. The caller knows the type it made; one kind is kept per list.
+  template <typename Made, typename Make>
+  std::shared_ptr<const Made> Derived(Make make) const {
+    if (derived_ == nullptr) return make();
+    std::call_once(derived_->once, [&] { derived_->made = make(); });
+    return std::static_pointer_cast<const Made>(derived_->made);
+  }
+
  private:
+  struct DerivedSlot {
+    std::once_flag once;
+    std::shared_ptr<const void> made;
+  };
+
   std::vector<std::string> ordered_;
   TextHashSet held_;
+  std::shared_ptr<DerivedSlot> derived_ = std::make_shared<DerivedSlot>();
 };
 
 // A word list in its order with a hash set of its words beside it: a list

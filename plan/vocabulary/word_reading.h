@@ -27,10 +27,10 @@ class WordReading {
   virtual std::vector<std::string> Forms(std::string_view token) const = 0;
   // The verbs a term table reads slips against.
   virtual OrdinalSet SlipVerbs() const = 0;
-  // Fills the memo for the terms (the caller holds the memo's lock across
-  // this call and the EnglishNear that follows).
-  virtual void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
-                               NearSlipMemo* memo) const = 0;
+  // Fills the memo for the terms, from `kept` (may be null) where it holds
+  // them, adding to `kept` what it searched.
+  virtual void WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo,
+                               NearSlipMemo* kept) const = 0;
   // The lexicon words near the terms none of whose forms is a term.
   virtual OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
                                  NearSlipMemo* memo) const = 0;

@@ -248,19 +248,17 @@ TEST_F(NearWordsTest, EnglishNearLeavesOutFormsOfTheTerms) {
 TEST_F(NearWordsTest, SharedEmptyLexiconKeepsNothing) {
   const Lexicon& empty = Lexicon::Empty();
   const Words terms = {"list"};
-  const std::lock_guard<std::mutex> hold(empty.NearSlips().Lock());
   EXPECT_TRUE(reader_->EnglishNear(terms, &empty.Lookup(), &empty.NearSlips()).empty());
   EXPECT_TRUE(empty.NearSlips().Words().empty());
 }
 
-TEST_F(NearWordsTest, ThreadsFillingOneMemoUnderItsLockAgree) {
+TEST_F(NearWordsTest, ThreadsFillingOneMemoAgree) {
   NearSlipMemo memo;
   const Words terms = {"list", "accounts", "lists"};
   std::vector<OrdinalSet> results(4);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < results.size(); ++i) {
     threads.emplace_back([&, i] {
-      const std::lock_guard<std::mutex> hold(memo.Lock());
       results[i] = reader_->EnglishNear(terms, &lexicon_, &memo);
     });
   }

@@ -97,10 +97,7 @@ TEST(LexiconTest, SharedEmptyLexiconIsOneObjectWhoseMemoKeepsNothing) {
   EXPECT_TRUE(empty.Words().empty());
   EXPECT_TRUE(empty.Lookup().empty());
   NearSlipMemo& memo = empty.NearSlips();
-  {
-    std::lock_guard<std::mutex> hold(memo.Lock());
-    memo.Keep("report", {"resort"});
-  }
+  memo.Keep("report", {"resort"});
   EXPECT_TRUE(memo.Frozen());
   EXPECT_TRUE(memo.Words().empty());
 }

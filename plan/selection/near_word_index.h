@@ -1,0 +1,87 @@
+// The index of a lexicon's words that the near-word searches walk instead
+// of the whole lexicon, made once per word list and kept with it
+// (WordLookup::Derived).
+//
+// One slip: every string s from which one slip, de-pluralising and
+// de-inflecting reach a lexicon word (some Lemmas of s or of one of its
+// Unsingular spellings is a word), with the words it reaches. Such an s is
+// always a word with a suffix taken off, put on or changed, so the strings
+// are few (about 117,000 for the shipped lexicon's 18,000 words) and a
+// term's one-slip strings are looked up among them by a rolling hash,
+// without making the strings that miss.
+//
+// Two slips: the words whose letter sets, leaving out the letters an
+// inflection adds or takes away (d e g i n s y), differ from the term's in at
+// most two letters; a word two slips from a term through an inflection is
+// always among them. They are found through two tables of buckets, one per
+// half of those nineteen letters: of two sets at most two letters apart, one
+// half is at most one letter apart.
+//
+// An index is read-only once made and may be read from any number of
+// threads. It takes about 4 MB for the shipped lexicon (Bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/vocabulary/word_lookup.h"
+
+namespace kiv::Selector {
+
+class NearWordIndex {
+ public:
+  explicit NearWordIndex(const WordLookup& words);
+
+  // The index kept with the word list, made on first use.
+  static std::shared_ptr<const NearWordIndex> Of(const WordLookup& words);
+
+  // Appends to `near` the positions in the word list of the words reached
+  // from the term by one slip and then de-pluralising and de-inflecting
+  // (repeats possible). The term must be all letters a to z.
+  void OneSlipNear(std::string_view term, std::vector<std::uint32_t>& near) const;
+
+  // Appends to `out` the positions of the words some inflection of which
+  // may be two slips from the term: every word whose inflection is, and
+  // others, each once.
+  void TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const;
+
+  // The bytes the index holds.
+  std::size_t Bytes() const;
+
+ private:
+  // A one-slip string: its text in keys_, and its words in reached_.
+  struct Key {
+    std::size_t text = 0;
+    std::uint32_t length = 0;
+    std::uint32_t reached = 0;  // first of its words in reached_
+    std::uint32_t count = 0;
+  };
+
+  void AddKey(std::string_view text, std::uint64_t hash, const std::vector<std::uint32_t>& reached);
+  bool MayHold(std::uint64_t hash) const;
+  // Appends the words of the key whose hash is `hash` and whose text is
+  // `text` (made only on a hit), if there is one.
+  template <typename Text>
+  void Reach(std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const;
+
+  // One slip.
+  std::string keys_;                   // the strings' texts, end to end
+  std::vector<Key> entries_;
+  std::vector<std::uint64_t> hashes_;  // per entry
+  std::vector<std::uint32_t> reached_;
+  std::vector<std::uint32_t> slots_;   // open addressing: entry + 1, or 0
+  std::vector<std::uint64_t> filter_;  // two bits per string, checked before slots_
+
+  // Two slips.
+  std::vector<std::uint32_t> sets_;      // per word: its nineteen-letter set
+  std::vector<std::uint32_t> low_at_;    // per low half value: first in low_
+  std::vector<std::uint32_t> low_;       // word positions by low half
+  std::vector<std::uint32_t> high_at_;
+  std::vector<std::uint32_t> high_;
+};
+
+}  // namespace kiv::Selector
