@@ -100,6 +100,14 @@ void Bucket(const std::vector<std::uint32_t>& sets, std::size_t values, std::uin
   for (std::uint32_t i = 0; i < sets.size(); ++i) positions[next[half(sets[i])]++] = i;
 }
 
+// Bit counts up to two without a population-count instruction, which the
+// build does not assume.
+bool AtMostOneBit(std::uint32_t bits) { return (bits & (bits - 1)) == 0; }
+bool AtMostTwoBits(std::uint32_t bits) {
+  bits &= bits - 1;
+  return AtMostOneBit(bits);
+}
+
 std::uint32_t LowHalf(std::uint32_t set) { return set & kLowMask; }
 std::uint32_t HighHalf(std::uint32_t set) { return set >> kLowBits; }
 
@@ -261,7 +269,7 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
   const std::uint32_t set = SetOf(term);
   const std::uint32_t low = LowHalf(set);
   const std::uint32_t high = HighHalf(set);
-  const auto near = [&](std::uint32_t word) { return std::popcount(sets_[word] ^ set) <= 2; };
+  const auto near = [&](std::uint32_t word) { return AtMostTwoBits(sets_[word] ^ set); };
   // Words whose low half is at most one letter from the term's.
   for (int flip = -1; flip < kLowBits; ++flip) {
     const std::uint32_t value = flip < 0 ? low : low ^ (1U << flip);
@@ -273,7 +281,7 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
     const std::uint32_t value = flip < 0 ? high : high ^ (1U << flip);
     for (std::uint32_t k = high_at_[value]; k < high_at_[value + 1]; ++k) {
       const std::uint32_t word = high_[k];
-      if (std::popcount(LowHalf(sets_[word]) ^ low) > 1 && near(word)) out.push_back(word);
+      if (!AtMostOneBit(LowHalf(sets_[word]) ^ low) && near(word)) out.push_back(word);
     }
   }
 }

@@ -161,12 +161,25 @@ OrdinalSet Reader::EnglishNear(std::span<const std::string> terms, const WordLoo
   OrdinalSet near;
   if (lexicon == nullptr || lexicon->empty()) return near;
   const OrdinalSet term_set(terms.begin(), terms.end());
-  // The sets of this call, held here whatever a shared memo drops meanwhile.
-  NearSlipMemo own(NearSlipMemo::kUnbounded);
-  const std::vector<std::string> sorted(term_set.begin(), term_set.end());
-  WarmEnglishNear(sorted, lexicon, &own, memo);
+  // The sets of this call, held here whatever a shared memo drops meanwhile;
+  // those the memo lacks are searched into a memo of this call.
+  std::vector<NearSlipMemo::Near> sets;
+  std::vector<std::string> missing;
+  sets.reserve(term_set.size());
   for (const std::string& term : term_set) {
-    const NearSlipMemo::Near words = own.Find(term);
+    sets.push_back(memo == nullptr ? nullptr : memo->Find(term));
+    if (sets.back() == nullptr) missing.push_back(term);
+  }
+  if (!missing.empty()) {
+    NearSlipMemo own(NearSlipMemo::kUnbounded);
+    WarmEnglishNear(missing, lexicon, &own, memo);
+    auto term = term_set.begin();
+    for (NearSlipMemo::Near& set : sets) {
+      if (set == nullptr) set = own.Find(*term);
+      ++term;
+    }
+  }
+  for (const NearSlipMemo::Near& words : sets) {
     if (words == nullptr) continue;
     for (const std::string& word : *words) {
       if (!reading::NamesTerm(*this, word, term_set)) near.insert(word);
