@@ -18,7 +18,7 @@
 // half is at most one letter apart.
 //
 // An index is read-only once made and may be read from any number of
-// threads. It takes about 4 MB for the shipped lexicon (Bytes).
+// threads. It takes about 6 MB for the shipped lexicon (Bytes).
 #pragma once
 
 #include <cstddef>
