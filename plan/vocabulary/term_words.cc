@@ -1,8 +1,11 @@
 // The words the ladder reads out of a declaration: object words, title and
 // description words, stop words and phrase openers.
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "plan/support/errors.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/terms_at.h"
 #include "plan/vocabulary/word_lists.h"
 
@@ -70,11 +73,12 @@ std::vector<std::string> ObjectWordsOf(const ToolDeclaration* tool) {
   const std::vector<std::string> single{tool->Object};
   const std::vector<std::string>& candidates =
       tool->ObjectSegments.empty() ? single : tool->ObjectSegments;
+  // Repeats are told by a hash set of the words kept so far: a tool of
+  // 7,200 segments searched the list kept so far for each, 74 ms a call.
   std::vector<std::string> kept;
+  std::unordered_set<std::string_view, WordHash> seen;
   for (const std::string& candidate : candidates) {
-    if (candidate.empty() || IsStopWord(candidate) ||
-        std::find(kept.begin(), kept.end(), candidate) != kept.end())
-      continue;
+    if (candidate.empty() || IsStopWord(candidate) || !seen.insert(candidate).second) continue;
     kept.push_back(candidate);
   }
   return kept;

@@ -203,9 +203,12 @@ TEST(TermsAtTest, ObjectPartsAreTheDistinctObjectWords) {
     std::string object;
     Words words;
   };
-  const std::array<Case, 4> cases{{
+  const std::array<Case, 6> cases{{
       {"repeats, stop words and empty entries dropped", {"file", "of", "", "the", "file", "share"},
        "ignored", {"file", "share"}},
+      {"each word where it first stands, however far its repeats",
+       {"tax", "file", "share", "file", "tax", "report", "share"}, "ignored", {"tax", "file", "share", "report"}},
+      {"words told apart byte for byte", {"File", "file", "FILE", "file"}, "ignored", {"File", "file", "FILE"}},
       {"the object alone without segments", {}, "invoice", {"invoice"}},
       {"an empty object", {}, "", {}},
       {"a stop word as the object", {}, "it", {}},
