@@ -25,53 +25,9 @@
 #include <vector>
 
 #include "plan/selection/reader.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
-
-// The hash of the memo's and the cache's word maps, inline, as every token
-// of a turn is looked up many times: the word is read eight bytes at a time
-// (a short word in one or two overlapping loads) and mixed so that the low
-// bits the open tables read depend on every byte. No map keyed by it is
-// ever walked, so the order it gives shows nowhere.
-struct WordHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    const char* at = text.data();
-    std::size_t left = text.size();
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ (left * 0xD6E8FEB86659FD93ULL);
-    while (left > 8) {
-      hash = Mix(hash ^ Load(at, 8));
-      at += 8;
-      left -= 8;
-    }
-    std::uint64_t tail = 0;
-    if (left >= 4) {
-      tail = Load(at, 4) | (Load(at + left - 4, 4) << 32);
-    } else if (left > 0) {
-      const auto byte = [](char c) { return static_cast<std::uint64_t>(static_cast<unsigned char>(c)); };
-      tail = byte(at[0]) | (byte(at[left / 2]) << 8) | (byte(at[left - 1]) << 16);
-    }
-    return static_cast<std::size_t>(Mix(hash ^ tail));
-  }
-
- private:
-  // `bytes` (4 or 8) bytes from `at`, in the machine's order.
-  static std::uint64_t Load(const char* at, std::size_t bytes) {
-    if (bytes == 8) {
-      std::uint64_t value;
-      std::memcpy(&value, at, 8);
-      return value;
-    }
-    std::uint32_t value;
-    std::memcpy(&value, at, 4);
-    return value;
-  }
-  static std::uint64_t Mix(std::uint64_t x) {
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-  }
-};
 
 // The texts of the words an ItemsByWord keeps, in blocks that never move.
 class WordTexts {
@@ -88,7 +44,8 @@ class WordTexts {
 
 // Items (each with a `word` view) found by their word: the items in blocks
 // that never move, the words' texts in WordTexts, and an open-addressed
-// index of the items by hash. An item keeps its address for the table's
+// index of the items by the process's keyed WordHash (a fixed hash let
+// words chosen to share its low bits fill one run of slots). An item keeps its address for the table's
 // life, and growing costs a few allocations, not one per word. (Not the
 // lexicon's WordTable, a read-only map sorted in ordinal order.)
 template <typename Item>

@@ -15,6 +15,7 @@
 #include "plan/selection/reader.h"
 #include "plan/selection/slip_index.h"
 #include "plan/selection/word_tests.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/word_lists.h"
 
 namespace kiv::Selector {
@@ -64,7 +65,7 @@ struct KinReadings {
   // A kin group holds a word only when one of its words shares a form with
   // it. Once many words are read the forms of every kin word are gathered,
   // and a word none of whose forms is among them has no kin targets.
-  std::unordered_set<std::string_view> kin_forms;
+  std::unordered_set<std::string_view, WordHash> kin_forms;
   bool kin_forms_made = false;
   // Once many words are read, the declared terms a word may slip from are
   // found through an index of them rather than by asking each.

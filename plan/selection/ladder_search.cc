@@ -11,6 +11,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/parallel_loop.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/terms_at.h"
 
 namespace kiv::Vocabulary {
@@ -85,7 +86,7 @@ int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Pr
   // Build the reader once before the workers share it.
   if (probes.size() > 1) (void)Chosen(vocabulary).Reader();
   // Each agent's tools sorted once for all its probes, not once per probe.
-  std::unordered_map<std::string, std::optional<std::vector<std::string>>> visible;
+  std::unordered_map<std::string, std::optional<std::vector<std::string>>, WordHash, std::equal_to<>> visible;
   for (const Probe& probe : probes)
     if (!visible.contains(probe.Agent)) visible.emplace(probe.Agent, SortedVisible(catalogue, probe.Agent));
   ParallelFor(0, probes.size(), ThreadsFor(threads), [&](std::size_t i) {
@@ -97,7 +98,7 @@ int Score(const Catalogue& catalogue, const TermTable& table, std::span<const Pr
 
 std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable& table) {
   const OrdinalMap<const ToolTerms*> rows = RowsByName(table);
-  std::unordered_map<std::string, std::string> keys;
+  std::unordered_map<std::string, std::string, WordHash, std::equal_to<>> keys;
   for (const auto& [name, row] : rows) keys.emplace(name, row->TieKey());
   std::vector<Collision> collisions;
   for (const auto& [agent, visible] : catalogue.Visible) {
@@ -108,7 +109,7 @@ std::vector<Collision> CollisionsIn(const Catalogue& catalogue, const TermTable&
     const std::vector<std::string> names(seen.begin(), seen.end());
     // The agent's tools grouped by what they tie on, each group in name
     // order: the pairs come out as a walk over every pair would give them.
-    std::unordered_map<std::string, std::vector<std::size_t>> groups;
+    std::unordered_map<std::string, std::vector<std::size_t>, WordHash, std::equal_to<>> groups;
     std::vector<const std::vector<std::size_t>*> group_of(names.size());
     std::vector<std::size_t> place(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {

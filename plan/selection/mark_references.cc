@@ -16,6 +16,7 @@
 #include "plan/selection/marks.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv {
 
@@ -248,7 +249,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
   // Whether the word is a tool or parameter name. A catalogue of thousands
   // of names asked about many words is looked up by hash, made once it has
   // been asked often enough to pay for it.
-  std::unordered_set<std::string_view, reading::WordHash> hashed_names;
+  std::unordered_set<std::string_view, WordHash> hashed_names;
   std::size_t name_asks = 0;
   auto catalogue_named = [&](std::string_view word) {
     constexpr std::size_t kHashedFrom = 64;
@@ -274,7 +275,7 @@ Selector::Reader::Marks Selector::Reader::MarkReferences(std::string_view uttera
   out.reserve(utterance.size() + 16);
   // Each spelling keeps its own literal: identifiers may be case-sensitive.
   // Only ever looked up, never walked.
-  std::unordered_map<std::string_view, int, reading::WordHash> seen;
+  std::unordered_map<std::string_view, int, WordHash> seen;
   std::optional<std::size_t> pending;  // where a label mark would go
   std::string_view prev, prev2;
 

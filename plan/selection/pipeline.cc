@@ -14,6 +14,7 @@
 #include "plan/selection/turn_facts.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::Selector {
 
@@ -33,7 +34,7 @@ std::vector<std::string> Union(std::vector<std::string> names, const std::vector
 
 // The list followed by the entries of `more` it does not yet hold.
 std::vector<std::string> Appended(std::vector<std::string> list, const std::vector<std::string>& more) {
-  std::unordered_set<std::string_view> held(list.begin(), list.end());
+  std::unordered_set<std::string_view, WordHash> held(list.begin(), list.end());
   std::vector<std::string_view> added;
   for (const std::string& item : more) {
     if (held.insert(item).second) added.push_back(item);
@@ -416,7 +417,7 @@ std::vector<Reader::ToolValues> Reader::ValuesForEach(const Table& table, std::s
   std::vector<ToolValues> each(tools.size());
   if (utterance.empty()) return each;
   // The tools the agent sees, each asked after once.
-  const std::unordered_set<std::string_view> seen(visible.begin(), visible.end());
+  const std::unordered_set<std::string_view, WordHash> seen(visible.begin(), visible.end());
   const auto read = [&](const ToolTerms* tool) { return tool != nullptr && seen.contains(tool->Name); };
   if (std::none_of(tools.begin(), tools.end(), read)) return each;
   reading::FormsMemo memo(*this);

@@ -12,6 +12,7 @@
 #include "plan/selection/spoken_forms.h"
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
 
@@ -333,7 +334,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     if (!state.rowsReached) state.rowsReached = std::make_unique<reading::RowsReached>(RowsReachedOf(reader, state.reading));
     const reading::RowsReached& by = *state.rowsReached;
     const auto add = [&reached](const std::vector<int>& rows) { reached.insert(reached.end(), rows.begin(), rows.end()); };
-    const auto add_term = [&](const std::unordered_map<std::string_view, std::vector<int>>& filed, const std::string& term) {
+    const auto add_term = [&](const std::unordered_map<std::string_view, std::vector<int>, WordHash>& filed, const std::string& term) {
       if (const auto found = filed.find(term); found != filed.end()) add(found->second);
     };
     for (const std::string& term : spokenActions) add_term(by.byAction, term);

@@ -18,6 +18,7 @@
 #include "plan/selection/selection.h"
 #include "plan/selection/turn_facts.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
 
@@ -43,8 +44,8 @@ struct Candidate {
 // that each clause of a long turn visits only the rows its words or senses
 // could pass, not every row.
 struct RowsReached {
-  std::unordered_map<std::string_view, std::vector<int>> byAction;  // each action term's rows
-  std::unordered_map<std::string_view, std::vector<int>> byObject;  // each object term's rows
+  std::unordered_map<std::string_view, std::vector<int>, WordHash> byAction;  // each action term's rows
+  std::unordered_map<std::string_view, std::vector<int>, WordHash> byObject;  // each object term's rows
   std::unordered_map<int, std::vector<int>> bySense;  // each sense group's rows, by their declared verbs
   std::vector<int> reading;  // the rows whose declared verbs are all of reading senses
 };
@@ -71,7 +72,7 @@ struct ReadState {
   // are read so that a clause admitting a thousand rows does not search the
   // candidates for each; the cascade narrows the candidates afterwards
   // without it.
-  std::unordered_map<std::string_view, std::size_t> candidateAt;
+  std::unordered_map<std::string_view, std::size_t, WordHash> candidateAt;
   std::string decidedBy = "admission";
   std::string stage = "admission";
   std::vector<std::string> narrowedFrom;

@@ -41,6 +41,7 @@
 #include "plan/vocabulary/word_reading.h"
 #include "plan/support/function_ref.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
 class FormsCache;
@@ -748,7 +749,7 @@ class Reader::HostReadings {
   const TermTable* terms_ = nullptr;
   std::vector<std::string> visible_;
   std::string agent_;
-  std::unordered_map<std::string, Kept> readings_;
+  std::unordered_map<std::string, Kept, WordHash, std::equal_to<>> readings_;
 
   // The marks and clauses of long texts parsed while these live, by text,
   // each kept with the view whose word sets marked it (held, so that their
@@ -766,7 +767,7 @@ class Reader::HostReadings {
   bool Remarked(std::string_view text, Parsed& parsed) const;
   void KeepMarked(std::string_view text, const Parsed& parsed, std::uint64_t start_searches,
                   std::uint64_t space_reads);
-  std::unordered_multimap<std::string, Marked> marked_;
+  std::unordered_multimap<std::string, Marked, WordHash, std::equal_to<>> marked_;
 };
 
 }  // namespace kiv::Selector

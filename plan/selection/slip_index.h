@@ -26,6 +26,7 @@
 
 #include "plan/selection/reader.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
 
@@ -65,7 +66,10 @@ class SlipIndex {
 
  private:
   std::vector<const std::string*> terms_;
-  std::unordered_map<std::uint64_t, std::vector<int>> by_key_;
+  // Keyed: the terms are the catalogue's, and with std::hash (the number
+  // itself) terms chosen for their polynomial hash modulo the bucket count
+  // would share one bucket.
+  std::unordered_map<std::uint64_t, std::vector<int>, KeyedNumberHash> by_key_;
   std::vector<std::vector<int>> by_length_;  // terms over kTwoSlipsOver units, by length in units
 };
 

@@ -19,6 +19,7 @@
 #include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/word_lookup.h"
 
 namespace kiv {
@@ -29,16 +30,6 @@ using reading::NamesTerm;
 using reading::ShareForm;
 
 namespace {
-
-// The hash of a pair packed in 64 bits: mixed so that the low bits the open
-// hash reads depend on both halves.
-struct MixHash {
-  std::size_t operator()(std::uint64_t key) const noexcept {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    return static_cast<std::size_t>(key ^ (key >> 33));
-  }
-};
 
 // Positions from several ascending lists, in order and each once, taken
 // one at a time: a search takes only as many as it reaches, however long
@@ -156,7 +147,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
 
   // The names bound and named so far, flagged by number: a tool may have
   // thousands of parameters.
-  Numbered<std::string_view, reading::WordHash> need_names(tool.Needs.size());
+  Numbered<std::string_view, WordHash> need_names(tool.Needs.size());
   std::vector<int> need_ids;
   need_ids.reserve(tool.Needs.size());
   for (const auto& need : tool.Needs) need_ids.push_back(need_names.Add(need));
@@ -432,7 +423,7 @@ std::vector<std::string> Selector::Reader::Supply(const ToolTerms& tool, reading
   std::vector<AskedList> asked_lists;
   // The first pair of each chain: by form, then by word.
   auto asked_first = [&](std::size_t chain) -> int& { return search->asked_first.Of(chain, -1); };
-  Numbered<std::uint64_t, MixHash> asked_pairs(0);
+  Numbered<std::uint64_t, KeyedNumberHash> asked_pairs(0);
   auto asked_list = [&](std::size_t chain, int sub) -> Filed& {
     const int id = asked_pairs.Add(static_cast<std::uint64_t>(chain) << 32 | static_cast<std::uint32_t>(sub));
     if (static_cast<std::size_t>(id) == asked_lists.size()) {

@@ -11,6 +11,7 @@
 #include "plan/selection/word_forms.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/held_bytes.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::Selector {
 
@@ -139,7 +140,7 @@ TableView::TableView(const Reader& reader, Reader::Rows rows, const TermTable* v
   std::vector<std::string_view> folded_needs;
   std::vector<std::string_view> heads;
   std::vector<std::string_view> segment_words;
-  std::unordered_set<std::string_view> segments_seen;
+  std::unordered_set<std::string_view, WordHash> segments_seen;
   for (const ToolTerms* row : Rows) {
     names.push_back(texts.emplace_back(Reader::Folded(row->Name)));
     for (const std::string& need : row->Needs) {

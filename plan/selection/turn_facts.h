@@ -27,6 +27,7 @@
 #include "plan/selection/typed_words.h"
 #include "plan/selection/word_tests.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
 
@@ -391,7 +392,7 @@ class TurnFacts {
   std::size_t word_facts_used_ = 0;
   std::vector<int> nouns_before_;                // -2 until asked
   std::vector<OrdinalSet> noun_sets_;
-  std::unordered_map<std::string, int> noun_keys_;
+  std::unordered_map<std::string, int, WordHash, std::equal_to<>> noun_keys_;
   std::optional<Lists> lists_;
   std::vector<std::pair<const std::vector<Placed>*, std::unique_ptr<Grouped>>> grouped_;
   std::optional<ScopeLists> scopes_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plan/selection/marks.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv::reading {
 
@@ -41,11 +42,6 @@ class TypedWords {
   std::size_t Find(std::string_view token);
   void Index();
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
-
   const Selector::Reader& reader_;
   const Selector::Reader::Marks* marks_;
   // Whether the text holds a joiner at all (without one no word is a
@@ -54,7 +50,7 @@ class TypedWords {
   bool indexed_ = false;
   // Each whole word of the text, A to Z lowered, to the byte offsets of its
   // occurrences.
-  std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> offsets_;
+  std::unordered_map<std::string, std::vector<std::size_t>, WordHash, std::equal_to<>> offsets_;
   std::vector<std::size_t> found_;  // the answer of a direct search
 };
 

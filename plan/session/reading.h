@@ -46,6 +46,7 @@
 #include "plan/session/session_context.h"
 #include "plan/session/turn_plan.h"
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/term_table.h"
 
@@ -110,15 +111,15 @@ class Reading {
     // the write after it, against the session) and a reading depends only
     // on the text, the table, the visible names and the agent. A Turn
     // belongs to one call on one thread.
-    mutable std::unordered_map<std::string, Selection> Selected;
+    mutable std::unordered_map<std::string, Selection, WordHash, std::equal_to<>> Selected;
     // Readings of Selected by their text without the white space around
     // it, for texts that differ from that by ASCII blanks only, read without
     // a search those blanks could answer.
-    mutable std::unordered_map<std::string, const Selection*> Trimmed;
+    mutable std::unordered_map<std::string, const Selection*, WordHash, std::equal_to<>> Trimmed;
     // Texts of Selected and their readings by their words between ASCII
     // blanks, joined by one blank, for readings that told no white space of
     // the text from another.
-    mutable std::unordered_map<std::string, std::pair<const std::string*, const Selection*>> Spaced;
+    mutable std::unordered_map<std::string, std::pair<const std::string*, const Selection*>, WordHash, std::equal_to<>> Spaced;
 
     // The replies to a pending answer read so far, by their text: a turn's
     // first piece is read as a reply, and the whole prompt again, most
@@ -133,7 +134,7 @@ class Reading {
       std::string OfferedTool;
       std::optional<Selection> Reply;
     };
-    mutable std::unordered_multimap<std::string, ReplyRead> Replies;
+    mutable std::unordered_multimap<std::string, ReplyRead, WordHash, std::equal_to<>> Replies;
   };
 
   // ---- Records ----

@@ -18,6 +18,7 @@
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/stemmer.h"
 #include "plan/vocabulary/word_lists.h"
 
@@ -54,7 +55,7 @@ class ListedWords {
   const std::vector<std::string>& words_;
   std::array<bool, 256> starts_{};
   bool has_empty_ = false;
-  std::unordered_map<std::string_view, std::size_t> places_;
+  std::unordered_map<std::string_view, std::size_t, WordHash> places_;
 };
 
 namespace {

@@ -13,6 +13,7 @@
 #include "plan/selection/word_forms.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/word_lists.h"
 
 namespace kiv {
@@ -90,7 +91,7 @@ class OpenTargets {
   const std::vector<std::string>& targets_;
   std::vector<bool> scope_;
   std::vector<bool> gone_;
-  std::unordered_map<std::string_view, std::vector<std::size_t>> places_;
+  std::unordered_map<std::string_view, std::vector<std::size_t>, WordHash> places_;
   std::size_t left_;
   std::size_t front_ = 0;
   std::size_t first_[2] = {0, 0};
@@ -246,7 +247,7 @@ std::optional<Selection> Reading::ReplyOnce(const Turn& turn, std::string_view u
       // A turn reads its tools as a set: when the choices are every tool
       // the turn sees, the turn itself reads among them, with the readings
       // it has made.
-      const std::unordered_set<std::string_view> distinct(choices.begin(), choices.end());
+      const std::unordered_set<std::string_view, WordHash> distinct(choices.begin(), choices.end());
       std::optional<Turn> own;
       const Turn& among = distinct.size() == turn.VisibleNames.size()
                               ? turn
@@ -356,7 +357,7 @@ std::vector<std::string> Reading::Given(std::string_view utterance, const std::v
   std::vector<std::string> typed;
   for (const std::string& part : Parts(utterance)) typed.push_back(Trimmed(part));
   // Where each part is first typed: a reply may give thousands of values.
-  std::unordered_map<std::string_view, std::size_t> first_typed;
+  std::unordered_map<std::string_view, std::size_t, WordHash> first_typed;
   for (std::size_t i = 0; i < typed.size(); ++i) first_typed.emplace(typed[i], i);
   std::vector<std::string> kept;
   bool shaped = false;
@@ -419,7 +420,7 @@ std::string Reading::Named(std::string_view utterance, const std::vector<std::st
   // their lowered text: a turn and an offer may each hold thousands.
   std::vector<std::string> lowered;
   for (const std::string& part : parts) lowered.push_back(ToLowerInvariant(part));
-  const std::unordered_set<std::string_view> typed(lowered.begin(), lowered.end());
+  const std::unordered_set<std::string_view, WordHash> typed(lowered.begin(), lowered.end());
   const std::string* named = nullptr;
   std::string named_lowered;
   for (const std::string& value : offered) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {
@@ -81,7 +82,7 @@ class AddsOnce {
 
  private:
   Words& words_;
-  std::unordered_set<std::string> held_;
+  std::unordered_set<std::string, WordHash, std::equal_to<>> held_;
 };
 
 // The place of the first row of each key, and of each row appended after.
@@ -100,7 +101,7 @@ class FirstPlaces {
   void Appended(Key key, std::size_t at) { places_.emplace(std::move(key), at); }
 
  private:
-  std::unordered_map<Key, std::size_t> places_;
+  std::unordered_map<Key, std::size_t, WordHash, std::equal_to<>> places_;
 };
 
 void CopyDefault(const Draft& defaults, Draft& result) {
@@ -263,9 +264,9 @@ void AddRows(const Draft& client, Draft& result, Tallies& tallies) {
 template <typename Row, typename KeyOf>
 std::vector<bool> RemoveKeyed(std::vector<Row>& rows, KeyOf key_of, bool all_of_a_key,
                               const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::unordered_map<std::string, std::size_t> held;  // rows of each key still there
+  std::unordered_map<std::string, std::size_t, WordHash, std::equal_to<>> held;  // rows of each key still there
   for (const Row& row : rows) ++held[key_of(row)];
-  std::unordered_map<std::string, std::size_t> dropped;  // rows of each key to drop, the first ones
+  std::unordered_map<std::string, std::size_t, WordHash, std::equal_to<>> dropped;  // rows of each key to drop, the first ones
   std::vector<bool> removed;
   removed.reserve(entries.size());
   for (const auto& entry : entries) {

@@ -6,6 +6,7 @@
 
 #include "plan/resources/resources.h"
 #include "plan/support/json.h"
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {
@@ -63,7 +64,7 @@ std::string Folded(std::string_view text) {
 constexpr size_t kLinearDuplicateScan = 16;
 
 bool SeenBefore(const std::vector<JsonMember>& members, size_t index,
-                std::unordered_set<std::string_view>& seen) {
+                std::unordered_set<std::string_view, WordHash>& seen) {
   std::string_view name = members[index].name;
   if (members.size() <= kLinearDuplicateScan) {
     for (size_t i = 0; i < index; ++i)
@@ -79,7 +80,7 @@ bool SeenBefore(const std::vector<JsonMember>& members, size_t index,
 void Unique(const JsonValue& value, std::string& at) {
   size_t length = at.size();
   if (value.is_object()) {
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view, WordHash> seen;
     const std::vector<JsonMember>& members = value.members();
     for (size_t i = 0; i < members.size(); ++i) {
       at += '/';

@@ -17,16 +17,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "plan/support/word_hash.h"
+
 namespace kiv {
 
 // Hashes std::string and std::string_view alike, so that membership tests
-// need not copy the word.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
-};
+// need not copy the word; keyed per process, as the words of a lexicon or
+// vocabulary a request names are the sender's to choose.
+using TextHash = WordHash;
 
 using TextHashSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "plan/support/word_hash.h"
+
 namespace kiv {
 namespace {
 
@@ -15,7 +17,9 @@ std::size_t SlotsFor(std::size_t words) {
   return slots;
 }
 
-std::size_t HashOf(std::string_view word) { return std::hash<std::string_view>{}(word); }
+// Keyed per process: the words come from a lexicon file a request names,
+// and a fixed hash would let its writer fill one run of the table.
+std::size_t HashOf(std::string_view word) { return WordHash{}(word); }
 
 }  // namespace
 

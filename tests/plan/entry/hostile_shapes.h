@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -559,6 +561,90 @@ inline std::string Amounts(std::size_t bytes) {
   return Request(Catalogue({"amount"}), R"(,"prompt":")" + words + "\"");
 }
 
+// Words chosen against a fixed word hash, and a tool of thousands of object
+// words.
+
+// The word hash of the reading's tables before it was keyed per process,
+// kept here to choose words against it: a sender who read the source could.
+inline std::uint64_t FixedWordHash(std::string_view text) {
+  const auto mix = [](std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+  };
+  const auto load = [](const char* at, std::size_t bytes) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, bytes);
+    return value;
+  };
+  const char* at = text.data();
+  std::size_t left = text.size();
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ (left * 0xD6E8FEB86659FD93ULL);
+  while (left > 8) {
+    hash = mix(hash ^ load(at, 8));
+    at += 8;
+    left -= 8;
+  }
+  std::uint64_t tail = 0;
+  if (left >= 4) {
+    tail = load(at, 4) | (load(at + left - 4, 4) << 32);
+  } else if (left > 0) {
+    const auto byte = [](char c) { return static_cast<std::uint64_t>(static_cast<unsigned char>(c)); };
+    tail = byte(at[0]) | (byte(at[left / 2]) << 8) | (byte(at[left - 1]) << 16);
+  }
+  return mix(hash ^ tail);
+}
+
+// The seven-letter words, in order, whose fixed hash's low 16 bits fall in
+// [0, 64): in an open table of up to 65,536 slots they start within 64
+// neighbouring slots, so each word added walks the run of all before it,
+// as words sharing the low 16 bits outright do (which take 1,024 times as
+// long to find: 65,536 tries a word). At most `count` of them, found once
+// for the process and kept.
+inline std::vector<std::string> FixedHashFloodWords(std::size_t count) {
+  static std::vector<std::string> found;
+  static std::uint64_t tried = 0;
+  std::string word(7, 'a');
+  while (found.size() < count) {
+    std::uint64_t n = tried++;
+    for (char& letter : word) {
+      letter = static_cast<char>('a' + n % 26);
+      n /= 26;
+    }
+    if ((FixedWordHash(word) & 0xFFFF) < 64) found.push_back(word);
+  }
+  return std::vector<std::string>(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// A prompt of seven-letter words chosen to crowd the fixed hash's table.
+inline std::string HashFloodWords(std::size_t bytes) {
+  std::string words = "send invoice";
+  for (const std::string& word : FixedHashFloodWords(bytes > 20 ? (bytes - 20) / 8 : 1)) words += ' ' + word;
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+
+// The same number of seven-letter words, not chosen: what the flood is
+// measured against.
+inline std::string SevenLetterWords(std::size_t bytes) {
+  std::string words = "send invoice";
+  for (std::size_t i = 0; words.size() + 28 <= bytes || i == 0; ++i) words += ' ' + Word(i, 7);
+  return Request(Catalogue({"invoice_id"}), R"(,"prompt":")" + words + "\"");
+}
+
+// One tool whose object is given as thousands of words (about 15 bytes of
+// request each), every tenth a repeat of the one before, and a plain
+// instruction.
+inline std::string ObjectSegments(std::size_t bytes) {
+  std::string segments;
+  for (std::size_t i = 0; segments.size() + 200 < bytes || i == 0; ++i)
+    segments += (i == 0 ? "\"" : ",\"") + Word(i % 10 == 9 ? i - 1 : i, 8) + "\"";
+  const std::string catalogue =
+      R"({"tools":[{"name":"send_invoice","object_segments":[)" + segments +
+      R"(],"required_params":["invoice_id"]},{"name":"list_invoices","read_only":true,"required_params":["customer"]}],)"
+      R"("agents":[{"name":"b","allowed_tools":["send_invoice","list_invoices"]}]})";
+  return Request(catalogue, R"(,"prompt":"send invoice i9")");
+}
+
 }  // namespace hostile
 
 inline constexpr HostileShape kHostileShapes[] = {
@@ -611,6 +697,10 @@ inline constexpr HostileShape kHostileShapes[] = {
     {"unbalanced_quotes", hostile::UnbalancedQuotes},
     {"amounts", hostile::Amounts},
     {"candidates_x_reply_values", hostile::CandidatesTimesReplyValues},
+    // Words against a fixed hash, their unchosen kind, thousands of object words.
+    {"hash_flood_words", hostile::HashFloodWords},
+    {"seven_letter_words", hostile::SevenLetterWords},
+    {"object_segments", hostile::ObjectSegments},
 };
 
 }  // namespace kiv::testing
