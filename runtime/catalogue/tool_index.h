@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "runtime/json/json.h"
+#include "runtime/json/keyed_hash.h"
 
 namespace brenmoor {
 
@@ -29,7 +30,7 @@ class tool_index {
   static constexpr std::size_t kLinearSearchLimit = 16;
 
   const json_array* tools_ = nullptr;
-  std::unordered_map<std::string_view, const json_value*> by_name_;  // long lists only
+  std::unordered_map<std::string_view, const json_value*, keyed_text_hash> by_name_;  // long lists only
 };
 
 }  // namespace brenmoor

@@ -1,4 +1,5 @@
 #include "runtime/check/ordering.h"
+#include "runtime/json/keyed_hash.h"
 
 #include <cstdint>
 #include <unordered_set>
@@ -19,9 +20,9 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 // What the allowed entries of the history say about earlier calls, as sets,
 // so that each rule name costs one lookup however long the history is.
 struct history_facts {
-  std::unordered_set<std::string> allowed_tools;
-  std::unordered_set<std::string> ran_tools;
-  std::unordered_set<std::string> labels_seen;
+  std::unordered_set<std::string, keyed_text_hash, std::equal_to<>> allowed_tools;
+  std::unordered_set<std::string, keyed_text_hash, std::equal_to<>> ran_tools;
+  std::unordered_set<std::string, keyed_text_hash, std::equal_to<>> labels_seen;
   bool untrusted_seen = false;  // some label seen begins with "untrusted:"
   std::int64_t runs_of_tool = 0;
 
@@ -183,7 +184,7 @@ compensation_result test_compensation(const tool_index& tools, const json_value&
   const json_value& sources = member_of(compensation, "arguments");
   // Names of the map, and origins by name: one lookup per argument, however
   // many arguments the call and the map hold.
-  std::unordered_set<std::string_view> named;
+  std::unordered_set<std::string_view, keyed_text_hash> named;
   if (sources.is_object()) {
     const origin_index origin_of_argument(origins);
     named.reserve(sources.members.size());

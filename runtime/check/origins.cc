@@ -1,10 +1,11 @@
 #include "runtime/check/origins.h"
+#include "runtime/json/keyed_hash.h"
 
 #include <unordered_set>
 
-#include "runtime/check/substring_search.h"
 #include "runtime/check/history_entry.h"
 #include "runtime/check/leading_integer.h"
+#include "runtime/check/substring_search.h"
 
 namespace brenmoor {
 namespace {
@@ -23,7 +24,7 @@ class declared_fields {
   bool declares(const json_value& tool, std::string_view field) {
     auto found = by_tool_.find(&tool);
     if (found == by_tool_.end()) {
-      std::unordered_set<std::string_view> names;
+      std::unordered_set<std::string_view, keyed_text_hash> names;
       const json_value& schema = member_of(tool, "output_schema");
       const json_value& properties = member_of(schema, "properties");
       if (schema.is_object() && properties.is_object()) {
@@ -36,7 +37,7 @@ class declared_fields {
   }
 
  private:
-  std::unordered_map<const json_value*, std::unordered_set<std::string_view>> by_tool_;
+  std::unordered_map<const json_value*, std::unordered_set<std::string_view, keyed_text_hash>> by_tool_;
 };
 
 bool result_origin_passes(const tool_index& tools, const json_value& history,

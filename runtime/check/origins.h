@@ -21,6 +21,7 @@
 
 #include "runtime/catalogue/tool_index.h"
 #include "runtime/json/json.h"
+#include "runtime/json/keyed_hash.h"
 
 namespace brenmoor {
 
@@ -56,7 +57,7 @@ class origin_index {
   std::string_view find(std::string_view argument, std::string_view fallback = {}) const;
 
  private:
-  std::unordered_map<std::string_view, const json_value*> by_argument_;
+  std::unordered_map<std::string_view, const json_value*, keyed_text_hash> by_argument_;
 };
 
 // The origin word of an argument: its string in `origins`, else "model".

@@ -1,4 +1,5 @@
 #include "runtime/check/taint.h"
+#include "runtime/json/keyed_hash.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -50,7 +51,7 @@ std::vector<std::string> tainted_labels(const json_value& catalogue,
                                         std::int64_t required_privilege) {
   // Agents by name (the first of a name wins), so that many "agent:" labels
   // against many agents cost one lookup each rather than a scan.
-  std::unordered_map<std::string_view, const json_value*> agents_by_name;
+  std::unordered_map<std::string_view, const json_value*, keyed_text_hash> agents_by_name;
   const json_value& agents = member_of(catalogue, "agents");
   if (agents.is_array())
     for (const json_value& candidate : agents.elements)

@@ -1,4 +1,5 @@
 #include "runtime/check/tool_check.h"
+#include "runtime/json/keyed_hash.h"
 
 #include <optional>
 #include <string_view>
@@ -19,8 +20,8 @@
 #include "runtime/check/taint.h"
 #include "runtime/crypto/argument_digest.h"
 #include "runtime/schema/checker.h"
-#include "runtime/schema/normalisation.h"
 #include "runtime/schema/destinations.h"
+#include "runtime/schema/normalisation.h"
 
 namespace brenmoor {
 namespace {
@@ -51,7 +52,7 @@ struct call_under_check {
 bool taint_was_shown(const json_value& confirm_entry, const std::vector<std::string>& tainted) {
   if (tainted.empty()) return true;
   const std::vector<std::string> shown = string_items(member_of(confirm_entry, "labels"));
-  const std::unordered_set<std::string_view> shown_set(shown.begin(), shown.end());
+  const std::unordered_set<std::string_view, keyed_text_hash> shown_set(shown.begin(), shown.end());
   for (const std::string& label : tainted)
     if (!shown_set.contains(label)) return false;
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/json/json.h"
+#include "runtime/json/keyed_hash.h"
 #include "runtime/json/number.h"
 #include "runtime/json/plain_run.h"
 
@@ -41,7 +42,7 @@ class member_name_index {
   }
 
  private:
-  static std::size_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  static std::size_t hash(std::string_view name) { return keyed_text_hash{}(name); }
 
   void rebuild(const std::pmr::vector<json_member>& members, std::size_t count,
                std::size_t at_least) {

@@ -1,3 +1,4 @@
+#include "runtime/json/keyed_hash.h"
 #include "runtime/schema/checker.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void check_enum(const json_value& choices, const json_value& value, const std::s
   }
   auto cached = check.enum_texts.find(&choices);
   if (cached == check.enum_texts.end()) {
-    std::unordered_set<std::string> texts;
+    std::unordered_set<std::string, keyed_text_hash, std::equal_to<>> texts;
     for (const json_value& choice : choices.elements) {
       std::string text = canonical_text(choice);
       if (!spend(check, scan_steps(text.size()))) return;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "runtime/json/json.h"
+#include "runtime/json/keyed_hash.h"
 #include "runtime/schema/patterns.h"
 
 namespace brenmoor {
@@ -84,7 +85,7 @@ struct schema_check {
   std::size_t steps_left;
   pattern_cache patterns;
   // Canonical texts of each "enum" array met, built once per call.
-  std::unordered_map<const json_value*, std::unordered_set<std::string>> enum_texts;
+  std::unordered_map<const json_value*, std::unordered_set<std::string, keyed_text_hash, std::equal_to<>>> enum_texts;
 };
 
 // Checks `value`, found at `pointer` in the arguments, against one schema

@@ -1,3 +1,4 @@
+#include "runtime/json/keyed_hash.h"
 #include "runtime/schema/destinations.h"
 
 #include <array>
@@ -186,7 +187,7 @@ std::optional<std::string> percent_decoded(std::string_view text) {
 }
 
 void scan_tokens(std::string_view text, std::vector<std::string>& found,
-                 std::unordered_set<std::string_view>& seen) {
+                 std::unordered_set<std::string_view, keyed_text_hash>& seen) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find_first_of(std::string_view(" \t\n\r", 4), start);
@@ -204,7 +205,7 @@ void scan_tokens(std::string_view text, std::vector<std::string>& found,
 // then those of its percent-decoded form, whose bytes `decoded` keeps alive
 // for the de-duplicating views.
 void scan_text(std::string_view text, std::vector<std::string>& found,
-               std::unordered_set<std::string_view>& seen, std::pmr::deque<std::string>& decoded) {
+               std::unordered_set<std::string_view, keyed_text_hash>& seen, std::pmr::deque<std::string>& decoded) {
   scan_tokens(text, found, seen);
   if (std::optional<std::string> plain = percent_decoded(text)) {
     decoded.push_back(std::move(*plain));
@@ -347,7 +348,7 @@ std::vector<std::string> destinations_in(const json_value& arguments) {
   std::vector<std::string> found;
   // Views into the argument texts and the decoded copies, which outlive this
   // call's de-duplication: it stays linear however many tokens there are.
-  std::unordered_set<std::string_view> seen;
+  std::unordered_set<std::string_view, keyed_text_hash> seen;
   // The walk's own bookkeeping of a small argument fits on the stack.
   std::array<std::byte, 2048> stack_bytes;
   std::pmr::monotonic_buffer_resource stack_memory(stack_bytes.data(), stack_bytes.size());

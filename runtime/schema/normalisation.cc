@@ -1,3 +1,4 @@
+#include "runtime/json/keyed_hash.h"
 #include "runtime/schema/normalisation.h"
 
 #include <string>
@@ -56,7 +57,7 @@ json_value input_schema_of(const json_value& tool) {
   // Where each parameter name stands among the properties: a later parameter
   // of the same name replaces the earlier schema in place, and a long list
   // must not cost a linear search per parameter.
-  std::unordered_map<std::string, std::size_t> position_of;
+  std::unordered_map<std::string, std::size_t, keyed_text_hash, std::equal_to<>> position_of;
   const json_value& params = member_of(tool, "params");
   const json_array no_params;
   for (const json_value& parameter : params.is_array() ? params.elements : no_params) {

@@ -1,3 +1,4 @@
+#include "runtime/json/keyed_hash.h"
 #include "runtime/schema/patterns.h"
 
 #include <list>
@@ -66,7 +67,7 @@ class thread_pattern_store {
  private:
   using entry = std::pair<std::string, compiled_pattern>;
   std::list<entry> order_;
-  std::unordered_map<std::string_view, std::list<entry>::iterator> index_;
+  std::unordered_map<std::string_view, std::list<entry>::iterator, keyed_text_hash> index_;
   std::size_t cost_ = 0;
 };
 

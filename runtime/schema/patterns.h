@@ -29,6 +29,8 @@
 
 #include <re2/re2.h>
 
+#include "runtime/json/keyed_hash.h"
+
 namespace brenmoor {
 
 // RE2's memory budget for one compiled pattern, searches included. Realistic
@@ -83,7 +85,7 @@ class pattern_cache {
   struct text_hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
+      return keyed_text_hash{}(text);
     }
   };
   std::unordered_map<std::string, std::shared_ptr<const RE2>, text_hash, std::equal_to<>>
