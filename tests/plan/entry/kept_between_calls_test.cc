@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "tests/plan/entry/plan_call_fixture.h"
+#include "tests/shipped_lexicon.h"
 
 namespace kiv {
 namespace {
@@ -81,12 +83,12 @@ struct Config {
   std::string members;  // begins with a comma
 };
 
-std::vector<Config> Configs(bool with_lexicon) {
+std::vector<Config> Configs() {
   std::vector<Config> setups;
   for (const char* rung : {"L0", "L1", "L2", "L3", "L4", "L5"}) {
     const bool needs_lexicon = rung[1] >= '2';
     for (int vocabulary = 0; vocabulary < 2; ++vocabulary) {
-      for (int lexicon = needs_lexicon ? 1 : 0; lexicon < (with_lexicon ? 2 : 1); ++lexicon) {
+      for (int lexicon = needs_lexicon ? 1 : 0; lexicon < 2; ++lexicon) {
         std::string members = std::string(R"(,"rung":")") + rung + "\"";
         if (vocabulary == 1) members += R"(,"vocabulary":")" + std::string(kVocabulary) + "\"";
         if (lexicon == 1) members += R"(,"lexicon":")" + kShipped + "\"";
@@ -137,21 +139,19 @@ class KeptBetweenCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     Exports::ForgetKept();
-    with_lexicon_ = std::filesystem::exists(kShipped);
   }
   void TearDown() override { Exports::ForgetKept(); }
-
-  bool with_lexicon_ = false;
 };
 
 TEST_F(KeptBetweenCalls, WarmRepliesAreTheRepliesOfALibraryThatKeptNothing) {
+  KIV_NEED_SHIPPED_LEXICON();
   // Fresh: everything kept is dropped before each request.
   const auto fresh = [](const std::string& request) {
     Exports::ForgetKept();
     return PlanCall(request);
   };
   const auto warm = [](const std::string& request) { return PlanCall(request); };
-  for (const Config& setup : Configs(with_lexicon_)) {
+  for (const Config& setup : Configs()) {
     SCOPED_TRACE(setup.name);
     const auto expected = Conversation(setup, fresh);
     // Twice warm: the first run fills what is kept, the second finds it.
@@ -245,9 +245,10 @@ TEST_F(KeptBetweenCalls, PlannersAreKeptWithinTheBytesTheirRowsAndViewsHold) {
 }
 
 TEST_F(KeptBetweenCalls, SixteenThreadsOnWarmEntriesAnswerAsOneThread) {
+  KIV_NEED_SHIPPED_LEXICON();
   std::vector<std::string> requests;
   std::vector<std::string> expected;
-  for (const Config& setup : Configs(with_lexicon_))
+  for (const Config& setup : Configs())
     for (const auto& [request, reply] : Conversation(setup, [](const std::string& r) { return PlanCall(r); })) {
       requests.push_back(request.substr(request.find(": ") + 2));
       expected.push_back(reply);
@@ -398,6 +399,79 @@ TEST_F(KeptLexiconFiles, ARefusedFileIsNeverKept) {
   Write("turned.json", "[]");
   EXPECT_THROW(KeptLexicons::Get(path), Error);
   EXPECT_FALSE(KeptLexicons::IsKept(good));
+}
+
+// Threads planning at every rung that reads a lexicon, over one path whose
+// file another thread replaces under them: renamed over, rewritten in place,
+// truncated and written again. Each reply is the reply of a library that
+// kept nothing over one of the two texts the file holds in turn, or the
+// refusal of a file caught half written; once the file has settled, the
+// reply is the one over what it holds.
+TEST_F(KeptLexiconFiles, ThreadsAnswerAsOneWhileTheFileIsReplacedUnderThem) {
+  const std::string path = dir_ + "/lexicon.json";
+  const std::array<std::string, 2> texts = {Text("sendr"), Text("sendx")};
+  std::vector<std::string> requests;
+  for (const char* rung : {"L2", "L3", "L4", "L5"})
+    for (const char* prompt : {"delete an invoice", "send the invoices of customer c-7"})
+      requests.push_back(std::string(R"({"catalogue":)") + std::string(kCatalogue) +
+                         R"(,"agent":"billing","rung":")" + rung + R"(","lexicon":")" + path +
+                         R"(","prompt":")" + prompt + "\"}");
+  std::array<std::vector<std::string>, 2> expected;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    Write("lexicon.json", texts[t]);
+    for (const std::string& request : requests) {
+      Exports::ForgetKept();
+      expected[t].push_back(PlanCall(request));
+      ASSERT_TRUE(expected[t].back().starts_with(R"({"ok":true)")) << expected[t].back();
+    }
+  }
+
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int round = 0; round < 12; ++round) {
+      const std::string& text = texts[static_cast<std::size_t>(round) % texts.size()];
+      switch (round % 3) {
+        case 0: {  // a new file renamed over the old
+          const std::string other = Write("next.json", text);
+          std::rename(other.c_str(), path.c_str());
+          break;
+        }
+        case 1:  // rewritten in place
+          Write("lexicon.json", text);
+          break;
+        default:  // emptied, then written again
+          std::filesystem::resize_file(path, 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          Write("lexicon.json", text);
+          break;
+      }
+      // Now and then the file settles, so a copy of it is kept and used.
+      std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 == 3 ? 150 : 10));
+    }
+    done = true;
+  });
+  constexpr std::size_t kThreads = 8;
+  std::vector<std::vector<std::pair<std::size_t, std::string>>> replies(kThreads);
+  std::vector<std::thread> readers;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    readers.emplace_back([&, t] {
+      for (std::size_t i = t; !done; ++i) {
+        const std::size_t at = i % requests.size();
+        replies[t].emplace_back(at, PlanCall(requests[at]));
+      }
+    });
+  writer.join();
+  for (std::thread& reader : readers) reader.join();
+  for (std::size_t t = 0; t < kThreads; ++t)
+    for (const auto& [at, reply] : replies[t])
+      ASSERT_TRUE(reply == expected[0][at] || reply == expected[1][at] ||
+                  reply.starts_with(R"({"ok":false,"error":"lexicon)"))
+          << "thread " << t << ": " << requests[at] << "\n" << reply;
+  LetSettle();
+  for (std::size_t at = 0; at < requests.size(); ++at) {
+    EXPECT_EQ(PlanCall(requests[at]), expected[1][at]);  // the last round wrote the second text
+    EXPECT_EQ(PlanCall(requests[at]), expected[1][at]);
+  }
 }
 
 TEST_F(KeptLexiconFiles, AtMostFourAreKeptTheLeastRecentlyUsedGoingFirst) {

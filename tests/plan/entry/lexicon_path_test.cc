@@ -15,6 +15,7 @@
 
 #include "plan/entry/lexicon_file.h"
 #include "tests/plan/entry/plan_call_fixture.h"
+#include "tests/shipped_lexicon.h"
 
 namespace kiv {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(LexiconPath, ContentThatIsNoLexicon) {
 
 TEST_F(LexiconPath, ShippedLexiconIsWellUnderTheCap) {
   const std::string shipped = std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json";
-  if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no shipped lexicon in this build";
+  KIV_NEED_SHIPPED_LEXICON();
   EXPECT_LT(std::filesystem::file_size(shipped) * 8, LexiconFile::kMaxLexiconBytes);
   EXPECT_EQ(Reply(shipped), R"({"ok":false,"error":"agent: the agent the prompt is from"})");
 }

@@ -13,6 +13,7 @@
 #include "plan/support/sha256.h"
 #include "plan/vocabulary/lexicon_builder.h"
 #include "plan/vocabulary/ladder_fixture.h"
+#include "tests/shipped_lexicon.h"
 
 namespace kiv {
 namespace {
@@ -69,7 +70,7 @@ TEST(LexiconSourceLoad, MissingFileMeansNoLexicon) {
 // tree the default is the build's own lexicon.
 TEST(LexiconSourceLoad, AProgramOfTheBuildTreeFindsTheBuildsLexicon) {
   const std::filesystem::path built = std::filesystem::path(KIV_BINARY_DIR) / "plan" / "lexicon";
-  if (!std::filesystem::exists(built / "lexicon.json")) GTEST_SKIP() << "no lexicon in this build";
+  KIV_NEED_SHIPPED_LEXICON();
   EXPECT_TRUE(std::filesystem::equivalent(LexiconSource::DefaultFolder(), built)) << LexiconSource::DefaultFolder();
 }
 
@@ -216,7 +217,7 @@ TEST(BuildIntents, CollisionsEntitiesAndRungs) {
 // The fifty-tool office catalogue with the shipped lexicon: the library
 // document and the report are fixed by their digests.
 TEST(IntentsVerb, FiftyToolsWithTheShippedLexicon) {
-  if (!std::filesystem::exists(kShipped)) GTEST_SKIP() << "no shipped lexicon at " << kShipped;
+  KIV_NEED_SHIPPED_LEXICON();
   IntentsOptions options = Options(FiftyTools());
   options.Lexicon = std::make_shared<LexiconSource>(LexiconSource::Load(kShipped));
   const std::string every(Catalogue::kEveryToolAgent);
