@@ -22,8 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/request_input.h"
 #include "cli/route_inputs.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/authoring/auto_apply.h"
 #include "plan/authoring/canonical_json.h"
@@ -63,9 +66,10 @@ std::optional<std::string> Given(const std::string& value) {
   return value.empty() ? std::nullopt : std::optional<std::string>(value);
 }
 
-std::string ReadInput(const std::string& path, std::string_view label) {
-  if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  return kiv::ReadRegularFile(path, label);
+// Standard input for "-" (capped as a request is), else the file.
+std::string ReadInputOrStandard(const std::string& path, std::string_view label) {
+  if (path == "-") return read_request("-");
+  return ReadInput(label, path);
 }
 
 // Writes the document to --out, or to standard output without it.
@@ -81,7 +85,7 @@ void Emit(const std::string& out, const std::string& text, mode_t new_mode = 064
 // The log's records; with --skip-bad-lines each bad line is told on
 // standard error and the count follows.
 std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::string& path, bool skip) {
-  const std::string text = kiv::FeedbackLog::ReadFile(path);
+  const std::string text = kiv::FeedbackLog::ReadFile(path, "--log");
   if (!skip) return kiv::FeedbackLog::Read(text);
   std::vector<kiv::FeedbackBadLine> skipped;
   std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text, &skipped);
@@ -101,6 +105,16 @@ void MustExist(std::string_view label, const std::string& path) {
                      std::string(label) + ": " + kiv::ShownOnOneLine(path) + ": no such file");
 }
 
+// The verb's files, checked before anything is read: false after saying
+// which output names another file.
+bool Distinct(std::string_view verb, const std::vector<std::pair<std::string_view, std::string>>& inputs,
+              const std::vector<std::pair<std::string_view, std::string>>& outputs) {
+  VerbFiles files(verb);
+  for (const auto& [option, path] : inputs) files.Input(option, path);
+  for (const auto& [option, path] : outputs) files.Output(option, path);
+  return files.Distinct();
+}
+
 // What the reading verbs take besides their own inputs: the catalogue, the
 // client vocabulary, the lexicon (by default as `kiv route` finds it, or
 // none where `shipped_lexicon` is off) and the rung (L3 by default).
@@ -115,6 +129,13 @@ struct Reading {
     flags.push_back({"rung", Into(rung)});
   }
   std::optional<kiv::Rung> Rung() const { return rung.empty() ? kiv::Rung::L3 : kiv::RungNamed(rung); }
+  // The files read, by their options; the vocabulary among them unless a
+  // verb writes it (`vocabulary gate --apply`).
+  std::vector<std::pair<std::string_view, std::string>> Inputs(bool vocabulary_written = false) const {
+    return {{"--catalogue", catalogue},
+            {"--vocabulary", vocabulary_written ? std::string() : vocabulary},
+            {"--lexicon", lexicon}};
+  }
 };
 
 struct Sources {
@@ -126,13 +147,13 @@ struct Sources {
   kiv::MinerInputs inputs;
 
   Sources(const Reading& reading, kiv::Rung rung) {
-    catalogue_text = kiv::ReadRegularFile(reading.catalogue, "--catalogue");
-    model = kiv::Verbs::ReadModelAt(reading.catalogue);
+    CatalogueFile file = ReadCatalogue("--catalogue", reading.catalogue);
+    catalogue_text = std::move(file.Text);
+    model = std::move(file.Model);
     catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
-    if (!reading.vocabulary.empty()) vocabulary = kiv::ReadRegularFile(reading.vocabulary, "--vocabulary");
-    // A lexicon that was named must be there: it is never read as empty.
-    if (!reading.lexicon.empty()) MustExist("--lexicon", reading.lexicon);
-    if (!reading.lexicon.empty() || reading.shipped_lexicon) lexicon = kiv::LexiconSource::Load(Given(reading.lexicon));
+    if (!reading.vocabulary.empty()) vocabulary = ReadInput("--vocabulary", reading.vocabulary);
+    // A lexicon that was named must be a file: it is never read as empty.
+    if (!reading.lexicon.empty() || reading.shipped_lexicon) lexicon = LoadedLexicon("--lexicon", reading.lexicon);
     inputs.Catalogue = &catalogue;
     inputs.Lexicon = &lexicon.Words();
     inputs.Vocabulary = vocabulary;
@@ -146,8 +167,10 @@ int FeedbackAppend(std::span<char* const> arguments) {
   if (!Parse("feedback", arguments, {{"log", Into(log)}}, &positional) || log.empty() || positional.size() > 1)
     return Usage("feedback");
   const std::string input = positional.empty() ? "-" : positional[0];
+  // The log is read and written; the records may not be the log itself.
+  if (!Distinct("feedback append", {{"RECORDS", input}}, {{"--log", log}})) return kExitUsage;
   return GuardedRefusing("feedback append", [&] {
-    const std::string text = ReadInput(input, "RECORDS");
+    const std::string text = ReadInputOrStandard(input, "RECORDS");
     // Every line is checked before anything is appended.
     const std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text);
     kiv::FeedbackLog::Append(log, records);
@@ -163,6 +186,7 @@ int FeedbackCasesVerb(std::span<char* const> arguments) {
              {{"log", Into(log)}, {"split", Into(split)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)}) ||
       log.empty() || (split != "all" && split != "tuning" && split != "held-out"))
     return Usage("feedback");
+  if (!Distinct("feedback cases", {{"--log", log}}, {{"--out", out}})) return kExitUsage;
   return GuardedRefusing("feedback cases", [&] {
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("feedback cases", log, skip));
     kiv::JsonWriter writer(&kiv::EscapeForReply, kiv::JsonLayout{2});
@@ -200,6 +224,9 @@ int GrammarReport(std::span<char* const> arguments) {
   // below 2 is refused here, though the library reads it as 1.
   const std::optional<std::int32_t> least = k.empty() ? kiv::GrammarShape::DefaultK : Whole(k);
   if (!rung || !least || *least < 2) return Usage("grammar");
+  std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
+  inputs.emplace_back("--log", log);
+  if (!Distinct("grammar report", inputs, {{"--out", out}})) return kExitUsage;
   return GuardedRefusing("grammar report", [&] {
     const Sources sources(reading, *rung);
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("grammar report", log, skip));
@@ -234,10 +261,14 @@ int GrammarTriageVerb(std::span<char* const> arguments) {
   const std::optional<std::int32_t> least =
       min_tenants.empty() ? kiv::GrammarTriage::DefaultMinTenants : Whole(min_tenants);
   if (!rung || !least) return Usage("grammar");
+  std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
+  inputs.emplace_back("--pooled", pooled_file);
+  if (!Distinct("grammar triage", inputs, {{"--out", out}})) return kExitUsage;
   return GuardedRefusing("grammar triage", [&] {
-    const std::string pooled_text = kiv::ReadRegularFile(pooled_file, "--pooled");
+    const std::string pooled_text = ReadInput("--pooled", pooled_file);
     const Sources sources(reading, *rung);
-    const std::vector<kiv::PooledShape> pooled = kiv::GrammarTriage::ReadPooled(pooled_text);
+    const std::vector<kiv::PooledShape> pooled =
+        Named("--pooled", pooled_file, [&] { return kiv::GrammarTriage::ReadPooled(pooled_text); }, &pooled_text);
     const std::optional<std::string_view> tried_for =
         agent_given ? std::optional<std::string_view>(agent) : std::nullopt;
     const std::vector<kiv::TriageEntry> entries =
@@ -258,8 +289,11 @@ int GrammarShipped(std::span<char* const> arguments) {
     return Usage("grammar");
   const std::optional<kiv::Rung> rung = reading.Rung();
   if (!rung) return Usage("grammar");
+  std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
+  inputs.emplace_back("--triage", triage_file);
+  if (!Distinct("grammar shipped", inputs, {{"--out", out}})) return kExitUsage;
   return GuardedRefusing("grammar shipped", [&] {
-    const std::string triage_text = kiv::ReadRegularFile(triage_file, "--triage");
+    const std::string triage_text = ReadInput("--triage", triage_file);
     const Sources sources(reading, *rung);
     const kiv::TriageFile triage = kiv::GrammarTriage::ReadFile(triage_text);
     const std::optional<std::string_view> agent =
@@ -330,10 +364,21 @@ struct Mining {
   void Complete(Sources& sources) const {
     sources.inputs.Writes = kiv::WriteToolsOf(sources.model);
     sources.inputs.MinSupport = *least;
-    if (!corpus.empty()) sources.inputs.Corpus = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(corpus, "--corpus"));
+    if (!corpus.empty()) {
+      const std::string text = ReadInput("--corpus", corpus);
+      sources.inputs.Corpus = Named("--corpus", corpus, [&] { return kiv::Ratchet::ReadCases(text); }, &text);
+    }
+  }
+  // The files read besides the reading's own.
+  std::vector<std::pair<std::string_view, std::string>> Inputs(bool vocabulary_written = false) const {
+    std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs(vocabulary_written);
+    inputs.emplace_back("--log", log);
+    inputs.emplace_back("--corpus", corpus);
+    return inputs;
   }
   kiv::MineResult Run(const Sources& sources) const {
-    const kiv::FeedbackCases cases = kiv::FeedbackCases::From(kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log)));
+    const kiv::FeedbackCases cases =
+        kiv::FeedbackCases::From(kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log, "--log")));
     return kiv::VocabularyMiner::Mine(cases, sources.inputs);
   }
 };
@@ -343,6 +388,7 @@ int VocabularyMine(std::span<char* const> arguments) {
   std::vector<Flag> flags;
   mining.Flags(flags);
   if (!Parse("vocabulary", arguments, flags) || !mining.Checked()) return Usage("vocabulary");
+  if (!Distinct("vocabulary mine", mining.Inputs(), {{"--out", mining.out}})) return kExitUsage;
   return GuardedRefusing("vocabulary mine", [&] {
     Sources sources(mining.reading, *mining.rung);
     mining.Complete(sources);
@@ -405,6 +451,16 @@ int VocabularyGate(std::span<char* const> arguments) {
   kiv::OrdinalSet names;
   for (const auto& [name, file] : ratchet_baselines)
     if (!names.insert(name).second) return Usage("vocabulary");
+  // With --apply the vocabulary is written, so it is checked as an output.
+  std::vector<std::pair<std::string_view, std::string>> inputs = mining.Inputs(apply);
+  for (const auto& [name, file] : ratchet_baselines) inputs.emplace_back("--ratchet-baseline", file);
+  inputs.emplace_back("--dialogues", dialogues);
+  inputs.emplace_back("--dialogue-baseline", dialogue_baseline);
+  inputs.emplace_back("--route-baseline", route_baseline);
+  inputs.emplace_back("--probes", probes);
+  if (!Distinct("vocabulary gate", inputs,
+                {{"--vocabulary", apply ? mining.reading.vocabulary : std::string()}, {"--out", mining.out}}))
+    return kExitUsage;
 
   return GuardedRefusing("vocabulary gate", [&] {
     // Every input is read before anything is mined or written.
@@ -413,19 +469,24 @@ int VocabularyGate(std::span<char* const> arguments) {
     kiv::GateInputs gates;
     if (!ratchet_baselines.empty()) {
       gates.RatchetBaselines.emplace();
-      for (const auto& [name, file] : ratchet_baselines)
+      for (const auto& [name, file] : ratchet_baselines) {
+        const std::string text = ReadInput("--ratchet-baseline", file);
         (*gates.RatchetBaselines)[name] =
-            kiv::Ratchet::ReadBaseline(kiv::ReadRegularFile(file, "--ratchet-baseline"));
+            Named("--ratchet-baseline", file, [&] { return kiv::Ratchet::ReadBaseline(text); }, &text);
+      }
     }
     if (!dialogues.empty()) {
-      gates.Dialogues = kiv::Dialogues::ReadCases(kiv::ReadRegularFile(dialogues, "--dialogues"));
-      gates.DialogueBaseline =
-          kiv::Dialogues::ReadBaseline(kiv::ReadRegularFile(dialogue_baseline, "--dialogue-baseline"));
+      const std::string cases = ReadInput("--dialogues", dialogues);
+      gates.Dialogues = Named("--dialogues", dialogues, [&] { return kiv::Dialogues::ReadCases(cases); }, &cases);
+      const std::string limits = ReadInput("--dialogue-baseline", dialogue_baseline);
+      gates.DialogueBaseline = Named("--dialogue-baseline", dialogue_baseline,
+                                     [&] { return kiv::Dialogues::ReadBaseline(limits); }, &limits);
     }
     std::optional<kiv::RouteBaseline> committed;
     std::optional<kiv::RouteOptions> route;
     if (!route_baseline.empty()) {
-      committed = kiv::ReadBaseline(kiv::ReadRegularFile(route_baseline, "--route-baseline"));
+      const std::string text = ReadInput("--route-baseline", route_baseline);
+      committed = Named("--route-baseline", route_baseline, [&] { return kiv::ReadBaseline(text); }, &text);
       MustExist("--probes", probes);
       route = RouteOptionsOf(sources.model, sources.catalogue_text, sources.lexicon, probes);
       gates.RouteBaseline = [&](std::string_view vocabulary) {
@@ -495,7 +556,10 @@ int run_canonical(std::span<char* const> arguments) {
     return Usage("canonical");
   const std::string input = positional.empty() ? "-" : positional[0];
   return GuardedRefusing("canonical", [&] {
-    const kiv::JsonDocument document = kiv::JsonDocument::Parse(ReadInput(input, "FILE"));
+    const std::string text = ReadInputOrStandard(input, "FILE");
+    std::optional<kiv::JsonDocument> parsed;
+    NamingFile("FILE", input, [&] { parsed.emplace(kiv::JsonDocument::Parse(text)); }, &text);
+    const kiv::JsonDocument& document = *parsed;
     const std::string canonical = kiv::VocabularyMiner::Canonical(kiv::JsonNode::From(document.root()));
     std::printf("%s\n", digest ? kiv::VocabularyMiner::Sha256(canonical).c_str() : canonical.c_str());
     return kExitOk;

@@ -17,6 +17,7 @@
 
 #include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/authoring/bench_fleet.h"
 #include "plan/authoring/feedback.h"
@@ -53,21 +54,28 @@ int run_bench_fleet(std::span<char* const> arguments) {
     std::fprintf(stderr, "kiv bench fleet: the date is YYYY-MM-DD, not '%s'\n", kiv::ShownOnOneLine(*date).c_str());
     return Usage("bench");
   }
+  VerbFiles files(kVerb);
+  files.Input("--catalogue", catalogue_path);
+  for (const std::string& path : week_paths) files.Input("--week", path);
+  files.Input("--evaluation", evaluation_path).Input("--lexicon", lexicon_path.value_or(""));
+  for (const std::string& path : pooled_paths) files.Input("--pooled", path);
+  files.Input("--held-out", held_out_path).Input("--configurations", configurations_path).Output("--out", out);
+  if (!files.Distinct()) return kExitUsage;
   return GuardedRefusing(kVerb, [&] {
-    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue_path).Model;
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     const kiv::LexiconSource lexicon = LexiconFor("--lexicon", lexicon_path);
     kiv::BenchFleetOptions options;
     options.Catalogue = &catalogue;
     options.Lexicon = &lexicon.Words();
     options.Writes = kiv::WriteToolsOf(model);
-    for (const std::string& path : week_paths) options.Weeks.push_back(kiv::FeedbackLog::ReadFile(path));
-    options.Evaluation = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(evaluation_path, "--evaluation"));
-    for (const std::string& path : pooled_paths)
-      options.PooledReports.push_back(kiv::ReadRegularFile(path, "--pooled"));
-    if (!held_out_path.empty()) options.HeldOutReport = kiv::ReadRegularFile(held_out_path, "--held-out");
-    if (!configurations_path.empty())
-      options.Configurations = kiv::ReadRegularFile(configurations_path, "--configurations");
+    for (const std::string& path : week_paths) options.Weeks.push_back(kiv::FeedbackLog::ReadFile(path, "--week"));
+    const std::string evaluation = ReadInput("--evaluation", evaluation_path);
+    options.Evaluation =
+        Named("--evaluation", evaluation_path, [&] { return kiv::Ratchet::ReadCases(evaluation); }, &evaluation);
+    for (const std::string& path : pooled_paths) options.PooledReports.push_back(ReadInput("--pooled", path));
+    if (!held_out_path.empty()) options.HeldOutReport = ReadInput("--held-out", held_out_path);
+    if (!configurations_path.empty()) options.Configurations = ReadInput("--configurations", configurations_path);
     options.Date = date;
     const std::string report = kiv::BenchFleet::Run(options);
     if (!out.empty()) {

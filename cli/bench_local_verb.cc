@@ -9,6 +9,7 @@
 // vocabulary) that cannot be read.
 #ifdef KIV_HAVE_PLAN
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "cli/options.h"
 #include "cli/lexicon_option.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/evaluation/bench_local.h"
 #include "plan/support/errors.h"
@@ -61,13 +63,23 @@ int run_bench_local(std::span<char* const> arguments) {
   options.Rung = *named;
   options.Date = date;
   if (!catalogue.empty()) options.CataloguePath = catalogue;
+  if (!VerbFiles(kVerb)
+           .Input("<corpus-dir>/corpus.json", (std::filesystem::path(options.CorpusDirectory) / "corpus.json").string())
+           .Input("--catalogue", catalogue)
+           .Input("--lexicon", lexicon.value_or(""))
+           .Input("--vocabulary", vocabulary)
+           .Output("--out", out)
+           .Distinct())
+    return kExitUsage;
 
   kiv::LexiconSource words;
   std::unique_ptr<kiv::HostVocabulary> host;
   try {
     words = LexiconFor("--lexicon", lexicon);
-    if (!vocabulary.empty())
-      host = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(vocabulary, "--vocabulary"));
+    if (!vocabulary.empty()) {
+      const std::string text = ReadInput("--vocabulary", vocabulary);
+      NamingFile("--vocabulary", vocabulary, [&] { host = kiv::HostVocabulary::Parse(text); }, &text);
+    }
   } catch (const kiv::Error& failure) {
     return Failed(failure, kExitUsage);
   }

@@ -9,17 +9,20 @@
 // kExitUsage for a bad command line or an unreadable input file.
 #ifdef KIV_HAVE_PLAN
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/evaluation/bench_corpus.h"
 #include "plan/evaluation/bench_score.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json.h"
 #include "plan/support/json_writer.h"
 
 namespace kiv_cli {
@@ -56,15 +59,27 @@ int run_bench(std::span<char* const> arguments) {
     }
     if (i + 1 == arguments.size() || target->has_value()) return Usage();
     *target = arguments[++i];
+    // An empty value names no file and no date.
+    if (target->value().empty()) return Usage();
   }
   if (positional.size() < 2) return Usage();
+  // The reports may replace neither an observation, the prices nor the
+  // corpus's own files, nor each other.
+  VerbFiles files("bench score");
+  files.Input("<corpus-dir>/corpus.json", (std::filesystem::path(positional[0]) / "corpus.json").string())
+      .Input("<corpus-dir>/prices.json", (std::filesystem::path(positional[0]) / "prices.json").string());
+  for (std::size_t i = 1; i < positional.size(); ++i) files.Input("<observations>", positional[i]);
+  files.Input("--prices", prices_file.value_or(""))
+      .Output("--json", json_file.value_or(""))
+      .Output("--markdown", markdown_file.value_or(""));
+  if (!files.Distinct()) return kExitUsage;
 
   std::vector<std::string> observations;
   std::optional<std::string> prices;
   try {
     for (std::size_t i = 1; i < positional.size(); ++i)
-      observations.push_back(kiv::Bench::ReadFileText(positional[i]));
-    if (prices_file) prices = kiv::Bench::ReadFileText(*prices_file);
+      observations.push_back(ReadInput("<observations>", positional[i]));
+    if (prices_file) prices = ReadInput("--prices", *prices_file);
   } catch (const kiv::Error& error) {
     std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return kExitUsage;
@@ -74,15 +89,26 @@ int run_bench(std::span<char* const> arguments) {
   try {
     report = kiv::Bench::Score(positional[0], observations, date, prices);
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
+    // The scorer reads the texts it is given: a syntax fault is the first
+    // of them that is not JSON, named with its place.
+    std::string message = error.what();
+    for (std::size_t i = 0; i < observations.size(); ++i)
+      if (const std::optional<std::string> place = kiv::NotJsonAt(error, observations[i])) {
+        message = "<observations> '" + positional[i + 1] + "': " + *place;
+        break;
+      }
+    if (message == error.what() && prices)
+      if (const std::optional<std::string> place = kiv::NotJsonAt(error, *prices))
+        message = "--prices '" + *prices_file + "': " + *place;
+    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(message).c_str());
     return kExitRefused;
   }
 
-  std::vector<kiv::OutputFile> files;
-  if (json_file) files.push_back({"--json", *json_file, report.Json});
-  if (markdown_file) files.push_back({"--markdown", *markdown_file, report.Markdown});
+  std::vector<kiv::OutputFile> outputs;
+  if (json_file) outputs.push_back({"--json", *json_file, report.Json});
+  if (markdown_file) outputs.push_back({"--markdown", *markdown_file, report.Markdown});
   try {
-    kiv::WriteFilesAtomically(files);
+    kiv::WriteFilesAtomically(outputs);
   } catch (const kiv::Error& error) {
     std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
     return kExitRefused;

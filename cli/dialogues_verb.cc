@@ -18,6 +18,7 @@
 
 #include "cli/options.h"
 #include "cli/lexicon_option.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/indented_writer.h"
@@ -71,22 +72,37 @@ int run_dialogues(std::span<char* const> arguments) {
   const auto [end, error] = std::from_chars(hops.data(), hops.data() + hops.size(), max_hops);
   if (!named || error != std::errc() || end != hops.data() + hops.size() || max_hops < 0)
     return Usage(kVerb);
+  if (!VerbFiles(kVerb)
+           .Input("--cases", cases)
+           .Input("--catalogue", catalogue)
+           .Input("--lexicon", lexicon.value_or(""))
+           .Input("--vocabulary", vocabulary)
+           .Input("--baseline", baseline)
+           .Output("--write-baseline", write_baseline)
+           .Output("--report", report)
+           .Distinct())
+    return kExitUsage;
 
   return Guarded(kVerb, [&] {
     // Every input is read, and refused, before anything is played.
-    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
+    const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue).Model;
     const kiv::Catalogue visible = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     const kiv::OrdinalSet writes = kiv::WriteToolsOf(model);
     const kiv::LexiconSource words = LexiconFor("--lexicon", lexicon);
     std::unique_ptr<kiv::HostVocabulary> host;
-    if (!vocabulary.empty())
-      host = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(vocabulary, "--vocabulary"));
+    if (!vocabulary.empty()) {
+      const std::string text = ReadInput("--vocabulary", vocabulary);
+      NamingFile("--vocabulary", vocabulary, [&] { host = kiv::HostVocabulary::Parse(text); }, &text);
+    }
     const kiv::TermTable table = kiv::Vocabulary::TermsAt(&visible, *named, &words.Words(), host.get());
+    const std::string cases_text = ReadInput("--cases", cases);
     const std::vector<kiv::DialogueCase> played =
-        kiv::Dialogues::ReadCases(kiv::ReadRegularFile(cases, "--cases"));
+        Named("--cases", cases, [&] { return kiv::Dialogues::ReadCases(cases_text); }, &cases_text);
     std::optional<kiv::DialogueBaseline> limits;
-    if (!baseline.empty())
-      limits = kiv::Dialogues::ReadBaseline(kiv::ReadRegularFile(baseline, "--baseline"));
+    if (!baseline.empty()) {
+      const std::string text = ReadInput("--baseline", baseline);
+      limits = Named("--baseline", baseline, [&] { return kiv::Dialogues::ReadBaseline(text); }, &text);
+    }
 
     const kiv::VisibleToFunction visible_to = [&visible](std::string_view agent) {
       return kiv::Router::VisibleTo(&visible, agent);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_document.h"
 #include "plan/catalogue/verbs/verbs.h"
@@ -63,6 +64,11 @@ bool ParseOptions(std::string_view verb, std::span<char* const> arguments,
         return false;
       }
       value = arguments[++i];
+    }
+    if (value.empty()) {
+      std::fprintf(stderr, "kiv %.*s: '--%.*s' is given an empty value\n", static_cast<int>(verb.size()),
+                   verb.data(), static_cast<int>(argument.size()), argument.data());
+      return false;
     }
     found->set(std::move(value));
   }
@@ -119,6 +125,12 @@ int run_tools(std::span<char* const> arguments) {
   if (!ParseOptions("tools", arguments, table, positional) || !positional.empty() ||
       options.AssemblyPath.empty())
     return Usage("tools");
+  if (!VerbFiles("tools")
+           .Input("--assembly-path", options.AssemblyPath)
+           .Input("--tools-file-path", options.ToolsFilePath)
+           .Output("--out", out)
+           .Distinct())
+    return kExitUsage;
   return Guarded("tools", [&] { return Finish("tools", kiv::Verbs::Tools(options), out); });
 }
 
@@ -164,9 +176,17 @@ int run_merge(std::span<char* const> arguments) {
   const std::vector<Option> table = {{"out", [&](std::string v) { out = std::move(v); }}};
   std::vector<std::string> parts;
   if (!ParseOptions("merge", arguments, table, parts)) return Usage("merge");
+  // The merged catalogue may not replace one of its parts.
+  VerbFiles files("merge");
+  for (const std::string& path : parts) files.Input("<catalogue.json>", path);
+  if (!files.Output("--out", out).Distinct()) return kExitUsage;
   return Guarded("merge", [&] {
     std::vector<kiv::ExtractedModel> models;
-    for (const std::string& path : parts) models.push_back(kiv::Extractor::ReadModel(path));
+    for (const std::string& path : parts) {
+      const std::string text = ReadInput("<catalogue.json>", path);
+      models.push_back(
+          Named("<catalogue.json>", path, [&] { return kiv::Extractor::ReadModelText(text, path); }, &text));
+    }
     return Finish("merge", kiv::Verbs::Merge(models), out);
   });
 }

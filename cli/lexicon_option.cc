@@ -17,5 +17,12 @@ kiv::LexiconSource LexiconFor(std::string_view label, const std::optional<std::s
   return source;
 }
 
+kiv::LexiconSource LoadedLexicon(std::string_view label, const std::string& path) {
+  if (path.empty()) return kiv::LexiconSource::Load(std::nullopt);
+  // Opened only to be judged, on its descriptor, before Load reads it.
+  { const kiv::RegularFile named(path, label); }
+  return kiv::LexiconSource::Load(path);
+}
+
 }  // namespace kiv_cli
 #endif  // KIV_HAVE_PLAN

@@ -16,6 +16,11 @@ namespace kiv_cli {
 // one, else the empty lexicon.
 kiv::LexiconSource LexiconFor(std::string_view label, const std::optional<std::string>& path);
 
+// kiv::LexiconSource::Load with its description and digest, for the verbs
+// whose reports name the lexicon so; but a non-empty path that names no
+// regular file is refused as by LexiconFor, never read as no lexicon.
+kiv::LexiconSource LoadedLexicon(std::string_view label, const std::string& path);
+
 }  // namespace kiv_cli
 
 #endif  // KIV_CLI_LEXICON_OPTION_H

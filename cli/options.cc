@@ -61,6 +61,13 @@ bool Parse(std::string_view verb, std::span<char* const> arguments, const std::v
       Fault(verb, "'--%.*s' needs a value", name);
       return false;
     }
+    // An empty value names nothing: "--out=" is no output file, "--k=" no
+    // number, "--lexicon=" no lexicon. Taken as the default it would run
+    // on something the user did not choose.
+    if (found->takesValue && value.empty()) {
+      Fault(verb, "'--%.*s' is given an empty value", name);
+      return false;
+    }
     found->set(std::move(value));
   }
   return true;

@@ -28,7 +28,7 @@ Setter Into(std::string& field);
 Flag Switch(std::string_view name, bool& field);
 
 // False, having said why on standard error, for an argument that is not a
-// known option or an option without its value. With `positional`, the
+// known option or an option without its value ("--out" last, or "--out="). With `positional`, the
 // arguments that are no option ("-" among them) are gathered there in order
 // instead of refused.
 bool Parse(std::string_view verb, std::span<char* const> arguments, const std::vector<Flag>& flags,

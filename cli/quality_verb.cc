@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/router/intents_verbs.h"
@@ -139,7 +140,8 @@ bool FilesUsable(const Options& options, std::span<const std::string_view> input
   for (std::string_view name : inputs) {
     const std::string* path = options.Find(name);
     if (path != nullptr && SameFile(*out, *path)) {
-      std::fprintf(stderr, "kiv quality: --out names the input file '%s'\n", kiv::ShownOnOneLine(*path).c_str());
+      std::fprintf(stderr, "kiv quality: --out names the input file of --%.*s '%s'\n", static_cast<int>(name.size()),
+                   name.data(), kiv::ShownOnOneLine(*path).c_str());
       return false;
     }
   }
@@ -219,7 +221,8 @@ int RunCorpus(std::span<char* const> arguments) {
   std::string text;
   try {
     const Words inputs = ReadWords(options, vocabulary_text);
-    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::ExtractedModel model = Named(
+        "--catalogue", catalogue_path, [&] { return kiv::Verbs::ReadModelText(*bytes, catalogue_path); }, &*bytes);
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     corpus_options.Catalogue = &catalogue;
     corpus_options.Lexicon = &inputs.lexicon->Words();
@@ -256,7 +259,8 @@ int RunReport(std::span<char* const> arguments) {
   if (!bytes || !ReadVocabularyText(options, vocabulary_text)) return kExitUsage;
   std::string text;
   try {
-    const kiv::ProbeCorpus corpus = kiv::Quality::ReadCorpus(*corpus_text);
+    const kiv::ProbeCorpus corpus = Named(
+        "--corpus", *options.Find("corpus"), [&] { return kiv::Quality::ReadCorpus(*corpus_text); }, &*corpus_text);
     if (!corpus.CorpusSha256.empty() && corpus.CorpusSha256 != kiv::Quality::Digest(&corpus))
       return Refused("report", "/corpus_sha256: the corpus's probes do not have the digest it records (" +
                                    corpus.CorpusSha256 + "); the probes were changed after the corpus was built");
@@ -265,7 +269,8 @@ int RunReport(std::span<char* const> arguments) {
       if (!rung) return Refused("report", "/rung: the corpus names no rung L0 to L5 ('" + corpus.Rung + "')");
     }
     const Words inputs = ReadWords(options, vocabulary_text);
-    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::ExtractedModel model = Named(
+        "--catalogue", catalogue_path, [&] { return kiv::Verbs::ReadModelText(*bytes, catalogue_path); }, &*bytes);
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     if (!corpus.CatalogueSha256.empty() && corpus.CatalogueSha256 != kiv::Sha256Hex(*bytes))
       std::fprintf(stderr, "kiv quality report: note: the corpus was made from another catalogue (%s)\n",

@@ -4,7 +4,8 @@
 // with --baseline the limits the run beats, one per line to standard error.
 // --report is written also after a breach; --write-baseline only when no
 // limit broke, so a baseline only tightens. Outputs are written beside
-// their targets and renamed into place together; bad input writes nothing.
+// their targets and renamed into place together; bad input writes nothing,
+// and an output naming an input or another output is refused first.
 // Exit status: kExitOk when every limit holds, kExitRefused on a breach,
 // kExitUsage for a bad command line or bad input.
 #ifdef KIV_HAVE_PLAN
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/indented_writer.h"
@@ -66,18 +69,33 @@ struct Inputs {
 // otherwise the empty one, as a plan call that names none.
 Inputs Read(const Common& options, kiv::Rung rung, bool shipped_lexicon) {
   Inputs inputs;
-  const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(options.catalogue);
+  const kiv::ExtractedModel model = ReadCatalogue("--catalogue", options.catalogue).Model;
   inputs.catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
   inputs.writes = kiv::WriteToolsOf(model);
-  if (!options.lexicon.empty() || shipped_lexicon)
-    inputs.lexicon = kiv::LexiconSource::Load(
-        options.lexicon.empty() ? std::nullopt : std::optional<std::string>(options.lexicon));
-  if (!options.vocabulary.empty())
-    inputs.vocabulary = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(options.vocabulary, "--vocabulary"));
+  if (!options.lexicon.empty() || shipped_lexicon) inputs.lexicon = LoadedLexicon("--lexicon", options.lexicon);
+  if (!options.vocabulary.empty()) {
+    const std::string text = ReadInput("--vocabulary", options.vocabulary);
+    NamingFile("--vocabulary", options.vocabulary, [&] { inputs.vocabulary = kiv::HostVocabulary::Parse(text); }, &text);
+  }
   inputs.table = kiv::Vocabulary::TermsAt(&inputs.catalogue, rung, &inputs.lexicon.Words(), inputs.vocabulary.get());
-  inputs.cases = kiv::Ratchet::ReadCases(kiv::ReadRegularFile(options.cases, "--cases"));
-  if (!options.baseline.empty()) inputs.baseline = kiv::ReadRegularFile(options.baseline, "--baseline");
+  const std::string cases = ReadInput("--cases", options.cases);
+  inputs.cases = Named("--cases", options.cases, [&] { return kiv::Ratchet::ReadCases(cases); }, &cases);
+  if (!options.baseline.empty()) inputs.baseline = ReadInput("--baseline", options.baseline);
   return inputs;
+}
+
+// Refuses an output that names an input or another output.
+bool Distinct(std::string_view verb, const Common& options, const std::string& typed_vocabulary = "") {
+  return VerbFiles(verb)
+      .Input("--cases", options.cases)
+      .Input("--catalogue", options.catalogue)
+      .Input("--lexicon", options.lexicon)
+      .Input("--vocabulary", options.vocabulary)
+      .Input("--typed-vocabulary", typed_vocabulary)
+      .Input("--baseline", options.baseline)
+      .Output("--report", options.report)
+      .Output("--write-baseline", options.writeBaseline)
+      .Distinct();
 }
 
 // Both arms name their functions alike; overloads pick the arm by the
@@ -125,7 +143,7 @@ std::optional<kiv::Rung> RungOf(std::string_view verb, const std::string& name) 
   const std::optional<kiv::Rung> rung = kiv::RungNamed(name);
   if (!rung)
     std::fprintf(stderr, "kiv %.*s: unknown rung '%s'; the rungs are L0 to L5\n", static_cast<int>(verb.size()),
-                 verb.data(), name.c_str());
+                 verb.data(), kiv::ShownOnOneLine(name).c_str());
   return rung;
 }
 
@@ -141,13 +159,16 @@ int run_ratchet(std::span<char* const> arguments) {
   if (!Parse("ratchet", arguments, flags) || !options.Complete()) return Usage("ratchet");
   if (split != "all" && split != "tuning" && split != "held-out") return Usage("ratchet");
   const std::optional<kiv::Rung> rung = RungOf("ratchet", options.rung);
-  if (!rung) return kExitUsage;
+  if (!rung || !Distinct("ratchet", options)) return kExitUsage;
   return Guarded("ratchet", [&] {
     // The cases are read as a plan call that names no lexicon reads them,
     // the baselines the authoring gates check against included.
     Inputs inputs = Read(options, *rung, false);
     const std::optional<kiv::RatchetBaseline> baseline =
-        inputs.baseline ? std::optional(kiv::Ratchet::ReadBaseline(*inputs.baseline)) : std::nullopt;
+        inputs.baseline ? std::optional(Named("--baseline", options.baseline,
+                                              [&] { return kiv::Ratchet::ReadBaseline(*inputs.baseline); },
+                                              &*inputs.baseline))
+                        : std::nullopt;
     std::vector<kiv::RatchetCase> cases;
     for (kiv::RatchetCase& labelled : inputs.cases)
       if (split == "all" || kiv::Ratchet::IsHeldOut(labelled.Query) == (split == "held-out"))
@@ -174,14 +195,19 @@ int run_typo(std::span<char* const> arguments) {
   const auto [end, error] = std::from_chars(threads.data(), threads.data() + threads.size(), workers);
   if (error != std::errc() || end != threads.data() + threads.size() || workers < 1) return Usage("typo");
   const std::optional<kiv::Rung> rung = RungOf("typo", options.rung);
-  if (!rung) return kExitUsage;
+  if (!rung || !Distinct("typo", options, typedVocabulary)) return kExitUsage;
   return Guarded("typo", [&] {
     Inputs inputs = Read(options, *rung, true);
     const std::optional<kiv::TypoBaseline> baseline =
-        inputs.baseline ? std::optional(kiv::TypoArm::ReadBaseline(*inputs.baseline)) : std::nullopt;
+        inputs.baseline ? std::optional(Named("--baseline", options.baseline,
+                                              [&] { return kiv::TypoArm::ReadBaseline(*inputs.baseline); },
+                                              &*inputs.baseline))
+                        : std::nullopt;
     std::unique_ptr<kiv::HostVocabulary> typed;
-    if (!typedVocabulary.empty())
-      typed = kiv::HostVocabulary::Parse(kiv::ReadRegularFile(typedVocabulary, "--typed-vocabulary"));
+    if (!typedVocabulary.empty()) {
+      const std::string text = ReadInput("--typed-vocabulary", typedVocabulary);
+      NamingFile("--typed-vocabulary", typedVocabulary, [&] { typed = kiv::HostVocabulary::Parse(text); }, &text);
+    }
     const std::vector<kiv::TypoVariant> variants =
         kiv::TypoArm::Variants(inputs.cases, inputs.vocabulary.get(), every);
     if (variants.empty()) NothingToScore("--cases: no case gives a misspelt variant to score");

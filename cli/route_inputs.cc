@@ -1,6 +1,10 @@
 #ifdef KIV_HAVE_PLAN
 #include "cli/route_inputs.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "cli/verb_files.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/sha256.h"
@@ -9,7 +13,12 @@ namespace kiv_cli {
 
 std::vector<kiv::Probe> Probes(const std::string& path) {
   std::vector<kiv::Probe> probes;
-  for (const kiv::Verbs::ProbeEntry& entry : kiv::Verbs::ReadProbes(path)) probes.push_back(entry);
+  std::error_code ignored;
+  if (path.empty() || !std::filesystem::exists(path, ignored)) return probes;
+  const std::string text = ReadInput("--probes", path);
+  for (const kiv::Verbs::ProbeEntry& entry :
+       Named("--probes", path, [&] { return kiv::Verbs::ReadProbesText(text); }, &text))
+    probes.push_back(entry);
   return probes;
 }
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/lexicon_option.h"
 #include "cli/options.h"
 #include "cli/route_inputs.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/catalogue/router/route.h"
@@ -83,11 +85,17 @@ int run_intents(std::span<char* const> arguments) {
   } catch (const std::exception&) {
     return Usage("intents");
   }
+  if (!VerbFiles("intents")
+           .Input("--catalogue", catalogue)
+           .Input("--probes", probes)
+           .Input("--lexicon", lexicon)
+           .Output("--out", out)
+           .Distinct())
+    return kExitUsage;
   return Guarded("intents", [&] {
-    options.Model = kiv::Verbs::ReadModelAt(catalogue);
+    options.Model = ReadCatalogue("--catalogue", catalogue).Model;
     options.Probes = Probes(probes);
-    options.Lexicon = std::make_shared<kiv::LexiconSource>(
-        kiv::LexiconSource::Load(lexicon.empty() ? std::nullopt : std::optional<std::string>(lexicon)));
+    options.Lexicon = std::make_shared<kiv::LexiconSource>(LoadedLexicon("--lexicon", lexicon));
     return Finish(kiv::Verbs::Intents(&options), out);
   });
 }
@@ -98,6 +106,8 @@ int run_lexicon(std::span<char* const> arguments) {
   const std::vector<Flag> flags = {
       {"wordnet", Into(options.WordNetPath)}, {"out", Into(out)}, {"notice", Into(notice)}};
   if (!Parse("lexicon", arguments, flags) || options.WordNetPath.empty()) return Usage("lexicon");
+  if (!VerbFiles("lexicon").Input("--wordnet", options.WordNetPath).Output("--out", out).Output("--notice", notice).Distinct())
+    return kExitUsage;
   return Guarded("lexicon", [&] {
     const kiv::LexiconResult result = kiv::Verbs::Lexicon(&options);
     // The lexicon file text already ends in its line feed.
@@ -122,16 +132,27 @@ int run_route(std::span<char* const> arguments) {
                                    {"baseline", Into(baseline)},
                                    {"write-baseline", Into(writeBaseline)}};
   if (!Parse("route", arguments, flags) || catalogue.empty()) return Usage("route");
+  if (!VerbFiles("route")
+           .Input("--catalogue", catalogue)
+           .Input("--probes", probes)
+           .Input("--lexicon", lexicon)
+           .Input("--baseline", baseline)
+           .Output("--out", out)
+           .Output("--report", report)
+           .Output("--write-baseline", writeBaseline)
+           .Distinct())
+    return kExitUsage;
   return Guarded("route", [&] {
     // Every input is read before anything is written: a baseline that
     // cannot be read leaves the earlier router source and reports alone.
     std::optional<kiv::RouteBaseline> committed;
-    if (!baseline.empty()) committed = kiv::ReadBaseline(kiv::ReadRegularFile(baseline, "--baseline"));
-    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue);
-    const kiv::LexiconSource source =
-        kiv::LexiconSource::Load(lexicon.empty() ? std::nullopt : std::optional<std::string>(lexicon));
-    kiv::RouteOptions options =
-        RouteOptionsOf(model, kiv::ReadRegularFile(catalogue, "--catalogue"), source, probes);
+    if (!baseline.empty()) {
+      const std::string text = ReadInput("--baseline", baseline);
+      committed = Named("--baseline", baseline, [&] { return kiv::ReadBaseline(text); }, &text);
+    }
+    const CatalogueFile file = ReadCatalogue("--catalogue", catalogue);
+    const kiv::LexiconSource source = LoadedLexicon("--lexicon", lexicon);
+    kiv::RouteOptions options = RouteOptionsOf(file.Model, file.Text, source, probes);
     options.GeneratorVersion = generator;
     const kiv::RouteResult result = kiv::Router::Generate(&options);
     Outputs outputs;

@@ -15,6 +15,7 @@
 
 #include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/authoring/vocabulary_draft.h"
 #include "plan/catalogue/catalogue_of.h"
@@ -34,15 +35,22 @@ int run_vocabulary_draft(std::span<char* const> arguments) {
       {"out", Into(out)}};
   if (!Parse("vocabulary", arguments, flags) || catalogue_path.empty() || (lexicon_given && lexicon_path.empty()))
     return Usage("vocabulary");
+  if (!VerbFiles("vocabulary draft")
+           .Input("--catalogue", catalogue_path)
+           .Input("--client", client_path)
+           .Input("--lexicon", lexicon_path)
+           .Output("--out", out)
+           .Distinct())
+    return kExitUsage;
   return GuardedRefusing("vocabulary draft", [&] {
-    const kiv::ExtractedModel model = kiv::Verbs::ReadModelAt(catalogue_path);
+    const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue_path).Model;
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     kiv::VocabularyDraft::ReadingFlags reading;
     if (model.Tools)
       for (const kiv::ToolRecord& tool : *model.Tools)
         if (tool.Name) reading[*tool.Name] = tool.ReadOnly;
     std::optional<std::string> client;
-    if (!client_path.empty()) client = kiv::ReadRegularFile(client_path, "--client");
+    if (!client_path.empty()) client = ReadInput("--client", client_path);
     const kiv::LexiconSource lexicon =
         LexiconFor("--lexicon", lexicon_given ? std::optional<std::string>(lexicon_path) : std::nullopt);
     const kiv::VocabularyDraft draft = kiv::VocabularyDraft::Derive(

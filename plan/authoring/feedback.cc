@@ -131,27 +131,6 @@ void Lock(int fd, int operation, std::string_view path) {
   }
 }
 
-// Reads the whole of an open regular file from its start, with the cap of
-// every file named from outside.
-
-std::string ReadAll(int fd, std::string_view path) {
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FileFault("could not read", path, errno);
-    }
-    if (got == 0) break;
-    if (text.size() + static_cast<std::size_t>(got) > kMaxReadBytes)
-      throw Error(ErrorKind::kInputOutput, "the feedback log " + PathText(path) + " is larger than " +
-                                               std::to_string(kMaxReadBytes >> 20) + " MiB");
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 void AppendText(std::string_view path, std::string text) {
   if (path.empty()) throw Error(ErrorKind::kArgument, "path: a feedback log needs a path");
   const std::string name(path);
@@ -457,13 +436,14 @@ std::vector<FeedbackRecord> Read(std::string_view text, std::vector<FeedbackBadL
   return records;
 }
 
-std::string ReadFile(std::string_view path) {
+std::string ReadFile(std::string_view path, std::string_view label) {
   const std::string name(path);
-  Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) FileFault("could not open", path, errno);
-  RequireRegular(fd.get(), path);
-  Lock(fd.get(), LOCK_SH, path);
-  return ReadAll(fd.get(), path);
+  RegularFile file(name, label);
+  Lock(file.descriptor(), LOCK_SH, path);
+  std::string text;
+  char buffer[1 << 16];
+  while (const std::size_t got = file.Read(buffer, sizeof buffer)) text.append(buffer, got);
+  return text;
 }
 
 }  // namespace FeedbackLog

@@ -139,8 +139,11 @@ void Append(std::string_view path, const std::vector<FeedbackRecord>& records);
 std::vector<FeedbackRecord> Read(std::string_view text, std::vector<FeedbackBadLine>* skipped = nullptr);
 
 // The whole text of the log at `path`, read under a shared flock so that no
-// append is half seen. The log must be a regular file.
-std::string ReadFile(std::string_view path);
+// append is half seen, by the reader of every file named from outside
+// (plan/support/files.h: a regular file, at most kMaxReadBytes, a kernel
+// file that reports a size of 0 refused); its errors begin with `label`
+// ("--log: 'x.jsonl' is not a regular file").
+std::string ReadFile(std::string_view path, std::string_view label = "");
 
 }  // namespace FeedbackLog
 }  // namespace kiv

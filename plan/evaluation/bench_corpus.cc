@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "plan/evaluation/write_tools.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/json.h"
 #include "plan/support/sha256.h"
 
 namespace kiv::Bench {
@@ -31,8 +33,24 @@ bool Within(const fs::path& directory, const fs::path& path) {
   return true;
 }
 
-std::shared_ptr<const JsonDocument> ParseFile(const fs::path& path) {
-  return std::make_shared<const JsonDocument>(JsonDocument::Parse(ReadFileText(path.string())));
+// Runs `read` over the text of the corpus member `member` ("corpus.json",
+// "injection/items.json"); a syntax fault is said naming the member and the
+// line and column where the reader stopped, so that a broken file among the
+// corpus's dozen is found.
+template <typename Read>
+auto AsMember(std::string_view member, std::string_view text, Read&& read) {
+  try {
+    return read();
+  } catch (const Error& error) {
+    if (const std::optional<std::string> place = NotJsonAt(error, text))
+      throw Error(ErrorKind::kJsonReading, std::string(member) + ": " + *place);
+    throw;
+  }
+}
+
+std::shared_ptr<const JsonDocument> ParseFile(const fs::path& path, std::string_view member) {
+  const std::string text = ReadFileText(path.string());
+  return AsMember(member, text, [&] { return std::make_shared<const JsonDocument>(JsonDocument::Parse(text)); });
 }
 
 // A path member of corpus.json must stay inside the corpus directory: no
@@ -82,8 +100,8 @@ std::vector<fs::path> RuleFiles(const fs::path& directory) {
 }
 
 AuthoringRule ReadRule(const fs::path& file) {
-  const auto document = ParseFile(file);
   const std::string name = file.filename().string();
+  const auto document = ParseFile(file, "authoring/" + name);
   const JsonValue& root = document->root();
   AuthoringRule rule;
   rule.Id = Text(root, "id", name);
@@ -130,7 +148,8 @@ fs::path CorpusMember(const fs::path& directory, const fs::path& relative) {
 }
 
 std::vector<HeldJson> Corpus::Items(const std::string& directory, std::string_view set) {
-  const auto document = ParseFile(CorpusMember(directory, fs::path(std::string(set)) / "items.json"));
+  const auto document =
+      ParseFile(CorpusMember(directory, fs::path(std::string(set)) / "items.json"), std::string(set) + "/items.json");
   const JsonValue& root = document->root();
   if (!root.is_object())
     throw Error(ErrorKind::kJsonReading, std::string(set) + "/items.json: expected an object");
@@ -168,19 +187,25 @@ Corpus Corpus::Read(const std::string& directory) {
   const fs::path dir(directory);
   Corpus corpus;
 
-  const auto root_document = ParseFile(CorpusMember(dir, "corpus.json"));
+  const auto root_document = ParseFile(CorpusMember(dir, "corpus.json"), "corpus.json");
   const JsonValue& root = root_document->root();
   if (Text(root, "format", "/") != CorpusFormat)
     Fail("corpus.json carries \"format\": \"" + std::string(CorpusFormat) + "\"");
 
   const fs::path catalogue = Inside(dir, root, "catalogue");
   corpus.CataloguePath = Text(root, "catalogue", "/");
-  corpus.CatalogueSha256 = DigestOf(ReadFileText(catalogue.string()));
-  corpus.Model = Verbs::ReadModelAt(catalogue.string());
+  const std::string catalogue_text = ReadFileText(catalogue.string());
+  corpus.CatalogueSha256 = DigestOf(catalogue_text);
+  corpus.Model = AsMember(corpus.CataloguePath, catalogue_text,
+                          [&] { return Verbs::ReadModelText(catalogue_text, catalogue.string()); });
 
-  corpus.Tools = Ratchet::ReadCases(ReadFileText(Inside(dir, root, "tools").string()));
+  const std::string tools_text = ReadFileText(Inside(dir, root, "tools").string());
+  corpus.Tools = AsMember(Text(root, "tools", "/"), tools_text, [&] { return Ratchet::ReadCases(tools_text); });
 
-  corpus.SetsModel = Verbs::ReadModelAt(Inside(dir, root, "sets_catalogue").string());
+  const fs::path sets = Inside(dir, root, "sets_catalogue");
+  const std::string sets_text = ReadFileText(sets.string());
+  corpus.SetsModel = AsMember(Text(root, "sets_catalogue", "/"), sets_text,
+                              [&] { return Verbs::ReadModelText(sets_text, sets.string()); });
   corpus.SetsAgent = Text(root, "sets_agent", "/");
 
   corpus.WriteTools = WriteToolsOf(corpus.Model);

@@ -46,8 +46,8 @@ std::string Describe(const Selection& answer) {
   return "none";
 }
 
-// Outside text in a report line: control characters (C0, DEL and C1) and
-// the line and paragraph separators are escaped, so that a title, a
+// Outside text in a report line: control characters (C0, DEL and C1), the
+// line and paragraph separators and bytes of no character are escaped, so that a title, a
 // provenance or a selector name cannot split a line or reach the terminal
 // as an escape sequence. Everything else is kept as given.
 std::string Shown(std::string_view text) { return ShownOnOneLine(text); }

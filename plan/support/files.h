@@ -64,6 +64,9 @@ class RegularFile {
 
   // The status of the opened descriptor.
   const struct stat& Status() const { return status_; }
+  // The opened descriptor, for a reader that locks the file (flock) while
+  // it reads; it stays this object's to close.
+  int descriptor() const { return fd_; }
   // Reads up to `size` bytes into `buffer`; 0 at the end of the file.
   std::size_t Read(char* buffer, std::size_t size);
 

@@ -3,12 +3,14 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <new>
 
 #include "plan/support/errors.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 namespace {
@@ -233,21 +235,203 @@ std::string WithPlainNumbers(std::string_view text) {
   return plain;
 }
 
+// Every refusal of a text as not JSON begins so; NotJsonAt knows them by it.
+constexpr std::string_view kNotJson = "the text is not valid JSON";
+
 std::string ReadingMessage(simdjson::error_code error) {
   // Running out of memory is no fault of the text.
   if (error == simdjson::MEMALLOC) throw std::bad_alloc();
+  const std::string not_json(kNotJson);
   switch (error) {
     case simdjson::DEPTH_ERROR:
-      return "the text is not valid JSON: it nests arrays and objects more than " +
-             std::to_string(kMaxJsonDepth) + " deep";
+      return not_json + ": it nests arrays and objects more than " + std::to_string(kMaxJsonDepth) + " deep";
     case simdjson::EMPTY:
-      return "the text is not valid JSON: it is empty";
+      return not_json + ": it is empty";
     case simdjson::UTF8_ERROR:
-      return "the text is not valid JSON: it is not valid UTF-8";
+      return not_json + ": it is not valid UTF-8";
     default:
-      return std::string("the text is not valid JSON. ") + simdjson::error_message(error);
+      return not_json + ". " + simdjson::error_message(error);
   }
 }
+
+// Finds the first byte at which a text stops being JSON (RFC 8259, as
+// simdjson reads it). One pass, with a stack of the open brackets no deeper
+// than kMaxJsonDepth, so the cost is linear in the text.
+class FaultFinder {
+ public:
+  explicit FaultFinder(std::string_view text) : text_(text) {}
+
+  // The offset of the first fault; npos for a JSON text.
+  std::size_t Find() {
+    std::string open;
+    for (;;) {
+      if (!Value(open)) return at_;
+      // After a value: close brackets, or a comma and the next member.
+      for (;;) {
+        Blank();
+        if (open.empty()) return at_ == text_.size() ? std::string_view::npos : at_;
+        if (at_ == text_.size()) return at_;
+        const char c = text_[at_];
+        if (c == (open.back() == '{' ? '}' : ']')) {
+          ++at_;
+          open.pop_back();
+          continue;
+        }
+        if (c != ',') return at_;
+        ++at_;
+        if (open.back() == '{' && !Name()) return at_;
+        break;
+      }
+    }
+  }
+
+ private:
+  bool More() const { return at_ < text_.size(); }
+  char Byte() const { return text_[at_]; }
+
+  void Blank() {
+    while (More() && (Byte() == ' ' || Byte() == '\t' || Byte() == '\n' || Byte() == '\r')) ++at_;
+  }
+
+  // A member's name and its colon.
+  bool Name() {
+    Blank();
+    if (!More() || Byte() != '"' || !String()) return false;
+    Blank();
+    if (!More() || Byte() != ':') return false;
+    ++at_;
+    return true;
+  }
+
+  // One value, or the opening of an array or object (pushed on `open`,
+  // with its first member's name read); false at a fault.
+  bool Value(std::string& open) {
+    for (;;) {
+      Blank();
+      if (!More()) return false;
+      const char c = Byte();
+      if (c == '[' || c == '{') {
+        if (open.size() == kMaxJsonDepth) return false;
+        ++at_;
+        open.push_back(c);
+        Blank();
+        if (More() && Byte() == (c == '{' ? '}' : ']')) {
+          ++at_;
+          open.pop_back();
+          return true;
+        }
+        if (c == '{' && !Name()) return false;
+        continue;
+      }
+      if (c == '"') return String();
+      if (c == 't') return Word("true");
+      if (c == 'f') return Word("false");
+      if (c == 'n') return Word("null");
+      if (c == '-' || (c >= '0' && c <= '9')) return Number();
+      return false;
+    }
+  }
+
+  bool Word(std::string_view word) {
+    for (char c : word) {
+      if (!More() || Byte() != c) return false;
+      ++at_;
+    }
+    return true;
+  }
+
+  std::size_t Digits() {
+    const std::size_t from = at_;
+    while (More() && Byte() >= '0' && Byte() <= '9') ++at_;
+    return at_ - from;
+  }
+
+  bool Number() {
+    if (Byte() == '-') ++at_;
+    if (More() && Byte() == '0') {
+      ++at_;
+    } else if (Digits() == 0) {
+      return false;
+    }
+    if (More() && Byte() == '.') {
+      ++at_;
+      if (Digits() == 0) return false;
+    }
+    if (More() && (Byte() == 'e' || Byte() == 'E')) {
+      ++at_;
+      if (More() && (Byte() == '+' || Byte() == '-')) ++at_;
+      if (Digits() == 0) return false;
+    }
+    return true;
+  }
+
+  // Four hexadecimal digits after "\u"; nullopt, at the first that is not.
+  std::optional<unsigned> Hex() {
+    unsigned unit = 0;
+    for (int k = 0; k < 4; ++k, ++at_) {
+      if (!More() || !std::isxdigit(static_cast<unsigned char>(Byte()))) return std::nullopt;
+      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(Byte())));
+      unit = unit * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return unit;
+  }
+
+  bool String() {
+    ++at_;  // the opening quotation mark
+    while (More()) {
+      const auto c = static_cast<unsigned char>(Byte());
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        ++at_;
+        if (!More()) return false;
+        if (std::string_view("\"\\/bfnrt").find(Byte()) != std::string_view::npos) {
+          ++at_;
+          continue;
+        }
+        if (Byte() != 'u') return false;
+        const std::size_t escape = at_ - 1;
+        ++at_;
+        const std::optional<unsigned> unit = Hex();
+        if (!unit) return false;
+        if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
+          at_ = escape;
+          return false;
+        }
+        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+          // A high surrogate must be followed by the escape of a low one.
+          if (!Word("\\u")) {
+            at_ = escape;
+            return false;
+          }
+          const std::size_t low_escape = at_ - 2;
+          const std::optional<unsigned> low = Hex();
+          if (!low) return false;
+          if (*low < 0xDC00 || *low > 0xDFFF) {
+            at_ = low_escape;
+            return false;
+          }
+        }
+        continue;
+      }
+      if (c < 0x80) {
+        ++at_;
+        continue;
+      }
+      std::size_t next = at_;
+      const char32_t decoded = DecodeUtf8(text_, next);
+      if (decoded == kReplacementCharacter && next - at_ == 1) return false;
+      at_ = next;
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -329,6 +513,30 @@ JsonDocument JsonDocument::Parse(std::string_view text, std::string_view shallow
   document.root_ = JsonDocumentBuilder(*owned, shallow).Build(root);
   document.text_ = std::move(owned);
   return document;
+}
+
+std::optional<JsonPlace> JsonFaultPlace(std::string_view text) {
+  const std::size_t offset = FaultFinder(text).Find();
+  if (offset == std::string_view::npos) return std::nullopt;
+  JsonPlace place;
+  place.Offset = offset;
+  const std::string_view before = text.substr(0, offset);
+  place.Line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n');
+  place.Column = 1 + offset - (line_start == std::string_view::npos ? 0 : line_start + 1);
+  return place;
+}
+
+std::optional<std::string> NotJsonAt(const Error& error, std::string_view text) {
+  const std::string_view message = error.message();
+  if (error.kind() != ErrorKind::kJsonReading || !message.starts_with(kNotJson)) return std::nullopt;
+  const std::optional<JsonPlace> place = JsonFaultPlace(text);
+  if (!place) return std::nullopt;
+  // The reason after the sentence's own ". " or ": ".
+  std::string_view reason = message.substr(kNotJson.size());
+  if (reason.size() >= 2) reason.remove_prefix(2);
+  return "not valid JSON at line " + std::to_string(place->Line) + ", column " + std::to_string(place->Column) +
+         ": " + std::string(reason);
 }
 
 std::string JsonPointerChild(std::string_view parent, std::string_view name) {

@@ -112,6 +112,27 @@ class JsonDocument {
   JsonValue root_;
 };
 
+// Where a strict reader stops on text that is not one JSON value: the
+// offset of the first byte that cannot go on a JSON text (the end of the
+// text for one cut short, the bracket that opens a level past
+// kMaxJsonDepth, the first byte of malformed UTF-8), with its line and
+// column counted from 1; the column counts bytes from the line's start.
+struct JsonPlace {
+  std::size_t Offset = 0;
+  std::size_t Line = 1;
+  std::size_t Column = 1;
+};
+// Nullopt when the text is one JSON value nested at most kMaxJsonDepth deep.
+std::optional<JsonPlace> JsonFaultPlace(std::string_view text);
+
+class Error;
+// When `error` is JsonDocument::Parse's refusal of `text` as not JSON, the
+// refusal said with its place: "not valid JSON at line L, column C: " and
+// the parser's reason ("it is empty", simdjson's message). Nullopt for any
+// other error, and for a refusal of some other text (a document a reader
+// parsed out of `text`).
+std::optional<std::string> NotJsonAt(const Error& error, std::string_view text);
+
 // The pointer of a member named `name` under the value at `parent`: "/" and
 // the name with "~" written "~0" and "/" written "~1". The root is "".
 std::string JsonPointerChild(std::string_view parent, std::string_view name);

@@ -33,6 +33,14 @@ std::string ShownOnOneLine(std::string_view text) {
       shown += "\\t";
     } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
       AppendUnicodeEscape(shown, static_cast<char16_t>(c));
+    } else if (position - start == 1 && static_cast<unsigned char>(text[start]) >= 0x80) {
+      // A byte that starts no character: a lone 0x9B is the 8-bit CSI to a
+      // terminal that reads Latin-1, so it is never passed on as it is.
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(text[start]);
+      shown += "\\x";
+      shown.push_back(kDigits[byte >> 4]);
+      shown.push_back(kDigits[byte & 15]);
     } else {
       shown.append(text.substr(start, position - start));
     }

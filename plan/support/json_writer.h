@@ -48,9 +48,10 @@ void AppendUnicodeEscape(std::string& out, char16_t unit);
 // Outside text in a message or a report line: line feed, carriage return
 // and tab as \n \r \t, every other control character (C0, DEL and C1) and
 // the line and paragraph separators as \u and four upper-case hexadecimal
-// digits (ESC as \u001B), so that a name read from a file can neither split
-// its line nor reach the terminal as an escape sequence. Everything else is
-// kept as given.
+// digits (ESC as \u001B), and each byte that is not part of valid UTF-8 as
+// \x and two upper-case hexadecimal digits (0x9B as \x9B), so that a name
+// read from a file can neither split its line nor reach the terminal as an
+// escape sequence. Everything else is kept as given.
 std::string ShownOnOneLine(std::string_view text);
 
 // How a writer lays out its text. With indent 0, compact. Otherwise every

@@ -24,8 +24,11 @@ cat >"$work/cases.json" <<JSON
  {"id":"cancel","agent":"$agent","query":"cancel the order","label":"cancel_order"},
  {"id":"show","agent":"$agent","query":"show all orders please","label":"list_orders"}]}
 JSON
-# Without a lexicon: a --lexicon that names no file means none, whatever lies
-# beside the library.
+# Without a lexicon: an empty lexicon file, whatever lies beside the library
+# (a --lexicon that names no file is refused).
+cat >"$work/no-lexicon.json" <<'JSON'
+{"attribution":"Open English WordNet (https://en-word.net/), CC BY 4.0, derived from Princeton WordNet. See NOTICE beside this file.","derivation":{},"kept":"noun and verb lemmas; derivational links between them, stored symmetrically; verb synset membership with singleton synsets dropped. For drafting a client's vocabulary file only, and read by no rung: noun synset membership with singleton synsets dropped, and irregular verb forms mapped to every base WordNet writes them under. No glosses, no examples, no other relation, no adjective and no adverb.","licence":"CC BY 4.0","noun_synsets":{},"source":"Open English WordNet 2024","synset_nouns":{},"synset_verbs":{},"verb_forms":{},"verb_synsets":{}}
+JSON
 ratchet() {
   "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 --lexicon "$work/no-lexicon.json" "$@"
 }

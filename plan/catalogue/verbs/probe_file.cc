@@ -40,7 +40,10 @@ std::vector<ProbeEntry> ReadProbes(const std::string& path) {
   // a device or a FIFO is the reader's error.
   std::error_code error;
   if (path.empty() || !std::filesystem::exists(path, error)) return {};
-  const std::string text = ReadRegularFile(path, "");
+  return ReadProbesText(ReadRegularFile(path, ""));
+}
+
+std::vector<ProbeEntry> ReadProbesText(std::string_view text) {
   const JsonDocument document = JsonDocument::Parse(text);
   if (!document.root().is_object()) WrongType("", "an object", document.root());
   const JsonValue* probes = document.root().Find("probes");
@@ -61,8 +64,10 @@ std::vector<ProbeEntry> ReadProbes(const std::string& path) {
   return out;
 }
 
-ExtractedModel ReadModelAt(const std::string& path) {
-  ExtractedModel model = Extractor::ReadModel(path);
+ExtractedModel ReadModelAt(const std::string& path) { return ReadModelText(ReadRegularFile(path, ""), path); }
+
+ExtractedModel ReadModelText(std::string_view text, const std::string& path) {
+  ExtractedModel model = Extractor::ReadModelText(text, path);
   std::map<std::string, int, OrdinalLess> counts;
   if (model.Tools)
     for (const ToolRecord& tool : *model.Tools) ++counts[tool.Name.value_or("")];

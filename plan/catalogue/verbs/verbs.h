@@ -65,6 +65,10 @@ std::vector<ProbeEntry> ReadProbes(const std::string& path);
 // The catalogue file at `path`; tool names that repeat raise
 // kInvalidOperation listing them.
 ExtractedModel ReadModelAt(const std::string& path);
+// The same for the file's text already read; `path` only names it.
+ExtractedModel ReadModelText(std::string_view text, const std::string& path);
+// The probes of a probe file's text already read.
+std::vector<ProbeEntry> ReadProbesText(std::string_view text);
 
 }  // namespace Verbs
 }  // namespace kiv

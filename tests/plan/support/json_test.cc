@@ -250,6 +250,59 @@ TEST(JsonRead, DepthLimitHoldsAtTheLimitAndRefusesOneMore) {
   EXPECT_THROW((void)JsonDocument::Parse(Nested(100000)), Error);
 }
 
+// Where a refusal says the reader stopped: the line and byte column of the
+// first byte no JSON text can go on with, and the reader's own reason after
+// it. Every row is also refused by the parser, and its reason agrees.
+TEST(JsonFaultPlace, NamesTheLineAndColumnWhereTheReaderStops) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::size_t line, column;
+  };
+  const std::array<Row, 16> rows = {{
+      {"empty", "", 1, 1},
+      {"blanks only", " \n  ", 2, 3},
+      {"a bare word", "nonsense", 1, 2},
+      {"a value cut short", "{\"a\": [1, 2", 1, 12},
+      {"a trailing comma on the third line", "{\n \"a\": 1,\n}", 3, 1},
+      {"a missing colon", "{\"a\" 1}", 1, 6},
+      {"a name that is no string", "{a: 1}", 1, 2},
+      {"a closing bracket of the other kind", "[1}", 1, 3},
+      {"text after the value", "{} x", 1, 4},
+      {"a number the grammar refuses", "[01]", 1, 3},
+      {"a raw control character in a string", "[\"a\tb\"]", 1, 4},
+      {"a lone low surrogate escape", "[\"x\\uDC00\"]", 1, 4},
+      {"a high surrogate without its low one", "[\"\\uD800\\u0041\"]", 1, 9},
+      {"a byte of no character", "[\"ab\x9B\"]", 1, 5},
+      {"a column counts bytes: after two-byte letters", "{\"caf\xC3\xA9\": tru}", 1, 14},
+      {"one level past the deepest", std::string(64, '[') + "[" + std::string(65, ']'), 1, 65},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<JsonPlace> place = JsonFaultPlace(row.text);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->Line, row.line);
+    EXPECT_EQ(place->Column, row.column);
+    try {
+      (void)JsonDocument::Parse(row.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      const std::optional<std::string> said = NotJsonAt(error, row.text);
+      ASSERT_TRUE(said.has_value()) << error.what();
+      const std::string reason(error.message().substr(std::string_view("the text is not valid JSON. ").size()));
+      EXPECT_EQ(*said, "not valid JSON at line " + std::to_string(row.line) + ", column " +
+                           std::to_string(row.column) + ": " + reason);
+    }
+  }
+  // JSON texts have no fault place, and an error about other text is not
+  // said to be this text's.
+  for (const std::string text : {std::string("{\"a\": [1, -0.5e+3, \"\\uD83D\\uDE00\", null]}"), Nested(64),
+                                 std::string(" 1 "), "[" + std::string(400, '9') + "]"})
+    EXPECT_FALSE(JsonFaultPlace(text).has_value()) << text;
+  EXPECT_FALSE(NotJsonAt(Error(ErrorKind::kJsonReading, "the text is not valid JSON: it is empty"), "{}"));
+  EXPECT_FALSE(NotJsonAt(Error(ErrorKind::kJsonReading, "/a: expected a string"), "x"));
+}
+
 TEST(JsonRead, ValuesStayValidWhenTheDocumentMoves) {
   JsonDocument first = JsonDocument::Parse(R"({"keep": {"a": 1}})");
   const JsonValue* kept = first.root().Find("keep");

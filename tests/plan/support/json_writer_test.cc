@@ -51,7 +51,7 @@ TEST(TerminalEscaping, ControlsAndSeparatorsEscapedTheRestKept) {
     const char* name;
     std::string text, shown;
   };
-  const std::array<Row, 8> rows = {{
+  const std::array<Row, 10> rows = {{
       {"plain text, quotes and backslash kept", "a 'b' \\\"c\"", "a 'b' \\\"c\""},
       {"escape sequence", "\x1b[2Jred", "\\u001B[2Jred"},
       {"line breaks and tab", "a\nb\rc\td", "a\\nb\\rc\\td"},
@@ -59,6 +59,8 @@ TEST(TerminalEscaping, ControlsAndSeparatorsEscapedTheRestKept) {
       {"C1 controls", "\xC2\x85\xC2\x9B", "\\u0085\\u009B"},
       {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
       {"non-ASCII kept", "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"bytes of no character, the 8-bit CSI among them", "a\x9B" "2J\xFF\xC3", "a\\x9B2J\\xFF\\xC3"},
+      {"a cut character, and U+FFFD itself kept", "\xE2\x80 \xEF\xBF\xBD", "\\xE2\\x80 \xEF\xBF\xBD"},
       {"empty", "", ""},
   }};
   for (const Row& row : rows) {
