@@ -296,7 +296,7 @@ TEST(JsonFaultPlace, NamesTheLineAndColumnWhereTheReaderStops) {
   }
   // JSON texts have no fault place, and an error about other text is not
   // said to be this text's.
-  for (const std::string text : {std::string("{\"a\": [1, -0.5e+3, \"\\uD83D\\uDE00\", null]}"), Nested(64),
+  for (const std::string& text : {std::string("{\"a\": [1, -0.5e+3, \"\\uD83D\\uDE00\", null]}"), Nested(64),
                                  std::string(" 1 "), "[" + std::string(400, '9') + "]"})
     EXPECT_FALSE(JsonFaultPlace(text).has_value()) << text;
   EXPECT_FALSE(NotJsonAt(Error(ErrorKind::kJsonReading, "the text is not valid JSON: it is empty"), "{}"));
