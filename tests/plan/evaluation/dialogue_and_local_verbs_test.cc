@@ -94,7 +94,7 @@ TEST_F(ToolkitVerbs, BenchLocalFailuresLeaveNoFile) {
   const std::array<Row, 9> rows = {{
       {"a corpus that is not there", (out_ / "missing").string() + kLexicon, 1},
       {"a bad date", kCorpus + kLexicon + " --date 2024-02-30", 1},
-      {"an empty date", kCorpus + kLexicon + " --date=", 1},
+      {"an empty date, a usage error as every empty value", kCorpus + kLexicon + " --date=", 2},
       {"a foreign catalogue",
        kCorpus + kLexicon + " --catalogue " + (kData / "dialogues" / "catalogue.json").string(), 1},
       {"an empty lexicon path", kCorpus + " --rung L0 --lexicon= ", 2},
