@@ -426,6 +426,8 @@ TEST_F(KeptLexiconFiles, ThreadsAnswerAsOneWhileTheFileIsReplacedUnderThem) {
     }
   }
 
+  // The refusal of the file caught emptied.
+  const std::string kEmptyRefused = R"({"ok":false,"error":"the text is not valid JSON: it is empty"})";
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int round = 0; round < 12; ++round) {
@@ -465,7 +467,7 @@ TEST_F(KeptLexiconFiles, ThreadsAnswerAsOneWhileTheFileIsReplacedUnderThem) {
   for (std::size_t t = 0; t < kThreads; ++t)
     for (const auto& [at, reply] : replies[t])
       ASSERT_TRUE(reply == expected[0][at] || reply == expected[1][at] ||
-                  reply.starts_with(R"({"ok":false,"error":"lexicon)"))
+                  reply.starts_with(R"({"ok":false,"error":"lexicon)") || reply == kEmptyRefused)
           << "thread " << t << ": " << requests[at] << "\n" << reply;
   LetSettle();
   for (std::size_t at = 0; at < requests.size(); ++at) {
