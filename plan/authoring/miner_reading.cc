@@ -1,5 +1,7 @@
 #include "plan/authoring/miner_reading.h"
 
+#include <unordered_set>
+
 #include "plan/authoring/feedback.h"
 #include "plan/catalogue/router.h"
 #include "plan/evaluation/ratchet.h"
@@ -21,6 +23,29 @@ Reading Reading::Of(const MinerInputs& inputs, std::string_view vocabulary) {
   reading.table_ = std::make_unique<TermTable>(
       Vocabulary::TermsAt(inputs.Catalogue, inputs.Rung, inputs.Lexicon, reading.host_.get()));
   return reading;
+}
+
+Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::string_view vocabulary) {
+  // With a lexicon the table's not-slip words are found by the vocabulary's
+  // own reader: those tables are built for each reading.
+  if (inputs.Lexicon != nullptr && !inputs.Lexicon->IsEmpty()) return Of(inputs, vocabulary);
+  if (inputs.Catalogue == nullptr) throw Error(ErrorKind::kArgument, "inputs: the inputs need a catalogue");
+  Reading reading;
+  reading.host_ = HostVocabulary::Parse(TrimWhiteSpace(vocabulary).empty() ? std::string_view(R"({"version":1})")
+                                                                             : vocabulary);
+  reading.catalogue_ = inputs.Catalogue;
+  // A copy, not the table itself: a table keeps the views each reader makes
+  // of it, a bounded number, and every trial's reader makes its own.
+  reading.table_ = std::make_unique<TermTable>(*like.table_);
+  return reading;
+}
+
+void Reading::KeepAnswers(const Reading& from,
+                          const std::vector<std::pair<std::string_view, std::string_view>>& stale) {
+  std::unordered_set<std::string> dropped;
+  for (const auto& [agent, turn] : stale) dropped.insert(Concat({agent, std::string_view("\0", 1), turn}));
+  for (const auto& [key, answer] : from.memo_)
+    if (!dropped.contains(key)) memo_.emplace(key, answer);
 }
 
 const Selection& Reading::Answer(std::string_view agent, std::string_view turn) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plan/evaluation/ratchet.h"
@@ -67,6 +68,16 @@ class Reading {
   // text is the default alone) and the inputs' catalogue turned into a term
   // table at the inputs' rung.
   static Reading Of(const MinerInputs& inputs, std::string_view vocabulary);
+  // The same as Of, for a reading of the same inputs: without a lexicon the
+  // term table is made from the catalogue alone (no vocabulary reaches
+  // it), so `like`'s table is copied rather than built again (150 tools:
+  // about 1 ms a reading).
+  static Reading Beside(const Reading& like, const MinerInputs& inputs, std::string_view vocabulary);
+
+  // Takes `from`'s answers (a reading of the same inputs) for every turn
+  // that `stale` does not name by agent and turn: for use where the two
+  // vocabularies are known to answer those turns alike.
+  void KeepAnswers(const Reading& from, const std::vector<std::pair<std::string_view, std::string_view>>& stale);
 
   // The selector's answer to `turn` from `agent`, read once per agent and
   // turn; the reference stays valid as long as the reading.

@@ -18,11 +18,12 @@ std::atomic<bool> score_every_case{false};
 
 // The trial reading of the document with the row applied, or nothing when
 // the vocabulary reader refuses the trial text.
-std::optional<Reading> Trial(const MinedRow& row, const JsonNode& document, const MinerInputs& inputs) {
+std::optional<Reading> Trial(const MinedRow& row, const JsonNode& document, const Reading& current,
+                             const MinerInputs& inputs) {
   JsonNode copy = document;
   Apply(copy, row);
   try {
-    return Reading::Of(inputs, Serialise(copy));
+    return Reading::Beside(current, inputs, Serialise(copy));
   } catch (const Error& error) {
     if (error.kind() != ErrorKind::kFormat) throw;
     return std::nullopt;
@@ -56,13 +57,21 @@ std::string Serialise(const JsonNode& document) {
 }
 
 Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, const MinerInputs& inputs,
-             const std::vector<FeedbackCase>& tuning, const std::vector<RatchetCase>& corpus, ScoreDepth depth) {
+             const std::vector<FeedbackCase>& all_tuning, const std::vector<RatchetCase>& all_corpus, ScoreDepth depth,
+             const Reach* reach) {
   Scored scored;
-  std::optional<Reading> trial = Trial(row, document, inputs);
+  std::optional<Reading> trial = Trial(row, document, current, inputs);
   if (!trial) {
     scored.Broken = std::numeric_limits<std::int32_t>::max();
     return scored;
   }
+  // The cases the trial may answer differently; the others keep current's
+  // answer and so count for nothing below.
+  std::vector<std::uint32_t> reached;
+  if (reach != nullptr) reached = reach->Of(current.Host(), trial->Host());
+  const CaseList<FeedbackCase> tuning = reach != nullptr ? CaseList(all_tuning, reached, 0) : CaseList(all_tuning);
+  const CaseList<RatchetCase> corpus =
+      reach != nullptr ? CaseList(all_corpus, reached, all_tuning.size()) : CaseList(all_corpus);
 
   OrdinalSet fixed;
   if (depth == ScoreDepth::kFull) {
@@ -125,9 +134,21 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   };
   std::vector<Ranked> ranking;
   ranking.reserve(candidates.size());
+  // The tuning turns and then the corpus, indexed once for the whole run
+  // (a test switch reads every case instead).
+  std::optional<Reach> reach;
+  if (!plain) {
+    std::vector<std::string_view> turns;
+    turns.reserve(tuning.size() + corpus.size());
+    for (const FeedbackCase& labelled : tuning) turns.push_back(labelled.Turn);
+    for (const RatchetCase& labelled : corpus) turns.push_back(labelled.Query);
+    reach.emplace(turns, before.Host().Reader());
+    reach->Rebase(before.Host());
+  }
+  const Reach* reaching = reach ? &*reach : nullptr;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const Scored scored =
-        Score(candidates[i], document, before, inputs, tuning, corpus, plain ? ScoreDepth::kFull : ScoreDepth::kSupport);
+    const Scored scored = Score(candidates[i], document, before, inputs, tuning, corpus,
+                                plain ? ScoreDepth::kFull : ScoreDepth::kSupport, reaching);
     if (scored.Broken == std::numeric_limits<std::int32_t>::max()) result.Refused.push_back(candidates[i]);
     ranking.push_back({scored.Support, candidates[i].Ordering(), i});
   }
@@ -140,10 +161,31 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   Reading current = std::move(before);
   for (const Ranked& ranked : ranking) {
     MinedRow& row = candidates[ranked.index];
-    Scored scored = Score(row, document, current, inputs, tuning, corpus, plain ? ScoreDepth::kFull : ScoreDepth::kAccept);
+    Scored scored = Score(row, document, current, inputs, tuning, corpus,
+                          plain ? ScoreDepth::kFull : ScoreDepth::kAccept, reaching);
     if (scored.Broken > 0 || scored.Support < min_support) continue;
     Apply(document, row);
-    current = Reading::Of(inputs, Serialise(document));
+    if (plain) {
+      current = Reading::Of(inputs, Serialise(document));
+    } else {
+      // The new reading keeps the answers of the turns the row cannot
+      // change.
+      Reading next = Reading::Beside(current, inputs, Serialise(document));
+      std::vector<std::pair<std::string_view, std::string_view>> stale;
+      for (const std::uint32_t c : reach->Of(current.Host(), next.Host())) {
+        if (c < tuning.size()) {
+          stale.emplace_back(tuning[c].Agent, tuning[c].Turn);
+        } else {
+          const RatchetCase& labelled = corpus[c - tuning.size()];
+          stale.emplace_back(labelled.Agent, labelled.Query);
+        }
+      }
+      // Held-out cases are not indexed: their answers are read again.
+      for (const FeedbackCase& labelled : held_out) stale.emplace_back(labelled.Agent, labelled.Turn);
+      next.KeepAnswers(current, stale);
+      current = std::move(next);
+      reach->Rebase(current.Host());
+    }
     row.Support = scored.Support;
     row.Fixed = std::move(scored.Fixed);
     result.Accepted.push_back(row);

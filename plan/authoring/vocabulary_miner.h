@@ -22,8 +22,11 @@
 // document as it was. Single-threaded: a Reading belongs to one thread.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +34,7 @@
 
 #include "plan/authoring/feedback.h"
 #include "plan/authoring/json_node.h"
+#include "plan/authoring/miner_reach.h"
 #include "plan/authoring/miner_reading.h"
 
 namespace kiv {
@@ -87,6 +91,61 @@ struct Scored {
 // it is below `min_support`, and otherwise reads the rest until the first
 // break (Broken is then 0 or 1, or the refusal's figure).
 enum class ScoreDepth { kFull, kSupport, kAccept };
+
+// The cases one score reads: a whole list, or the cases of it at some
+// places (ascending indices into the list and the lists after it, `offset`
+// being this list's first index).
+template <typename Case>
+class CaseList {
+ public:
+  // Every case of the list.
+  CaseList(const std::vector<Case>& all) : all_(&all) {}  // NOLINT: a whole list converts
+  CaseList(const std::vector<Case>& all, const std::vector<std::uint32_t>& at, std::size_t offset)
+      : all_(&all), offset_(offset) {
+    first_ = std::lower_bound(at.begin(), at.end(), offset);
+    last_ = std::lower_bound(first_, at.end(), offset + all.size());
+    some_ = true;
+  }
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Case;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Case*;
+    using reference = const Case&;
+    iterator() = default;
+    iterator(const CaseList* list, std::size_t at) : list_(list), at_(at) {}
+    reference operator*() const { return list_->At(at_); }
+    pointer operator->() const { return &list_->At(at_); }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++at_;
+      return was;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const CaseList* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+  std::size_t size() const { return some_ ? static_cast<std::size_t>(last_ - first_) : all_->size(); }
+
+ private:
+  const Case& At(std::size_t i) const { return some_ ? (*all_)[first_[static_cast<std::ptrdiff_t>(i)] - offset_] : (*all_)[i]; }
+
+  const std::vector<Case>* all_;
+  bool some_ = false;
+  std::vector<std::uint32_t>::const_iterator first_, last_;
+  std::size_t offset_ = 0;
+};
 
 // The words the miner reads a particle after.
 inline constexpr std::string_view Particles[] = {"up", "down", "out", "off", "in",
@@ -149,10 +208,14 @@ void Apply(JsonNode& document, const MinedRow& row);
 
 // Tries `row` on a copy of `document`, judged against `current` (the reading
 // of `document`). A trial vocabulary the reader refuses scores Broken
-// 2147483647 with no support.
+// 2147483647 with no support. With `reach` (an index of the tuning cases
+// followed by the corpus, rebased on `current`'s vocabulary) the trial
+// reads only the cases it may answer differently: every other case keeps
+// `current`'s answer, so it neither adds support nor breaks, and the score
+// is the same.
 Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, const MinerInputs& inputs,
              const std::vector<FeedbackCase>& tuning, const std::vector<RatchetCase>& corpus,
-             ScoreDepth depth = ScoreDepth::kFull);
+             ScoreDepth depth = ScoreDepth::kFull, const Reach* reach = nullptr);
 
 // One mining run over the feedback with the inputs.
 MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs);

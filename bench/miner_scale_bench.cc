@@ -1,0 +1,103 @@
+// The vocabulary miner at a host's scale, on the generated workload of
+// bench/learning_log.h: 150 tools at L1 with no lexicon, the built-in
+// vocabulary, and a feedback log answered by it. Figures, by name:
+//   BM_MineGeneratedLog/1000: mining the cases of 1,000 records (about
+//     10,000 candidate rows) with a 300-case corpus. Target: under 90 s of
+//     CPU on one core. Every candidate used to be tried on every case it
+//     could not change, with a fresh term table each time: a 1,000-line log
+//     took 3,027 s.
+//   BM_MineGeneratedLog/200: the same at a fifth of the size.
+//   BM_WholeRound/15000: one learning round as a host runs it on a log of
+//     15,000 records: the log's text read into cases, the ratchet baseline
+//     of the corpus written, the cases mined, the five gates run and the
+//     ledger written, the candidate taken when every gate holds. Target:
+//     under 10 minutes.
+// The counters give the cases, the candidates, the rows accepted and the
+// wrong tuning answers before and after.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "bench/learning_log.h"
+#include "plan/authoring/auto_apply.h"
+#include "plan/authoring/vocabulary_miner.h"
+#include "plan/evaluation/ratchet.h"
+
+namespace kiv {
+namespace {
+
+void BM_MineGeneratedLog(benchmark::State& state) {
+  static const Catalogue catalogue = bench_learning::Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  inputs.Writes = bench_learning::Writes();
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const FeedbackCases feedback =
+      FeedbackCases::From(bench_learning::Log(static_cast<std::size_t>(state.range(0)), 40, shipped));
+  inputs.Corpus = bench_learning::Corpus(300);
+  MineResult result;
+  for (auto _ : state) {
+    result = VocabularyMiner::Mine(feedback, inputs);
+    benchmark::DoNotOptimize(result.Vocabulary.size());
+  }
+  state.counters["cases"] = static_cast<double>(feedback.Cases.size());
+  state.counters["candidates"] = result.Candidates;
+  state.counters["accepted"] = static_cast<double>(result.Accepted.size());
+  state.counters["tuning_wrong_before"] = result.TuningBefore.Wrong;
+  state.counters["tuning_wrong_after"] = result.TuningAfter.Wrong;
+}
+BENCHMARK(BM_MineGeneratedLog)->Arg(200)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_WholeRound(benchmark::State& state) {
+  static const Catalogue catalogue = bench_learning::Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  inputs.Writes = bench_learning::Writes();
+  inputs.Corpus = bench_learning::Corpus(3100);
+  std::string log;
+  {
+    VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+    for (const FeedbackRecord& record :
+         bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped))
+      log += FeedbackLog::Canonical(record) + "\n";
+  }
+  const VisibleToFunction visible = [](std::string_view agent) { return Router::VisibleTo(&catalogue, agent); };
+  MineResult mined;
+  bool applied = false;
+  std::string ledger;
+  for (auto _ : state) {
+    // The cases of the log.
+    const FeedbackCases feedback = FeedbackCases::From(FeedbackLog::Read(log));
+    // The baseline of the corpus's tuning cases with the vocabulary in use.
+    std::vector<RatchetCase> tuning;
+    for (const RatchetCase& labelled : inputs.Corpus)
+      if (!Ratchet::IsHeldOut(labelled.Query)) tuning.push_back(labelled);
+    const std::unique_ptr<HostVocabulary> host = HostVocabulary::Parse(std::string_view(R"({"version":1})"));
+    const TermTable table = Vocabulary::TermsAt(&catalogue, inputs.Rung, nullptr, host.get());
+    const RatchetBaseline baseline =
+        Ratchet::BaselineOf(Ratchet::Score(&table, visible, tuning, &inputs.Writes, host.get()));
+    // Mining, the gates, the ledger and the decision.
+    mined = VocabularyMiner::Mine(feedback, inputs);
+    GateInputs gates;
+    gates.RatchetBaselines = OrdinalMap<RatchetBaseline>{{"hosted", baseline}};
+    const std::vector<GateResult> results = AutoApply::Gate(mined, inputs, &gates);
+    applied = !mined.Accepted.empty() &&
+              std::all_of(results.begin(), results.end(), [](const GateResult& gate) { return gate.Held; });
+    ledger = AutoApply::Ledger(mined, results, inputs, std::nullopt, applied);
+    benchmark::DoNotOptimize(ledger.size());
+  }
+  state.counters["cases"] = static_cast<double>(mined.Feedback.Cases.size());
+  state.counters["candidates"] = mined.Candidates;
+  state.counters["accepted"] = static_cast<double>(mined.Accepted.size());
+  state.counters["applied"] = applied ? 1 : 0;
+  state.counters["tuning_wrong_before"] = mined.TuningBefore.Wrong;
+  state.counters["tuning_wrong_after"] = mined.TuningAfter.Wrong;
+}
+BENCHMARK(BM_WholeRound)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace kiv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,329 @@
+#include "plan/authoring/miner_reach.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "plan/selection/reader.h"
+#include "plan/vocabulary/stemmer.h"
+
+namespace kiv::VocabularyMiner {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// A slip is at most two units left out, added or swapped (a replaced unit
+// counts as two): two words that far apart share a spelling made by leaving
+// out at most two characters of each.
+constexpr int kSlips = 2;
+// The reader splits a word run together of letters only when it is longer
+// than five units, and joins two neighbours only when together they are.
+constexpr std::size_t kJoinedOver = 5;
+
+bool IsWordByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || IsAsciiLower(c) || IsAsciiDigit(c);
+}
+
+// The lowered text's runs of letters and digits; any character past ASCII
+// counts as a letter, so a word never loses one.
+Words Pieces(std::string_view lowered) {
+  Words pieces;
+  std::size_t at = 0;
+  while (at < lowered.size()) {
+    while (at < lowered.size() && !IsWordByte(lowered[at])) ++at;
+    std::size_t end = at;
+    while (end < lowered.size() && IsWordByte(lowered[end])) ++end;
+    if (end > at) pieces.emplace_back(lowered.substr(at, end - at));
+    at = end;
+  }
+  return pieces;
+}
+
+// The byte offsets at which the word's characters start.
+std::vector<std::size_t> Starts(std::string_view word) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(i);
+  return starts;
+}
+
+// The word and every spelling made by leaving out up to `left` of its
+// characters, into `into`.
+void Deletions(const std::string& word, int left, std::unordered_set<std::string>& into) {
+  if (!into.insert(word).second || left == 0 || word.empty()) return;
+  const std::vector<std::size_t> starts = Starts(word);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : word.size();
+    Deletions(word.substr(0, starts[k]) + word.substr(end), left - 1, into);
+  }
+}
+
+template <typename List>
+void AddAll(const List& list, Words& into) {
+  into.insert(into.end(), std::begin(list), std::end(list));
+}
+
+// The words of `a` not in `b` and of `b` not in `a`.
+void Differences(const Words& a, const Words& b, Words& into) {
+  if (a == b) return;
+  const std::unordered_set<std::string_view> in_a(a.begin(), a.end()), in_b(b.begin(), b.end());
+  for (const std::string& word : a)
+    if (!in_b.contains(word)) into.push_back(word);
+  for (const std::string& word : b)
+    if (!in_a.contains(word)) into.push_back(word);
+}
+
+// The idioms, each with its six lists.
+std::array<const VocabularyIdiom*, 8> IdiomsOf(const HostVocabulary& host) {
+  const VocabularyIdioms& idioms = host.Idioms();
+  return {&idioms.WhatHappened(), &idioms.Summarise(), &idioms.HowDoing(), &idioms.MarkAs(),
+          &idioms.GoAhead(),      &idioms.IsRight(),   &idioms.Relation(), &idioms.Container()};
+}
+enum Idiom { kWhatHappened, kSummarise, kHowDoing, kMarkAs, kGoAhead, kIsRight, kRelation, kContainer };
+
+std::array<const Words*, 6> ListsOf(const VocabularyIdiom& idiom) {
+  return {&idiom.Verbs(), &idiom.Nouns(), &idiom.Words(), &idiom.Phrases(), &idiom.Adjectives(), &idiom.Fillers()};
+}
+
+// The words an idiom read whole needs in the turn before it reads that
+// list: "what" for what-happened, "how" for how-doing, "which" or "what"
+// for the relation (either is enough to stand for the turn), the
+// summarise verbs for summarise, the judging openers for is-right.
+Words CuesOf(Idiom idiom, const HostVocabulary& host) {
+  switch (idiom) {
+    case kWhatHappened: return {"what"};
+    case kHowDoing: return {"how"};
+    case kRelation: return {"which", "what"};
+    case kSummarise: return host.Idioms().Summarise().Verbs();
+    case kIsRight: return {"is", "does", "are"};
+    default: return {};
+  }
+}
+
+// Whether the idiom reads this list whole (the first of its words the
+// tools declare, or the first that is an action) rather than word by word.
+bool ReadWhole(Idiom idiom, std::size_t list) {
+  if (list == 1) return idiom == kWhatHappened || idiom == kSummarise || idiom == kHowDoing || idiom == kRelation;
+  return list == 0 && idiom == kIsRight;
+}
+
+// Whether the parts of the vocabulary no mined row writes are alike.
+bool RestAlike(const HostVocabulary& a, const HostVocabulary& b) {
+  if (a.Slips() != b.Slips() || a.StructuralRules() != b.StructuralRules() || a.ReadingVerb() != b.ReadingVerb())
+    return false;
+  if (a.Senses().size() != b.Senses().size() || a.Irregular().size() != b.Irregular().size() ||
+      a.QuestionForms().size() != b.QuestionForms().size())
+    return false;
+  for (std::size_t i = 0; i < a.Senses().size(); ++i)
+    if (a.Senses()[i].Verbs() != b.Senses()[i].Verbs() || a.Senses()[i].Reads() != b.Senses()[i].Reads() ||
+        a.Senses()[i].Plain() != b.Senses()[i].Plain())
+      return false;
+  for (std::size_t i = 0; i < a.Irregular().size(); ++i)
+    if (a.Irregular()[i].Form() != b.Irregular()[i].Form() || a.Irregular()[i].Base() != b.Irregular()[i].Base())
+      return false;
+  using List = const std::vector<std::string>& (HostVocabulary::*)() const;
+  static constexpr List kLists[] = {
+      &HostVocabulary::Wanting,    &HostVocabulary::Demanding,   &HostVocabulary::Openers,
+      &HostVocabulary::Light,      &HostVocabulary::Generic,     &HostVocabulary::Attributes,
+      &HostVocabulary::Getting,    &HostVocabulary::Enumerating, &HostVocabulary::Naming,
+      &HostVocabulary::Containing, &HostVocabulary::Files,       &HostVocabulary::CurrencyUnits,
+      &HostVocabulary::Calculations, &HostVocabulary::Comparisons, &HostVocabulary::Drawing,
+      &HostVocabulary::Egress,     &HostVocabulary::Destinations, &HostVocabulary::Framing};
+  for (const List list : kLists)
+    if ((a.*list)() != (b.*list)()) return false;
+  const VocabularyParameterKinds &ka = a.ParameterKinds(), &kb = b.ParameterKinds();
+  const VocabularyDates &da = a.Dates(), &db = b.Dates();
+  return ka.Identity() == kb.Identity() && ka.BareIdentity() == kb.BareIdentity() && ka.Label() == kb.Label() &&
+         ka.NameLike() == kb.NameLike() && ka.Name() == kb.Name() && ka.Scope() == kb.Scope() &&
+         ka.Type() == kb.Type() && ka.Currency() == kb.Currency() && ka.NamedThings() == kb.NamedThings() &&
+         da.Months() == db.Months() && da.Units() == db.Units() && da.Relative() == db.Relative() &&
+         da.Periods() == db.Periods() && da.DateSegments() == db.DateSegments() &&
+         da.FromSegments() == db.FromSegments() && da.ToSegments() == db.ToSegments() &&
+         da.AsSegments() == db.AsSegments() && a.Sequences().Sequencers() == b.Sequences().Sequencers() &&
+         a.Sequences().Between() == b.Sequences().Between();
+}
+
+}  // namespace
+
+Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms)
+    : forms_(std::move(forms)) {
+  texts_.reserve(turns.size());
+  for (std::uint32_t c = 0; c < turns.size(); ++c) {
+    texts_.push_back(ToLowerInvariant(turns[c]));
+    const Words pieces = Pieces(texts_.back());
+    std::unordered_set<std::string> keys;
+    const auto add = [&](const std::string& piece, int slips) {
+      Deletions(piece, slips, keys);
+      Deletions(Stemmer::Stem(piece), slips, keys);
+      for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), slips, keys);
+    };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const std::string& piece = pieces[i];
+      add(piece, kSlips);
+      // Two neighbours the reader may read as one word.
+      if (i + 1 < pieces.size() && piece.size() + pieces[i + 1].size() > kJoinedOver)
+        add(piece + pieces[i + 1], kSlips);
+      // A long word the reader may read as two run together: each head and
+      // tail of it, as written and in its forms.
+      if (piece.size() > kJoinedOver)
+        for (std::size_t cut = 1; cut < piece.size(); ++cut) {
+          add(piece.substr(0, cut), 0);
+          add(piece.substr(cut), 0);
+        }
+    }
+    for (const std::string& key : keys) cases_of_[key].push_back(c);
+  }
+}
+
+std::vector<std::string> Reach::KeysOf(std::string_view word) const {
+  std::unordered_set<std::string> keys;
+  for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
+    Deletions(piece, kSlips, keys);
+    Deletions(Stemmer::Stem(piece), kSlips, keys);
+    for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), kSlips, keys);
+  }
+  return {keys.begin(), keys.end()};
+}
+
+void Reach::Rebase(const HostVocabulary& current) {
+  Relations relations;
+  const auto link = [&](Words words, const Words& from) {
+    const auto id = static_cast<std::uint32_t>(relations.links.size());
+    relations.links.push_back(std::move(words));
+    std::unordered_set<std::string> keys;
+    for (const std::string& word : from) {
+      for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
+        keys.insert(piece);
+        keys.insert(Stemmer::Stem(piece));
+        for (const std::string& form : forms_->Forms(piece)) keys.insert(ToLowerInvariant(form));
+      }
+    }
+    for (const std::string& key : keys) relations.links_of[key].push_back(id);
+  };
+  // A kin group: any of its words reaches them all.
+  for (const VocabularyGroup& group : current.Kin()) link(group.Words(), group.Words());
+  // A term or phrase row: a turn holding its words is read as holding its
+  // target; either side reaches the other.
+  for (const HostTerm& row : current.Terms()) {
+    const Words both = {row.From(), row.To()};
+    link(both, both);
+  }
+  for (const HostPhrase& row : current.Phrases()) {
+    const Words both = {row.Phrase(), row.Canonical()};
+    link(both, both);
+  }
+  for (const VocabularyPhrasal& row : current.Phrasal()) {
+    const Words all = {row.Verb(), row.Particle(), row.ReadsAs()};
+    link(all, all);
+  }
+  // An idiom read whole puts one of its words into the turn (or turns the
+  // turn's verb into one): reaching that word reaches the idiom's cues.
+  const auto idioms = IdiomsOf(current);
+  for (std::size_t i = 0; i < idioms.size(); ++i) {
+    const auto lists = ListsOf(*idioms[i]);
+    for (std::size_t l = 0; l < lists.size(); ++l)
+      if (ReadWhole(static_cast<Idiom>(i), l)) link(CuesOf(static_cast<Idiom>(i), current), *lists[l]);
+  }
+  // The reading verb is what the inserting idioms read their noun with.
+  Words cues;
+  for (const Idiom idiom : {kWhatHappened, kSummarise, kHowDoing, kRelation}) AddAll(CuesOf(idiom, current), cues);
+  link(cues, {current.ReadingVerb()});
+  relations_ = std::move(relations);
+}
+
+std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVocabulary& trial) const {
+  const Relations& relations = relations_;
+  std::vector<std::uint32_t> all;
+  const auto every = [&] {
+    all.resize(texts_.size());
+    for (std::uint32_t c = 0; c < all.size(); ++c) all[c] = c;
+    return all;
+  };
+  if (!RestAlike(current, trial)) return every();
+
+  // The changed words: every word of a kin group, term, phrase or phrasal
+  // row that is not the same in both (by place, so a group removed before
+  // others changes them all), and the words added to or dropped from an
+  // idiom's lists, with its cues when it reads the list whole.
+  Words changed;
+  const auto rows = [&](const auto& a, const auto& b, const auto& words_of) {
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const Words wa = i < a.size() ? words_of(a[i]) : Words();
+      const Words wb = i < b.size() ? words_of(b[i]) : Words();
+      if (wa == wb) continue;
+      AddAll(wa, changed);
+      AddAll(wb, changed);
+    }
+  };
+  rows(current.Kin(), trial.Kin(), [](const VocabularyGroup& g) { return g.Words(); });
+  rows(current.Terms(), trial.Terms(),
+       [](const HostTerm& t) { return Words{t.Kind(), t.From(), t.To(), t.Agent()}; });
+  rows(current.Phrases(), trial.Phrases(),
+       [](const HostPhrase& p) { return Words{p.Kind(), p.Phrase(), p.Canonical(), p.Agent()}; });
+  rows(current.Phrasal(), trial.Phrasal(),
+       [](const VocabularyPhrasal& p) { return Words{p.Verb(), p.Particle(), p.ReadsAs()}; });
+  const auto idioms_a = IdiomsOf(current), idioms_b = IdiomsOf(trial);
+  for (std::size_t i = 0; i < idioms_a.size(); ++i) {
+    const auto lists_a = ListsOf(*idioms_a[i]), lists_b = ListsOf(*idioms_b[i]);
+    for (std::size_t l = 0; l < lists_a.size(); ++l) {
+      if (*lists_a[l] == *lists_b[l]) continue;
+      Differences(*lists_a[l], *lists_b[l], changed);
+      if (ReadWhole(static_cast<Idiom>(i), l)) {
+        AddAll(CuesOf(static_cast<Idiom>(i), current), changed);
+        AddAll(CuesOf(static_cast<Idiom>(i), trial), changed);
+      }
+    }
+  }
+  // The kinds and agents of rows are not words of a turn.
+  std::erase_if(changed, [](const std::string& word) {
+    return word == "*" || std::find(HostVocabulary::TermKinds.begin(), HostVocabulary::TermKinds.end(), word) !=
+                              HostVocabulary::TermKinds.end() ||
+           std::find(HostVocabulary::PhraseKinds.begin(), HostVocabulary::PhraseKinds.end(), word) !=
+               HostVocabulary::PhraseKinds.end();
+  });
+
+  // Closed over the current vocabulary's links: a link that holds a reached
+  // word reaches all of its words.
+  std::unordered_set<std::string> reached;
+  std::vector<char> linked(relations.links.size(), 0);
+  Words queue;
+  const auto reach = [&](const std::string& word) {
+    if (reached.insert(word).second) queue.push_back(word);
+  };
+  for (const std::string& word : changed) reach(word);
+  while (!queue.empty()) {
+    const std::string word = std::move(queue.back());
+    queue.pop_back();
+    for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
+      Words keys = {piece, Stemmer::Stem(piece)};
+      AddAll(forms_->Forms(piece), keys);
+      for (const std::string& key : keys) {
+        const auto found = relations.links_of.find(ToLowerInvariant(key));
+        if (found == relations.links_of.end()) continue;
+        for (const std::uint32_t id : found->second) {
+          if (linked[id] != 0) continue;
+          linked[id] = 1;
+          for (const std::string& linked_word : relations.links[id]) reach(linked_word);
+        }
+      }
+    }
+  }
+
+  std::vector<char> marks(texts_.size(), 0);
+  for (const std::string& word : reached) Reached(word, marks);
+  for (std::uint32_t c = 0; c < marks.size(); ++c)
+    if (marks[c] != 0) all.push_back(c);
+  return all;
+}
+
+void Reach::Reached(std::string_view word, std::vector<char>& marks) const {
+  for (const std::string& key : KeysOf(word)) {
+    const auto found = cases_of_.find(key);
+    if (found == cases_of_.end()) continue;
+    for (const std::uint32_t c : found->second) marks[c] = 1;
+  }
+}
+
+}  // namespace kiv::VocabularyMiner
