@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,7 @@ namespace {
 
 // Derivation entries of eight-letter words, six to a list, then spaces up
 // to exactly `bytes`: a shape of many short words, the costliest per byte.
-std::string LexiconOf(std::size_t bytes) {
+[[maybe_unused]] std::string LexiconOf(std::size_t bytes) {
   std::string text = R"({"verb_synsets":{"get":["s"],"fetch":["s"]},"synset_verbs":{"s":["fetch","get"]},)"
                      R"("derivation":{)";
   text.reserve(bytes);
