@@ -16,9 +16,11 @@
 // memo locks itself (see near_slip_memo.h).
 //
 // Errors: reading raises kiv::Error (input/output for the file, JSON reading
-// for text that is not a lexicon, argument for a document that is null).
+// for text that is not a lexicon, argument for a document that is null or
+// a text that is empty or blank, both naming the path).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>

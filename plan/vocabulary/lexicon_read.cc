@@ -159,6 +159,10 @@ std::unique_ptr<Lexicon> Lexicon::ReadPadded(const std::string& json, std::strin
 
 std::unique_ptr<Lexicon> Lexicon::ReadText(std::string_view json, std::string_view path) {
   if (std::unique_ptr<Lexicon> lexicon = ReadWellFormed(json)) return lexicon;
+  // A file emptied (or caught mid-rewrite) is named as the lexicon, as a
+  // null one is, not as some text that is not JSON.
+  if (json.find_first_not_of(" \t\n\r") == std::string_view::npos)
+    throw Error(ErrorKind::kArgument, "the lexicon at '" + std::string(path) + "' is empty");
   const JsonDocument document = JsonDocument::Parse(json);
   const JsonValue& root = document.root();
   if (root.is_null()) {

@@ -427,7 +427,7 @@ TEST_F(KeptLexiconFiles, ThreadsAnswerAsOneWhileTheFileIsReplacedUnderThem) {
   }
 
   // The refusal of the file caught emptied.
-  const std::string kEmptyRefused = R"({"ok":false,"error":"the text is not valid JSON: it is empty"})";
+  const std::string kEmptyRefused = R"({"ok":false,"error":"lexicon: the lexicon at \u0027)" + path + R"(\u0027 is empty"})";
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int round = 0; round < 12; ++round) {

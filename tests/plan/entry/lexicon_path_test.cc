@@ -96,9 +96,9 @@ TEST_F(LexiconPath, ContentThatIsNoLexicon) {
                                   R"(\u0027 could not be read"})");
   const std::string not_json = Write("broken.json", "{");
   EXPECT_TRUE(Reply(not_json).starts_with(R"({"ok":false,"error":")"));
+  // An emptied file is named as the lexicon, as the null one is.
   const std::string empty = Write("empty.json", "");
-  // An empty file is an empty lexicon text, which is not JSON.
-  EXPECT_TRUE(Reply(empty).starts_with(R"({"ok":false,"error":")"));
+  EXPECT_EQ(Reply(empty), R"({"ok":false,"error":"lexicon: the lexicon at \u0027)" + empty + R"(\u0027 is empty"})");
 }
 
 TEST_F(LexiconPath, ShippedLexiconIsWellUnderTheCap) {

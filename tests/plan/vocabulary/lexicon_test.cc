@@ -224,14 +224,34 @@ TEST_F(LexiconReadTest, RefusesWhatIsNotALexicon) {
   }
 }
 
-TEST_F(LexiconReadTest, NullDocumentNamesThePath) {
-  const std::string path = Write(" null ");
-  try {
-    Lexicon::Read(path);
-    FAIL() << "read";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::kArgument);
-    EXPECT_EQ(std::string(error.what()), "the lexicon at '" + path + "' could not be read");
+// A file that holds no lexicon at all (the literal null, or nothing, as a
+// file emptied for a rewrite does) is named as the lexicon, not as a text.
+TEST_F(LexiconReadTest, NullOrEmptyDocumentNamesThePath) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* reason;
+  };
+  const std::array<Row, 4> rows{{
+      {"null", " null ", "could not be read"},
+      {"empty", "", "is empty"},
+      {"blanks and line breaks", " \t\r\n ", "is empty"},
+      {"a byte order mark is not blank", "\xEF\xBB\xBF", nullptr},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Write(row.text);
+    try {
+      Lexicon::Read(path);
+      ADD_FAILURE() << "read";
+    } catch (const Error& error) {
+      if (row.reason == nullptr) {
+        EXPECT_EQ(error.kind(), ErrorKind::kJsonReading) << error.what();
+        continue;
+      }
+      EXPECT_EQ(error.kind(), ErrorKind::kArgument);
+      EXPECT_EQ(std::string(error.what()), "the lexicon at '" + path + "' " + row.reason);
+    }
   }
 }
 
