@@ -1,5 +1,6 @@
 #include "plan/entry/exports.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
 #include "plan/support/text.h"
+#include "plan/vocabulary/terms_at.h"
 
 namespace kiv {
 namespace Exports {
@@ -62,13 +64,23 @@ JsonDocument SessionOf(const JsonValue& request) {
   return JsonDocument::Parse(out.text());
 }
 
+// The most a planner's rows may hold: the budget of all planners, or more
+// for large texts. Past it (held / per-byte > text, that is held >
+// per-byte * text + per-byte - 1) the planner is refused.
+std::size_t MostRowBytes(std::size_t text_bytes) {
+  constexpr std::size_t kPerByte = KeptLimits::kPlannerBytesPerTextByte;
+  return std::max(KeptLimits::kPlannerBytes, kPerByte * text_bytes + kPerByte - 1);
+}
+
 // A planner whose rows outgrow every planner the budget allows and what its
 // texts could make is refused before its first reading gathers words near
-// each of its terms (minutes for a million terms).
+// each of its terms (minutes for a million terms); the ladder stops as soon
+// as its rows pass the bound (a 10 MB lexicon giving one word a million
+// relatives was refused after 70 s of filling that row, now once the
+// family is sized).
 void RefuseOversized(std::size_t held_bytes, std::size_t text_bytes, std::string_view rung) {
   constexpr std::size_t kMegabyte = 1024 * 1024;
-  if (held_bytes <= KeptLimits::kPlannerBytes || held_bytes / KeptLimits::kPlannerBytesPerTextByte <= text_bytes)
-    return;
+  if (held_bytes <= MostRowBytes(text_bytes)) return;
   throw Error(ErrorKind::kInvalidOperation,
               Concat({"the catalogue's terms at ", rung, " would hold about ", std::to_string(held_bytes / kMegabyte),
                       " MB, more than the ", std::to_string(KeptLimits::kPlannerBytes / kMegabyte),
@@ -133,9 +145,14 @@ std::string Answer(std::string_view request_text) {
       made->lexicon_serial = held.serial;
     }
     made->text_bytes = catalogue->raw().size() + vocabulary.size();
-    made->planner = std::make_unique<Planner>(model, *made->host,
-                                              made->lexicon ? *made->lexicon : Lexicon::Empty(),
-                                              rung, unread, compute, compensable);
+    try {
+      made->planner = std::make_unique<Planner>(model, *made->host,
+                                                made->lexicon ? *made->lexicon : Lexicon::Empty(), rung, unread,
+                                                compute, compensable, MostRowBytes(made->text_bytes));
+    } catch (const Vocabulary::TermsTooLarge& large) {
+      RefuseOversized(large.Bytes(), made->text_bytes, rung);
+      throw;
+    }
     made->held_bytes = made->planner->Table.RowBytes();
     RefuseOversized(made->held_bytes, made->text_bytes, rung);
     const KeptPlanners::Key key = key_with(made->lexicon_serial);

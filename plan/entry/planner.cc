@@ -42,9 +42,10 @@ kiv::Catalogue CatalogueFrom(const ExtractedModel& document) {
 
 Planner::Planner(const ExtractedModel& document, const HostVocabulary& host,
                  const Lexicon& lexicon, std::string_view rung, std::string_view unread,
-                 std::string_view compute, const std::vector<std::string>& compensable)
+                 std::string_view compute, const std::vector<std::string>& compensable,
+                 std::size_t most_row_bytes)
     : Catalogue((CheckedRung(rung, unread, compute), CatalogueFrom(document))),
-      Table(Vocabulary::TermsAt(&Catalogue, *RungNamed(rung), &lexicon, &host)),
+      Table(Vocabulary::TermsAt(&Catalogue, *RungNamed(rung), &lexicon, &host, most_row_bytes)),
       Host(host),
       Writes(WritesOf(document)),
       Compensable(compensable.begin(), compensable.end()),

@@ -17,6 +17,7 @@
 // is read-only once made.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,13 @@ namespace kiv {
 class Planner {
  public:
   // The request's texts as read; the vocabulary and lexicon must outlive
-  // the planner (the table refers to the lexicon).
+  // the planner (the table refers to the lexicon). The table's rows are
+  // built within `most_row_bytes` (Vocabulary::TermsAt), or TermsTooLarge
+  // is thrown.
   Planner(const ExtractedModel& document, const HostVocabulary& host, const Lexicon& lexicon,
           std::string_view rung, std::string_view unread, std::string_view compute,
-          const std::vector<std::string>& compensable);
+          const std::vector<std::string>& compensable,
+          std::size_t most_row_bytes = static_cast<std::size_t>(-1));
 
   // The names of the tools that count as writes: the destructive ones, and
   // under the consent predicate "destructive_or_not_read_only" also every

@@ -105,15 +105,26 @@ bool Lexicon::IsEmpty() const {
 
 OrdinalSet Lexicon::Family(std::string_view word) const {
   OrdinalSet family;
+  for (const std::string_view kin : FamilyWords(word)) family.emplace_hint(family.end(), kin);
+  return family;
+}
+
+std::vector<std::string_view> Lexicon::FamilyWords(std::string_view word) const {
+  std::vector<std::string_view> family;
   const auto found = derivation_.find(word);
   if (found == derivation_.end()) return family;
   for (const std::string_view lemma : (*found).second) {
-    family.emplace(lemma);
+    family.push_back(lemma);
     const auto next = derivation_.find(lemma);
     if (next != derivation_.end())
-      for (const std::string_view kin : (*next).second) family.emplace(kin);
+      for (const std::string_view kin : (*next).second) family.push_back(kin);
   }
-  if (const auto self = family.find(word); self != family.end()) family.erase(self);
+  // Of words that order alike the first given stays, as in a set filled
+  // in the lists' order.
+  std::stable_sort(family.begin(), family.end(), OrdinalLess{});
+  const auto alike = [](std::string_view a, std::string_view b) { return !OrdinalLess{}(a, b); };
+  family.erase(std::unique(family.begin(), family.end(), alike), family.end());
+  std::erase_if(family, [word](std::string_view kin) { return !OrdinalLess{}(kin, word) && !OrdinalLess{}(word, kin); });
   return family;
 }
 

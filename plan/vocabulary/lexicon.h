@@ -107,6 +107,10 @@ class Lexicon {
   // The derivation family of a word: the words of its list and of their
   // lists (two steps), without the word itself.
   OrdinalSet Family(std::string_view word) const;
+  // The same words as views into the lexicon, in ordinal order: no word is
+  // copied, so a family of a million words is told and sized in a fraction
+  // of the time a set of strings takes to fill.
+  std::vector<std::string_view> FamilyWords(std::string_view word) const;
   // The one-word verbs that share a verb synset with the verb, without the
   // verb itself.
   OrdinalSet Synonyms(std::string_view verb) const;

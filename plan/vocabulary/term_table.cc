@@ -185,12 +185,15 @@ std::shared_ptr<const void> TermTable::KeepView(std::string key, std::shared_ptr
 
 std::size_t TermTable::RowBytes() const {
   std::size_t bytes = tools_.capacity() * sizeof(ToolTerms) + HeldBytes::Of(verbs_);
-  for (const ToolTerms& row : tools_) {
-    bytes += HeldBytes::Outside(row.Name) + HeldBytes::Of(row.Does) + HeldBytes::Of(row.To) +
-             HeldBytes::Of(row.Needs) + HeldBytes::Of(row.DoesAt) + HeldBytes::Of(row.ToAt) +
-             HeldBytes::Of(row.Describes) + row.ToParts.capacity() * sizeof(std::vector<std::string>);
-    for (const std::vector<std::string>& part : row.ToParts) bytes += HeldBytes::Of(part);
-  }
+  for (const ToolTerms& row : tools_) bytes += RowBytesOf(row);
+  return bytes;
+}
+
+std::size_t TermTable::RowBytesOf(const ToolTerms& row) {
+  std::size_t bytes = HeldBytes::Outside(row.Name) + HeldBytes::Of(row.Does) + HeldBytes::Of(row.To) +
+                      HeldBytes::Of(row.Needs) + HeldBytes::Of(row.DoesAt) + HeldBytes::Of(row.ToAt) +
+                      HeldBytes::Of(row.Describes) + row.ToParts.capacity() * sizeof(std::vector<std::string>);
+  for (const std::vector<std::string>& part : row.ToParts) bytes += HeldBytes::Of(part);
   return bytes;
 }
 

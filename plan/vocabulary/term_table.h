@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "plan/support/word_hash.h"
 #include "plan/vocabulary/lazy_words.h"
 #include "plan/vocabulary/rung.h"
 #include "plan/support/text.h"
@@ -129,12 +130,10 @@ class TermTable {
   // An estimate of the bytes the rows' terms hold (HeldBytes, held_bytes.h),
   // their not-slip words and the views left out.
   std::size_t RowBytes() const;
+  // The same for one row, beyond the ToolTerms itself.
+  static std::size_t RowBytesOf(const ToolTerms& row);
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-  };
   class Views {
    public:
     Views() = default;
@@ -146,7 +145,9 @@ class TermTable {
 
    private:
     mutable std::shared_mutex lock_;
-    std::unordered_map<std::string, std::shared_ptr<const void>, KeyHash, std::equal_to<>> kept_;
+    // Keys are made of the tools an agent sees, which the request names:
+    // hashed with the process's key, as every table a request fills is.
+    std::unordered_map<std::string, std::shared_ptr<const void>, WordHash, std::equal_to<>> kept_;
     std::atomic<std::size_t> bytes_{0};
   };
 

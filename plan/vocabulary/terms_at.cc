@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "plan/support/errors.h"
+#include "plan/support/held_bytes.h"
 #include "plan/vocabulary/stemmer.h"
 #include "plan/vocabulary/word_reading.h"
 
@@ -102,6 +104,48 @@ OrdinalMap<int> DescribedIn(const std::vector<ToolDeclaration>& tools) {
 
 }  // namespace
 
+// What the rows of one table hold, counted as TermTable::RowBytes counts
+// them: the rows built exactly, the current one by the least its lexicon
+// families add. A family's words each fill a slot of the list of the word
+// they came from (an object's part), and the row's map and list of that
+// side hold the union of its words' families, so at least the largest.
+class RowBudget {
+ public:
+  RowBudget(std::size_t most, std::size_t rows) : most_(most), held_(rows * sizeof(ToolTerms)) { Check(held_); }
+
+  void Charge(std::span<const std::string_view> family, bool is_action) {
+    std::size_t slots = 0;
+    std::size_t nodes = 0;
+    for (const std::string_view kin : family) {
+      if (kin.empty() || kin.find(' ') != std::string_view::npos) continue;  // not recorded
+      const std::size_t outside = kin.size() > 15 ? kin.size() + 1 + HeldBytes::kAllocation : 0;
+      slots += sizeof(std::string) + outside;
+      nodes += HeldBytes::kTreeNode + sizeof(std::string) + sizeof(Rung) + outside;
+    }
+    if (!is_action) parts_ += slots;
+    std::size_t& side = sides_[is_action ? 0 : 1];
+    side = std::max(side, slots + nodes);
+    Check(held_ + parts_ + sides_[0] + sides_[1]);
+  }
+
+  void Built(const ToolTerms& row) {
+    held_ += TermTable::RowBytesOf(row);
+    parts_ = 0;
+    sides_ = {0, 0};
+    Check(held_);
+  }
+
+ private:
+  void Check(std::size_t bytes) const {
+    if (bytes > most_) throw TermsTooLarge(bytes);
+  }
+
+  std::size_t most_;
+  std::size_t held_;
+  std::size_t parts_ = 0;
+  std::array<std::size_t, 2> sides_{};
+};
+
 std::string EmptyLexiconMessage(Rung rung) {
   return Concat({"rung ", NameOf(rung), " draws its terms from the lexicon and the one supplied is ",
                  "empty, so the table would hold L1's terms under ", NameOf(rung), "'s name. Pass ",
@@ -120,7 +164,7 @@ void Record(RungMap& into, std::string_view term, Rung at) {
 
 void Admit(std::string_view declared, Rung rung, const Lexicon& lexicon,
            const OrdinalSet& declared_verbs, bool is_action, RungMap& into,
-           const OrdinalSet& spelled) {
+           const OrdinalSet& spelled, RowBudget* budget) {
   if (declared.empty()) return;
   Record(into, declared, Rung::L0);
   if (rung >= Rung::L1) {
@@ -132,7 +176,9 @@ void Admit(std::string_view declared, Rung rung, const Lexicon& lexicon,
     }
   }
   if (rung >= Rung::L2) {
-    for (const std::string& kin : lexicon.Family(declared)) Record(into, kin, Rung::L2);
+    const std::vector<std::string_view> family = lexicon.FamilyWords(declared);
+    if (budget != nullptr) budget->Charge(family, is_action);
+    for (const std::string_view kin : family) Record(into, kin, Rung::L2);
   }
   if (rung >= Rung::L3 && is_action) {
     for (const std::string& synonym : lexicon.Synonyms(declared))
@@ -167,7 +213,7 @@ void AdmitDescription(std::string_view description, Rung rung, const RungMap& he
 }
 
 TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
-                  const HostVocabulary* vocabulary) {
+                  const HostVocabulary* vocabulary, std::size_t most_row_bytes) {
   if (catalogue == nullptr) throw Error(ErrorKind::kArgument, "catalogue: a catalogue is required");
   const Lexicon& words = lexicon != nullptr ? *lexicon : Lexicon::Empty();
   if (rung >= Rung::L2 && words.IsEmpty())
@@ -195,16 +241,19 @@ TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
 
   std::vector<ToolTerms> rows;
   rows.reserve(ordered.size());
+  std::optional<RowBudget> budget;
+  if (most_row_bytes != kUnboundedRows) budget.emplace(most_row_bytes, ordered.size());
+  RowBudget* const charged = budget ? &*budget : nullptr;
   for (const ToolDeclaration* tool : ordered) {
     ToolTerms row;
     row.Name = tool->Name;
     RungMap actions;
-    Admit(tool->Action, rung, words, declared_verbs, true, actions, SpelledAs(spellings, tool->Action));
+    Admit(tool->Action, rung, words, declared_verbs, true, actions, SpelledAs(spellings, tool->Action), charged);
     AdmitTitle(tool->Title, rung, true, actions);
     RungMap objects;
     for (const std::string& word : ObjectWordsOf(tool)) {
       RungMap part;
-      Admit(word, rung, words, declared_verbs, false, part, SpelledAs(spellings, word));
+      Admit(word, rung, words, declared_verbs, false, part, SpelledAs(spellings, word), charged);
       for (const auto& [term, at] : part) Record(objects, term, at);
       row.ToParts.push_back(KeysOf(part));
     }
@@ -218,6 +267,7 @@ TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
     row.Describes = KeysOf(described);
     row.Needs = tool->RequiredParams;
     SortOrdinal(row.Needs);
+    if (charged != nullptr) charged->Built(row);
     rows.push_back(std::move(row));
   }
 

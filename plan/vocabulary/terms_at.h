@@ -25,6 +25,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,11 +49,30 @@ inline constexpr std::array<std::string_view, 27> StopWords = {
 
 bool IsStopWord(std::string_view word);
 
+// Thrown by TermsAt when the rows would hold more than the bytes it was
+// given: Bytes() is what they would hold at least, by the estimate of
+// TermTable::RowBytes, as far as the ladder had got.
+class TermsTooLarge : public std::exception {
+ public:
+  explicit TermsTooLarge(std::size_t bytes) : bytes_(bytes) {}
+  std::size_t Bytes() const { return bytes_; }
+  const char* what() const noexcept override { return "the term table's rows would pass their bound"; }
+
+ private:
+  std::size_t bytes_;
+};
+
+inline constexpr std::size_t kUnboundedRows = static_cast<std::size_t>(-1);
+
 // The term table of `catalogue` at `rung`: one row per declared tool, rows in
 // ordinal order of tool name (equal names keep catalogue order). A null
 // lexicon means Lexicon::Empty(), a null vocabulary HostVocabulary::Shared().
+// With `most_row_bytes`, the ladder throws TermsTooLarge as soon as the rows
+// built, with the least the current one's lexicon families will add, pass
+// it: a lexicon that gives one word a million relatives is refused after
+// sizing that family, not after filling a row with it.
 TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon = nullptr,
-                  const HostVocabulary* vocabulary = nullptr);
+                  const HostVocabulary* vocabulary = nullptr, std::size_t most_row_bytes = kUnboundedRows);
 
 // The message of the refusal of a rung above L1 without a lexicon.
 std::string EmptyLexiconMessage(Rung rung);
@@ -87,9 +108,12 @@ void Record(RungMap& into, std::string_view term, Rung at);
 // The declared word at L0; at L1 its stem and each spelled form with its
 // stem; at L2 its lexicon family; at L3, for an action, its lexicon synonyms
 // that some tool declares as its action.
+// `budget`, when given, is charged the least the family adds to the row
+// before any of it is recorded, and may throw TermsTooLarge.
+class RowBudget;
 void Admit(std::string_view declared, Rung rung, const Lexicon& lexicon,
            const OrdinalSet& declared_verbs, bool is_action, RungMap& into,
-           const OrdinalSet& spelled);
+           const OrdinalSet& spelled, RowBudget* budget = nullptr);
 
 // From L4: the first word of the title's head for an action, the others for
 // an object, each with its stem.

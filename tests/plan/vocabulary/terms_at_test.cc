@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "plan/support/errors.h"
+#include "plan/support/held_bytes.h"
 #include "plan/vocabulary/stemmer.h"
 
 namespace kiv {
@@ -333,6 +334,62 @@ TEST(TermsAtTest, TablesBuiltAndReadOnSeveralThreadsOverOneLexiconAgree) {
     EXPECT_EQ(verbs[i], verbs[0]);
   }
   EXPECT_EQ(rows[0], (Words{"email", "spend"}));  // a term of another row is still near
+}
+
+// A bound on the rows' bytes refuses a table only when the whole table's
+// rows would pass it: what the ladder counts before it stops (the rows built,
+// the least a family adds to the row being built) never exceeds what the
+// rows hold in the end. "hub" has 30 relatives of 30 relatives each.
+TEST(TermsAtTest, ABoundOnTheRowsRefusesOnlyATableWhoseRowsPassIt) {
+  Lexicon::WordMap derivation = {{"send", {"sender"}}, {"sender", {"send", "sending"}}};
+  Words relatives;
+  for (int i = 0; i < 30; ++i) {
+    relatives.push_back("m" + std::to_string(i));
+    Words kin;
+    for (int j = 0; j < 30; ++j) kin.push_back("w" + std::to_string(i * 30 + j) + (j % 2 ? "" : "-of-a-long-word"));
+    derivation[relatives.back()] = kin;
+  }
+  derivation["hub"] = relatives;
+  Lexicon lexicon;
+  lexicon.SetDerivation(derivation);
+  lexicon.SetVerbSynsets({{"get", {"v1"}}, {"fetch", {"v1"}}});
+  lexicon.SetSynsetVerbs({{"v1", {"fetch", "get"}}});
+  const Catalogue catalogue = Of({Tool("send_sender", "send", {"sender"}), Tool("get_hub", "get", {"hub", "m1"}),
+                                  Tool("fetch_hub", "fetch", {"hub"}), Tool("zap_x", "zap", {"x"})});
+  const TermTable whole = TermsAt(&catalogue, Rung::L2, &lexicon);
+  const std::size_t rows = whole.RowBytes() - HeldBytes::Of(whole.Verbs());
+  ASSERT_GT(Row(whole, "get_hub").To.size(), 930u);
+
+  struct Bound {
+    const char* name;
+    std::size_t bytes;
+    bool refused;
+  };
+  const std::array<Bound, 6> bounds{{
+      {"exactly the rows' bytes", rows, false},
+      {"no bound", Vocabulary::kUnboundedRows, false},
+      {"a byte less", rows - 1, true},
+      {"half", rows / 2, true},
+      {"less than the first family", 4 * sizeof(ToolTerms) + 100, true},
+      {"nothing", 0, true},
+  }};
+  for (const Bound& bound : bounds) {
+    SCOPED_TRACE(bound.name);
+    try {
+      const TermTable table = TermsAt(&catalogue, Rung::L2, &lexicon, nullptr, bound.bytes);
+      EXPECT_FALSE(bound.refused);
+      ASSERT_EQ(table.Count(), whole.Count());
+      for (std::size_t i = 0; i < table.Count(); ++i) {
+        EXPECT_EQ(table[i].DoesAt, whole[i].DoesAt);
+        EXPECT_EQ(table[i].ToAt, whole[i].ToAt);
+        EXPECT_EQ(table[i].ToParts, whole[i].ToParts);
+      }
+    } catch (const Vocabulary::TermsTooLarge& large) {
+      EXPECT_TRUE(bound.refused);
+      EXPECT_GT(large.Bytes(), bound.bytes);
+      EXPECT_LE(large.Bytes(), rows);
+    }
+  }
 }
 
 TEST(TermsAtTest, WordsAndContentWords) {
