@@ -6,21 +6,37 @@
 //    call naming a lexicon pays (figure "lexicon_read_ms", target 25 ms or
 //    less), freeing it ("lexicon_free_ms", target 1 ms or less), and the
 //    heap it holds once read ("lexicon_resident_mb", target 40 MB or less,
-//    counted by malloc as bytes in use, so allocator overhead included).
+//    counted by malloc as bytes in use, so allocator overhead included), and
+//    with the word sets a table at L5 derives ("lexicon_kept_mb");
+//  - a hostile lexicon of 10 MB in which one word has a thousand relatives
+//    of a thousand words each: the heap it holds with those sets
+//    ("hostile_lexicon_kept_mb": 37.5 MiB of 9.4 MiB of text; 178 MiB when
+//    each set copied its words), and a plan call over it, kept, for a
+//    one-tool catalogue whose table would hold that family
+//    ("hostile_refusal_ms": refused once the family is sized, 0.16 s of CPU
+//    on a busy machine, where filling the table first took 5 s alone and
+//    70 s under load).
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/shipped_fixture.h"
 #include "plan/vocabulary/lexicon.h"
 #include "plan/vocabulary/lexicon_builder.h"
+#include "plan/entry/exports.h"
+#include "plan/support/errors.h"
+#include "tests/plan_memory/hostile_lexicons.h"
 
 namespace {
 
@@ -98,6 +114,68 @@ void BM_ShippedLexiconResident(benchmark::State& state) {
   state.counters["lexicon_resident_mb"] = bytes / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ShippedLexiconResident)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+double InUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// What a read lexicon holds once its word sets are made, as malloc counts it.
+double KeptMb(const std::function<std::unique_ptr<kiv::Lexicon>()>& read) {
+  const double before = InUse();
+  std::unique_ptr<kiv::Lexicon> lexicon = read();
+  (void)lexicon->Lookup();
+  (void)lexicon->VerbLemmas();
+  return (InUse() - before) / (1024.0 * 1024.0);
+}
+
+void BM_ShippedLexiconKept(benchmark::State& state) {
+  double mb = 0;
+  for (auto _ : state) mb = KeptMb([] { return kiv::Lexicon::Read(kShipped); });
+  state.counters["lexicon_kept_mb"] = mb;
+}
+BENCHMARK(BM_ShippedLexiconKept)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HostileLexiconKept(benchmark::State& state) {
+  const std::string text = kiv::testing::HubLexiconText(1000);
+  double mb = 0;
+  for (auto _ : state) mb = KeptMb([&] { return kiv::Lexicon::ReadText(text, "hostile"); });
+  state.counters["hostile_lexicon_kept_mb"] = mb;
+  state.counters["hostile_text_mb"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_HostileLexiconKept)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HostileLexiconRefusal(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kiv_hostile_lexicon_" + std::to_string(::getpid()) + ".json")).string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << kiv::testing::HubLexiconText(1000);
+  // Written more than the settling time before it is first read, so that
+  // the lexicon is kept and each call below pays the table alone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string request = R"({"catalogue":{"tools":[{"name":"get_hub"}]},"rung":"L2","agent":"x",)"
+                              R"("prompt":"get the hub","lexicon":")" + path + R"("})";
+  const auto answer = [&request]() -> std::string {
+    try {
+      return kiv::Exports::Answer(request);
+    } catch (const kiv::Error& error) {
+      return std::string(error.message());
+    }
+  };
+  if (answer().find("a planner may hold") != std::string::npos) {
+    double seconds = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(answer());
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["hostile_refusal_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
+  } else {
+    state.SkipWithError("the hostile lexicon's planner was not refused");
+  }
+  kiv::Exports::ForgetKept();
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_HostileLexiconRefusal)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -114,8 +114,9 @@ std::uint32_t HighHalf(std::uint32_t set) { return set >> kLowBits; }
 }  // namespace
 
 NearWordIndex::NearWordIndex(const WordLookup& words) {
-  const std::vector<std::string>& list = words.Words();
-  std::unordered_map<std::string_view, std::uint32_t> position;
+  const std::vector<std::string_view>& list = words.Words();
+  // Both filled from the words of a lexicon a request names: keyed hashes.
+  std::unordered_map<std::string_view, std::uint32_t, WordHash> position;
   position.reserve(list.size());
   for (std::uint32_t i = 0; i < list.size(); ++i) position.try_emplace(list[i], i);
 
@@ -124,10 +125,11 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
   // its "y" + "ies", or c less its "e" + "ing"; and u is s or an Unsingular
   // spelling of s only when s is u, u less one or two units, or u less "ies"
   // + "y". Each is then checked forward, as the search itself reaches words.
-  std::unordered_set<std::string> strings;
+  std::unordered_set<std::string, WordHash, std::equal_to<>> strings;
   strings.reserve(list.size() * 12);
-  for (const std::string& word : list) {
-    if (word.empty() || !AllLetters(word)) continue;  // a slip of letters reaches only words of letters
+  for (const std::string_view view : list) {
+    if (view.empty() || !AllLetters(view)) continue;  // a slip of letters reaches only words of letters
+    const std::string word(view);
     std::vector<std::string> spellings = {word, word + "s", word + "es", word + "ed", word + "d", word + "ing"};
     const std::string stem = word.substr(0, word.size() - 1);
     if (word.ends_with('y')) spellings.push_back(stem + "ies");
@@ -178,7 +180,7 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
   }
 
   sets_.reserve(list.size());
-  for (const std::string& word : list) sets_.push_back(SetOf(word));
+  for (const std::string_view word : list) sets_.push_back(SetOf(word));
   Bucket(sets_, std::size_t{1} << kLowBits, LowHalf, low_at_, low_);
   Bucket(sets_, kHighValues, HighHalf, high_at_, high_);
 }

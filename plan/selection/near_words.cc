@@ -78,14 +78,14 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
   OrdinalMap<TwoSlipMap> found;
   if (terms.empty() || lexicon.empty()) return found;
   const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(lexicon);
-  const std::vector<std::string>& words = lexicon.Words();
+  const std::vector<std::string_view>& words = lexicon.Words();
   std::vector<std::uint32_t> candidates;
   for (const std::string& text : terms) {
     const Profile term = ProfileOf(text);
     candidates.clear();
     index->TwoSlipCandidates(text, candidates);
     for (const std::uint32_t position : candidates) {
-      const std::string& word = words[position];
+      const std::string_view word = words[position];
       const Profile own = ProfileOf(word);
       if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
       if (own.others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
@@ -96,7 +96,7 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
       for (const std::string& form : Inflected(word)) {
         if (CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, text)) forms.push_back(form);
       }
-      if (!forms.empty()) found[text][word] = std::move(forms);
+      if (!forms.empty()) found[text][std::string(word)] = std::move(forms);
     }
   }
   return found;
@@ -140,13 +140,13 @@ void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLooku
   }
   const OrdinalMap<TwoSlipMap> two_slips = TwoSlipsEnglishAll(long_terms, *lexicon);
   const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(*lexicon);
-  const std::vector<std::string>& words = lexicon->Words();
+  const std::vector<std::string_view>& words = lexicon->Words();
   std::vector<std::uint32_t> reached;
   for (const std::string& term : warm) {
     OrdinalSet near;
     reached.clear();
     index->OneSlipNear(term, reached);
-    for (const std::uint32_t position : reached) near.insert(words[position]);
+    for (const std::uint32_t position : reached) near.emplace(words[position]);
     if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
       for (const auto& [word, forms] : entry->second) near.insert(word);
     }

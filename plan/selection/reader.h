@@ -688,7 +688,9 @@ class Reader final : public Vocabulary::WordReading {
   // A number no other reader of the process has: the views kept with a
   // table are the views of one reader.
   std::uint64_t serial_;
-  std::unordered_set<std::string_view> date_words_;  // views of Months, Relative and Periods
+  // Views of Months, Relative and Periods: the request's vocabulary may
+  // name thousands, so keyed per process.
+  std::unordered_set<std::string_view, WordHash> date_words_;
   // The senses each verb of Senses belongs to, in order: a tool's senses are
   // asked for every tool of every reading, and Senses holds hundreds of verbs.
   std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> sense_groups_;

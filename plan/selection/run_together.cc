@@ -65,7 +65,7 @@ OrdinalSet Reader::RunTogetherEnglish(std::span<const ToolTerms> tools, const Wo
     return found->second;
   };
 
-  for (const std::string& word : *lexicon) {
+  for (const std::string_view word : *lexicon) {
     if (word.size() < kWordFrom || !AllLetters(word)) continue;
     const auto first = static_cast<std::size_t>(word[0] - 'a');
     for (std::size_t cut = kHalfFrom; word.size() - cut >= kHalfFrom; ++cut) {
@@ -90,7 +90,7 @@ OrdinalSet Reader::RunTogetherEnglish(std::span<const ToolTerms> tools, const Wo
         });
       });
       if (compound) {
-        english.insert(word);
+        english.emplace(word);
         break;
       }
     }

@@ -16,7 +16,7 @@
 namespace kiv::KeptLimits {
 
 // Lexicons kept at once. The shipped lexicon takes about 9 MB as read and
-// about 13 MB once a table at L5 has derived its word sets, plus its memo of
+// about 10.6 MB once a table at L5 has derived its word sets, plus its memo of
 // near-slip words; a host names one lexicon, a toolkit run comparing
 // lexicons a few, so four covers both in about 60 MB.
 inline constexpr std::size_t kLexicons = 4;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "plan/support/held_bytes.h"
+
 namespace kiv {
 namespace {
 
@@ -16,17 +18,26 @@ void MarkLists(const WordTable& table, std::vector<bool>& marked) {
     for (const std::uint32_t id : table.ListIdsAt(i)) marked[id] = true;
 }
 
-// The marked words as an ordinal set (a word held under several ids counts
-// once), filled in order so each insertion lands at the end.
-OrdinalSet SetOf(const WordArena& words, const std::vector<bool>& marked,
-                 bool (*keep)(std::string_view)) {
+// The marked words in ordinal order, each once (a word held under several
+// ids, or words that order alike, count once: the first of them stays).
+std::vector<std::string_view> ViewsOf(const WordArena& words, const std::vector<bool>& marked,
+                                      bool (*keep)(std::string_view)) {
   std::vector<std::string_view> chosen;
   for (std::uint32_t id = 0; id < marked.size(); ++id)
     if (marked[id] && (keep == nullptr || keep(words[id]))) chosen.push_back(words[id]);
-  std::sort(chosen.begin(), chosen.end(), OrdinalLess{});
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  std::stable_sort(chosen.begin(), chosen.end(), OrdinalLess{});
+  const auto alike = [](std::string_view a, std::string_view b) { return !OrdinalLess{}(a, b); };
+  chosen.erase(std::unique(chosen.begin(), chosen.end(), alike), chosen.end());
+  chosen.shrink_to_fit();
+  return chosen;
+}
+
+// The marked words as an ordinal set, filled in order so each insertion
+// lands at the end.
+OrdinalSet SetOf(const WordArena& words, const std::vector<bool>& marked,
+                 bool (*keep)(std::string_view)) {
   OrdinalSet set;
-  for (std::string_view word : chosen) set.emplace_hint(set.end(), word);
+  for (std::string_view word : ViewsOf(words, marked, keep)) set.emplace_hint(set.end(), word);
   return set;
 }
 
@@ -61,23 +72,21 @@ WordTable Lexicon::Held(const WordMap& map) {
   return table.Finish();
 }
 
+std::size_t Lexicon::KeptBytes() const {
+  // Read without waiting: a set still being made counts as not made.
+  std::size_t bytes = HeldBytes();
+  if (lookup_made_.load(std::memory_order_acquire)) bytes += lookup_.HeldBytes();
+  if (verb_lemmas_made_.load(std::memory_order_acquire)) bytes += kiv::HeldBytes::Of(verb_lemmas_);
+  return bytes;
+}
+
 std::size_t Lexicon::HeldBytes() const {
   return words_.HeldBytes() + derivation_.HeldBytes() + verb_synsets_.HeldBytes() +
          synset_verbs_.HeldBytes() + noun_synsets_.HeldBytes() + synset_nouns_.HeldBytes() +
          verb_forms_.HeldBytes();
 }
 
-const OrdinalSet& Lexicon::Words() const {
-  std::call_once(words_once_, [this] {
-    std::vector<bool> marked(words_.size());
-    MarkKeys(derivation_, marked);
-    MarkLists(derivation_, marked);
-    MarkKeys(verb_synsets_, marked);
-    MarkLists(synset_verbs_, marked);
-    words_set_ = SetOf(words_, marked, nullptr);
-  });
-  return words_set_;
-}
+const std::vector<std::string_view>& Lexicon::Words() const { return Lookup().Words(); }
 
 const OrdinalSet& Lexicon::VerbLemmas() const {
   std::call_once(verb_lemmas_once_, [this] {
@@ -87,14 +96,20 @@ const OrdinalSet& Lexicon::VerbLemmas() const {
     verb_lemmas_ = SetOf(words_, marked, [](std::string_view verb) {
       return verb.size() >= 2 && IsLowerAsciiWord(verb);
     });
+    verb_lemmas_made_.store(true, std::memory_order_release);
   });
   return verb_lemmas_;
 }
 
 const Lexicon::WordLookup& Lexicon::Lookup() const {
   std::call_once(lookup_once_, [this] {
-    const OrdinalSet& words = Words();
-    lookup_ = WordLookup(std::vector<std::string>(words.begin(), words.end()));
+    std::vector<bool> marked(words_.size());
+    MarkKeys(derivation_, marked);
+    MarkLists(derivation_, marked);
+    MarkKeys(verb_synsets_, marked);
+    MarkLists(synset_verbs_, marked);
+    lookup_ = WordLookup::Over(ViewsOf(words_, marked, nullptr));
+    lookup_made_.store(true, std::memory_order_release);
   });
   return lookup_;
 }

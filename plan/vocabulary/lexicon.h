@@ -10,9 +10,10 @@
 // are held once in one arena and its maps are sorted id arrays over it
 // (word_table.h): the shipped lexicon takes about 6 MB and frees in well
 // under a millisecond. Its derived
-// sets (Words, VerbLemmas, Lookup) are computed on first read, each under a
-// thread-safe once-only initialisation, and are not recomputed if a map is
-// set later. Any number of threads may read a lexicon at once; its near-slip
+// sets (Words with Lookup, VerbLemmas) are computed on first read, each
+// under a thread-safe once-only initialisation; Words and Lookup view the
+// arena's words rather than copy them, so no map may be set once they are
+// made. Any number of threads may read a lexicon at once; its near-slip
 // memo locks itself (see near_slip_memo.h).
 //
 // Errors: reading raises kiv::Error (input/output for the file, JSON reading
@@ -90,13 +91,19 @@ class Lexicon {
 
   // Every word known as a verb or through derivation: the keys of
   // Derivation and the words of its lists, the keys of VerbSynsets and the
-  // words of the lists of SynsetVerbs. Nouns and verb forms alone are not in.
-  const OrdinalSet& Words() const;
+  // words of the lists of SynsetVerbs, in ordinal order, each once, as
+  // views into the lexicon. Nouns and verb forms alone are not in. The same
+  // list as Lookup().Words().
+  const std::vector<std::string_view>& Words() const;
   // The keys of VerbSynsets and the words of SynsetVerbs' lists that have at
   // least two characters, all of them letters a to z.
   const OrdinalSet& VerbLemmas() const;
   // Words, with hashed membership; enumerates in the order of Words.
   const WordLookup& Lookup() const;
+  // HeldBytes with the derived sets made so far: what a kept lexicon holds
+  // (the near-slip memo, bounded on its own, and what a reader derives of
+  // Lookup left out).
+  std::size_t KeptBytes() const;
   // The memo of English words near a term by typing slips, bounded and safe
   // for any number of threads. The shared empty lexicon's memo keeps nothing.
   NearSlipMemo& NearSlips() const { return near_slips_; }
@@ -127,12 +134,13 @@ class Lexicon {
   WordTable synset_nouns_;
   WordTable verb_forms_;
 
-  mutable std::once_flag words_once_;
-  mutable OrdinalSet words_set_;
   mutable std::once_flag verb_lemmas_once_;
   mutable OrdinalSet verb_lemmas_;
   mutable std::once_flag lookup_once_;
   mutable WordLookup lookup_;
+  // Set once each set is made, for KeptBytes.
+  mutable std::atomic<bool> verb_lemmas_made_{false};
+  mutable std::atomic<bool> lookup_made_{false};
   mutable NearSlipMemo near_slips_;
 };
 

@@ -63,7 +63,8 @@ Counts CountsOf(const std::string& word) {
 // length window, the letter-set and letter-count filters, then the forms.
 OrdinalMap<Reader::TwoSlipMap> PlainTwoSlips(const Words& terms, const WordLookup& lexicon) {
   OrdinalMap<Reader::TwoSlipMap> found;
-  for (const std::string& word : lexicon) {
+  for (const std::string_view view : lexicon) {
+    const std::string word(view);
     const Counts own = CountsOf(word);
     for (const std::string& term : terms) {
       const Counts their = CountsOf(term);
@@ -106,7 +107,8 @@ WordLookup SmallLexicon() {
 // edits of those (each deletion, each swap, a replacement at each end).
 Words FromTheLexicon(const WordLookup& lexicon) {
   Words terms;
-  for (const std::string& word : lexicon) {
+  for (const std::string_view view : lexicon) {
+    const std::string word(view);
     for (const std::string& form : Reader::Inflected(word)) {
       terms.push_back(form);
       for (const std::string& slip : Reader::Slips(form)) {
@@ -175,7 +177,7 @@ TEST(NearWordIndexTest, OneSlipSearchMatchesThePlainSearch) {
       reached.clear();
       index->OneSlipNear(term, reached);
       OrdinalSet near;
-      for (const std::uint32_t position : reached) near.insert(lexicon.Words()[position]);
+      for (const std::uint32_t position : reached) near.emplace(lexicon.Words()[position]);
       ASSERT_EQ(near, PlainOneSlip(term, lexicon)) << term;
     }
   }

@@ -18,6 +18,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 Words Sorted(const OrdinalSet& set) { return Words(set.begin(), set.end()); }
+Words Sorted(const std::vector<std::string_view>& list) { return Words(list.begin(), list.end()); }
 
 std::unique_ptr<Lexicon> Verbs() {
   auto lexicon = std::make_unique<Lexicon>();
@@ -114,13 +115,13 @@ TEST(LexiconTest, MemoKeepsTheFirstEntryOfATerm) {
 
 TEST(LexiconTest, DerivedSetsAreComputedOnceAndAgreeAcrossThreads) {
   auto lexicon = Verbs();
-  std::vector<const OrdinalSet*> seen(8);
+  std::vector<const std::vector<std::string_view>*> seen(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     threads.emplace_back([&, i] { seen[i] = &lexicon->Words(); });
   }
   for (std::thread& thread : threads) thread.join();
-  for (const OrdinalSet* set : seen) EXPECT_EQ(set, seen.front());
+  for (const std::vector<std::string_view>* set : seen) EXPECT_EQ(set, seen.front());
   EXPECT_EQ(seen.front()->size(), 8u);
 }
 

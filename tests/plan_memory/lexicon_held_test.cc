@@ -1,0 +1,68 @@
+// What a lexicon holds once read, its word sets made, against the size of
+// its text, over the shapes that hold the most per byte: one word with a
+// million relatives, and a million words of the fewest letters. Here rather
+// than among the plan tests because malloc's count of bytes in use is the
+// whole process's, and this program runs one test at a time.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "plan/vocabulary/lexicon.h"
+#include "tests/plan_memory/hostile_lexicons.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KIV_HELD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KIV_HELD_SANITIZED 1
+#endif
+#endif
+
+namespace kiv {
+namespace {
+
+// The words are held once in the lexicon's arena (about 1.5 times the text
+// for these shapes) and its word list views them, with a hash index of
+// positions beside (24 bytes a distinct word, which takes at least 7 bytes
+// of text): 3.9 and 4.9 times the text as measured. Copying each word into
+// two sets and a list took 20 times.
+constexpr std::size_t kHeldPerTextByte = 6;
+
+std::size_t InUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+TEST(LexiconHeld, ASmallMultipleOfItsTextWhateverItsShape) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::size_t words;
+  };
+  const std::array<Row, 2> rows{{
+      {"one word with a million relatives", testing::HubLexiconText(1000), 1000 * 1000 + 1000 + 3},
+      {"a million words of the fewest letters", testing::ShortWordsLexiconText(1000 * 1000), 1000 * 1000 + 1},
+  }};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = InUse();
+    std::unique_ptr<Lexicon> lexicon = Lexicon::ReadText(row.text, row.name);
+    // Every derived set a table over the lexicon makes.
+    ASSERT_EQ(lexicon->Lookup().size(), row.words);
+    ASSERT_EQ(lexicon->VerbLemmas().size(), 2u);
+    const std::size_t in_use = InUse() - before;
+    EXPECT_LE(lexicon->KeptBytes(), kHeldPerTextByte * row.text.size());
+#ifndef KIV_HELD_SANITIZED
+    // The allocator's own count, its overhead included.
+    EXPECT_LE(in_use, kHeldPerTextByte * row.text.size());
+#else
+    (void)in_use;
+#endif
+  }
+}
+
+}  // namespace
+}  // namespace kiv
