@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plan/support/errors.h"
 #include "plan/support/held_bytes.h"
 
 namespace kiv {
@@ -54,6 +55,9 @@ const Lexicon& Lexicon::Empty() {
 }
 
 WordTable Lexicon::Held(const WordMap& map) {
+  // The word list views the arena, which adding words may move.
+  if (lookup_made_.load(std::memory_order_acquire))
+    throw Error(ErrorKind::kInvalidOperation, "a lexicon's maps are set before its words are first read");
   std::size_t chars = 0;
   std::size_t items = 0;
   for (const auto& [key, words] : map) {

@@ -78,7 +78,7 @@ class Lexicon {
   const WordTable& SynsetNouns() const { return synset_nouns_; }
   const WordTable& VerbForms() const { return verb_forms_; }
   // Each replaces one map; for building and tests, before the lexicon is
-  // first read.
+  // first read (once its word list is made, an Error of invalid operation).
   void SetDerivation(WordMap value) { derivation_ = Held(value); }
   void SetVerbSynsets(WordMap value) { verb_synsets_ = Held(value); }
   void SetSynsetVerbs(WordMap value) { synset_verbs_ = Held(value); }

@@ -29,6 +29,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "tests/plan/entry/plan_call_fixture.h"
+#include "tests/plan_memory/hostile_lexicons.h"
 #include "tests/shipped_lexicon.h"
 
 namespace kiv {
@@ -495,17 +496,7 @@ TEST_F(KeptLexiconFiles, AtMostFourAreKeptTheLeastRecentlyUsedGoingFirst) {
 // derivation family (two steps) is 640,800 words, and a tool named after
 // it would hold them all as terms.
 TEST_F(KeptLexiconFiles, APlannerOfAHugeFamilyIsRefusedAndOthersOverTheLexiconStillPlan) {
-  constexpr int kWide = 800;
-  std::string text = R"({"derivation":{"hub":[)";
-  for (int i = 0; i < kWide; ++i) text += (i == 0 ? "\"m" : ",\"m") + std::to_string(i) + '"';
-  text += ']';
-  for (int i = 0; i < kWide; ++i) {
-    text += ",\"m" + std::to_string(i) + "\":[";
-    for (int j = 0; j < kWide; ++j) text += (j == 0 ? "\"w" : ",\"w") + std::to_string(i * kWide + j) + '"';
-    text += ']';
-  }
-  text += R"(},"verb_synsets":{"get":["s"],"fetch":["s"]},"synset_verbs":{"s":["fetch","get"]}})";
-  const std::string path = Write("lexicon.json", text);
+  const std::string path = Write("lexicon.json", testing::HubLexiconText(800));
   const auto request = [&](const std::string& tool) {
     return R"({"catalogue":{"tools":[{"name":")" + tool + R"("}]},"rung":"L2","agent":"x","prompt":"get the hub",)"
            R"("lexicon":")" + path + R"("})";

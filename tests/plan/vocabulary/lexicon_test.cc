@@ -69,6 +69,16 @@ TEST(LexiconTest, WordsAreVerbsAndDerivationsButNotNounsOrForms) {
   EXPECT_FALSE(lookup.Contains(""));
 }
 
+// The word list views the words where the lexicon holds them, so a map set
+// afterwards, which could move them, is refused, and the list stays whole.
+TEST(LexiconTest, AMapSetAfterTheWordsAreReadIsRefused) {
+  auto lexicon = Verbs();
+  ASSERT_EQ(lexicon->Words().size(), 8u);
+  EXPECT_THROW(lexicon->SetDerivation({{"fetcher", {"fetch"}}}), Error);
+  EXPECT_EQ(Sorted(lexicon->Words()), (Words{"Send", "bring", "fetch", "get", "go", "look up", "re-run", "x"}));
+  EXPECT_TRUE(lexicon->Lookup().Contains("re-run"));
+}
+
 TEST(LexiconTest, EmptinessLooksOnlyAtDerivationAndVerbMaps) {
   struct Row {
     const char* name;
