@@ -4,7 +4,9 @@
 #include <array>
 #include <unordered_set>
 
+#include "plan/selection/normaliser.h"
 #include "plan/selection/reader.h"
+#include "plan/selection/word_forms.h"
 #include "plan/vocabulary/stemmer.h"
 
 namespace kiv::VocabularyMiner {
@@ -19,6 +21,18 @@ constexpr int kSlips = 2;
 // The reader splits a word run together of letters only when it is longer
 // than five units, and joins two neighbours only when together they are.
 constexpr std::size_t kJoinedOver = 5;
+// The reader respells only words of letters alone: one slip from a word of
+// at least four units, two from one of over seven.
+constexpr std::size_t kSlipFrom = 4;
+constexpr std::size_t kTwoSlipsOver = 7;
+
+// The slips the reader may read in a typed word: none in a short word or
+// one with any unit that is not a letter.
+int SlipsIn(std::string_view word) {
+  if (!std::all_of(word.begin(), word.end(), IsAsciiLower)) return 0;
+  if (word.size() > kTwoSlipsOver) return kSlips;
+  return word.size() >= kSlipFrom ? 1 : 0;
+}
 
 bool IsWordByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -146,24 +160,38 @@ bool RestAlike(const HostVocabulary& a, const HostVocabulary& b) {
 
 }  // namespace
 
-Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms)
-    : forms_(std::move(forms)) {
+Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms,
+             const TermTable* table)
+    : forms_(std::move(forms)), has_declared_(table != nullptr) {
+  if (table != nullptr)
+    for (const ToolTerms& row : *table) {
+      declared_.insert(row.Does.begin(), row.Does.end());
+      declared_.insert(row.To.begin(), row.To.end());
+    }
   texts_.reserve(turns.size());
   for (std::uint32_t c = 0; c < turns.size(); ++c) {
     texts_.push_back(ToLowerInvariant(turns[c]));
     const Words pieces = Pieces(texts_.back());
-    std::unordered_set<std::string> keys;
+    std::array<std::unordered_set<std::string>, kSlips + 1> keys;
+    // A word is filed with as many slips as the reader may read in it: a
+    // word of `n` units, and so its stem and forms, under SlipsIn(n).
     const auto add = [&](const std::string& piece, int slips) {
-      Deletions(piece, slips, keys);
-      Deletions(Stemmer::Stem(piece), slips, keys);
-      for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), slips, keys);
+      std::unordered_set<std::string>& into = keys[static_cast<std::size_t>(slips)];
+      Deletions(piece, slips, into);
+      Deletions(Stemmer::Stem(piece), slips, into);
+      Deletions(WordForms::Singular(piece), slips, into);
+      for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), slips, into);
     };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const std::string& piece = pieces[i];
-      add(piece, kSlips);
-      // Two neighbours the reader may read as one word.
-      if (i + 1 < pieces.size() && piece.size() + pieces[i + 1].size() > kJoinedOver)
-        add(piece + pieces[i + 1], kSlips);
+      add(piece, SlipsIn(piece));
+      // Two neighbours the reader may read as one word (rejoined when
+      // together over five units, or across an apostrophe: "what's" is
+      // read "whats").
+      if (i + 1 < pieces.size()) {
+        const std::string joined = piece + pieces[i + 1];
+        add(joined, joined.size() > kJoinedOver ? SlipsIn(joined) : 0);
+      }
       // A long word the reader may read as two run together: each head and
       // tail of it, as written and in its forms.
       if (piece.size() > kJoinedOver)
@@ -172,16 +200,25 @@ Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const S
           add(piece.substr(cut), 0);
         }
     }
-    for (const std::string& key : keys) cases_of_[key].push_back(c);
+    for (std::size_t slips = 0; slips < keys.size(); ++slips)
+      for (const std::string& key : keys[slips]) cases_of_[slips][key].push_back(c);
   }
 }
 
-std::vector<std::string> Reach::KeysOf(std::string_view word) const {
+bool Reach::Declared(std::string_view word) const {
+  if (declared_.contains(word)) return true;
+  for (const std::string& form : forms_->Forms(word))
+    if (declared_.contains(form) || declared_.contains(ToLowerInvariant(form))) return true;
+  return declared_.contains(ToLowerInvariant(word));
+}
+
+std::vector<std::string> Reach::KeysOf(std::string_view word, int slips) const {
   std::unordered_set<std::string> keys;
   for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
-    Deletions(piece, kSlips, keys);
-    Deletions(Stemmer::Stem(piece), kSlips, keys);
-    for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), kSlips, keys);
+    Deletions(piece, slips, keys);
+    Deletions(Stemmer::Stem(piece), slips, keys);
+    Deletions(WordForms::Singular(piece), slips, keys);
+    for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), slips, keys);
   }
   return {keys.begin(), keys.end()};
 }
@@ -257,11 +294,53 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
       AddAll(wb, changed);
     }
   };
-  rows(current.Kin(), trial.Kin(), [](const VocabularyGroup& g) { return g.Words(); });
-  rows(current.Terms(), trial.Terms(),
-       [](const HostTerm& t) { return Words{t.Kind(), t.From(), t.To(), t.Agent()}; });
-  rows(current.Phrases(), trial.Phrases(),
-       [](const HostPhrase& p) { return Words{p.Kind(), p.Phrase(), p.Canonical(), p.Agent()}; });
+  // A kin group is read as a set: a token holding a form of one of its
+  // words is read as those of its words that name a term the tools declare.
+  // So a word added to or dropped from a group changes the turns near that
+  // word, and the turns near the group's other words only when it names a
+  // declared term (in one of its forms) or no table was given.
+  const std::size_t groups = std::max(current.Kin().size(), trial.Kin().size());
+  for (std::size_t i = 0; i < groups; ++i) {
+    const Words none;
+    const Words& wa = i < current.Kin().size() ? current.Kin()[i].Words() : none;
+    const Words& wb = i < trial.Kin().size() ? trial.Kin()[i].Words() : none;
+    if (wa == wb) continue;
+    Words moved;
+    Differences(wa, wb, moved);
+    if (!has_declared_ || std::any_of(moved.begin(), moved.end(), [&](const std::string& w) { return Declared(w); })) {
+      AddAll(wa, changed);
+      AddAll(wb, changed);
+    } else {
+      AddAll(moved, changed);
+    }
+  }
+  // A term or phrase row is read only where the turn's words hold its
+  // span (the words of its "from" or "phrase", folded, side by side) and
+  // its target is never rewritten again, so a changed row reaches only the
+  // turns holding every word of its span, near as above (the order of the
+  // words is not asked). Its kind, target and agent change nothing else.
+  std::vector<Words> spans;
+  const auto span_rows = [&](const auto& a, const auto& b, const auto& same, const auto& span_of) {
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i < a.size() && i < b.size() && same(a[i], b[i])) continue;
+      if (i < a.size()) spans.push_back(CutAtSpaces(span_of(a[i])));
+      if (i < b.size()) spans.push_back(CutAtSpaces(span_of(b[i])));
+    }
+  };
+  span_rows(
+      current.Terms(), trial.Terms(),
+      [](const HostTerm& x, const HostTerm& y) {
+        return x.Kind() == y.Kind() && x.From() == y.From() && x.To() == y.To() && x.Agent() == y.Agent();
+      },
+      [](const HostTerm& t) { return t.From(); });
+  span_rows(
+      current.Phrases(), trial.Phrases(),
+      [](const HostPhrase& x, const HostPhrase& y) {
+        return x.Kind() == y.Kind() && x.Phrase() == y.Phrase() && x.Canonical() == y.Canonical() &&
+               x.Agent() == y.Agent();
+      },
+      [](const HostPhrase& p) { return p.Phrase(); });
   rows(current.Phrasal(), trial.Phrasal(),
        [](const VocabularyPhrasal& p) { return Words{p.Verb(), p.Particle(), p.ReadsAs()}; });
   const auto idioms_a = IdiomsOf(current), idioms_b = IdiomsOf(trial);
@@ -311,18 +390,55 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
     }
   }
 
+  // A turn the reader finds nothing in is read again as a noun phrase, with
+  // the reading verb put before it ("show" and the turn): a changed word
+  // near that verb reaches every turn, and a span may begin with it.
+  Words verb;
+  for (std::string& word : CutAtSpaces(Normaliser::Folded(current.ReadingVerb())))
+    if (!word.empty()) verb.push_back(std::move(word));
+  for (const std::string& word : verb) {
+    const int slips = SlipsIn(word);
+    std::unordered_set<std::string> near_verb;
+    for (const std::string& key : KeysOf(word, slips)) near_verb.insert(key);
+    for (const std::string& changed_word : reached)
+      for (const std::string& key : KeysOf(changed_word, slips))
+        if (near_verb.contains(key)) return every();
+  }
+
   std::vector<char> marks(texts_.size(), 0);
   for (const std::string& word : reached) Reached(word, marks);
+  std::vector<char> holding, near;
+  for (const Words& span : spans) {
+    // The cases near every word of the span; a word with no letter or
+    // digit (an "&") is not indexed, and a word of the reading verb stands
+    // before every turn read as a noun phrase: they ask nothing of the turn.
+    holding.assign(texts_.size(), 1);
+    for (const std::string& word : span) {
+      if (Pieces(ToLowerInvariant(word)).empty()) continue;
+      if (std::find(verb.begin(), verb.end(), word) != verb.end()) continue;
+      near.assign(texts_.size(), 0);
+      Reached(word, near);
+      for (std::size_t c = 0; c < holding.size(); ++c) holding[c] = static_cast<char>(holding[c] & near[c]);
+    }
+    for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | holding[c]);
+  }
   for (std::uint32_t c = 0; c < marks.size(); ++c)
     if (marks[c] != 0) all.push_back(c);
   return all;
 }
 
 void Reach::Reached(std::string_view word, std::vector<char>& marks) const {
-  for (const std::string& key : KeysOf(word)) {
-    const auto found = cases_of_.find(key);
-    if (found == cases_of_.end()) continue;
-    for (const std::uint32_t c : found->second) marks[c] = 1;
+  // Words `slips` apart share a spelling made by leaving out at most that
+  // many characters of each; a turn's word is filed under the slips it may
+  // be read with, so the changed word's spellings are looked up there.
+  for (int slips = 0; slips <= kSlips; ++slips) {
+    const auto& cases_of = cases_of_[static_cast<std::size_t>(slips)];
+    if (cases_of.empty()) continue;
+    for (const std::string& key : KeysOf(word, slips)) {
+      const auto found = cases_of.find(key);
+      if (found == cases_of.end()) continue;
+      for (const std::uint32_t c : found->second) marks[c] = 1;
+    }
   }
 }
 

@@ -26,15 +26,18 @@
 // anything else.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/support/text.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/term_table.h"
 #include "plan/vocabulary/word_lookup.h"
 
 namespace kiv::Selector {
@@ -57,8 +60,12 @@ class Reach {
 
   // Indexes the turns, one per case, in the order given; `forms` gives the
   // words' forms (its irregular verbs are the only part of the vocabulary
-  // it reads, and no mined row changes them).
-  Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms);
+  // it reads, and no mined row changes them). `table`, when given, is the
+  // term table every reading judged reads (its action and object terms are
+  // what a kin group's words are read as); without it every word of a
+  // changed kin group counts as changed.
+  Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms,
+        const TermTable* table = nullptr);
 
   // Takes the links of the current vocabulary: its kin groups, its term and
   // phrase rows, its phrasal verbs and the inserting idioms' nouns with
@@ -73,16 +80,25 @@ class Reach {
   std::size_t size() const { return texts_.size(); }
 
  private:
-  std::vector<std::string> KeysOf(std::string_view word) const;
+  // The word's spellings (as written, its stem, singular and forms) and
+  // those made by leaving out up to `slips` characters of each.
+  std::vector<std::string> KeysOf(std::string_view word, int slips) const;
   void Reached(std::string_view word, std::vector<char>& marks) const;
 
+  // Whether the word, in one of its forms, is an action or object term of
+  // the table.
+  bool Declared(std::string_view word) const;
+
   std::shared_ptr<const Selector::Reader> forms_;
+  bool has_declared_ = false;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> declared_;
   Relations relations_;
   // Each case's turn, lowered.
   std::vector<std::string> texts_;
-  // A key (a near spelling of a word of a turn) to the cases holding it, in
-  // ascending order.
-  std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> cases_of_;
+  // By the slips its word may be read with (none, one, two): a key (a near
+  // spelling of a word of a turn) to the cases holding it, in ascending
+  // order.
+  std::array<std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>, 3> cases_of_;
 };
 
 }  // namespace kiv::VocabularyMiner

@@ -34,6 +34,7 @@ Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::str
   reading.host_ = HostVocabulary::Parse(TrimWhiteSpace(vocabulary).empty() ? std::string_view(R"({"version":1})")
                                                                              : vocabulary);
   reading.catalogue_ = inputs.Catalogue;
+  reading.visible_ = like.visible_;
   // A copy, not the table itself: a table keeps the views each reader makes
   // of it, a bounded number, and every trial's reader makes its own.
   reading.table_ = std::make_unique<TermTable>(*like.table_);
@@ -54,9 +55,14 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   key.append(agent).push_back('\0');
   key.append(turn);
   if (const auto found = memo_.find(key); found != memo_.end()) return found->second;
-  const std::vector<std::string> visible = Router::VisibleTo(catalogue_, agent);
+  const std::vector<std::string>& visible = Visible(agent);
   Selection answer = Selector::Select(*table_, turn, visible, host_.get(), agent);
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
+}
+
+const std::vector<std::string>& Reading::Visible(std::string_view agent) {
+  if (const auto found = visible_.find(agent); found != visible_.end()) return found->second;
+  return visible_.emplace(std::string(agent), Router::VisibleTo(catalogue_, agent)).first->second;
 }
 
 bool Reading::Right(const FeedbackCase& labelled) {

@@ -104,10 +104,17 @@ class Reading {
  private:
   Reading() = default;
 
+  // The tools each agent sees, sorted, made once per agent for a reading
+  // and every reading beside it (the catalogue is theirs alike): 150 tools
+  // cost about 8 microseconds an answer to list and sort again.
+  using VisibleMemo = std::map<std::string, std::vector<std::string>, std::less<>>;
+  const std::vector<std::string>& Visible(std::string_view agent);
+
   std::unique_ptr<HostVocabulary> host_;
   std::unique_ptr<TermTable> table_;
   const kiv::Catalogue* catalogue_ = nullptr;
   std::map<std::string, Selection, OrdinalLess> memo_;
+  VisibleMemo visible_;
 };
 
 // Whether the `trial` reading breaks a case that `current` reads: for a

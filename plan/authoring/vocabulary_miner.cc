@@ -85,10 +85,14 @@ Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, co
       if (Breaks(current, *trial, labelled, inputs.Writes)) ++scored.Broken;
   } else {
     // Support first: only the Confirmed cases `current` answers wrongly can
-    // add to it.
+    // add to it. Where they are too few for a row to be accepted, the trial
+    // reads none of them (a trial reader costs about 1 ms to make).
+    std::vector<const FeedbackCase*> open;
     for (const FeedbackCase& labelled : tuning)
-      if (labelled.Kind == FeedbackKind::kConfirmed && !current.Right(labelled) && trial->Right(labelled))
-        fixed.insert(labelled.Digest);
+      if (labelled.Kind == FeedbackKind::kConfirmed && !current.Right(labelled)) open.push_back(&labelled);
+    if (depth == ScoreDepth::kAccept && std::ssize(open) < std::max(1, inputs.MinSupport)) return scored;
+    for (const FeedbackCase* labelled : open)
+      if (trial->Right(*labelled)) fixed.insert(labelled->Digest);
     const auto support = static_cast<std::int32_t>(fixed.size());
     if (depth == ScoreDepth::kAccept && support >= std::max(1, inputs.MinSupport)) {
       const auto breaks = [&](auto& labelled) { return Breaks(current, *trial, labelled, inputs.Writes); };
@@ -142,14 +146,18 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     turns.reserve(tuning.size() + corpus.size());
     for (const FeedbackCase& labelled : tuning) turns.push_back(labelled.Turn);
     for (const RatchetCase& labelled : corpus) turns.push_back(labelled.Query);
-    reach.emplace(turns, before.Host().Reader());
+    reach.emplace(turns, before.Host().Reader(), &before.Table());
     reach->Rebase(before.Host());
   }
   const Reach* reaching = reach ? &*reach : nullptr;
+  // Each candidate's support against `before`, kept while no row has been
+  // accepted: until then a second trial would read the same answers.
+  std::vector<std::int32_t> first_support(candidates.size(), 0);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Scored scored = Score(candidates[i], document, before, inputs, tuning, corpus,
                                 plain ? ScoreDepth::kFull : ScoreDepth::kSupport, reaching);
     if (scored.Broken == std::numeric_limits<std::int32_t>::max()) result.Refused.push_back(candidates[i]);
+    first_support[i] = scored.Broken > 0 ? -1 : scored.Support;
     ranking.push_back({scored.Support, candidates[i].Ordering(), i});
   }
   std::stable_sort(ranking.begin(), ranking.end(), [](const Ranked& a, const Ranked& b) {
@@ -159,12 +167,16 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
 
   const std::int32_t min_support = std::max(1, inputs.MinSupport);
   Reading current = std::move(before);
+  bool moved = false;
   for (const Ranked& ranked : ranking) {
     MinedRow& row = candidates[ranked.index];
+    // Refused, or too little support, with the vocabulary still `before`'s.
+    if (!plain && !moved && first_support[ranked.index] < min_support) continue;
     Scored scored = Score(row, document, current, inputs, tuning, corpus,
                           plain ? ScoreDepth::kFull : ScoreDepth::kAccept, reaching);
     if (scored.Broken > 0 || scored.Support < min_support) continue;
     Apply(document, row);
+    moved = true;
     if (plain) {
       current = Reading::Of(inputs, Serialise(document));
     } else {

@@ -88,8 +88,9 @@ struct Scored {
 // How much of a score a caller needs. kFull reads every tuning and corpus
 // case. kSupport reads only the Confirmed tuning cases `current` answers
 // wrongly (Broken stays 0). kAccept counts support first, stops there when
-// it is below `min_support`, and otherwise reads the rest until the first
-// break (Broken is then 0 or 1, or the refusal's figure).
+// it is below the inputs' MinSupport (reading nothing, with Support 0, when
+// fewer cases than that could add to it), and otherwise reads the rest
+// until the first break (Broken is then 0 or 1, or the refusal's figure).
 enum class ScoreDepth { kFull, kSupport, kAccept };
 
 // The cases one score reads: a whole list, or the cases of it at some
