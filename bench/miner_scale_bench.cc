@@ -5,7 +5,11 @@
 //     10,000 candidate rows) with a 300-case corpus. Target: under 90 s of
 //     CPU on one core. Every candidate used to be tried on every case it
 //     could not change, with a fresh term table each time: a 1,000-line log
-//     took 3,027 s.
+//     took 3,027 s. Trial readings of only the cases a row can change took
+//     it to 415 s; judging nearness by the slips the reader reads, term and
+//     phrase rows by their whole span and kin words by the terms they name,
+//     to 18.8 s (3,498 candidates, 1,037 cases: about 2.7 ms a trial
+//     reading, two per candidate).
 //   BM_MineGeneratedLog/200: the same at a fifth of the size.
 //   BM_WholeRound/15000: one learning round as a host runs it on a log of
 //     15,000 records: the log's text read into cases, the ratchet baseline
