@@ -20,7 +20,7 @@ Reading Reading::Of(const MinerInputs& inputs, std::string_view vocabulary) {
   reading.host_ = HostVocabulary::Parse(TrimWhiteSpace(vocabulary).empty() ? std::string_view(R"({"version":1})")
                                                                              : vocabulary);
   reading.catalogue_ = inputs.Catalogue;
-  reading.table_ = std::make_unique<TermTable>(
+  reading.table_ = std::make_shared<TermTable>(
       Vocabulary::TermsAt(inputs.Catalogue, inputs.Rung, inputs.Lexicon, reading.host_.get()));
   return reading;
 }
@@ -36,8 +36,10 @@ Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::str
   reading.catalogue_ = inputs.Catalogue;
   reading.visible_ = like.visible_;
   // A copy, not the table itself: a table keeps the views each reader makes
-  // of it, a bounded number, and every trial's reader makes its own.
-  reading.table_ = std::make_unique<TermTable>(*like.table_);
+  // of it, a bounded number, and every trial's reader makes its own. Made
+  // at the first answer: a trial none of whose reached cases could add
+  // support is asked none.
+  reading.like_table_ = like.table_ != nullptr ? like.table_ : like.like_table_;
   return reading;
 }
 
@@ -56,6 +58,10 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   key.append(turn);
   if (const auto found = memo_.find(key); found != memo_.end()) return found->second;
   const std::vector<std::string>& visible = Visible(agent);
+  if (table_ == nullptr) {
+    table_ = std::make_shared<TermTable>(*like_table_);
+    like_table_.reset();
+  }
   Selection answer = Selector::Select(*table_, turn, visible, host_.get(), agent);
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
 }

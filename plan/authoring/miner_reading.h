@@ -70,8 +70,8 @@ class Reading {
   static Reading Of(const MinerInputs& inputs, std::string_view vocabulary);
   // The same as Of, for a reading of the same inputs: without a lexicon the
   // term table is made from the catalogue alone (no vocabulary reaches
-  // it), so `like`'s table is copied rather than built again (150 tools:
-  // about 1 ms a reading).
+  // it), so `like`'s table is copied, at the first answer, rather than
+  // built again (150 tools: about 1 ms a reading).
   static Reading Beside(const Reading& like, const MinerInputs& inputs, std::string_view vocabulary);
 
   // Takes `from`'s answers (a reading of the same inputs) for every turn
@@ -98,7 +98,7 @@ class Reading {
   MinerFigures Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes);
 
   const HostVocabulary& Host() const { return *host_; }
-  const TermTable& Table() const { return *table_; }
+  const TermTable& Table() const { return table_ != nullptr ? *table_ : *like_table_; }
   const kiv::Catalogue& Catalogue() const { return *catalogue_; }
 
  private:
@@ -111,7 +111,10 @@ class Reading {
   const std::vector<std::string>& Visible(std::string_view agent);
 
   std::unique_ptr<HostVocabulary> host_;
-  std::unique_ptr<TermTable> table_;
+  // The reading's own table, or, until its first answer, the table of the
+  // reading it was made beside (kept alive here), of the same rows.
+  std::shared_ptr<TermTable> table_;
+  std::shared_ptr<TermTable> like_table_;
   const kiv::Catalogue* catalogue_ = nullptr;
   std::map<std::string, Selection, OrdinalLess> memo_;
   VisibleMemo visible_;
