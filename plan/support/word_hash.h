@@ -94,8 +94,16 @@ struct KeyedNumberHash {
   std::size_t operator()(std::uint64_t number) const noexcept {
     const WordHashKey& key = ProcessWordHashKey();
     __extension__ typedef unsigned __int128 Wide;
-    const Wide product = static_cast<Wide>(number ^ key.first) * (key.second | 1);
-    return static_cast<std::size_t>(static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64));
+    // Two folds: after one, the low bits of numbers that share their low
+    // bits (multiples of a table's size) come only from the product's high
+    // half, and for some keys 4,000 multiples of 4,096 crowded 144 into one
+    // of 4,096 slots; after two, at most 11 over 20,000 keys.
+    const auto fold = [](std::uint64_t a, std::uint64_t b) {
+      const Wide product = static_cast<Wide>(a) * b;
+      return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    };
+    return static_cast<std::size_t>(
+        fold(fold(number ^ key.first, key.second ^ 0x9E3779B97F4A7C15ULL), key.first ^ 0xE7037ED1A0B428DBULL));
   }
 };
 
