@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,56 +61,50 @@ bool AllLetters(std::string_view word) {
 }
 
 // The nineteen letters no regular inflection adds or takes away, each given
-// a bit: the ten of the low half, then the nine of the high half, common
-// letters shared between the halves so that their buckets are alike in size.
-constexpr std::string_view kLowLetters = "arlmubvkxq";
-constexpr std::string_view kHighLetters = "otcphfwjz";
-constexpr int kLowBits = 10;
-constexpr std::uint32_t kLowMask = (1U << kLowBits) - 1;
-constexpr std::size_t kHighValues = std::size_t{1} << 9;
+// a place, in this order.
+constexpr std::string_view kKeptLetters = "abcfhjklmopqrtuvwxz";
+constexpr std::size_t kKept = kKeptLetters.size();
+static_assert(kKept == 19);
 
-constexpr std::array<std::int8_t, 26> kSetBit = [] {
-  std::array<std::int8_t, 26> bits{};
-  for (auto& bit : bits) bit = -1;
-  for (std::size_t i = 0; i < kLowLetters.size(); ++i) bits[kLowLetters[i] - 'a'] = static_cast<std::int8_t>(i);
-  for (std::size_t i = 0; i < kHighLetters.size(); ++i)
-    bits[kHighLetters[i] - 'a'] = static_cast<std::int8_t>(kLowBits + i);
-  return bits;
+constexpr std::array<std::int8_t, 26> kKeptPlace = [] {
+  std::array<std::int8_t, 26> places{};
+  for (auto& place : places) place = -1;
+  for (std::size_t i = 0; i < kKeptLetters.size(); ++i) places[kKeptLetters[i] - 'a'] = static_cast<std::int8_t>(i);
+  return places;
 }();
 
-// The word's letters among the nineteen. Bytes that are not a to z stand
-// for no letter, as the UTF-16 units they belong to do not.
-std::uint32_t SetOf(std::string_view word) {
-  std::uint32_t set = 0;
+// A multiset of the nineteen letters is hashed as the sum, modulo 2^64, of
+// a weight per letter drawn once per process, so that adding or taking away
+// a letter is one addition and no one can choose words whose multisets
+// share a hash (a shared hash costs a count test, never a word missed).
+const std::array<std::uint64_t, kKept>& Weights() {
+  static const std::array<std::uint64_t, kKept> weights = [] {
+    std::random_device device;
+    std::array<std::uint64_t, kKept> drawn{};
+    for (std::uint64_t& weight : drawn) weight = (std::uint64_t{device()} << 32) | device();
+    return drawn;
+  }();
+  return weights;
+}
+
+// The hash of the multiset of the nineteen letters among the word's bytes a
+// to z; the bytes of other characters are no letters, as the UTF-16 units
+// they make are not.
+std::uint64_t MultisetOf(std::string_view word) {
+  const std::array<std::uint64_t, kKept>& weights = Weights();
+  std::uint64_t hash = 0;
   for (const char c : word) {
     if (c < 'a' || c > 'z') continue;
-    const int bit = kSetBit[static_cast<std::size_t>(c - 'a')];
-    if (bit >= 0) set |= 1U << bit;
+    const int place = kKeptPlace[static_cast<std::size_t>(c - 'a')];
+    if (place >= 0) hash += weights[static_cast<std::size_t>(place)];
   }
-  return set;
+  return hash;
 }
 
-// Buckets of word positions by one half of their sets, laid end to end.
-void Bucket(const std::vector<std::uint32_t>& sets, std::size_t values, std::uint32_t (*half)(std::uint32_t),
-            std::vector<std::uint32_t>& at, std::vector<std::uint32_t>& positions) {
-  at.assign(values + 1, 0);
-  for (const std::uint32_t set : sets) ++at[half(set) + 1];
-  for (std::size_t v = 0; v < values; ++v) at[v + 1] += at[v];
-  positions.assign(sets.size(), 0);
-  std::vector<std::uint32_t> next(at.begin(), at.end() - 1);
-  for (std::uint32_t i = 0; i < sets.size(); ++i) positions[next[half(sets[i])]++] = i;
-}
-
-// Bit counts up to two without a population-count instruction, which the
-// build does not assume.
-bool AtMostOneBit(std::uint32_t bits) { return (bits & (bits - 1)) == 0; }
-bool AtMostTwoBits(std::uint32_t bits) {
-  bits &= bits - 1;
-  return AtMostOneBit(bits);
-}
-
-std::uint32_t LowHalf(std::uint32_t set) { return set & kLowMask; }
-std::uint32_t HighHalf(std::uint32_t set) { return set >> kLowBits; }
+// The bitmap bit and first table slot of a multiset's hash, from bits of
+// the hash that neither uses for the other.
+constexpr int kPresentBits = 20;  // 2^20 bits, 128 KB
+std::uint64_t PresentBit(std::uint64_t hash) { return hash >> (64 - kPresentBits); }
 
 }  // namespace
 
@@ -179,10 +174,38 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
       filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 
-  sets_.reserve(list.size());
-  for (const std::string_view word : list) sets_.push_back(SetOf(word));
-  Bucket(sets_, std::size_t{1} << kLowBits, LowHalf, low_at_, low_);
-  Bucket(sets_, kHighValues, HighHalf, high_at_, high_);
+  // The words grouped by the multisets of their nineteen letters, each
+  // group's hash in an open table with a bitmap beside it.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_multiset;  // hash, position
+  by_multiset.reserve(list.size());
+  shapes_.reserve(list.size());
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    by_multiset.emplace_back(MultisetOf(list[i]), i);
+    shapes_.push_back(ShapeOf(list[i]));
+  }
+  std::sort(by_multiset.begin(), by_multiset.end());
+  std::vector<std::uint64_t> groups;
+  grouped_.reserve(by_multiset.size());
+  for (const auto& [hash, word] : by_multiset) {
+    if (groups.empty() || groups.back() != hash) {
+      groups.push_back(hash);
+      group_at_.push_back(static_cast<std::uint32_t>(grouped_.size()));
+    }
+    grouped_.push_back(word);
+  }
+  group_at_.push_back(static_cast<std::uint32_t>(grouped_.size()));
+  group_at_.shrink_to_fit();
+  present_.assign((std::size_t{1} << kPresentBits) / 64, 0);
+  group_slots_.assign(std::bit_ceil(std::max<std::size_t>(groups.size() * 2, 16)), kNoGroup);
+  group_hashes_ = std::move(groups);
+  const std::size_t group_mask = group_slots_.size() - 1;
+  for (std::uint32_t g = 0; g < group_hashes_.size(); ++g) {
+    const std::uint64_t hash = group_hashes_[g];
+    present_[PresentBit(hash) / 64] |= std::uint64_t{1} << (PresentBit(hash) % 64);
+    std::size_t slot = hash & group_mask;
+    while (group_slots_[slot] != kNoGroup) slot = (slot + 1) & group_mask;
+    group_slots_[slot] = g;
+  }
 }
 
 std::shared_ptr<const NearWordIndex> NearWordIndex::Of(const WordLookup& words) {
@@ -267,23 +290,79 @@ void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t
   }
 }
 
-void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const {
-  const std::uint32_t set = SetOf(term);
-  const std::uint32_t low = LowHalf(set);
-  const std::uint32_t high = HighHalf(set);
-  const auto near = [&](std::uint32_t word) { return AtMostTwoBits(sets_[word] ^ set); };
-  // Words whose low half is at most one letter from the term's.
-  for (int flip = -1; flip < kLowBits; ++flip) {
-    const std::uint32_t value = flip < 0 ? low : low ^ (1U << flip);
-    for (std::uint32_t k = low_at_[value]; k < low_at_[value + 1]; ++k)
-      if (near(low_[k])) out.push_back(low_[k]);
+NearWordIndex::Shape NearWordIndex::ShapeOf(std::string_view word) {
+  Shape shape;
+  const auto count = [&shape](auto unit) {
+    ++shape.length;
+    if (unit >= 'a' && unit <= 'z') {
+      const auto k = static_cast<std::size_t>(unit - 'a');
+      if (shape.counts[k] < 255) ++shape.counts[k];
+      shape.letters |= 1U << k;
+    } else {
+      ++shape.others;
+    }
+  };
+  if (IsAsciiText(word)) {
+    for (const char unit : word) count(unit);
+  } else {
+    for (const char16_t unit : ToUtf16(word)) count(unit);
   }
-  // The others whose high half is.
-  for (int flip = -1; flip < static_cast<int>(kHighLetters.size()); ++flip) {
-    const std::uint32_t value = flip < 0 ? high : high ^ (1U << flip);
-    for (std::uint32_t k = high_at_[value]; k < high_at_[value + 1]; ++k) {
-      const std::uint32_t word = high_[k];
-      if (!AtMostOneBit(LowHalf(sets_[word]) ^ low) && near(word)) out.push_back(word);
+  return shape;
+}
+
+void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const {
+  if (grouped_.empty()) return;
+  const std::array<std::uint64_t, kKept>& weights = Weights();
+  // The term's counts of the nineteen letters (held to 255, as a word's
+  // shape holds them); its units that are not letters count for nothing, as
+  // the search's count test has it.
+  std::array<int, kKept> counts{};
+  std::uint64_t hash = 0;
+  for (const char c : term) {
+    if (c < 'a' || c > 'z') continue;
+    const int place = kKeptPlace[static_cast<std::size_t>(c - 'a')];
+    if (place < 0) continue;
+    hash += weights[static_cast<std::size_t>(place)];
+    if (counts[static_cast<std::size_t>(place)] < 255) ++counts[static_cast<std::size_t>(place)];
+  }
+  // Every multiset at most two letters from the term's, each once: the
+  // term's own; one or two of its letters taken away; one or two letters
+  // added; one taken away and another added. About 340 for a term of six
+  // of the nineteen letters.
+  std::array<std::size_t, kKept> held{};  // the places of the letters the term has
+  std::size_t held_count = 0;
+  for (std::size_t i = 0; i < kKept; ++i)
+    if (counts[i] > 0) held[held_count++] = i;
+  std::array<std::uint64_t, 1 + kKept * (kKept + 1) / 2 + kKept + kKept * (kKept + 1) / 2 + kKept * kKept> near;
+  std::size_t nears = 0;
+  near[nears++] = hash;
+  for (std::size_t a = 0; a < held_count; ++a) {
+    const std::uint64_t less = hash - weights[held[a]];
+    near[nears++] = less;
+    if (counts[held[a]] >= 2) near[nears++] = less - weights[held[a]];
+    for (std::size_t b = a + 1; b < held_count; ++b) near[nears++] = less - weights[held[b]];
+    for (std::size_t i = 0; i < kKept; ++i)
+      if (i != held[a]) near[nears++] = less + weights[i];
+  }
+  for (std::size_t i = 0; i < kKept; ++i) {
+    const std::uint64_t more = hash + weights[i];
+    near[nears++] = more;
+    for (std::size_t j = i; j < kKept; ++j) near[nears++] = more + weights[j];
+  }
+  // Each looked up in the bitmap first, which turns nearly all away; the
+  // words of a group found are given whole (the search's own tests follow,
+  // so a hash two multisets share costs only those tests).
+  const std::size_t group_mask = group_slots_.size() - 1;
+  for (std::size_t n = 0; n < nears; ++n) {
+    const std::uint64_t sought = near[n];
+    const std::uint64_t bit = PresentBit(sought);
+    if ((present_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) continue;
+    for (std::size_t slot = sought & group_mask; group_slots_[slot] != kNoGroup; slot = (slot + 1) & group_mask) {
+      const std::uint32_t group = group_slots_[slot];
+      if (group_hashes_[group] != sought) continue;
+      for (std::uint32_t k = group_at_[group]; k < group_at_[group + 1]; ++k)
+        if (shapes_[grouped_[k]].others <= 2) out.push_back(grouped_[k]);
+      break;
     }
   }
 }
@@ -291,7 +370,8 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
 std::size_t NearWordIndex::Bytes() const {
   const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
   return keys_.capacity() + bytes(entries_) + bytes(hashes_) + bytes(reached_) + bytes(slots_) + bytes(filter_) +
-         bytes(sets_) + bytes(low_at_) + bytes(low_) + bytes(high_at_) + bytes(high_) + sizeof(*this);
+         bytes(shapes_) + bytes(present_) + bytes(group_hashes_) + bytes(group_slots_) + bytes(group_at_) +
+         bytes(grouped_) + sizeof(*this);
 }
 
 }  // namespace kiv::Selector

@@ -10,17 +10,19 @@
 // term's one-slip strings are looked up among them by a rolling hash,
 // without making the strings that miss.
 //
-// Two slips: the words whose letter sets, leaving out the letters an
-// inflection adds or takes away (d e g i n s y), differ from the term's in at
-// most two letters; a word two slips from a term through an inflection is
-// always among them. They are found through two tables of buckets, one per
-// half of those nineteen letters: of two sets at most two letters apart, one
-// half is at most one letter apart.
+// Two slips: the words whose letter counts, leaving out the letters an
+// inflection adds or takes away (d e g i n s y), differ from the term's by at
+// most two in all; a word two slips from a term through an inflection is
+// always among them, as two slips change at most two counts. The words are
+// grouped by the multisets of those nineteen letters, and each multiset at
+// most two letters from the term's (about 340) is looked up, a bitmap of the
+// groups' hashes (128 KB) turning nearly all away at once.
 //
 // An index is read-only once made and may be read from any number of
 // threads. It takes about 6 MB for the shipped lexicon (Bytes).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,9 +46,26 @@ class NearWordIndex {
   // (repeats possible). The term must be all letters a to z.
   void OneSlipNear(std::string_view term, std::vector<std::uint32_t>& near) const;
 
+  // What the two-slip search's letter tests read of a word, counted once
+  // when the index is made rather than for every term it is tried against.
+  // Lengths and counts are in UTF-16 units; counts past 255 are held as 255
+  // (a count difference taken between two such held counts is never more
+  // than the true one, so no test rules out a word it should not).
+  struct Shape {
+    std::array<std::uint8_t, 26> counts{};  // of each letter a to z
+    std::uint32_t letters = 0;              // bit k: letter k occurs
+    std::uint32_t others = 0;               // units that are not letters
+    std::uint32_t length = 0;
+  };
+  static Shape ShapeOf(std::string_view word);
+  const Shape& ShapeAt(std::uint32_t position) const { return shapes_[position]; }
+
   // Appends to `out` the positions of the words some inflection of which
   // may be two slips from the term: every word whose inflection is, and
-  // others, each once.
+  // others, each once. An inflection changes only the counts of d e g i n s
+  // y, and two slips change at most two counts, so only words whose counts
+  // of the other nineteen letters are at most two from the term's in all,
+  // with at most two units that are not letters, are given.
   void TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const;
 
   // The bytes the index holds.
@@ -77,11 +96,13 @@ class NearWordIndex {
   std::vector<std::uint64_t> filter_;  // two bits per string, checked before slots_
 
   // Two slips.
-  std::vector<std::uint32_t> sets_;      // per word: its nineteen-letter set
-  std::vector<std::uint32_t> low_at_;    // per low half value: first in low_
-  std::vector<std::uint32_t> low_;       // word positions by low half
-  std::vector<std::uint32_t> high_at_;
-  std::vector<std::uint32_t> high_;
+  static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
+  std::vector<Shape> shapes_;                // per word
+  std::vector<std::uint64_t> present_;       // bitmap of the groups' hashes
+  std::vector<std::uint64_t> group_hashes_;  // per group: its multiset's hash
+  std::vector<std::uint32_t> group_slots_;   // open addressing: group, or kNoGroup
+  std::vector<std::uint32_t> group_at_;      // per group: its first word in grouped_
+  std::vector<std::uint32_t> grouped_;       // word positions by group
 };
 
 }  // namespace kiv::Selector

@@ -5,6 +5,8 @@
 // whole lexicon: a new catalogue of 90 KB over the shipped lexicon searched
 // 5.6 G instructions' worth before.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,9 +63,9 @@ Profile ProfileOf(std::string_view word) {
   return profile;
 }
 
-int CountDifference(const Reader::LetterCounts& a, const Reader::LetterCounts& b, int most) {
+int CountDifference(const std::array<std::uint8_t, 26>& a, const Reader::LetterCounts& b, int most) {
   int sum = 0;
-  for (std::size_t k = 0; k < a.size() && sum <= most; ++k) sum += std::abs(a[k] - b[k]);
+  for (std::size_t k = 0; k < a.size() && sum <= most; ++k) sum += std::abs(std::min<int>(a[k], 255) - std::min(b[k], 255));
   return sum;
 }
 
@@ -86,12 +88,11 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
     index->TwoSlipCandidates(text, candidates);
     for (const std::uint32_t position : candidates) {
       const std::string_view word = words[position];
-      const Profile own = ProfileOf(word);
+      const NearWordIndex::Shape& own = index->ShapeAt(position);
+      const int others = static_cast<int>(std::min<std::uint32_t>(own.others, kMostLetterDifference + 1));
       if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
-      if (own.others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
-      if (own.others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) {
-        continue;
-      }
+      if (others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
+      if (others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) continue;
       std::vector<std::string> forms;
       for (const std::string& form : Inflected(word)) {
         if (CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, text)) forms.push_back(form);
