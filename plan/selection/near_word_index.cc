@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -65,6 +66,9 @@ bool AllLetters(std::string_view word) {
 constexpr std::string_view kKeptLetters = "abcfhjklmopqrtuvwxz";
 constexpr std::size_t kKept = kKeptLetters.size();
 static_assert(kKept == 19);
+
+// The seven letters an inflection adds or takes away.
+constexpr std::string_view kInflectionLetters = "deginsy";
 
 constexpr std::array<std::int8_t, 26> kKeptPlace = [] {
   std::array<std::int8_t, 26> places{};
@@ -184,6 +188,51 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
     shapes_.push_back(ShapeOf(list[i]));
   }
   std::sort(by_multiset.begin(), by_multiset.end());
+  // Each word's inflections as changes to the seven counts, from the forms
+  // themselves. The inflections turn only on a word's last two bytes (s, x,
+  // z, ch, sh, a y after a consonant, e, ee), so the changes are worked out
+  // for the first word of each ending and shared with the others.
+  std::map<std::vector<std::array<std::int8_t, 7>>, std::uint32_t> kinds;
+  std::unordered_map<std::uint32_t, std::uint32_t> by_ending;
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    const std::string& word = list[i];
+    Shape& shape = shapes_[i];
+    shape.forms = kNoForms;
+    if (std::any_of(shape.counts.begin(), shape.counts.end(), [](std::uint8_t count) { return count >= 254; })) continue;
+    const auto byte = [&word](std::size_t back) {
+      return back < word.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(word[word.size() - 1 - back])) : 256;
+    };
+    const std::uint32_t ending = byte(0) | (byte(1) << 9);
+    if (const auto known = by_ending.find(ending); known != by_ending.end()) {
+      shape.forms = known->second;
+      continue;
+    }
+    std::vector<std::array<std::int8_t, 7>> changes;
+    bool told = true;
+    for (const std::string& form : Reader::Inflected(word)) {
+      const Shape made = ShapeOf(form);
+      std::array<std::int8_t, 7> change{};
+      for (std::size_t k = 0; k < 26; ++k) {
+        const int by = made.counts[k] - shape.counts[k];
+        const std::size_t at = kInflectionLetters.find(static_cast<char>('a' + k));
+        if (at == std::string_view::npos) {
+          told = told && by == 0;
+        } else if (by < -100 || by > 100) {
+          told = false;
+        } else {
+          change[at] = static_cast<std::int8_t>(by);
+        }
+      }
+      told = told && made.others == shape.others && changes.size() < 32;
+      changes.push_back(change);
+    }
+    if (!told) continue;
+    const auto kind = kinds.try_emplace(std::move(changes), static_cast<std::uint32_t>(kinds.size())).first;
+    shape.forms = kind->second;
+    by_ending.emplace(ending, kind->second);
+  }
+  forms_.resize(kinds.size());
+  for (auto& [changes, kind] : kinds) forms_[kind] = changes;
   std::vector<std::uint64_t> groups;
   grouped_.reserve(by_multiset.size());
   for (const auto& [hash, word] : by_multiset) {
@@ -310,6 +359,30 @@ NearWordIndex::Shape NearWordIndex::ShapeOf(std::string_view word) {
   return shape;
 }
 
+std::uint32_t NearWordIndex::FormsWithin(std::uint32_t position, const std::array<int, 26>& counts, int most) const {
+  const Shape& shape = shapes_[position];
+  if (shape.forms == kNoForms) return ~std::uint32_t{0};
+  // The nineteen letters and the units that are not letters are the same
+  // in every form.
+  int kept = static_cast<int>(shape.others);
+  for (const char letter : kKeptLetters) {
+    const auto k = static_cast<std::size_t>(letter - 'a');
+    kept += std::abs(shape.counts[k] - counts[k]);
+    if (kept > most) return 0;
+  }
+  std::uint32_t within = 0;
+  const std::vector<std::array<std::int8_t, 7>>& forms = forms_[shape.forms];
+  for (std::size_t f = 0; f < forms.size(); ++f) {
+    int apart = kept;
+    for (std::size_t i = 0; i < kInflectionLetters.size(); ++i) {
+      const auto k = static_cast<std::size_t>(kInflectionLetters[i] - 'a');
+      apart += std::abs(shape.counts[k] + forms[f][i] - counts[k]);
+    }
+    if (apart <= most) within |= std::uint32_t{1} << f;
+  }
+  return within;
+}
+
 void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const {
   if (grouped_.empty()) return;
   const std::array<std::uint64_t, kKept>& weights = Weights();
@@ -370,7 +443,7 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
 std::size_t NearWordIndex::Bytes() const {
   const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
   return keys_.capacity() + bytes(entries_) + bytes(hashes_) + bytes(reached_) + bytes(slots_) + bytes(filter_) +
-         bytes(shapes_) + bytes(present_) + bytes(group_hashes_) + bytes(group_slots_) + bytes(group_at_) +
+         bytes(shapes_) + forms_.size() * 64 + bytes(present_) + bytes(group_hashes_) + bytes(group_slots_) + bytes(group_at_) +
          bytes(grouped_) + sizeof(*this);
 }
 

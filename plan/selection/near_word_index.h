@@ -56,9 +56,19 @@ class NearWordIndex {
     std::uint32_t letters = 0;              // bit k: letter k occurs
     std::uint32_t others = 0;               // units that are not letters
     std::uint32_t length = 0;
+    // The word's inflections (Reader::Inflected, in its order) as changes
+    // to the counts of d e g i n s y: an entry of forms_, or kNoForms when
+    // an inflection changes more than those counts or a count is held.
+    std::uint32_t forms = 0;
   };
   static Shape ShapeOf(std::string_view word);
   const Shape& ShapeAt(std::uint32_t position) const { return shapes_[position]; }
+
+  // Bit k set for each inflection k of the word (Reader::Inflected, in its
+  // order) whose units that are not letters and count differences from
+  // `counts` come to at most `most`: the forms the search's count test
+  // passes. All bits are set when the index cannot tell.
+  std::uint32_t FormsWithin(std::uint32_t position, const std::array<int, 26>& counts, int most) const;
 
   // Appends to `out` the positions of the words some inflection of which
   // may be two slips from the term: every word whose inflection is, and
@@ -97,6 +107,10 @@ class NearWordIndex {
 
   // Two slips.
   static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
+  static constexpr std::uint32_t kNoForms = 0xFFFFFFFF;
+  // Per kind of ending: each inflection's changes to the counts of d e g i
+  // n s y (a handful of kinds in all).
+  std::vector<std::vector<std::array<std::int8_t, 7>>> forms_;
   std::vector<Shape> shapes_;                // per word
   std::vector<std::uint64_t> present_;       // bitmap of the groups' hashes
   std::vector<std::uint64_t> group_hashes_;  // per group: its multiset's hash

@@ -93,9 +93,16 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
       if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
       if (others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
       if (others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) continue;
+      // The forms the count test passes, told from the index's counts
+      // before any is made.
+      const std::uint32_t near_forms = index->FormsWithin(position, term.counts, kMostFormDifference);
+      if (near_forms == 0) continue;
       std::vector<std::string> forms;
+      std::size_t k = 0;
       for (const std::string& form : Inflected(word)) {
-        if (CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, text)) forms.push_back(form);
+        const bool near = k < 32 && ((near_forms >> k) & 1) != 0;
+        ++k;
+        if (near && CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, text)) forms.push_back(form);
       }
       if (!forms.empty()) found[text][std::string(word)] = std::move(forms);
     }
