@@ -7,7 +7,6 @@
 #include <map>
 #include <random>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "plan/selection/reader.h"
 
@@ -42,12 +41,8 @@ std::uint64_t Base() {
 
 std::uint64_t ValueOf(char letter) { return static_cast<std::uint64_t>(letter - 'a' + 1); }
 
-std::uint64_t HashOf(std::string_view text) {
-  const std::uint64_t base = Base();
-  std::uint64_t hash = 0;
-  for (const char letter : text) hash = AddMod(MulMod(hash, base), ValueOf(letter));
-  return hash;
-}
+// The hash of a text `hash` stands for with `letter` after it.
+std::uint64_t Extended(std::uint64_t hash, char letter) { return AddMod(MulMod(hash, Base()), ValueOf(letter)); }
 
 // Spreads a hash's bits for the slot and filter positions.
 std::uint64_t Mixed(std::uint64_t hash) {
@@ -114,68 +109,51 @@ std::uint64_t PresentBit(std::uint64_t hash) { return hash >> (64 - kPresentBits
 
 NearWordIndex::NearWordIndex(const WordLookup& words) {
   const std::vector<std::string_view>& list = words.Words();
-  // Both filled from the words of a lexicon a request names: keyed hashes.
-  std::unordered_map<std::string_view, std::uint32_t, WordHash> position;
-  position.reserve(list.size());
-  for (std::uint32_t i = 0; i < list.size(); ++i) position.try_emplace(list[i], i);
+  positions_.reserve(list.size());
+  for (std::uint32_t i = 0; i < list.size(); ++i) positions_.try_emplace(list[i], i);
 
   // Every string one slip could reach a word from. A word c is among the
   // Lemmas of u only when u is c, c + "s", "es", "ed", "d" or "ing", c less
   // its "y" + "ies", or c less its "e" + "ing"; and u is s or an Unsingular
   // spelling of s only when s is u, u less one or two units, or u less "ies"
-  // + "y". Each is then checked forward, as the search itself reaches words.
-  std::unordered_set<std::string, WordHash, std::equal_to<>> strings;
-  strings.reserve(list.size() * 12);
-  for (const std::string_view view : list) {
-    if (view.empty() || !AllLetters(view)) continue;  // a slip of letters reaches only words of letters
-    const std::string word(view);
-    std::vector<std::string> spellings = {word, word + "s", word + "es", word + "ed", word + "d", word + "ing"};
-    const std::string stem = word.substr(0, word.size() - 1);
-    if (word.ends_with('y')) spellings.push_back(stem + "ies");
-    if (word.ends_with('e')) spellings.push_back(stem + "ing");
-    for (const std::string& spelling : spellings) {
-      strings.insert(spelling);
-      strings.insert(spelling.substr(0, spelling.size() - 1));
-      if (spelling.size() >= 2) strings.insert(spelling.substr(0, spelling.size() - 2));
-      if (spelling.ends_with("ies")) strings.insert(spelling.substr(0, spelling.size() - 3) + "y");
-    }
-  }
-  entries_.reserve(strings.size());
-  hashes_.reserve(strings.size());
-  keys_.reserve(strings.size() * 10);
-  reached_.reserve(strings.size());
-  std::vector<std::uint32_t> reached;
-  const auto reach = [&](std::string_view spelling) {
-    for (const std::string& lemma : Reader::Lemmas(spelling)) {
-      if (const auto found = position.find(lemma); found != position.end()) reached.push_back(found->second);
-    }
+  // + "y". Only their hashes are taken, from the hashes of each spelling's
+  // beginnings; a search checks the strings it finds forward.
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(list.size() * 26);
+  std::string spelling;
+  std::vector<std::uint64_t> begun;  // begun[k]: the hash of the first k units
+  const auto add = [&] {
+    const std::size_t n = spelling.size();
+    begun.assign(n + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) begun[k + 1] = Extended(begun[k], spelling[k]);
+    hashes.push_back(begun[n]);
+    if (n >= 1) hashes.push_back(begun[n - 1]);
+    if (n >= 2) hashes.push_back(begun[n - 2]);
+    if (spelling.ends_with("ies")) hashes.push_back(Extended(begun[n - 3], 'y'));
   };
-  for (const std::string& text : strings) {
-    reached.clear();
-    reach(text);
-    for (const std::string& plural : Reader::Unsingular(text)) reach(plural);
-    if (reached.empty()) continue;
-    std::sort(reached.begin(), reached.end());
-    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-    AddKey(text, HashOf(text), reached);
+  for (const std::string_view word : list) {
+    if (word.empty() || !AllLetters(word)) continue;  // a slip of letters reaches only words of letters
+    for (const std::string_view suffix : {"", "s", "es", "ed", "d", "ing"}) {
+      spelling.assign(word).append(suffix);
+      add();
+    }
+    const std::string_view stem = std::string_view(word).substr(0, word.size() - 1);
+    if (word.ends_with('y')) {
+      spelling.assign(stem).append("ies");
+      add();
+    }
+    if (word.ends_with('e')) {
+      spelling.assign(stem).append("ing");
+      add();
+    }
   }
-  keys_.shrink_to_fit();
-  entries_.shrink_to_fit();
-  hashes_.shrink_to_fit();
-  reached_.shrink_to_fit();
-  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(entries_.size() * 2, 16));
-  slots_.assign(slots, 0);
-  // Sixteen bits a string, two of them set: about one miss in a hundred
-  // goes on to the slots.
-  filter_.assign(std::bit_ceil(std::max<std::size_t>(entries_.size() * 16, 64)) / 64, 0);
-  const std::uint64_t filter_mask = filter_.size() * 64 - 1;
-  for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-    const std::uint64_t mixed = Mixed(hashes_[e]);
-    std::size_t slot = (mixed >> 20) & (slots - 1);
-    while (slots_[slot] != 0) slot = (slot + 1) & (slots - 1);
-    slots_[slot] = e + 1;
-    for (const std::uint64_t bit : {mixed & filter_mask, (mixed >> 32) & filter_mask})
-      filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  // Sixteen bits a hash taken (repeats included, so more for each string),
+  // three of them set: about one miss in 2,000 is made and checked. Most
+  // strings checked are true members that reach no word, which a filter of
+  // hashes alone cannot tell from the others.
+  filter_.assign(std::bit_ceil(std::max<std::size_t>(hashes.size() * 16, 64)) / 64, 0);
+  for (const std::uint64_t hash : hashes) {
+    for (const std::uint64_t bit : FilterBits(hash)) filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 
   // The words grouped by the multisets of their nineteen letters, each
@@ -195,7 +173,7 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
   std::map<std::vector<std::array<std::int8_t, 7>>, std::uint32_t> kinds;
   std::unordered_map<std::uint32_t, std::uint32_t> by_ending;
   for (std::uint32_t i = 0; i < list.size(); ++i) {
-    const std::string& word = list[i];
+    const std::string_view word = list[i];
     Shape& shape = shapes_[i];
     shape.forms = kNoForms;
     if (std::any_of(shape.counts.begin(), shape.counts.end(), [](std::uint8_t count) { return count >= 254; })) continue;
@@ -261,22 +239,15 @@ std::shared_ptr<const NearWordIndex> NearWordIndex::Of(const WordLookup& words) 
   return words.Derived<NearWordIndex>([&words] { return std::make_shared<const NearWordIndex>(words); });
 }
 
-void NearWordIndex::AddKey(std::string_view text, std::uint64_t hash, const std::vector<std::uint32_t>& reached) {
-  Key key;
-  key.text = keys_.size();
-  key.length = static_cast<std::uint32_t>(text.size());
-  key.reached = static_cast<std::uint32_t>(reached_.size());
-  key.count = static_cast<std::uint32_t>(reached.size());
-  keys_.append(text);
-  reached_.insert(reached_.end(), reached.begin(), reached.end());
-  entries_.push_back(key);
-  hashes_.push_back(hash);
+std::array<std::uint64_t, 3> NearWordIndex::FilterBits(std::uint64_t hash) const {
+  const std::uint64_t mask = filter_.size() * 64 - 1;
+  const std::uint64_t first = Mixed(hash);
+  const std::uint64_t second = Mixed(hash ^ 0x5851F42D4C957F2DULL);
+  return {first & mask, (first >> 32) & mask, second & mask};
 }
 
 bool NearWordIndex::MayHold(std::uint64_t hash) const {
-  const std::uint64_t mixed = Mixed(hash);
-  const std::uint64_t mask = filter_.size() * 64 - 1;
-  for (const std::uint64_t bit : {mixed & mask, (mixed >> 32) & mask}) {
+  for (const std::uint64_t bit : FilterBits(hash)) {
     if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return false;
   }
   return true;
@@ -285,19 +256,19 @@ bool NearWordIndex::MayHold(std::uint64_t hash) const {
 template <typename Text>
 void NearWordIndex::Reach(std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const {
   if (!MayHold(hash)) return;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = (Mixed(hash) >> 20) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const std::uint32_t e = slots_[slot] - 1;
-    if (hashes_[e] != hash) continue;
-    const Key& key = entries_[e];
-    if (std::string_view(keys_).substr(key.text, key.length) != text()) continue;
-    near.insert(near.end(), reached_.begin() + key.reached, reached_.begin() + key.reached + key.count);
-    return;
-  }
+  const auto& made = text();  // a string or a view, held while it is read
+  const std::string_view spelling = made;
+  const auto reach = [&](std::string_view from) {
+    for (const std::string& lemma : Reader::Lemmas(from)) {
+      if (const auto found = positions_.find(lemma); found != positions_.end()) near.push_back(found->second);
+    }
+  };
+  reach(spelling);
+  for (const std::string& plural : Reader::Unsingular(spelling)) reach(plural);
 }
 
 void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t>& near) const {
-  if (entries_.empty()) return;
+  if (positions_.empty()) return;
   const std::size_t n = term.size();
   const std::uint64_t base = Base();
   // before[i]: the hash of the first i letters; after[i]: of the letters
@@ -442,9 +413,11 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
 
 std::size_t NearWordIndex::Bytes() const {
   const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
-  return keys_.capacity() + bytes(entries_) + bytes(hashes_) + bytes(reached_) + bytes(slots_) + bytes(filter_) +
-         bytes(shapes_) + forms_.size() * 64 + bytes(present_) + bytes(group_hashes_) + bytes(group_slots_) + bytes(group_at_) +
-         bytes(grouped_) + sizeof(*this);
+  // A position's node (the word's view, the position, the link and the hash,
+  // as the C++ library of the build machine lays them out) and a bucket.
+  const std::size_t positions = positions_.bucket_count() * sizeof(void*) + positions_.size() * 48;
+  return positions + bytes(filter_) + bytes(shapes_) + forms_.size() * 64 + bytes(present_) + bytes(group_hashes_) +
+         bytes(group_slots_) + bytes(group_at_) + bytes(grouped_) + sizeof(*this);
 }
 
 }  // namespace kiv::Selector

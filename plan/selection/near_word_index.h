@@ -2,13 +2,18 @@
 // of the whole lexicon, made once per word list and kept with it
 // (WordLookup::Derived).
 //
-// One slip: every string s from which one slip, de-pluralising and
-// de-inflecting reach a lexicon word (some Lemmas of s or of one of its
-// Unsingular spellings is a word), with the words it reaches. Such an s is
-// always a word with a suffix taken off, put on or changed, so the strings
-// are few (about 117,000 for the shipped lexicon's 18,000 words) and a
-// term's one-slip strings are looked up among them by a rolling hash,
-// without making the strings that miss.
+// One slip: a filter of the strings s from which one slip, de-pluralising
+// and de-inflecting may reach a lexicon word (some Lemmas of s or of one of
+// its Unsingular spellings may be a word). Such an s is always a word with a
+// suffix taken off, put on or changed, so the strings are few (about 400,000
+// hashes taken for the shipped lexicon's 18,000 words, a filter of 1 MB) and
+// a term's one-slip strings are looked up in the filter by a rolling hash,
+// without making the strings that miss; a string it may hold is made and
+// checked forward as the plain search checks it. The filter is made from
+// hashes alone, with no string checked: the whole index costs a cold
+// process 0.1 G instructions, where checking every string when the index
+// was made cost 0.8 G (a small catalogue's first call over a lexicon paid
+// for it all).
 //
 // Two slips: the words whose letter counts, leaving out the letters an
 // inflection adds or takes away (d e g i n s y), differ from the term's by at
@@ -19,15 +24,17 @@
 // groups' hashes (128 KB) turning nearly all away at once.
 //
 // An index is read-only once made and may be read from any number of
-// threads. It takes about 6 MB for the shipped lexicon (Bytes).
+// threads. It takes 3.7 MB for the shipped lexicon (Bytes).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/vocabulary/word_lookup.h"
@@ -82,28 +89,19 @@ class NearWordIndex {
   std::size_t Bytes() const;
 
  private:
-  // A one-slip string: its text in keys_, and its words in reached_.
-  struct Key {
-    std::size_t text = 0;
-    std::uint32_t length = 0;
-    std::uint32_t reached = 0;  // first of its words in reached_
-    std::uint32_t count = 0;
-  };
-
-  void AddKey(std::string_view text, std::uint64_t hash, const std::vector<std::uint32_t>& reached);
+  // The filter's three bits of a hash.
+  std::array<std::uint64_t, 3> FilterBits(std::uint64_t hash) const;
   bool MayHold(std::uint64_t hash) const;
-  // Appends the words of the key whose hash is `hash` and whose text is
-  // `text` (made only on a hit), if there is one.
+  // Appends the words that the string `text` makes (made only when the
+  // filter may hold its hash) reaches by de-pluralising and de-inflecting.
   template <typename Text>
   void Reach(std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const;
 
   // One slip.
-  std::string keys_;                   // the strings' texts, end to end
-  std::vector<Key> entries_;
-  std::vector<std::uint64_t> hashes_;  // per entry
-  std::vector<std::uint32_t> reached_;
-  std::vector<std::uint32_t> slots_;   // open addressing: entry + 1, or 0
-  std::vector<std::uint64_t> filter_;  // two bits per string, checked before slots_
+  // First of each word, by views of the lexicon's own words (which stay put
+  // while the lexicon, and so this index, lives).
+  std::unordered_map<std::string_view, std::uint32_t, WordHash> positions_;
+  std::vector<std::uint64_t> filter_;  // three bits per string one slip may reach a word from
 
   // Two slips.
   static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
