@@ -189,6 +189,32 @@ void SmallNewCatalogueBesideLargeOnes(benchmark::State& state) {
       std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
 }
 
+// A small new catalogue (about 2 KB) naming the shipped lexicon in a
+// process that keeps nothing yet, as a command-line call or a freshly
+// started host makes it: the call reads the lexicon, makes its near-word
+// index and searches. Figure: `first_call_ms`.
+void SmallNewCatalogueFirstWithLexicon(benchmark::State& state) {
+  unsigned seed = 3'000'000;
+  if (!Answered(NewCatalogueRequest(1024, seed++))) {
+    state.SkipWithError("no reply envelope (is the lexicon built?)");
+    return;
+  }
+  std::chrono::steady_clock::duration spent{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    kiv::Exports::ForgetKept();
+    const std::string request = NewCatalogueRequest(2 * 1024, seed++);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    char* reply = kiv_plan_call(request.c_str());
+    spent += std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(reply);
+    kiv_plan_free(reply);
+  }
+  state.counters["first_call_ms"] =
+      std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+}
+
 const int kRegisteredWithLexicon = [] {
   benchmark::RegisterBenchmark("new_catalogue_with_shipped_lexicon", NewCatalogueWithTheShippedLexicon)
       ->Arg(10)
@@ -199,6 +225,9 @@ const int kRegisteredWithLexicon = [] {
   benchmark::RegisterBenchmark("small_new_catalogue_beside_100_kb_ones", SmallNewCatalogueBesideLargeOnes)
       ->Arg(0)
       ->Arg(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("small_new_catalogue_first_with_lexicon", SmallNewCatalogueFirstWithLexicon)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   return 0;

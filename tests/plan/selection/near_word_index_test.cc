@@ -90,7 +90,10 @@ WordLookup SmallLexicon() {
                  "list",    "lisp",  "lit",     "make", "see", "seed", "sing", "design", "deny",
                  "invoice", "voice", "customer", "costume", "report", "resort", "deport", "bus",
                  "status",  "axis",  "fly",  "play", "e-mail", "walk in", "Paris", "caf\xC3\xA9",
-                 "need",    "send",  "sending", "ending", "rate", "dare", "read", "trade", "tread"};
+                 "need",    "send",  "sending", "ending", "rate", "dare", "read", "trade", "tread",
+                 // Endings the inflections turn on that the words above lack,
+                 // and letters twice over.
+                 "wish", "quiz", "bookkeeper", "coffee", "toffee", "mississippi", "rhythm"};
   std::mt19937 random(7);
   for (int i = 0; i < 100; ++i) {
     std::string word;
@@ -137,6 +140,43 @@ Words Random(std::string_view letters, std::size_t count, std::size_t shortest, 
   return terms;
 }
 
+// Terms two edits from the lexicon's words and their inflections, chosen
+// at random: two letters taken away, two put in, one of each, or one
+// changed, so that the two-slip search meets every kind of neighbour of a
+// word's letter counts.
+Words TwoEditsFromTheLexicon(const WordLookup& lexicon, std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  Words forms;
+  for (const std::string& word : lexicon)
+    for (const std::string& form : Reader::Inflected(word)) forms.push_back(form);
+  const auto letter = [&random] { return static_cast<char>('a' + random() % 26); };
+  Words terms;
+  while (terms.size() < count) {
+    std::string term = forms[random() % forms.size()];
+    if (term.size() < 3) continue;
+    const auto at = [&random, &term](std::size_t extra) { return random() % (term.size() + extra); };
+    switch (random() % 4) {
+      case 0:
+        term.erase(at(0), 1);
+        term.erase(at(0), 1);
+        break;
+      case 1:
+        term.insert(at(1), 1, letter());
+        term.insert(at(1), 1, letter());
+        break;
+      case 2:
+        term.erase(at(0), 1);
+        term.insert(at(1), 1, letter());
+        break;
+      default:
+        term[at(0)] = letter();
+        break;
+    }
+    terms.push_back(term);
+  }
+  return terms;
+}
+
 struct TermSet {
   const char* name;
   Words terms;
@@ -145,6 +185,7 @@ struct TermSet {
 std::vector<TermSet> TermSets(const WordLookup& lexicon) {
   return {
       {"the lexicon's words, their inflections and slips of them", FromTheLexicon(lexicon)},
+      {"two edits of the lexicon's words and their inflections", TwoEditsFromTheLexicon(lexicon, 3000, 5)},
       {"random words of every letter", Random("abcdefghijklmnopqrstuvwxyz", 1000, 4, 14, 1)},
       {"random words of the lexicon's seven letters", Random("aeinrst", 1000, 4, 12, 2)},
       // Only letters an inflection adds or takes away: the index's letter
@@ -204,6 +245,34 @@ TEST(NearWordIndexTest, WarmedNearWordsMatchThePlainSearch) {
       }
       ASSERT_EQ(*found, expected) << term;
     }
+  }
+}
+
+// The index holds a word's letter counts up to 255; words and terms with
+// more of one letter are searched as the plain search does.
+TEST(NearWordIndexTest, LetterCountsPastWhatTheIndexHolds) {
+  const std::string bees(300, 'b');
+  const WordLookup lexicon(Words{"box", "boxes", bees + "ox", bees + "oxe", bees + "s", bees + "e", "sing"});
+  Words terms;
+  for (const std::string& word : lexicon) {
+    for (const std::string& form : Reader::Inflected(word)) {
+      terms.push_back(form);
+      terms.push_back(form.substr(1));
+      terms.push_back(form.substr(2));
+      terms.push_back("bb" + form);
+      terms.push_back("q" + form.substr(1));
+      terms.push_back(form.substr(0, form.size() - 1) + "dq");
+    }
+  }
+  EXPECT_EQ(Reader::TwoSlipsEnglishAll(terms, lexicon), PlainTwoSlips(terms, lexicon));
+  const auto index = NearWordIndex::Of(lexicon);
+  std::vector<std::uint32_t> reached;
+  for (const std::string& term : Words{bees + "oxs", bees + "xo", bees.substr(1) + "oxed", "bbox", "oxes"}) {
+    reached.clear();
+    index->OneSlipNear(term, reached);
+    OrdinalSet near;
+    for (const std::uint32_t position : reached) near.insert(lexicon.Words()[position]);
+    EXPECT_EQ(near, PlainOneSlip(term, lexicon)) << term.size();
   }
 }
 
