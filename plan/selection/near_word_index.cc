@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <span>
 #include <unordered_map>
 
 #include "plan/selection/reader.h"
@@ -43,6 +44,9 @@ std::uint64_t ValueOf(char letter) { return static_cast<std::uint64_t>(letter - 
 
 // The hash of a text `hash` stands for with `letter` after it.
 std::uint64_t Extended(std::uint64_t hash, char letter) { return AddMod(MulMod(hash, Base()), ValueOf(letter)); }
+
+// What a hash is mixed with for the filter's third bit.
+constexpr std::uint64_t kSecondMix = 0x5851F42D4C957F2DULL;
 
 // Spreads a hash's bits for the slot and filter positions.
 std::uint64_t Mixed(std::uint64_t hash) {
@@ -242,15 +246,17 @@ std::shared_ptr<const NearWordIndex> NearWordIndex::Of(const WordLookup& words) 
 std::array<std::uint64_t, 3> NearWordIndex::FilterBits(std::uint64_t hash) const {
   const std::uint64_t mask = filter_.size() * 64 - 1;
   const std::uint64_t first = Mixed(hash);
-  const std::uint64_t second = Mixed(hash ^ 0x5851F42D4C957F2DULL);
+  const std::uint64_t second = Mixed(hash ^ kSecondMix);
   return {first & mask, (first >> 32) & mask, second & mask};
 }
 
 bool NearWordIndex::MayHold(std::uint64_t hash) const {
-  for (const std::uint64_t bit : FilterBits(hash)) {
-    if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return false;
-  }
-  return true;
+  // FilterBits, the second mix made only when the first two bits are set
+  // (about one probe in forty).
+  const std::uint64_t mask = filter_.size() * 64 - 1;
+  const auto set = [this](std::uint64_t bit) { return (filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0; };
+  const std::uint64_t first = Mixed(hash);
+  return set(first & mask) && set((first >> 32) & mask) && set(Mixed(hash ^ kSecondMix) & mask);
 }
 
 template <typename Text>
@@ -273,7 +279,21 @@ void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t
   const std::uint64_t base = Base();
   // before[i]: the hash of the first i letters; after[i]: of the letters
   // from i on; power[k]: the base to the k.
-  std::vector<std::uint64_t> before(n + 1, 0), after(n + 1, 0), power(n + 2, 1);
+  // Held on the stack for terms of up to 62 letters, nearly all of them.
+  std::array<std::uint64_t, 64> held_before{}, held_after{}, held_power{};
+  std::vector<std::uint64_t> long_before, long_after, long_power;
+  if (n + 2 > held_power.size()) {
+    long_before.resize(n + 1);
+    long_after.resize(n + 1);
+    long_power.resize(n + 2);
+  }
+  const bool held = n + 2 <= held_power.size();
+  const std::span<std::uint64_t> before(held ? held_before.data() : long_before.data(), n + 1);
+  const std::span<std::uint64_t> after(held ? held_after.data() : long_after.data(), n + 1);
+  const std::span<std::uint64_t> power(held ? held_power.data() : long_power.data(), n + 2);
+  before[0] = 0;
+  after[n] = 0;
+  power[0] = 1;
   for (std::size_t k = 1; k < power.size(); ++k) power[k] = MulMod(power[k - 1], base);
   for (std::size_t i = 0; i < n; ++i) before[i + 1] = AddMod(MulMod(before[i], base), ValueOf(term[i]));
   for (std::size_t i = n; i-- > 0;) after[i] = AddMod(MulMod(ValueOf(term[i]), power[n - 1 - i]), after[i + 1]);

@@ -158,7 +158,10 @@ void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLooku
     if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
       for (const auto& [word, forms] : entry->second) near.insert(word);
     }
-    auto shared = std::make_shared<const OrdinalSet>(std::move(near));
+    // Most terms of a new catalogue have no near word: they share one empty
+    // set rather than each make its own (an entry is never changed).
+    static const NearSlipMemo::Near kNone = std::make_shared<const OrdinalSet>();
+    NearSlipMemo::Near shared = near.empty() ? kNone : std::make_shared<const OrdinalSet>(std::move(near));
     if (kept != nullptr) kept->Keep(term, shared);
     memo->Keep(term, std::move(shared));
   }
