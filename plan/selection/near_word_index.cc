@@ -180,9 +180,11 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
     const std::string_view word = list[i];
     Shape& shape = shapes_[i];
     shape.forms = kNoForms;
-    if (std::any_of(shape.counts.begin(), shape.counts.end(), [](std::uint8_t count) { return count >= 254; })) continue;
-    const auto byte = [&word](std::size_t back) {
-      return back < word.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(word[word.size() - 1 - back])) : 256;
+    const auto held = [](std::uint8_t count) { return count >= 254; };
+    if (std::any_of(shape.counts.begin(), shape.counts.end(), held)) continue;
+    // A byte from the end, or 256 past the word's start.
+    const auto byte = [&word](std::size_t back) -> std::uint32_t {
+      return back < word.size() ? static_cast<unsigned char>(word[word.size() - 1 - back]) : 256;
     };
     const std::uint32_t ending = byte(0) | (byte(1) << 9);
     if (const auto known = by_ending.find(ending); known != by_ending.end()) {

@@ -107,7 +107,7 @@ class NearWordIndex {
   static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
   static constexpr std::uint32_t kNoForms = 0xFFFFFFFF;
   // Per kind of ending: each inflection's changes to the counts of d e g i
-  // n s y (a handful of kinds in all).
+  // n s y (six kinds for the shipped lexicon).
   std::vector<std::vector<std::array<std::int8_t, 7>>> forms_;
   std::vector<Shape> shapes_;                // per word
   std::vector<std::uint64_t> present_;       // bitmap of the groups' hashes

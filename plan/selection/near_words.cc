@@ -65,7 +65,8 @@ Profile ProfileOf(std::string_view word) {
 
 int CountDifference(const std::array<std::uint8_t, 26>& a, const Reader::LetterCounts& b, int most) {
   int sum = 0;
-  for (std::size_t k = 0; k < a.size() && sum <= most; ++k) sum += std::abs(std::min<int>(a[k], 255) - std::min(b[k], 255));
+  for (std::size_t k = 0; k < a.size() && sum <= most; ++k)
+    sum += std::abs(std::min<int>(a[k], 255) - std::min(b[k], 255));
   return sum;
 }
 
