@@ -15,7 +15,10 @@ NearSlipMemo::Near NearSlipMemo::Find(std::string_view term) const {
   const std::lock_guard<std::mutex> hold(lock_);
   const auto found = entries_.find(term);
   if (found == entries_.end()) return nullptr;
-  order_.splice(order_.begin(), order_, found->second);
+  // Only a bounded memo drops entries, so only it keeps their order of use:
+  // a search's own memo of a 100 KB catalogue is read about 14,000 times,
+  // each a move of a list node that nothing reads.
+  if (budget_ != kUnbounded) order_.splice(order_.begin(), order_, found->second);
   return found->second->near;
 }
 
