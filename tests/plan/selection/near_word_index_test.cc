@@ -147,7 +147,7 @@ Words Random(std::string_view letters, std::size_t count, std::size_t shortest, 
 Words TwoEditsFromTheLexicon(const WordLookup& lexicon, std::size_t count, unsigned seed) {
   std::mt19937 random(seed);
   Words forms;
-  for (const std::string& word : lexicon)
+  for (const std::string_view word : lexicon)
     for (const std::string& form : Reader::Inflected(word)) forms.push_back(form);
   const auto letter = [&random] { return static_cast<char>('a' + random() % 26); };
   Words terms;
@@ -254,7 +254,7 @@ TEST(NearWordIndexTest, LetterCountsPastWhatTheIndexHolds) {
   const std::string bees(300, 'b');
   const WordLookup lexicon(Words{"box", "boxes", bees + "ox", bees + "oxe", bees + "s", bees + "e", "sing"});
   Words terms;
-  for (const std::string& word : lexicon) {
+  for (const std::string_view word : lexicon) {
     for (const std::string& form : Reader::Inflected(word)) {
       terms.push_back(form);
       terms.push_back(form.substr(1));
@@ -271,7 +271,7 @@ TEST(NearWordIndexTest, LetterCountsPastWhatTheIndexHolds) {
     reached.clear();
     index->OneSlipNear(term, reached);
     OrdinalSet near;
-    for (const std::uint32_t position : reached) near.insert(lexicon.Words()[position]);
+    for (const std::uint32_t position : reached) near.emplace(lexicon.Words()[position]);
     EXPECT_EQ(near, PlainOneSlip(term, lexicon)) << term.size();
   }
 }
