@@ -3,10 +3,14 @@
 // sees them all, a third of them with a required parameter) and a feedback
 // log of thumbed turns answered at L1 by the built-in vocabulary alone, as
 // a host would collect it. The turns say the tools' actions and objects in
-// words the vocabulary may not know (synonyms, plurals, filler words and
-// numbers), so that about half are answered wrongly and corrected by a
-// thumb down. Everything comes from a fixed seed: the same arguments give
-// the same log, byte for byte.
+// words the vocabulary may not know (five other words for each action and
+// object, some of two words, plurals, openers, up to five filler words and
+// numbers), so that most are answered wrongly and corrected by a thumb
+// down, and each wrong case proposes many candidate rows: 1,000 records
+// give 1,023 cases, 607 of the 723 tuning cases answered wrongly and
+// 10,309 distinct candidates (200 records: 204 cases, 2,657 candidates).
+// Everything comes from a fixed seed: the same arguments give the same log,
+// byte for byte.
 #pragma once
 
 #include <array>
@@ -28,51 +32,62 @@ inline constexpr std::string_view kAgent = "desk";
 
 struct Tool {
   std::string_view action;
-  std::array<std::string_view, 3> verbs;  // other words a user says for it
+  std::array<std::string_view, 5> verbs;  // other words a user says for it
 };
 struct Object {
   std::string_view object;
-  std::array<std::string_view, 3> nouns;
+  std::array<std::string_view, 5> nouns;
 };
 
 inline constexpr std::array<Tool, 15> kTools = {{
-    {"list", {"show", "display", "enumerate"}},
-    {"get", {"fetch", "grab", "retrieve"}},
-    {"create", {"make", "add", "raise"}},
-    {"update", {"modify", "change", "amend"}},
-    {"delete", {"remove", "erase", "wipe"}},
-    {"send", {"mail", "dispatch", "forward"}},
-    {"archive", {"shelve", "store", "stash"}},
-    {"approve", {"okay", "accept", "endorse"}},
-    {"cancel", {"abort", "void", "revoke"}},
-    {"export", {"download", "dump", "extract"}},
-    {"import", {"upload", "load", "ingest"}},
-    {"assign", {"allocate", "give", "hand"}},
-    {"close", {"resolve", "finish", "complete"}},
-    {"open", {"reopen", "launch", "unlock"}},
-    {"restore", {"recover", "undelete", "revive"}},
+    {"list", {"show", "display", "enumerate", "browse", "view"}},
+    {"get", {"fetch", "grab", "retrieve", "pull", "obtain"}},
+    {"create", {"make", "add", "raise", "open up", "draft"}},
+    {"update", {"modify", "change", "amend", "edit", "revise"}},
+    {"delete", {"remove", "erase", "wipe", "purge", "drop"}},
+    {"send", {"mail", "dispatch", "forward", "email", "post"}},
+    {"archive", {"shelve", "store", "stash", "file away", "retire"}},
+    {"approve", {"okay", "accept", "endorse", "sign off", "greenlight"}},
+    {"cancel", {"abort", "void", "revoke", "call off", "scrap"}},
+    {"export", {"download", "dump", "extract", "save out", "output"}},
+    {"import", {"upload", "load", "ingest", "bring in", "pull in"}},
+    {"assign", {"allocate", "give", "hand", "delegate", "route"}},
+    {"close", {"resolve", "finish", "complete", "wrap up", "settle"}},
+    {"open", {"reopen", "launch", "unlock", "start", "begin"}},
+    {"restore", {"recover", "undelete", "revive", "bring back", "reinstate"}},
 }};
 
 inline constexpr std::array<Object, 10> kObjects = {{
-    {"invoice", {"bill", "bills", "receipt"}},
-    {"order", {"purchase", "booking", "orders"}},
-    {"ticket", {"issue", "incident", "tickets"}},
-    {"customer", {"client", "buyer", "clients"}},
-    {"report", {"summary", "digest", "reports"}},
-    {"payment", {"remittance", "transfer", "payments"}},
-    {"shipment", {"delivery", "parcel", "package"}},
-    {"contract", {"agreement", "deal", "contracts"}},
-    {"account", {"profile", "login", "accounts"}},
-    {"project", {"initiative", "programme", "projects"}},
+    {"invoice", {"bill", "bills", "receipt", "invoices", "statement"}},
+    {"order", {"purchase", "booking", "orders", "requisition", "sale"}},
+    {"ticket", {"issue", "incident", "tickets", "case", "request"}},
+    {"customer", {"client", "buyer", "clients", "patron", "shopper"}},
+    {"report", {"summary", "digest", "reports", "overview", "writeup"}},
+    {"payment", {"remittance", "transfer", "payments", "instalment", "payout"}},
+    {"shipment", {"delivery", "parcel", "package", "consignment", "shipments"}},
+    {"contract", {"agreement", "deal", "contracts", "lease", "covenant"}},
+    {"account", {"profile", "login", "accounts", "user", "membership"}},
+    {"project", {"initiative", "programme", "projects", "venture", "workstream"}},
 }};
 
+// What users say before a request; the empty opener is the bare request.
+inline constexpr std::array<std::string_view, 12> kOpeners = {
+    "", "", "", "", "please", "can you", "could you", "i need to", "i want to", "kindly", "help me", "go and"};
+
 // Words users add around a request; none is a term of the catalogue.
-inline constexpr std::array<std::string_view, 40> kFillers = {
-    "today",   "asap",     "urgent",   "north",   "south",    "region",  "quarterly", "latest",
-    "pending", "big",      "new",      "old",     "team",     "finance", "legal",     "vendor",
-    "monthly", "weekly",   "overdue",  "draft",   "second",   "final",   "internal",  "external",
-    "premium", "standard", "european", "domestic", "priority", "bulk",   "annual",    "spring",
-    "autumn",  "partner",  "retail",   "wholesale", "online",  "branch", "central",   "remote"};
+inline constexpr std::array<std::string_view, 96> kFillers = {
+    "today",     "asap",      "urgent",    "north",     "south",     "region",    "quarterly", "latest",
+    "pending",   "big",       "new",       "old",       "team",      "finance",   "legal",     "vendor",
+    "monthly",   "weekly",    "overdue",   "draft",     "second",    "final",     "internal",  "external",
+    "premium",   "standard",  "european",  "domestic",  "priority",  "bulk",      "annual",    "spring",
+    "autumn",    "partner",   "retail",    "wholesale", "online",    "branch",    "central",   "remote",
+    "east",      "west",      "yearly",    "daily",     "tomorrow",  "yesterday", "morning",   "evening",
+    "small",     "large",     "key",       "main",      "backup",    "duplicate", "rush",      "routine",
+    "special",   "regular",   "corporate", "personal",  "local",     "global",    "nordic",    "pacific",
+    "summer",    "winter",    "march",     "april",     "june",      "october",   "marketing", "sales",
+    "support",   "payroll",   "audit",     "tax",       "supplier",  "enterprise", "starter",  "trial",
+    "gold",      "silver",    "bronze",    "blue",      "red",       "green",     "alpha",     "beta",
+    "pilot",     "flagship",  "seasonal",  "holiday",   "weekend",   "nightly",   "boston",    "berlin"};
 
 // A fixed-seed generator (64-bit linear congruential, the upper bits).
 class Draw {
@@ -122,19 +137,26 @@ inline OrdinalSet Writes() {
   return writes;
 }
 
-// One turn for the tool: the action or one of its other words, the object
-// or one of its other words, and fillers drawn from the first `fillers` of
-// the pool (a larger pool gives more distinct turns, so more candidate
-// rows).
+// One turn for the tool: an opener, the action or one of its other words,
+// the object or one of its other words with fillers before and after it,
+// drawn from the first `fillers` of the pool (a larger pool gives more
+// distinct turns, so more candidate rows), and sometimes a number.
 inline std::string TurnFor(Draw& draw, const Tool& tool, const Object& object, std::size_t fillers) {
-  const std::size_t v = draw.Below(5);
-  const std::string_view verb = v < 2 ? tool.action : tool.verbs[v - 2];
-  const std::size_t n = draw.Below(5);
-  const std::string_view noun = n < 2 ? object.object : object.nouns[n - 2];
-  std::string turn = std::string(verb) + (draw.Below(2) == 0 ? " the " : " ") + std::string(noun);
-  const std::size_t extra = draw.Below(3);
-  for (std::size_t k = 0; k < extra; ++k) turn += " " + std::string(kFillers[draw.Below(fillers)]);
-  if (draw.Below(3) == 0) turn += " " + std::to_string(100 + draw.Below(900));
+  std::string turn(kOpeners[draw.Below(kOpeners.size())]);
+  const auto say = [&turn](std::string_view word) {
+    if (!turn.empty()) turn.push_back(' ');
+    turn += word;
+  };
+  const std::size_t v = draw.Below(tool.verbs.size() + 2);
+  say(v < 2 ? tool.action : tool.verbs[v - 2]);
+  if (draw.Below(2) == 0) say("the");
+  const std::size_t before = draw.Below(3);
+  for (std::size_t k = 0; k < before; ++k) say(kFillers[draw.Below(fillers)]);
+  const std::size_t n = draw.Below(object.nouns.size() + 2);
+  say(n < 2 ? object.object : object.nouns[n - 2]);
+  const std::size_t after = draw.Below(4);
+  for (std::size_t k = 0; k < after; ++k) say(kFillers[draw.Below(fillers)]);
+  if (draw.Below(3) == 0) say(std::to_string(100 + draw.Below(900)));
   return turn;
 }
 

@@ -37,8 +37,8 @@ void BM_MineGeneratedLog(benchmark::State& state) {
   inputs.Rung = Rung::L1;
   inputs.Writes = bench_learning::Writes();
   VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  const FeedbackCases feedback =
-      FeedbackCases::From(bench_learning::Log(static_cast<std::size_t>(state.range(0)), 40, shipped));
+  const FeedbackCases feedback = FeedbackCases::From(
+      bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped));
   inputs.Corpus = bench_learning::Corpus(300);
   MineResult result;
   for (auto _ : state) {
