@@ -61,6 +61,18 @@ RatchetReport Scored(const Prepared& at, const TermTable& table, const HostVocab
   return Ratchet::Score(&table, at.visible_to, std::span<const RatchetCase>(at.tuning), &at.inputs.Writes, &host);
 }
 
+// The ratchet's report of a reading over the tuning corpus: the answers
+// Score would give (the same table, vocabulary and visible tools), read
+// through the reading, so that the write gate after it finds them there
+// rather than reading the corpus again (2,162 tuning cases of a 3,100-case
+// corpus: 4,324 answers fewer a round).
+RatchetReport Scored(const Prepared& at, Reading& reading) {
+  std::vector<RatchetRow> rows;
+  rows.reserve(at.tuning.size());
+  for (const RatchetCase& labelled : at.tuning) rows.push_back(reading.Row(labelled, at.inputs.Writes));
+  return Ratchet::Report(std::move(rows), at.inputs.Writes);
+}
+
 GateResult RatchetGate(Prepared& at) {
   constexpr std::string_view name = "ratchet_baseline";
   if (!at.gates.RatchetBaselines || at.gates.RatchetBaselines->empty()) return Unmeasured(name, kNoRatchetBaseline);
@@ -84,9 +96,7 @@ GateResult RatchetGate(Prepared& at) {
       typed = {report(*typed_before), report(*typed_after)};
       reports = &typed;
     } else {
-      if (!full)
-        full.emplace(Scored(at, at.current.Table(), at.current.Host()),
-                     Scored(at, at.candidate.Table(), at.candidate.Host()));
+      if (!full) full.emplace(Scored(at, at.current), Scored(at, at.candidate));
       reports = &*full;
     }
     before[baseline_name + ".correct"] = reports->first.Correct;

@@ -107,10 +107,14 @@ RatchetReport Score(const TermTable* table, const VisibleToFunction& visibleTo, 
     const std::vector<std::string> visible = visibleTo(labelled.Agent);
     rows.push_back(RowOf(labelled, reader->Select(*table, labelled.Query, visible, labelled.Agent), writing));
   }
-  if (writing.empty()) return Tally(std::move(rows));
+  return Report(std::move(rows), writing);
+}
+
+RatchetReport Report(std::vector<RatchetRow> rows, const OrdinalSet& writes) {
+  if (writes.empty()) return Tally(std::move(rows));
   std::vector<RatchetRow> written;
   for (const RatchetRow& row : rows)
-    if (Contains(writing, row.Case.Label)) written.push_back(row);
+    if (Contains(writes, row.Case.Label)) written.push_back(row);
   RatchetReport report = Tally(std::move(rows));
   report.Writes = std::make_shared<const RatchetReport>(Tally(std::move(written)));
   return report;

@@ -106,6 +106,12 @@ bool IsCorrect(const RatchetCase& labelled, const Selection& answer);
 // The counters of the rows; the report keeps the rows.
 RatchetReport Tally(std::vector<RatchetRow> rows);
 
+// The report Score makes of its rows: Tally, and with at least one write
+// tool in `writes` the Writes tally of the rows labelled with one. For a
+// caller that read the answers itself (the gates read each case once for
+// the ratchet and the write figures).
+RatchetReport Report(std::vector<RatchetRow> rows, const OrdinalSet& writes);
+
 // Adds one row to the report's counters as Tally does, without keeping it.
 void Count(RatchetReport& report, const RatchetRow& row);
 
