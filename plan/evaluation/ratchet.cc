@@ -1,5 +1,7 @@
 #include "plan/evaluation/ratchet.h"
 
+#include <map>
+
 #include "plan/evaluation/harness_text.h"
 #include "plan/selection/reader.h"
 #include "plan/support/errors.h"
@@ -103,9 +105,15 @@ RatchetReport Score(const TermTable* table, const VisibleToFunction& visibleTo, 
   const auto reader = (host != nullptr ? *host : HostVocabulary::Shared()).Reader();
   std::vector<RatchetRow> rows;
   rows.reserve(cases.size());
+  // Each agent's tools asked for once: a corpus's cases share a few agents,
+  // and the list is a sorted copy of the catalogue's (150 names for each of
+  // 2,162 cases otherwise).
+  std::map<std::string, std::vector<std::string>, OrdinalLess> visible_to;
   for (const RatchetCase& labelled : cases) {
-    const std::vector<std::string> visible = visibleTo(labelled.Agent);
-    rows.push_back(RowOf(labelled, reader->Select(*table, labelled.Query, visible, labelled.Agent), writing));
+    auto visible = visible_to.find(labelled.Agent);
+    if (visible == visible_to.end()) visible = visible_to.emplace(labelled.Agent, visibleTo(labelled.Agent)).first;
+    rows.push_back(
+        RowOf(labelled, reader->Select(*table, labelled.Query, visible->second, labelled.Agent), writing));
   }
   return Report(std::move(rows), writing);
 }
