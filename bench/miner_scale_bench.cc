@@ -15,12 +15,19 @@
 //     15,000 records: the log's text read into cases, the ratchet baseline
 //     of the corpus written, the cases mined, the five gates run and the
 //     ledger written, the candidate taken when every gate holds. Target:
-//     under 10 minutes.
+//     under 10 minutes. Its counters give each part's thread CPU seconds
+//     (read_s, baseline_s, mine_s, gates_s, ledger_s) and mining's share of
+//     the round in percent (mine_pct).
+//   BM_WholeRound/2000: the same round on 2,000 records, short enough to
+//     watch the parts.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <array>
 
 #include "bench/learning_log.h"
 #include "plan/authoring/auto_apply.h"
@@ -68,12 +75,28 @@ void BM_WholeRound(benchmark::State& state) {
       log += FeedbackLog::Canonical(record) + "\n";
   }
   const VisibleToFunction visible = [](std::string_view agent) { return Router::VisibleTo(&catalogue, agent); };
+  // Each part's thread CPU time, summed over the iterations.
+  enum Part { kRead, kBaseline, kMine, kGates, kLedger, kParts };
+  std::array<double, kParts> seconds{};
+  const auto now = [] {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+  };
+  double mark = 0;
+  const auto lap = [&](Part part) {
+    const double was = mark;
+    mark = now();
+    seconds[part] += mark - was;
+  };
   MineResult mined;
   bool applied = false;
   std::string ledger;
   for (auto _ : state) {
+    mark = now();
     // The cases of the log.
     const FeedbackCases feedback = FeedbackCases::From(FeedbackLog::Read(log));
+    lap(kRead);
     // The baseline of the corpus's tuning cases with the vocabulary in use.
     std::vector<RatchetCase> tuning;
     for (const RatchetCase& labelled : inputs.Corpus)
@@ -82,15 +105,19 @@ void BM_WholeRound(benchmark::State& state) {
     const TermTable table = Vocabulary::TermsAt(&catalogue, inputs.Rung, nullptr, host.get());
     const RatchetBaseline baseline =
         Ratchet::BaselineOf(Ratchet::Score(&table, visible, tuning, &inputs.Writes, host.get()));
+    lap(kBaseline);
     // Mining, the gates, the ledger and the decision.
     mined = VocabularyMiner::Mine(feedback, inputs);
+    lap(kMine);
     GateInputs gates;
     gates.RatchetBaselines = OrdinalMap<RatchetBaseline>{{"hosted", baseline}};
     const std::vector<GateResult> results = AutoApply::Gate(mined, inputs, &gates);
+    lap(kGates);
     applied = !mined.Accepted.empty() &&
               std::all_of(results.begin(), results.end(), [](const GateResult& gate) { return gate.Held; });
     ledger = AutoApply::Ledger(mined, results, inputs, std::nullopt, applied);
     benchmark::DoNotOptimize(ledger.size());
+    lap(kLedger);
   }
   state.counters["cases"] = static_cast<double>(mined.Feedback.Cases.size());
   state.counters["candidates"] = mined.Candidates;
@@ -98,8 +125,17 @@ void BM_WholeRound(benchmark::State& state) {
   state.counters["applied"] = applied ? 1 : 0;
   state.counters["tuning_wrong_before"] = mined.TuningBefore.Wrong;
   state.counters["tuning_wrong_after"] = mined.TuningAfter.Wrong;
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["read_s"] = seconds[kRead] / iterations;
+  state.counters["baseline_s"] = seconds[kBaseline] / iterations;
+  state.counters["mine_s"] = seconds[kMine] / iterations;
+  state.counters["gates_s"] = seconds[kGates] / iterations;
+  state.counters["ledger_s"] = seconds[kLedger] / iterations;
+  double round = 0;
+  for (const double part : seconds) round += part;
+  state.counters["mine_pct"] = round > 0 ? 100 * seconds[kMine] / round : 0;
 }
-BENCHMARK(BM_WholeRound)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WholeRound)->Arg(2000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kiv

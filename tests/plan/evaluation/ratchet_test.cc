@@ -212,6 +212,34 @@ TEST_F(RatchetScoreTest, ScoresEachCaseWithTheVisibleToolsOfItsAgent) {
   EXPECT_FALSE(report.Writes->Writes);
 }
 
+TEST_F(RatchetScoreTest, AgentsTakingTurnsEachKeepTheirOwnTools) {
+  // Each agent's tools are asked for once; a case after another agent's
+  // still reads with its own.
+  const char* const agents[] = {"office", "nobody", "office", "office", "nobody", "office"};
+  std::vector<RatchetCase> cases;
+  for (const char* agent : agents) {
+    RatchetCase labelled = Case(std::to_string(cases.size()), "send_email");
+    labelled.Agent = agent;
+    labelled.Query = "send an email to ann about the budget";
+    cases.push_back(std::move(labelled));
+  }
+  std::vector<std::string> asked;
+  const VisibleToFunction counting = [&](std::string_view agent) {
+    asked.emplace_back(agent);
+    return visibleTo(agent);
+  };
+  const RatchetReport report = Ratchet::Score(&table, counting, cases, nullptr, nullptr);
+  ASSERT_EQ(report.Rows.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool office = cases[i].Agent == "office";
+    EXPECT_EQ(report.Rows[i].Correct, office);
+    EXPECT_EQ(report.Rows[i].Outcome == RatchetOutcome::Missed, !office);
+    EXPECT_EQ(report.Rows[i].Answer.Tool, office ? "send_email" : "");
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"office", "nobody"}));
+}
+
 TEST_F(RatchetScoreTest, NoCasesAndNoWrites) {
   const RatchetReport none = Ratchet::Score(&table, visibleTo, {}, nullptr, nullptr);
   EXPECT_EQ(none.Cases, 0);
