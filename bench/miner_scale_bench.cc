@@ -17,9 +17,11 @@
 //     ledger written, the candidate taken when every gate holds. Target:
 //     under 10 minutes. Its counters give each part's thread CPU seconds
 //     (read_s, baseline_s, mine_s, gates_s, ledger_s) and mining's share of
-//     the round in percent (mine_pct).
-//   BM_WholeRound/2000: the same round on 2,000 records, short enough to
-//     watch the parts.
+//     the round in percent (mine_pct). The log gives 15,318 cases and
+//     92,041 candidates; everything but mining took 9 to 14 s of one core
+//     (the gates 5 to 7 s of it), the rest is mining.
+//   BM_WholeRound/2000: the same round on 2,000 records (18,008
+//     candidates), to watch the parts at a size mining finishes sooner.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
