@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "plan/support/errors.h"
+#include "plan/support/text.h"
 #include "plan/vocabulary/lexicon.h"
 
 namespace {
@@ -25,10 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const kiv::Error&) {
     return 0;
   }
-  const kiv::OrdinalSet& words = lexicon->Words();
+  // The word list: ordinal order, no repeats, every word found by the lookup.
+  const std::vector<std::string_view>& words = lexicon->Words();
   const kiv::Lexicon::WordLookup& lookup = lexicon->Lookup();
   Check(lookup.size() == words.size());
-  for (const std::string& word : lookup) Check(words.contains(word));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    Check(lookup.Contains(words[i]));
+    if (i > 0) Check(kiv::OrdinalLess{}(words[i - 1], words[i]));
+  }
   for (const auto& [key, list] : lexicon->Derivation()) {
     Check(lookup.Contains(key));
     Check(!lexicon->Family(key).contains(key));
@@ -37,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(lookup.Contains(verb));
     Check(!lexicon->Synonyms(verb).contains(verb));
   }
-  for (const std::string& lemma : lexicon->VerbLemmas()) Check(words.contains(lemma));
+  for (const std::string& lemma : lexicon->VerbLemmas()) Check(lookup.Contains(lemma));
   Check(lexicon->IsEmpty() == (lexicon->Derivation().empty() && lexicon->VerbSynsets().empty() &&
                                lexicon->SynsetVerbs().empty()));
   return 0;
