@@ -1,27 +1,34 @@
 // The vocabulary miner at a host's scale, on the generated workload of
 // bench/learning_log.h: 150 tools at L1 with no lexicon, the built-in
-// vocabulary, and a feedback log answered by it. Figures, by name:
-//   BM_MineGeneratedLog/1000: mining the cases of 1,000 records (about
-//     10,000 candidate rows) with a 300-case corpus. Target: under 90 s of
-//     CPU on one core. Every candidate used to be tried on every case it
-//     could not change, with a fresh term table each time: a 1,000-line log
-//     took 3,027 s. Trial readings of only the cases a row can change took
-//     it to 415 s; judging nearness by the slips the reader reads, term and
-//     phrase rows by their whole span and kin words by the terms they name,
-//     to 18.8 s (3,498 candidates, 1,037 cases: about 2.7 ms a trial
-//     reading, two per candidate).
-//   BM_MineGeneratedLog/200: the same at a fifth of the size.
-//   BM_WholeRound/15000: one learning round as a host runs it on a log of
+// vocabulary, and a feedback log answered by it. The second argument is the
+// threads the candidates' first support is scored on (0: one per hardware
+// thread); Time is the wall clock, CPU all threads' time. Figures, by name:
+//   BM_MineGeneratedLog/1000/1: mining the cases of 1,000 records (about
+//     10,000 candidate rows) with a 300-case corpus on one thread. Target:
+//     under 90 s of CPU on one core. Every candidate used to be tried on
+//     every case it could not change, with a fresh term table each time: a
+//     1,000-line log took 3,027 s. Trial readings of only the cases a row
+//     can change took it to 415 s; judging nearness by the slips the reader
+//     reads, term and phrase rows by their whole span and kin words by the
+//     terms they name, to 18.8 s (3,498 candidates, 1,037 cases: about
+//     2.7 ms a trial reading, two per candidate); the log's 10,309
+//     candidates of 1,023 cases took 39.4 s.
+//   BM_MineGeneratedLog/1000/0: the same on every hardware thread.
+//   BM_MineGeneratedLog/200/1: the same at a fifth of the size.
+//   BM_WholeRound/15000/0: one learning round as a host runs it on a log of
 //     15,000 records: the log's text read into cases, the ratchet baseline
 //     of the corpus written, the cases mined, the five gates run and the
 //     ledger written, the candidate taken when every gate holds. Target:
-//     under 10 minutes. Its counters give each part's thread CPU seconds
-//     (read_s, baseline_s, mine_s, gates_s, ledger_s) and mining's share of
-//     the round in percent (mine_pct). The log gives 15,318 cases and
-//     92,041 candidates; everything but mining took 9 to 14 s of one core
-//     (the gates 5 to 7 s of it), the rest is mining.
-//   BM_WholeRound/2000: the same round on 2,000 records (18,008
-//     candidates), to watch the parts at a size mining finishes sooner.
+//     under 10 minutes. Its counters give each part's calling-thread CPU
+//     seconds (read_s, baseline_s, mine_s, gates_s, ledger_s), mining's
+//     share of the round in percent (mine_pct), and the wall-clock seconds
+//     of mining and of the whole round (mine_wall_s, round_wall_s). The log
+//     gives 15,318 cases and 92,041 candidates; everything but mining took
+//     9 to 14 s of one core (the gates 5 to 7 s of it), the rest is mining
+//     (about an hour on one thread: its cost grows about as n^1.7).
+//   BM_WholeRound/2000/0: the same round on 2,000 records (18,008
+//     candidates), to watch the parts at a size mining finishes sooner
+//     (133 s on one thread, 131 s of it mining).
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
@@ -34,6 +41,7 @@
 #include "bench/learning_log.h"
 #include "plan/authoring/auto_apply.h"
 #include "plan/authoring/vocabulary_miner.h"
+#include "plan/authoring/vocabulary_miner_testing.h"
 #include "plan/evaluation/ratchet.h"
 
 namespace kiv {
@@ -49,6 +57,7 @@ void BM_MineGeneratedLog(benchmark::State& state) {
   const FeedbackCases feedback = FeedbackCases::From(
       bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped));
   inputs.Corpus = bench_learning::Corpus(300);
+  VocabularyMiner::Testing::Threads(static_cast<int>(state.range(1)));
   MineResult result;
   for (auto _ : state) {
     result = VocabularyMiner::Mine(feedback, inputs);
@@ -60,7 +69,14 @@ void BM_MineGeneratedLog(benchmark::State& state) {
   state.counters["tuning_wrong_before"] = result.TuningBefore.Wrong;
   state.counters["tuning_wrong_after"] = result.TuningAfter.Wrong;
 }
-BENCHMARK(BM_MineGeneratedLog)->Arg(200)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MineGeneratedLog)
+    ->Args({200, 1})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_WholeRound(benchmark::State& state) {
   static const Catalogue catalogue = bench_learning::Tools();
@@ -85,16 +101,25 @@ void BM_WholeRound(benchmark::State& state) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
     return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
   };
+  const auto wall = [] {
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+  };
   double mark = 0;
   const auto lap = [&](Part part) {
     const double was = mark;
     mark = now();
     seconds[part] += mark - was;
   };
+  double mine_wall = 0;
+  double round_wall = 0;
+  VocabularyMiner::Testing::Threads(static_cast<int>(state.range(1)));
   MineResult mined;
   bool applied = false;
   std::string ledger;
   for (auto _ : state) {
+    const double started = wall();
     mark = now();
     // The cases of the log.
     const FeedbackCases feedback = FeedbackCases::From(FeedbackLog::Read(log));
@@ -109,7 +134,9 @@ void BM_WholeRound(benchmark::State& state) {
         Ratchet::BaselineOf(Ratchet::Score(&table, visible, tuning, &inputs.Writes, host.get()));
     lap(kBaseline);
     // Mining, the gates, the ledger and the decision.
+    const double mining = wall();
     mined = VocabularyMiner::Mine(feedback, inputs);
+    mine_wall += wall() - mining;
     lap(kMine);
     GateInputs gates;
     gates.RatchetBaselines = OrdinalMap<RatchetBaseline>{{"hosted", baseline}};
@@ -120,6 +147,7 @@ void BM_WholeRound(benchmark::State& state) {
     ledger = AutoApply::Ledger(mined, results, inputs, std::nullopt, applied);
     benchmark::DoNotOptimize(ledger.size());
     lap(kLedger);
+    round_wall += wall() - started;
   }
   state.counters["cases"] = static_cast<double>(mined.Feedback.Cases.size());
   state.counters["candidates"] = mined.Candidates;
@@ -136,8 +164,16 @@ void BM_WholeRound(benchmark::State& state) {
   double round = 0;
   for (const double part : seconds) round += part;
   state.counters["mine_pct"] = round > 0 ? 100 * seconds[kMine] / round : 0;
+  state.counters["mine_wall_s"] = mine_wall / iterations;
+  state.counters["round_wall_s"] = round_wall / iterations;
 }
-BENCHMARK(BM_WholeRound)->Arg(2000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WholeRound)
+    ->Args({2000, 0})
+    ->Args({15000, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace kiv

@@ -4,17 +4,27 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 #include "plan/authoring/vocabulary_miner_testing.h"
 #include "plan/support/errors.h"
 #include "plan/support/json_writer.h"
+#include "plan/support/parallel_loop.h"
 #include "plan/support/text.h"
 
 namespace kiv::VocabularyMiner {
 namespace {
 
 std::atomic<bool> score_every_case{false};
+// The support pass's workers; 0 is one per hardware thread.
+std::atomic<int> support_threads{0};
+
+int SupportThreads() {
+  const int asked = support_threads;
+  if (asked > 0) return asked;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 // The trial reading of the document with the row applied, or nothing when
 // the vocabulary reader refuses the trial text.
@@ -34,6 +44,7 @@ std::optional<Reading> Trial(const MinedRow& row, const JsonNode& document, cons
 
 namespace Testing {
 void ScoreEveryCase(bool on) { score_every_case = on; }
+void Threads(int workers) { support_threads = std::max(0, workers); }
 }  // namespace Testing
 
 JsonNode ParseClient(std::string_view text) {
@@ -152,13 +163,29 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   const Reach* reaching = reach ? &*reach : nullptr;
   // Each candidate's support against `before`, kept while no row has been
   // accepted: until then a second trial would read the same answers.
+  //
+  // The candidates are scored on several threads, each writing its own
+  // slot. `before` is shared read-only: every answer those trials ask of it
+  // is read here first (the tuning cases by the figures above, the corpus
+  // too where every case is scored), so that its memo is only looked up;
+  // a trial copies its term table and agents' tool lists, and makes its own
+  // reader. The ranking below reads the slots in candidate order, so the
+  // result does not depend on the number of threads.
+  if (plain)
+    for (const RatchetCase& labelled : corpus) before.Row(labelled, inputs.Writes);
   std::vector<std::int32_t> first_support(candidates.size(), 0);
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
+  std::vector<std::int32_t> support(candidates.size(), 0);
+  std::vector<char> refused(candidates.size(), 0);
+  ParallelFor(0, candidates.size(), SupportThreads(), [&](std::size_t i) {
     const Scored scored = Score(candidates[i], document, before, inputs, tuning, corpus,
                                 plain ? ScoreDepth::kFull : ScoreDepth::kSupport, reaching);
-    if (scored.Broken == std::numeric_limits<std::int32_t>::max()) result.Refused.push_back(candidates[i]);
+    refused[i] = scored.Broken == std::numeric_limits<std::int32_t>::max() ? 1 : 0;
     first_support[i] = scored.Broken > 0 ? -1 : scored.Support;
-    ranking.push_back({scored.Support, candidates[i].Ordering(), i});
+    support[i] = scored.Support;
+  });
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (refused[i] != 0) result.Refused.push_back(candidates[i]);
+    ranking.push_back({support[i], candidates[i].Ordering(), i});
   }
   std::stable_sort(ranking.begin(), ranking.end(), [](const Ranked& a, const Ranked& b) {
     if (a.support != b.support) return a.support > b.support;

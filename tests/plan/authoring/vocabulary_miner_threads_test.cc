@@ -1,0 +1,89 @@
+// Mining on several threads gives what mining on one gives. Also built into
+// the concurrency test program, so that ThreadSanitizer watches the support
+// pass's workers share the first reading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "plan/authoring/auto_apply.h"
+#include "plan/authoring/vocabulary_miner.h"
+#include "plan/authoring/vocabulary_miner_testing.h"
+#include "plan/catalogue/router/intents_verbs.h"
+#include "tests/plan/authoring/three_tools.h"
+#include "tests/plan/evaluation/test_files.h"
+
+namespace kiv {
+namespace {
+
+class VocabularyMinerThreadsTest : public testing_authoring::ThreeTools {
+ protected:
+  VocabularyMinerThreadsTest() { inputs_.Writes = {"send_invoice"}; }
+  ~VocabularyMinerThreadsTest() override {
+    VocabularyMiner::Testing::Threads(0);
+    VocabularyMiner::Testing::ScoreEveryCase(false);
+  }
+  // The ledger of the run, with no gates, and the rows it refused.
+  std::string Mined(const FeedbackCases& feedback, int threads, bool every_case) {
+    VocabularyMiner::Testing::Threads(threads);
+    VocabularyMiner::Testing::ScoreEveryCase(every_case);
+    const MineResult mined = VocabularyMiner::Mine(feedback, inputs_);
+    std::string text = AutoApply::Ledger(mined, {}, inputs_, std::nullopt, false);
+    for (const MinedRow& row : mined.Refused) text += "refused " + row.Class + " " + row.Row + "\n";
+    text += "accepted " + std::to_string(mined.Accepted.size()) + "\n";
+    return text;
+  }
+};
+
+// Each run mines the same log on one thread and on several, scoring only the
+// cases a row reaches and scoring every case, at L1 without a lexicon
+// (trials copy the first reading's term table) and at L3 with one (each trial
+// builds its own).
+TEST_F(VocabularyMinerThreadsTest, SeveralThreadsMineWhatOneMines) {
+  FeedbackCases feedback;
+  feedback.Cases = {
+      Case(FeedbackKind::kConfirmed, "mail the invoice", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "please mail an invoice", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "mail the invoices", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "dispatch my bill", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "dispatch the bill today", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "fetch the order", "show_order"),
+      Case(FeedbackKind::kConfirmed, "fetch my order now", "show_order"),
+      Case(FeedbackKind::kConfirmed, "display my purchase", "show_order"),
+      Case(FeedbackKind::kConfirmed, "display the purchase please", "show_order"),
+      Case(FeedbackKind::kConfirmed, "fetch reports", "list_reports"),
+      Case(FeedbackKind::kConfirmed, "enumerate the summaries", "list_reports"),
+      Case(FeedbackKind::kConfirmed, "enumerate summaries for me", "list_reports"),
+      Case(FeedbackKind::kForbidden, "fetch the invoice", "send_invoice"),
+      Case(FeedbackKind::kDeclined, "what happened to the report", ""),
+      Case(FeedbackKind::kConfirmed, "mail my invoice", "send_invoice", true),
+  };
+  RatchetCase sent;
+  sent.Id = "sent";
+  sent.Agent = "ops";
+  sent.Query = "send the invoice";
+  sent.Label = "send_invoice";
+  inputs_.Corpus = {sent};
+  static const LexiconSource fixture =
+      LexiconSource::Load((evaluation_test::kData / "lexicon" / "wordnet_fixture.lexicon.json").string());
+  const std::tuple<Rung, const Lexicon*, bool> runs[] = {{Rung::L1, nullptr, false},
+                                                         {Rung::L1, nullptr, true},
+                                                         {Rung::L3, &fixture.Words(), false},
+                                                         {Rung::L3, &fixture.Words(), true}};
+  for (const auto& [rung, lexicon, every_case] : runs) {
+    SCOPED_TRACE("L" + std::to_string(static_cast<int>(rung)) + (every_case ? ", every case" : ""));
+    inputs_.Rung = rung;
+    inputs_.Lexicon = lexicon;
+    inputs_.MinSupport = 2;
+    const std::string one = Mined(feedback, 1, every_case);
+    EXPECT_EQ(one.find("accepted 0\n"), std::string::npos) << one;
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      EXPECT_EQ(Mined(feedback, threads, every_case), one);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiv
