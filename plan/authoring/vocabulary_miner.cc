@@ -195,13 +195,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   const std::int32_t min_support = std::max(1, inputs.MinSupport);
   Reading current = std::move(before);
   bool moved = false;
-  for (const Ranked& ranked : ranking) {
-    MinedRow& row = candidates[ranked.index];
-    // Refused, or too little support, with the vocabulary still `before`'s.
-    if (!plain && !moved && first_support[ranked.index] < min_support) continue;
-    Scored scored = Score(row, document, current, inputs, tuning, corpus,
-                          plain ? ScoreDepth::kFull : ScoreDepth::kAccept, reaching);
-    if (scored.Broken > 0 || scored.Support < min_support) continue;
+  const auto accept = [&](MinedRow& row, Scored scored) {
     Apply(document, row);
     moved = true;
     if (plain) {
@@ -211,9 +205,11 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       // change.
       Reading next = Reading::Beside(current, inputs, Serialise(document));
       std::vector<std::pair<std::string_view, std::string_view>> stale;
+      std::vector<const FeedbackCase*> stale_tuning;
       for (const std::uint32_t c : reach->Of(current.Host(), next.Host())) {
         if (c < tuning.size()) {
           stale.emplace_back(tuning[c].Agent, tuning[c].Turn);
+          stale_tuning.push_back(&tuning[c]);
         } else {
           const RatchetCase& labelled = corpus[c - tuning.size()];
           stale.emplace_back(labelled.Agent, labelled.Query);
@@ -224,10 +220,76 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       next.KeepAnswers(current, stale);
       current = std::move(next);
       reach->Rebase(current.Host());
+      // Every tuning answer read again here, before the trials that share
+      // `current` ask for it.
+      for (const FeedbackCase* labelled : stale_tuning) current.Answer(labelled->Agent, labelled->Turn);
     }
     row.Support = scored.Support;
     row.Fixed = std::move(scored.Fixed);
     result.Accepted.push_back(row);
+  };
+  if (plain) {
+    for (const Ranked& ranked : ranking) {
+      Scored scored = Score(candidates[ranked.index], document, current, inputs, tuning, corpus, ScoreDepth::kFull);
+      if (scored.Broken == 0 && scored.Support >= min_support) accept(candidates[ranked.index], std::move(scored));
+    }
+  } else {
+    // The rows are taken in the ranking's order, each judged against the
+    // vocabulary with every row before it that was taken. A batch of the
+    // next rows is judged on threads against `current`, in two steps: the
+    // support of each (the Confirmed cases it reaches that `current`
+    // answers wrongly and its trial answers right), with `current` shared
+    // read-only (every tuning answer of it is read), then, in order on
+    // this thread, whether a row with enough support breaks a case it
+    // reaches. The first row taken ends the batch: the rows after it were
+    // judged against a vocabulary that is no longer the current one, and
+    // are judged again in the next batch.
+    struct Judged {
+      std::optional<Reading> trial;
+      std::vector<std::uint32_t> reached;
+      Scored scored;
+    };
+    const int workers = SupportThreads();
+    const std::size_t batch_size = workers > 1 ? 2 * static_cast<std::size_t>(workers) : 1;
+    std::size_t next = 0;
+    while (next < ranking.size()) {
+      std::vector<std::size_t> batch;
+      std::size_t after = next;
+      for (; after < ranking.size() && batch.size() < batch_size; ++after)
+        // Refused, or too little support, with the vocabulary still
+        // `before`'s.
+        if (moved || first_support[ranking[after].index] >= min_support) batch.push_back(after);
+      std::vector<Judged> judged(batch.size());
+      ParallelFor(0, batch.size(), workers, [&](std::size_t b) {
+        Judged& one = judged[b];
+        one.trial = Trial(candidates[ranking[batch[b]].index], document, current, inputs);
+        if (!one.trial) return;
+        one.reached = reach->Of(current.Host(), one.trial->Host());
+        std::vector<const FeedbackCase*> open;
+        for (const std::uint32_t c : one.reached)
+          if (c < tuning.size() && tuning[c].Kind == FeedbackKind::kConfirmed && !current.Right(tuning[c]))
+            open.push_back(&tuning[c]);
+        if (std::ssize(open) < min_support) return;
+        OrdinalSet fixed;
+        for (const FeedbackCase* labelled : open)
+          if (one.trial->Right(*labelled)) fixed.insert(labelled->Digest);
+        one.scored.Fixed.assign(fixed.begin(), fixed.end());
+        one.scored.Support = static_cast<std::int32_t>(one.scored.Fixed.size());
+      });
+      next = after;
+      for (std::size_t b = 0; b < batch.size(); ++b) {
+        Judged& one = judged[b];
+        if (!one.trial || one.scored.Support < min_support) continue;
+        const bool broken = std::any_of(one.reached.begin(), one.reached.end(), [&](std::uint32_t c) {
+          return c < tuning.size() ? Breaks(current, *one.trial, tuning[c], inputs.Writes)
+                                   : Breaks(current, *one.trial, corpus[c - tuning.size()], inputs.Writes);
+        });
+        if (broken) continue;
+        accept(candidates[ranking[batch[b]].index], std::move(one.scored));
+        next = batch[b] + 1;
+        break;
+      }
+    }
   }
 
   result.Vocabulary = Serialise(document);
