@@ -4,10 +4,12 @@
 // answers read so far (by agent and turn), so that a turn judged many times
 // is read once.
 //
-// A reading belongs to one thread: its memo grows without a lock. Errors:
-// a client text the vocabulary reader refuses (kFormat) and the term table's
-// errors pass to the caller; a missing catalogue is an argument error naming
-// "inputs".
+// A reading belongs to one thread: its memo grows without a lock. Several
+// threads may read one at once only where every answer they ask of it has
+// been read before they start (then Answer only looks it up); a reading
+// made Beside it copies what it takes. Errors: a client text the vocabulary
+// reader refuses (kFormat) and the term table's errors pass to the caller; a
+// missing catalogue is an argument error naming "inputs".
 #pragma once
 
 #include <cstdint>
