@@ -250,10 +250,12 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       Scored scored;
     };
     //
-    // A batch starts at twice the threads and doubles, up to 64 times the
+    // A batch starts at twice the threads and doubles, up to 8 times the
     // threads, while no row is taken: past the first few hundred ranks rows
     // are seldom taken (92 of 18,008 on a 2,000-record log), and every batch
-    // waits for its slowest row.
+    // waits for its slowest row; a longer batch judges more rows again
+    // after one is taken (up to 64 times the threads: 2,000 records took
+    // 15% more CPU time).
     const int workers = SupportThreads();
     const std::size_t first_batch = workers > 1 ? 2 * static_cast<std::size_t>(workers) : 1;
     std::size_t batch_size = first_batch;
@@ -283,7 +285,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
         one.scored.Support = static_cast<std::int32_t>(one.scored.Fixed.size());
       });
       next = after;
-      batch_size = workers > 1 ? std::min(2 * batch_size, 32 * first_batch) : 1;
+      batch_size = workers > 1 ? std::min(2 * batch_size, 4 * first_batch) : 1;
       for (std::size_t b = 0; b < batch.size(); ++b) {
         Judged& one = judged[b];
         if (!one.trial || one.scored.Support < min_support) continue;
