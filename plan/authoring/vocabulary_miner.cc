@@ -17,7 +17,7 @@ namespace kiv::VocabularyMiner {
 namespace {
 
 std::atomic<bool> score_every_case{false};
-// The support pass's workers; 0 is one per hardware thread.
+// The threads the candidates are judged on; 0 is one per hardware thread.
 std::atomic<int> support_threads{0};
 
 int SupportThreads() {
@@ -176,7 +176,8 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   std::vector<std::int32_t> first_support(candidates.size(), 0);
   std::vector<std::int32_t> support(candidates.size(), 0);
   std::vector<char> refused(candidates.size(), 0);
-  ParallelFor(0, candidates.size(), SupportThreads(), [&](std::size_t i) {
+  const int workers = SupportThreads();
+  ParallelFor(0, candidates.size(), workers, [&](std::size_t i) {
     const Scored scored = Score(candidates[i], document, before, inputs, tuning, corpus,
                                 plain ? ScoreDepth::kFull : ScoreDepth::kSupport, reaching);
     refused[i] = scored.Broken == std::numeric_limits<std::int32_t>::max() ? 1 : 0;
@@ -209,7 +210,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       for (const std::uint32_t c : reach->Of(current.Host(), next.Host())) {
         if (c < tuning.size()) {
           stale.emplace_back(tuning[c].Agent, tuning[c].Turn);
-          stale_tuning.push_back(&tuning[c]);
+          if (tuning[c].Kind == FeedbackKind::kConfirmed) stale_tuning.push_back(&tuning[c]);
         } else {
           const RatchetCase& labelled = corpus[c - tuning.size()];
           stale.emplace_back(labelled.Agent, labelled.Query);
@@ -220,9 +221,10 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       next.KeepAnswers(current, stale);
       current = std::move(next);
       reach->Rebase(current.Host());
-      // Every tuning answer read again here, before the trials that share
-      // `current` ask for it.
-      for (const FeedbackCase* labelled : stale_tuning) current.Answer(labelled->Agent, labelled->Turn);
+      // The Confirmed answers read again here, before the trials that share
+      // `current` ask for them; one thread reads them as they are asked for.
+      if (workers > 1)
+        for (const FeedbackCase* labelled : stale_tuning) current.Answer(labelled->Agent, labelled->Turn);
     }
     row.Support = scored.Support;
     row.Fixed = std::move(scored.Fixed);
@@ -256,7 +258,6 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     // waits for its slowest row; a longer batch judges more rows again
     // after one is taken (up to 64 times the threads: 2,000 records took
     // 15% more CPU time).
-    const int workers = SupportThreads();
     const std::size_t first_batch = workers > 1 ? 2 * static_cast<std::size_t>(workers) : 1;
     std::size_t batch_size = first_batch;
     std::size_t next = 0;

@@ -19,9 +19,10 @@
 // reader's (kJsonReading), a row that cannot be applied (kArgument for a
 // class the miner does not write, kFormat for a row or document of the wrong
 // shape). No partial result is returned, and a failing Apply leaves the
-// document as it was. A Reading belongs to one thread; Mine scores the
-// candidates' first support on one thread per hardware thread, sharing its
-// first reading only once every answer they ask of it has been read.
+// document as it was. A Reading belongs to one thread; Mine judges the
+// candidates on one thread per hardware thread, sharing a reading only once
+// every answer they ask of it has been read, and takes the same rows as on
+// one thread.
 #pragma once
 
 #include <algorithm>

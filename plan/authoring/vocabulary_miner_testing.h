@@ -7,9 +7,9 @@
 namespace kiv::VocabularyMiner::Testing {
 
 void ScoreEveryCase(bool on);
-// The number of threads Mine scores the candidates' first support on; 0,
-// the default, is one per hardware thread, 1 scores them all on the calling
-// thread. The result is the same for any number.
+// The number of threads Mine judges the candidates on; 0, the default, is
+// one per hardware thread, 1 judges them all on the calling thread. The
+// result is the same for any number.
 void Threads(int workers);
 
 }  // namespace kiv::VocabularyMiner::Testing
