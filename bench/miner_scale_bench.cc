@@ -1,8 +1,8 @@
 // The vocabulary miner at a host's scale, on the generated workload of
 // bench/learning_log.h: 150 tools at L1 with no lexicon, the built-in
 // vocabulary, and a feedback log answered by it. The second argument is the
-// threads the candidates' first support is scored on (0: one per hardware
-// thread); Time is the wall clock, CPU all threads' time. Figures, by name:
+// threads the candidates are judged on (0: one per hardware thread); Time
+// is the wall clock, CPU all threads' time. Figures, by name:
 //   BM_MineGeneratedLog/1000/1: mining the cases of 1,000 records (about
 //     10,000 candidate rows) with a 300-case corpus on one thread. Target:
 //     under 90 s of CPU on one core. Every candidate used to be tried on
@@ -12,8 +12,10 @@
 //     reads, term and phrase rows by their whole span and kin words by the
 //     terms they name, to 18.8 s (3,498 candidates, 1,037 cases: about
 //     2.7 ms a trial reading, two per candidate); the log's 10,309
-//     candidates of 1,023 cases took 39.4 s.
-//   BM_MineGeneratedLog/1000/0: the same on every hardware thread.
+//     candidates of 1,023 cases took 39.4 s (40.2 s with the threads'
+//     batches run on one).
+//   BM_MineGeneratedLog/1000/0: the same on every hardware thread: 25 to
+//     29 s of wall clock on 8 threads of a machine loaded with 10 jobs.
 //   BM_MineGeneratedLog/200/1: the same at a fifth of the size.
 //   BM_WholeRound/15000/0: one learning round as a host runs it on a log of
 //     15,000 records: the log's text read into cases, the ratchet baseline
@@ -28,7 +30,10 @@
 //     (about an hour on one thread: its cost grows about as n^1.7).
 //   BM_WholeRound/2000/0: the same round on 2,000 records (18,008
 //     candidates), to watch the parts at a size mining finishes sooner
-//     (133 s on one thread, 131 s of it mining).
+//     (133 s on one thread, 131 s of it mining; of that, taking rows in
+//     rank order was 95 s and the first support 16 s). On 8 threads of a
+//     loaded machine: 120 s with the first support on threads, 71 to 77 s
+//     with the rows' support judged in batches on threads too.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
