@@ -170,6 +170,27 @@ class MinerReachRunTest : public testing_authoring::ThreeTools {
     accepted_ = result.Accepted.size();
     return text;
   }
+  // A run: the client vocabulary, the least support and the corpus.
+  struct Row {
+    const char* name;
+    const char* vocabulary;
+    int min_support;
+    std::vector<RatchetCase> corpus;
+  };
+  // Mines `feedback` under `row` reading the reached cases, then every case:
+  // the same ledger, with some row accepted.
+  void ExpectTheSameLedger(const FeedbackCases& feedback, const Row& row) {
+    SCOPED_TRACE(row.name);
+    inputs_.Vocabulary = row.vocabulary;
+    inputs_.MinSupport = row.min_support;
+    inputs_.Corpus = row.corpus;
+    const std::string reached = Ledger(feedback);
+    EXPECT_GT(accepted_, 0u);
+    VocabularyMiner::Testing::ScoreEveryCase(true);
+    const std::string every = Ledger(feedback);
+    VocabularyMiner::Testing::ScoreEveryCase(false);
+    EXPECT_EQ(reached, every);
+  }
   std::size_t accepted_ = 0;
 };
 
@@ -198,12 +219,6 @@ TEST_F(MinerReachRunTest, ReadingTheReachedCasesGivesTheSameLedger) {
       Confirmed("mail my invoice", "send_invoice", true),
       Confirmed("fetch the orders", "show_order", true),
   };
-  struct Row {
-    const char* name;
-    const char* vocabulary;
-    int min_support;
-    std::vector<RatchetCase> corpus;
-  };
   const Row rows[] = {
       {"from no vocabulary", "", 2, {}},
       {"every row of one case", "", 1, {}},
@@ -213,18 +228,7 @@ TEST_F(MinerReachRunTest, ReadingTheReachedCasesGivesTheSameLedger) {
        R"("terms":[{"agent":"*","from":"grab","kind":"action","to":"show"}]})", 1,
        {Ratchet("show the order", "show_order")}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    inputs_.Vocabulary = row.vocabulary;
-    inputs_.MinSupport = row.min_support;
-    inputs_.Corpus = row.corpus;
-    const std::string reached = Ledger(feedback);
-    EXPECT_GT(accepted_, 0u);
-    VocabularyMiner::Testing::ScoreEveryCase(true);
-    const std::string every = Ledger(feedback);
-    VocabularyMiner::Testing::ScoreEveryCase(false);
-    EXPECT_EQ(reached, every);
-  }
+  for (const Row& row : rows) ExpectTheSameLedger(feedback, row);
 }
 
 // Turns that name no action are read again as noun phrases after the
@@ -251,12 +255,6 @@ TEST_F(MinerReachRunTest, NounPhrasesAndKinGroupsGiveTheSameLedger) {
       Case(FeedbackKind::kForbidden, "the orders please", "send_invoice"),
       Confirmed("the bills", "send_invoice", true),
   };
-  struct Row {
-    const char* name;
-    const char* vocabulary;
-    int min_support;
-    std::vector<RatchetCase> corpus;
-  };
   const Row rows[] = {
       {"from no vocabulary", "", 1, {Ratchet("the orders", "show_order"), Ratchet("show the order", "show_order")}},
       {"over kin groups", R"({"version":1,"kin":{"bill":["bill","voucher"],"receipt":["receipt","order"]}})", 1,
@@ -265,18 +263,7 @@ TEST_F(MinerReachRunTest, NounPhrasesAndKinGroupsGiveTheSameLedger) {
        R"({"version":1,"terms":[{"agent":"*","from":"show","kind":"action","to":"list"}]})", 1,
        {Ratchet("the reports", "list_reports")}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    inputs_.Vocabulary = row.vocabulary;
-    inputs_.MinSupport = row.min_support;
-    inputs_.Corpus = row.corpus;
-    const std::string reached = Ledger(feedback);
-    EXPECT_GT(accepted_, 0u);
-    VocabularyMiner::Testing::ScoreEveryCase(true);
-    const std::string every = Ledger(feedback);
-    VocabularyMiner::Testing::ScoreEveryCase(false);
-    EXPECT_EQ(reached, every);
-  }
+  for (const Row& row : rows) ExpectTheSameLedger(feedback, row);
 }
 
 }  // namespace
