@@ -28,9 +28,9 @@
 //     gives 15,318 cases and 92,041 candidates; everything but mining took
 //     9 to 14 s of one core (the gates 5 to 7 s of it), the rest is mining
 //     (about an hour on one thread: its cost grows about as n^1.7). On 8
-//     threads of a machine loaded with 10 jobs: 1,019 s (mining 1,010 s of
-//     wall clock, 4,059 s of CPU; 935 rows taken, 9,002 wrong tuning
-//     answers to 5,064).
+//     threads with nothing else running: 787 s (mining 776 s of wall
+//     clock, 4,233 s of CPU; 935 rows taken, 9,002 wrong tuning answers to
+//     5,064); on a machine loaded with 10 jobs, 1,019 s.
 //   BM_WholeRound/2000/0: the same round on 2,000 records (18,008
 //     candidates), to watch the parts at a size mining finishes sooner
 //     (133 s on one thread, 131 s of it mining; of that, taking rows in
