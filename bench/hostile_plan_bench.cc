@@ -155,6 +155,25 @@ void NewCatalogueWithTheShippedLexicon(benchmark::State& state) {
   state.counters["request_bytes"] = static_cast<double>(request_bytes);
 }
 
+// Times a new catalogue of about 2 KB in each iteration, drawn from `seed`
+// on, with what the library keeps forgotten before each when `forget`
+// (outside the timing): the milliseconds of one call, wall clock.
+double SmallNewCatalogueCallsMs(benchmark::State& state, unsigned seed, bool forget) {
+  std::chrono::steady_clock::duration spent{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (forget) kiv::Exports::ForgetKept();
+    const std::string request = NewCatalogueRequest(2 * 1024, seed++);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    char* reply = kiv_plan_call(request.c_str());
+    spent += std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(reply);
+    kiv_plan_free(reply);
+  }
+  return std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+}
+
 // A small new catalogue (40 tools, about 2 KB) over the shipped lexicon,
 // alone (0) or while another thread sends new catalogues of 100 KB over the
 // same lexicon without pause (1): the figure `small_new_catalogue_ms`. No
@@ -172,21 +191,10 @@ void SmallNewCatalogueBesideLargeOnes(benchmark::State& state) {
       for (unsigned own = 2'000'000; !stop.load(); ++own) Answered(NewCatalogueRequest(100 * 1024, own));
     });
   }
-  std::chrono::steady_clock::duration spent{};
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string request = NewCatalogueRequest(2 * 1024, seed++);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    char* reply = kiv_plan_call(request.c_str());
-    spent += std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(reply);
-    kiv_plan_free(reply);
-  }
+  const double ms = SmallNewCatalogueCallsMs(state, seed, false);
   stop = true;
   if (large.joinable()) large.join();
-  state.counters["small_new_catalogue_ms"] =
-      std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+  state.counters["small_new_catalogue_ms"] = ms;
 }
 
 // A small new catalogue (about 2 KB) naming the shipped lexicon in a
@@ -199,20 +207,7 @@ void SmallNewCatalogueFirstWithLexicon(benchmark::State& state) {
     state.SkipWithError("no reply envelope (is the lexicon built?)");
     return;
   }
-  std::chrono::steady_clock::duration spent{};
-  for (auto _ : state) {
-    state.PauseTiming();
-    kiv::Exports::ForgetKept();
-    const std::string request = NewCatalogueRequest(2 * 1024, seed++);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    char* reply = kiv_plan_call(request.c_str());
-    spent += std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(reply);
-    kiv_plan_free(reply);
-  }
-  state.counters["first_call_ms"] =
-      std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+  state.counters["first_call_ms"] = SmallNewCatalogueCallsMs(state, seed, true);
 }
 
 const int kRegisteredWithLexicon = [] {
