@@ -13,6 +13,27 @@
 
 namespace kiv::VocabularyMiner {
 
+namespace {
+
+std::string MemoKey(std::string_view agent, std::string_view turn) {
+  std::string key;
+  key.reserve(agent.size() + 1 + turn.size());
+  key.append(agent).push_back('\0');
+  key.append(turn);
+  return key;
+}
+
+bool RightAnswer(const FeedbackCase& labelled, const Selection& answer) {
+  switch (labelled.Kind) {
+    case FeedbackKind::kConfirmed: return Ratchet::IsCorrect(labelled.AsRatchetCase(), answer);
+    case FeedbackKind::kForbidden: return Ratchet::NamedBy(answer) != labelled.Forbidden;
+    case FeedbackKind::kDeclined: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 Reading Reading::Of(const MinerInputs& inputs, std::string_view vocabulary) {
   if (inputs.Catalogue == nullptr) throw Error(ErrorKind::kArgument, "inputs: the inputs need a catalogue");
   Reading reading;
@@ -46,16 +67,13 @@ Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::str
 void Reading::KeepAnswers(const Reading& from,
                           const std::vector<std::pair<std::string_view, std::string_view>>& stale) {
   std::unordered_set<std::string> dropped;
-  for (const auto& [agent, turn] : stale) dropped.insert(Concat({agent, std::string_view("\0", 1), turn}));
+  for (const auto& [agent, turn] : stale) dropped.insert(MemoKey(agent, turn));
   for (const auto& [key, answer] : from.memo_)
     if (!dropped.contains(key)) memo_.emplace(key, answer);
 }
 
 const Selection& Reading::Answer(std::string_view agent, std::string_view turn) {
-  std::string key;
-  key.reserve(agent.size() + 1 + turn.size());
-  key.append(agent).push_back('\0');
-  key.append(turn);
+  std::string key = MemoKey(agent, turn);
   if (const auto found = memo_.find(key); found != memo_.end()) return found->second;
   const std::vector<std::string>& visible = Visible(agent);
   if (table_ == nullptr) {
@@ -71,14 +89,13 @@ const std::vector<std::string>& Reading::Visible(std::string_view agent) {
   return visible_.emplace(std::string(agent), Router::VisibleTo(catalogue_, agent)).first->second;
 }
 
-bool Reading::Right(const FeedbackCase& labelled) {
-  const Selection& answer = Answer(labelled.Agent, labelled.Turn);
-  switch (labelled.Kind) {
-    case FeedbackKind::kConfirmed: return Ratchet::IsCorrect(labelled.AsRatchetCase(), answer);
-    case FeedbackKind::kForbidden: return Ratchet::NamedBy(answer) != labelled.Forbidden;
-    case FeedbackKind::kDeclined: return false;
-  }
-  return false;
+bool Reading::Right(const FeedbackCase& labelled) { return RightAnswer(labelled, Answer(labelled.Agent, labelled.Turn)); }
+
+bool Reading::RightAsRead(const FeedbackCase& labelled) const {
+  const auto found = memo_.find(MemoKey(labelled.Agent, labelled.Turn));
+  if (found == memo_.end())
+    throw Error(ErrorKind::kInvalidOperation, "reading: a shared reading was asked a turn it has not read");
+  return RightAnswer(labelled, found->second);
 }
 
 bool Reading::Right(const RatchetCase& labelled) {

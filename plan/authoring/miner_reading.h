@@ -93,6 +93,9 @@ class Reading {
   // named (neither resolved nor asked about). Declined: never.
   bool Right(const FeedbackCase& labelled);
   bool Right(const RatchetCase& labelled);
+  // Right, for a reading several threads share: the answer must have been
+  // read already (an invalid operation otherwise), and nothing is added.
+  bool RightAsRead(const FeedbackCase& labelled) const;
   // The ratchet's row of the answer to the case.
   RatchetRow Row(const RatchetCase& labelled, const OrdinalSet& writes);
   // The count of the cases, of the wrong ones, and of the wrong ones whose

@@ -95,22 +95,11 @@ Scored Score(const MinedRow& row, const JsonNode& document, Reading& current, co
     for (const RatchetCase& labelled : corpus)
       if (Breaks(current, *trial, labelled, inputs.Writes)) ++scored.Broken;
   } else {
-    // Support first: only the Confirmed cases `current` answers wrongly can
-    // add to it. Where they are too few for a row to be accepted, the trial
-    // reads none of them (a trial reader costs about 1 ms to make).
-    std::vector<const FeedbackCase*> open;
+    // Support only: the Confirmed cases `current` answers wrongly. Several
+    // threads share `current`, whose tuning answers were all read before.
     for (const FeedbackCase& labelled : tuning)
-      if (labelled.Kind == FeedbackKind::kConfirmed && !current.Right(labelled)) open.push_back(&labelled);
-    if (depth == ScoreDepth::kAccept && std::ssize(open) < std::max(1, inputs.MinSupport)) return scored;
-    for (const FeedbackCase* labelled : open)
-      if (trial->Right(*labelled)) fixed.insert(labelled->Digest);
-    const auto support = static_cast<std::int32_t>(fixed.size());
-    if (depth == ScoreDepth::kAccept && support >= std::max(1, inputs.MinSupport)) {
-      const auto breaks = [&](auto& labelled) { return Breaks(current, *trial, labelled, inputs.Writes); };
-      const bool broken = std::any_of(tuning.begin(), tuning.end(), breaks) ||
-                          std::any_of(corpus.begin(), corpus.end(), breaks);
-      scored.Broken = broken ? 1 : 0;
-    }
+      if (labelled.Kind == FeedbackKind::kConfirmed && !current.RightAsRead(labelled) && trial->Right(labelled))
+        fixed.insert(labelled.Digest);
   }
   scored.Fixed.assign(fixed.begin(), fixed.end());
   scored.Support = static_cast<std::int32_t>(scored.Fixed.size());
@@ -206,11 +195,9 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       // change.
       Reading next = Reading::Beside(current, inputs, Serialise(document));
       std::vector<std::pair<std::string_view, std::string_view>> stale;
-      std::vector<const FeedbackCase*> stale_tuning;
       for (const std::uint32_t c : reach->Of(current.Host(), next.Host())) {
         if (c < tuning.size()) {
           stale.emplace_back(tuning[c].Agent, tuning[c].Turn);
-          if (tuning[c].Kind == FeedbackKind::kConfirmed) stale_tuning.push_back(&tuning[c]);
         } else {
           const RatchetCase& labelled = corpus[c - tuning.size()];
           stale.emplace_back(labelled.Agent, labelled.Query);
@@ -221,10 +208,11 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       next.KeepAnswers(current, stale);
       current = std::move(next);
       reach->Rebase(current.Host());
-      // The Confirmed answers read again here, before the trials that share
-      // `current` ask for them; one thread reads them as they are asked for.
-      if (workers > 1)
-        for (const FeedbackCase* labelled : stale_tuning) current.Answer(labelled->Agent, labelled->Turn);
+      // Every Confirmed answer is read here, before the trials that share
+      // `current` ask for it: those of the reached cases, and those of any
+      // case whose agent and turn a dropped held-out or corpus case shares.
+      for (const FeedbackCase& labelled : tuning)
+        if (labelled.Kind == FeedbackKind::kConfirmed) current.Answer(labelled.Agent, labelled.Turn);
     }
     row.Support = scored.Support;
     row.Fixed = std::move(scored.Fixed);
@@ -276,7 +264,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
         one.reached = reach->Of(current.Host(), one.trial->Host());
         std::vector<const FeedbackCase*> open;
         for (const std::uint32_t c : one.reached)
-          if (c < tuning.size() && tuning[c].Kind == FeedbackKind::kConfirmed && !current.Right(tuning[c]))
+          if (c < tuning.size() && tuning[c].Kind == FeedbackKind::kConfirmed && !current.RightAsRead(tuning[c]))
             open.push_back(&tuning[c]);
         if (std::ssize(open) < min_support) return;
         OrdinalSet fixed;

@@ -90,11 +90,9 @@ struct Scored {
 
 // How much of a score a caller needs. kFull reads every tuning and corpus
 // case. kSupport reads only the Confirmed tuning cases `current` answers
-// wrongly (Broken stays 0). kAccept counts support first, stops there when
-// it is below the inputs' MinSupport (reading nothing, with Support 0, when
-// fewer cases than that could add to it), and otherwise reads the rest
-// until the first break (Broken is then 0 or 1, or the refusal's figure).
-enum class ScoreDepth { kFull, kSupport, kAccept };
+// wrongly (Broken stays 0), of a `current` whose tuning answers have all
+// been read, so that several threads may share it.
+enum class ScoreDepth { kFull, kSupport };
 
 // The cases one score reads: a whole list, or the cases of it at some
 // places (ascending indices into the list and the lists after it, `offset`
