@@ -128,6 +128,35 @@ OrdinalSet Reader::SlipVerbs() const {
   return verbs;
 }
 
+std::vector<NearSlipMemo::Near> Reader::SearchEnglishNear(std::span<const std::string_view> terms,
+                                                          const WordLookup& lexicon) {
+  std::vector<NearSlipMemo::Near> sets;
+  if (terms.empty()) return sets;
+  sets.reserve(terms.size());
+  std::vector<std::string> long_terms;
+  for (const std::string_view term : terms) {
+    if (term.size() > kTwoSlipTermsOver) long_terms.emplace_back(term);
+  }
+  const OrdinalMap<TwoSlipMap> two_slips = TwoSlipsEnglishAll(long_terms, lexicon);
+  const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(lexicon);
+  const std::vector<std::string_view>& words = lexicon.Words();
+  // Most terms of a new catalogue have no near word: they share one empty
+  // set rather than each make its own (an entry is never changed).
+  static const NearSlipMemo::Near kNone = std::make_shared<const OrdinalSet>();
+  std::vector<std::uint32_t> reached;
+  for (const std::string_view term : terms) {
+    OrdinalSet near;
+    reached.clear();
+    index->OneSlipNear(term, reached);
+    for (const std::uint32_t position : reached) near.emplace(words[position]);
+    if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
+      for (const auto& [word, forms] : entry->second) near.insert(word);
+    }
+    sets.push_back(near.empty() ? kNone : std::make_shared<const OrdinalSet>(std::move(near)));
+  }
+  return sets;
+}
+
 void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLookup* lexicon, NearSlipMemo* memo,
                              NearSlipMemo* kept) const {
   if (lexicon == nullptr || lexicon->empty() || memo == nullptr) return;
@@ -143,29 +172,76 @@ void Reader::WarmEnglishNear(std::span<const std::string> terms, const WordLooku
     warm.insert(term);
   }
   if (warm.empty()) return;
-  std::vector<std::string> long_terms;
-  for (const std::string& term : warm) {
-    if (term.size() > kTwoSlipTermsOver) long_terms.push_back(term);
+  const std::vector<std::string_view> searched(warm.begin(), warm.end());
+  std::vector<NearSlipMemo::Near> sets = SearchEnglishNear(searched, *lexicon);
+  for (std::size_t k = 0; k < searched.size(); ++k) {
+    if (kept != nullptr) kept->Keep(std::string(searched[k]), sets[k]);
+    memo->Keep(std::string(searched[k]), std::move(sets[k]));
   }
-  const OrdinalMap<TwoSlipMap> two_slips = TwoSlipsEnglishAll(long_terms, *lexicon);
-  const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(*lexicon);
-  const std::vector<std::string_view>& words = lexicon->Words();
-  std::vector<std::uint32_t> reached;
-  for (const std::string& term : warm) {
-    OrdinalSet near;
-    reached.clear();
-    index->OneSlipNear(term, reached);
-    for (const std::uint32_t position : reached) near.emplace(words[position]);
-    if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
-      for (const auto& [word, forms] : entry->second) near.insert(word);
+}
+
+std::vector<std::vector<std::string>> Reader::EnglishNearEach(std::span<const std::string> terms,
+                                                              std::span<const std::size_t> ends,
+                                                              const WordLookup* lexicon, NearSlipMemo* kept) const {
+  std::vector<std::vector<std::string>> found(ends.size());
+  if (lexicon == nullptr || lexicon->empty()) return found;
+  // The terms searched, each once in ordinal order, and each term's place
+  // among them (kNotSearched for one too short or not all letters).
+  constexpr std::uint32_t kNotSearched = UINT32_MAX;
+  std::vector<std::uint32_t> order;
+  order.reserve(terms.size());
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    if (terms[k].size() >= kNearTermsFrom && AllLetters(terms[k])) order.push_back(static_cast<std::uint32_t>(k));
+  }
+  std::sort(order.begin(), order.end(),
+            [terms](std::uint32_t a, std::uint32_t b) { return OrdinalLess{}(terms[a], terms[b]); });
+  std::vector<std::uint32_t> place(terms.size(), kNotSearched);
+  std::vector<std::string_view> distinct;
+  distinct.reserve(order.size());
+  for (const std::uint32_t k : order) {
+    if (distinct.empty() || distinct.back() != terms[k]) distinct.emplace_back(terms[k]);
+    place[k] = static_cast<std::uint32_t>(distinct.size() - 1);
+  }
+  // Each term's words from `kept`, or searched (and kept) where it lacks
+  // them; held here whatever `kept` drops meanwhile.
+  std::vector<NearSlipMemo::Near> sets(distinct.size());
+  std::vector<std::string_view> missing;
+  for (std::size_t k = 0; k < distinct.size(); ++k) {
+    if (kept != nullptr) sets[k] = kept->Find(distinct[k]);
+    if (sets[k] == nullptr) missing.push_back(distinct[k]);
+  }
+  if (!missing.empty()) {
+    std::vector<NearSlipMemo::Near> searched = SearchEnglishNear(missing, *lexicon);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < distinct.size(); ++k) {
+      if (sets[k] != nullptr) continue;
+      if (kept != nullptr) kept->Keep(std::string(distinct[k]), searched[next]);
+      sets[k] = std::move(searched[next++]);
     }
-    // Most terms of a new catalogue have no near word: they share one empty
-    // set rather than each make its own (an entry is never changed).
-    static const NearSlipMemo::Near kNone = std::make_shared<const OrdinalSet>();
-    NearSlipMemo::Near shared = near.empty() ? kNone : std::make_shared<const OrdinalSet>(std::move(near));
-    if (kept != nullptr) kept->Keep(term, shared);
-    memo->Keep(term, std::move(shared));
   }
+  // Each group's words none of whose forms is a term of the group; most
+  // groups of a new catalogue meet no word and make no set of their terms.
+  std::size_t first = 0;
+  for (std::size_t group = 0; group < ends.size(); ++group) {
+    const std::size_t last = ends[group];
+    const auto has_words = [&](std::size_t k) { return place[k] != kNotSearched && !sets[place[k]]->empty(); };
+    bool any = false;
+    for (std::size_t k = first; k < last && !any; ++k) any = has_words(k);
+    if (any) {
+      const OrdinalSet term_set(terms.begin() + static_cast<std::ptrdiff_t>(first),
+                                terms.begin() + static_cast<std::ptrdiff_t>(last));
+      OrdinalSet near;
+      for (std::size_t k = first; k < last; ++k) {
+        if (!has_words(k)) continue;
+        for (const std::string& word : *sets[place[k]]) {
+          if (!reading::NamesTerm(*this, word, term_set)) near.insert(word);
+        }
+      }
+      found[group].assign(near.begin(), near.end());
+    }
+    first = last;
+  }
+  return found;
 }
 
 OrdinalSet Reader::EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,

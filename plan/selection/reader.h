@@ -420,6 +420,11 @@ class Reader final : public Vocabulary::WordReading {
   // tests (lengths, letter sets, letter counts) rule out nearly every pair
   // before an edit distance is computed.
   static OrdinalMap<TwoSlipMap> TwoSlipsEnglishAll(std::span<const std::string> terms, const WordLookup& lexicon);
+  // The near words of each term (each of at least four units, all letters),
+  // searched over the lexicon's near-word index; terms with none share one
+  // empty set.
+  static std::vector<NearSlipMemo::Near> SearchEnglishNear(std::span<const std::string_view> terms,
+                                                           const WordLookup& lexicon);
   // The verbs of every sense, then the openers, of at least four units and
   // all letters: the verbs a term table reads slips against.
   OrdinalSet SlipVerbs() const override;
@@ -441,6 +446,13 @@ class Reader final : public Vocabulary::WordReading {
   // depend on what the memo drops meanwhile.
   OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
                          NearSlipMemo* memo) const override;
+  // EnglishNear of each group of a table's terms at once, with no memo of
+  // the call's own: the distinct terms are sorted once and each group finds
+  // its terms' words by position (a 100 KB catalogue names about 14,000
+  // terms, each looked up twice in a memo of its own before).
+  std::vector<std::vector<std::string>> EnglishNearEach(std::span<const std::string> terms,
+                                                        std::span<const std::size_t> ends, const WordLookup* lexicon,
+                                                        NearSlipMemo* kept) const override;
 
   // ---- Respellings, compounds and run-together words (respellings.cc,
   // run_together.cc) ----

@@ -3,6 +3,7 @@
 #include "plan/vocabulary/terms_at.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,19 +36,23 @@ class Guards {
   };
 
   Guards(const Lexicon& lexicon, std::shared_ptr<const WordReading> reader,
-         const std::vector<ToolTerms>& rows, std::vector<std::string> verbs)
-      : lexicon_(lexicon), reader_(std::move(reader)), verbs_(std::move(verbs)) {
-    terms_.reserve(rows.size());
+         const std::vector<ToolTerms>& rows, const std::vector<std::string>& verbs)
+      : lexicon_(lexicon), reader_(std::move(reader)) {
+    std::size_t count = verbs.size();
+    for (const ToolTerms& row : rows) count += row.Does.size() + row.To.size();
+    terms_.reserve(count);
+    ends_.reserve(rows.size() + 1);
     parts_.reserve(rows.size());
     for (const ToolTerms& row : rows) {
-      std::vector<std::string> terms = row.Does;
-      terms.insert(terms.end(), row.To.begin(), row.To.end());
-      terms_.push_back(std::move(terms));
-      ToolTerms reduced;
+      terms_.insert(terms_.end(), row.Does.begin(), row.Does.end());
+      terms_.insert(terms_.end(), row.To.begin(), row.To.end());
+      ends_.push_back(terms_.size());
+      ToolTerms& reduced = parts_.emplace_back();
       reduced.Name = row.Name;
       reduced.ToParts = row.ToParts;
-      parts_.push_back(std::move(reduced));
     }
+    terms_.insert(terms_.end(), verbs.begin(), verbs.end());
+    ends_.push_back(terms_.size());
   }
 
   // Runs the search once; a failed search is tried again by the next reader.
@@ -64,18 +69,11 @@ class Guards {
     // them meanwhile. No lock is held across the search: the lexicon's memo
     // locks each lookup and insertion alone, so a table of 100 KB searched on
     // one thread does not hold up a small one on another.
-    NearSlipMemo memo(NearSlipMemo::kUnbounded);
-    std::vector<std::string> all;
-    for (const std::vector<std::string>& terms : terms_) all.insert(all.end(), terms.begin(), terms.end());
-    all.insert(all.end(), verbs_.begin(), verbs_.end());
-    reader_->WarmEnglishNear(all, &words, &memo, &lexicon_.NearSlips());
+    std::vector<std::vector<std::string>> near = reader_->EnglishNearEach(terms_, ends_, &words, &lexicon_.NearSlips());
     Found found;
-    found.rows.reserve(terms_.size());
-    for (const std::vector<std::string>& terms : terms_) {
-      const OrdinalSet near = reader_->EnglishNear(terms, &words, &memo);
-      found.rows.emplace_back(near.begin(), near.end());
-    }
-    OrdinalSet verbs = reader_->EnglishNear(verbs_, &words, &memo);
+    found.rows = std::move(near);
+    OrdinalSet verbs(std::make_move_iterator(found.rows.back().begin()), std::make_move_iterator(found.rows.back().end()));
+    found.rows.pop_back();
     verbs.merge(reader_->RunTogetherEnglish(parts_, &words));
     found.verbs.assign(verbs.begin(), verbs.end());
     return found;
@@ -83,9 +81,10 @@ class Guards {
 
   const Lexicon& lexicon_;
   std::shared_ptr<const WordReading> reader_;
-  std::vector<std::vector<std::string>> terms_;  // per row: Does, then To
-  std::vector<ToolTerms> parts_;                 // per row: Name and ToParts only
-  std::vector<std::string> verbs_;
+  // Per row its Does, then its To, then the verbs: group g ends at ends_[g].
+  std::vector<std::string> terms_;
+  std::vector<std::size_t> ends_;
+  std::vector<ToolTerms> parts_;  // per row: Name and ToParts only
   std::once_flag once_;
   Found found_;
 };

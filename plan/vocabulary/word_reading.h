@@ -34,6 +34,14 @@ class WordReading {
   // The lexicon words near the terms none of whose forms is a term.
   virtual OrdinalSet EnglishNear(std::span<const std::string> terms, const WordLookup* lexicon,
                                  NearSlipMemo* memo) const = 0;
+  // EnglishNear of each group of terms, group g being terms[ends[g - 1],
+  // ends[g]) (from 0 for the first), each term searched once however many
+  // groups name it: taken from `kept` (may be null) where it holds the term,
+  // else searched and added to `kept`. Each group's words in ordinal order.
+  virtual std::vector<std::vector<std::string>> EnglishNearEach(std::span<const std::string> terms,
+                                                                std::span<const std::size_t> ends,
+                                                                const WordLookup* lexicon,
+                                                                NearSlipMemo* kept) const = 0;
   // The lexicon words that split into the two halves of a compound of the
   // tools.
   virtual OrdinalSet RunTogetherEnglish(std::span<const ToolTerms> tools, const WordLookup* lexicon) const = 0;
