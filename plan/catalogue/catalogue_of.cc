@@ -14,7 +14,9 @@ namespace {
 
 std::string OrEmpty(const OptionalText& text) { return text.value_or(std::string()); }
 
-ToolDeclaration DeclarationOf(const ToolRecord& record, const std::string& at,
+// `tools_at` and `index` place the record; its pointer is made only for an
+// error (made for every tool, it was 1.5% of a 1 MB catalogue's call).
+ToolDeclaration DeclarationOf(const ToolRecord& record, const std::string& tools_at, std::size_t index,
                               OrdinalSet& axes_derived_for) {
   ToolDeclaration declaration;
   declaration.Name = *record.Name;
@@ -35,7 +37,8 @@ ToolDeclaration DeclarationOf(const ToolRecord& record, const std::string& at,
   declaration.Spelled = SpellingsOfWords(words);
   declaration.Title = OrEmpty(record.Title);
   declaration.Description = OrEmpty(record.Description);
-  if (!record.RequiredParams) Missing(JsonPointerChild(at, "required_params"), "an array");
+  if (!record.RequiredParams)
+    Missing(JsonPointerChild(JsonPointerChild(tools_at, index), "required_params"), "an array");
   declaration.RequiredParams = *record.RequiredParams;
   return declaration;
 }
@@ -77,8 +80,7 @@ Catalogue CatalogueOf(const OptionalList<ToolRecord>& tools,
 
   catalogue.Tools.reserve(tools->size());
   for (std::size_t i = 0; i < tools->size(); ++i)
-    catalogue.Tools.push_back(
-        DeclarationOf((*tools)[i], JsonPointerChild(tools_at, i), catalogue.AxesDerivedFor));
+    catalogue.Tools.push_back(DeclarationOf((*tools)[i], tools_at, i, catalogue.AxesDerivedFor));
   return catalogue;
 }
 

@@ -5,7 +5,7 @@
 namespace kiv {
 
 RawJson::RawJson(const JsonValue& value) {
-  if (!value.is_null()) text_ = std::string(value.raw());
+  if (!value.is_null()) text_ = std::make_unique<const std::string>(value.raw());
 }
 
 RawJson RawJson::Parse(std::string_view json) {

@@ -193,8 +193,11 @@ std::vector<std::vector<std::string>> Reader::EnglishNearEach(std::span<const st
   for (std::size_t k = 0; k < terms.size(); ++k) {
     if (terms[k].size() >= kNearTermsFrom && AllLetters(terms[k])) order.push_back(static_cast<std::uint32_t>(k));
   }
-  std::sort(order.begin(), order.end(),
-            [terms](std::uint32_t a, std::uint32_t b) { return OrdinalLess{}(terms[a], terms[b]); });
+  // All letters a to z: byte order is ordinal order, and compares inline
+  // (OrdinalLess's call on a shared first letter was 7% of a 1 MB call).
+  std::sort(order.begin(), order.end(), [terms](std::uint32_t a, std::uint32_t b) {
+    return std::string_view(terms[a]) < std::string_view(terms[b]);
+  });
   std::vector<std::uint32_t> place(terms.size(), kNotSearched);
   std::vector<std::string_view> distinct;
   distinct.reserve(order.size());
