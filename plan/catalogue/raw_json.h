@@ -10,9 +10,9 @@
 // JSON value: it comes from a document that has been read, or from
 // RawJson::Parse, which checks it. The text lives out of line, so that a
 // value not given takes one pointer: a tool record carries 19 of them and
-// nearly all are absent (an optional string in place took 40 bytes each,
-// 760 of a record's 1,160; 33,000 records of a 1 MB catalogue touched
-// 38 MB).
+// nearly all are absent. An optional string in place took 40 bytes each,
+// 760 of a record's 1,160 (616 now), and the 33,000 records of a 1 MB
+// catalogue touched 38 MB.
 #pragma once
 
 #include <memory>
