@@ -245,6 +245,40 @@ TEST_F(NearWordsTest, EnglishNearLeavesOutFormsOfTheTerms) {
   reader_->WarmEnglishNear(terms, &lexicon_, nullptr);  // nothing to fill, nothing fails
 }
 
+// Groups searched together answer as each searched alone: a term named by
+// several groups, a group of terms with no words or none searched, an empty
+// group, a word left out in one group (a form of its term) but not in another.
+TEST_F(NearWordsTest, EachGroupAnswersAsAlone) {
+  const Words terms = {"list", "accounts",   // group 0
+                       "cat", "e-mail",      // group 1: no term searched
+                                             // group 2: empty
+                       "lits", "list",       // group 3: lists, near both, is a form of list
+                       "lists",              // group 4
+                       "accounts", "zzzz"};  // group 5
+  const std::vector<std::size_t> ends = {2, 4, 4, 6, 7, 9};
+  NearSlipMemo kept;
+  const std::vector<std::vector<std::string>> each = reader_->EnglishNearEach(terms, ends, &lexicon_, &kept);
+  ASSERT_EQ(each.size(), ends.size());
+  std::size_t first = 0;
+  for (std::size_t group = 0; group < ends.size(); ++group) {
+    SCOPED_TRACE(group);
+    const std::span<const std::string> alone(terms.data() + first, ends[group] - first);
+    const OrdinalSet expected = reader_->EnglishNear(alone, &lexicon_, nullptr);
+    EXPECT_EQ(each[group], Words(expected.begin(), expected.end()));
+    first = ends[group];
+  }
+  EXPECT_EQ(each[0], (Words{"count", "lit"}));
+  // Every searched term is kept once; a second call takes them from there.
+  EXPECT_EQ(kept.Words().size(), 5u);  // list, accounts, lits, lists, zzzz
+  EXPECT_EQ(reader_->EnglishNearEach(terms, ends, &lexicon_, &kept), each);
+  EXPECT_EQ(reader_->EnglishNearEach(terms, ends, &lexicon_, nullptr), each);
+
+  const WordLookup empty;
+  EXPECT_EQ(reader_->EnglishNearEach(terms, ends, &empty, &kept),
+            std::vector<std::vector<std::string>>(ends.size()));
+  EXPECT_TRUE(reader_->EnglishNearEach({}, {}, &lexicon_, &kept).empty());
+}
+
 TEST_F(NearWordsTest, SharedEmptyLexiconKeepsNothing) {
   const Lexicon& empty = Lexicon::Empty();
   const Words terms = {"list"};
