@@ -75,7 +75,18 @@ std::vector<std::string> ObjectWordsOf(const ToolDeclaration* tool) {
       tool->ObjectSegments.empty() ? single : tool->ObjectSegments;
   // Repeats are told by a hash set of the words kept so far: a tool of
   // 7,200 segments searched the list kept so far for each, 74 ms a call.
+  // A tool of a few words (nearly every tool) searches its list instead: a
+  // set for each of a 1 MB catalogue's 33,000 tools cost more than its words.
+  constexpr std::size_t kSearchedUpTo = 8;
   std::vector<std::string> kept;
+  if (candidates.size() <= kSearchedUpTo) {
+    for (const std::string& candidate : candidates) {
+      if (candidate.empty() || IsStopWord(candidate) || std::find(kept.begin(), kept.end(), candidate) != kept.end())
+        continue;
+      kept.push_back(candidate);
+    }
+    return kept;
+  }
   std::unordered_set<std::string_view, WordHash> seen;
   for (const std::string& candidate : candidates) {
     if (candidate.empty() || IsStopWord(candidate) || !seen.insert(candidate).second) continue;

@@ -42,13 +42,14 @@ class Guards {
     for (const ToolTerms& row : rows) count += row.Does.size() + row.To.size();
     terms_.reserve(count);
     ends_.reserve(rows.size() + 1);
-    parts_.reserve(rows.size());
     for (const ToolTerms& row : rows) {
       terms_.insert(terms_.end(), row.Does.begin(), row.Does.end());
       terms_.insert(terms_.end(), row.To.begin(), row.To.end());
       ends_.push_back(terms_.size());
+      // Compounds join the words of two adjacent object parts: a row of
+      // fewer parts makes none, and most rows have one.
+      if (row.ToParts.size() < 2) continue;
       ToolTerms& reduced = parts_.emplace_back();
-      reduced.Name = row.Name;
       reduced.ToParts = row.ToParts;
     }
     terms_.insert(terms_.end(), verbs.begin(), verbs.end());
@@ -84,7 +85,7 @@ class Guards {
   // Per row its Does, then its To, then the verbs: group g ends at ends_[g].
   std::vector<std::string> terms_;
   std::vector<std::size_t> ends_;
-  std::vector<ToolTerms> parts_;  // per row: Name and ToParts only
+  std::vector<ToolTerms> parts_;  // the rows of two object parts or more: ToParts only
   std::once_flag once_;
   Found found_;
 };
