@@ -12,8 +12,9 @@ NearSlipMemo::Map NearSlipMemo::Words() const {
 }
 
 NearSlipMemo::Near NearSlipMemo::Find(std::string_view term) const {
+  const Key key = KeyOf(term);
   const std::lock_guard<std::mutex> hold(lock_);
-  const auto found = entries_.find(term);
+  const auto found = entries_.find(key);
   if (found == entries_.end()) return nullptr;
   // Only a bounded memo drops entries, so only it keeps their order of use:
   // a search's own memo of a 100 KB catalogue is read about 14,000 times,
@@ -30,15 +31,16 @@ void NearSlipMemo::Keep(std::string term, OrdinalSet near) {
 void NearSlipMemo::Keep(std::string term, Near near) {
   if (frozen_ || near == nullptr) return;
   const std::size_t bytes = EntryBytes(term, *near);
+  const std::size_t hash = KeyOf(term).hash;
   const std::lock_guard<std::mutex> hold(lock_);
-  if (entries_.contains(term)) return;
-  order_.push_front(Entry{std::move(term), std::move(near), bytes});
-  entries_.emplace(order_.front().term, order_.begin());
+  if (entries_.contains(Key{term, hash})) return;
+  order_.push_front(Entry{std::move(term), std::move(near), bytes, hash});
+  entries_.emplace(Key{order_.front().term, hash}, order_.begin());
   bytes_ += bytes;
   while (bytes_ > budget_ && order_.size() > 1) {
     const Entry& oldest = order_.back();
     bytes_ -= oldest.bytes;
-    entries_.erase(oldest.term);
+    entries_.erase(Key{oldest.term, oldest.hash});
     order_.pop_back();
   }
 }
