@@ -137,7 +137,11 @@ bool Answered(const std::string& request) {
 
 void NewCatalogueWithTheShippedLexicon(benchmark::State& state) {
   const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024;
-  unsigned seed = 1;
+  // Seeds never used before in this process, also across repetitions and
+  // rows: a seed used again sends a catalogue whose planner is kept, and the
+  // row would time a warm call (0.4 ms at 100 KB, not a new catalogue).
+  static unsigned next_seed = 1;
+  unsigned& seed = next_seed;
   if (!Answered(NewCatalogueRequest(1024, seed++))) {  // the lexicon read and kept
     state.SkipWithError("no reply envelope (is the lexicon built?)");
     return;
@@ -156,9 +160,10 @@ void NewCatalogueWithTheShippedLexicon(benchmark::State& state) {
 }
 
 // Times a new catalogue of about 2 KB in each iteration, drawn from `seed`
-// on, with what the library keeps forgotten before each when `forget`
-// (outside the timing): the milliseconds of one call, wall clock.
-double SmallNewCatalogueCallsMs(benchmark::State& state, unsigned seed, bool forget) {
+// on (advanced past the seeds used), with what the library keeps forgotten
+// before each when `forget` (outside the timing): the milliseconds of one
+// call, wall clock.
+double SmallNewCatalogueCallsMs(benchmark::State& state, unsigned& seed, bool forget) {
   std::chrono::steady_clock::duration spent{};
   for (auto _ : state) {
     state.PauseTiming();
@@ -179,7 +184,10 @@ double SmallNewCatalogueCallsMs(benchmark::State& state, unsigned seed, bool for
 // same lexicon without pause (1): the figure `small_new_catalogue_ms`. No
 // lock is held across a search, so the second stays within 2 times the first.
 void SmallNewCatalogueBesideLargeOnes(benchmark::State& state) {
-  unsigned seed = 1'000'000;
+  // Each row's catalogues new to the process (the second row's small ones
+  // are not the first's, kept from it), as in every repetition.
+  static unsigned seed = 1'000'000;
+  static std::atomic<unsigned> large_seed{2'000'000};
   if (!Answered(NewCatalogueRequest(1024, seed++))) {
     state.SkipWithError("no reply envelope (is the lexicon built?)");
     return;
@@ -188,7 +196,7 @@ void SmallNewCatalogueBesideLargeOnes(benchmark::State& state) {
   std::thread large;
   if (state.range(0) == 1) {
     large = std::thread([&stop] {
-      for (unsigned own = 2'000'000; !stop.load(); ++own) Answered(NewCatalogueRequest(100 * 1024, own));
+      while (!stop.load()) Answered(NewCatalogueRequest(100 * 1024, large_seed++));
     });
   }
   const double ms = SmallNewCatalogueCallsMs(state, seed, false);
@@ -202,7 +210,7 @@ void SmallNewCatalogueBesideLargeOnes(benchmark::State& state) {
 // started host makes it: the call reads the lexicon, makes its near-word
 // index and searches. Figure: `first_call_ms`.
 void SmallNewCatalogueFirstWithLexicon(benchmark::State& state) {
-  unsigned seed = 3'000'000;
+  static unsigned seed = 3'000'000;
   if (!Answered(NewCatalogueRequest(1024, seed++))) {
     state.SkipWithError("no reply envelope (is the lexicon built?)");
     return;
