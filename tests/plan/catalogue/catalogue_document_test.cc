@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <unistd.h>
 
@@ -302,6 +303,35 @@ TEST(CatalogueDocumentTest, AbsentAndNullMembers) {
   EXPECT_FALSE(tools.Tools->at(0).Action.has_value());
   EXPECT_EQ(tools.Tools->at(1).Action, "");
   EXPECT_TRUE(tools.Tools->at(1).SignatureResolved);
+}
+
+// A raw member is a value: a copied record keeps its raw members' text,
+// equal to the original's and unchanged when the original is assigned or
+// moved from; values not given are equal to each other only.
+TEST(CatalogueDocumentTest, RawMembersAreValues) {
+  const ExtractedModel read = Extractor::ReadModelText(
+      R"({"tools": [{"name": "a", "errors": {"x": [1, 2.50]}, "order": "first"}, {"name": "b"}]})", "m");
+  const ToolRecord& first = read.Tools->at(0);
+  ToolRecord copy = first;
+  EXPECT_EQ(copy.Errors, first.Errors);
+  EXPECT_EQ(copy.Errors.text(), R"({"x": [1, 2.50]})");
+  EXPECT_FALSE(copy.Compensation.given());
+  EXPECT_EQ(copy.Compensation, read.Tools->at(1).Compensation);
+  EXPECT_NE(copy.Errors, copy.Order);
+  EXPECT_NE(copy.Errors, copy.Compensation);
+
+  RawJson kept = copy.Errors;
+  copy.Errors = copy.Order;
+  EXPECT_EQ(copy.Errors.text(), R"("first")");
+  EXPECT_EQ(kept, first.Errors);
+  const RawJson& same = copy.Errors;
+  copy.Errors = same;  // assigned to itself, it keeps its text
+  EXPECT_EQ(copy.Errors.text(), R"("first")");
+  RawJson moved = std::move(kept);
+  EXPECT_EQ(moved, first.Errors);
+  kept = RawJson::Parse("null");
+  EXPECT_FALSE(kept.given());
+  EXPECT_EQ(kept.text(), "null");
 }
 
 TEST(CatalogueDocumentTest, WrongTypesAreReadingErrorsWithTheirPath) {
