@@ -33,9 +33,22 @@ void NearSlipMemo::Keep(std::string term, Near near) {
   const std::size_t bytes = EntryBytes(term, *near);
   const std::size_t hash = KeyOf(term).hash;
   const std::lock_guard<std::mutex> hold(lock_);
-  if (entries_.contains(Key{term, hash})) return;
+  // Put in the order first, so that one look-up both finds an existing
+  // entry and inserts a new one; an entry the table did not take (it held
+  // the term, or could not grow) leaves the order again, so that every
+  // entry in the order is counted and found.
   order_.push_front(Entry{std::move(term), std::move(near), bytes, hash});
-  entries_.emplace(Key{order_.front().term, hash}, order_.begin());
+  bool inserted = false;
+  try {
+    inserted = entries_.emplace(Key{order_.front().term, hash}, order_.begin()).second;
+  } catch (...) {
+    order_.pop_front();
+    throw;
+  }
+  if (!inserted) {
+    order_.pop_front();
+    return;
+  }
   bytes_ += bytes;
   while (bytes_ > budget_ && order_.size() > 1) {
     const Entry& oldest = order_.back();

@@ -60,6 +60,27 @@ TEST(NearSlipMemoTest, KeepsTheNewestEntryWhateverItsSize) {
   EXPECT_EQ(memo.Bytes(), NearSlipMemo::EntryBytes("large", many));
 }
 
+// A term kept again keeps its first entry, counted once, in a bounded memo
+// and a search's own alike; a full bounded memo then drops only older terms.
+TEST(NearSlipMemoTest, ATermKeptAgainKeepsItsFirstEntry) {
+  for (const std::size_t budget : {NearSlipMemo::EntryBytes(Term(0), {"lit"}) * 2, NearSlipMemo::kUnbounded}) {
+    SCOPED_TRACE(budget);
+    NearSlipMemo memo(budget);
+    memo.Keep(Term(0), OrdinalSet{"lit"});
+    const std::size_t bytes = memo.Bytes();
+    memo.Keep(Term(0), OrdinalSet{"other", "words"});
+    ASSERT_NE(memo.Find(Term(0)), nullptr);
+    EXPECT_EQ(*memo.Find(Term(0)), OrdinalSet{"lit"});
+    EXPECT_EQ(memo.Bytes(), bytes);
+    EXPECT_EQ(memo.Words().size(), 1u);
+    memo.Keep(Term(1), OrdinalSet{"lit"});
+    memo.Keep(Term(2), OrdinalSet{"lit"});
+    EXPECT_NE(memo.Find(Term(2)), nullptr);
+    EXPECT_EQ(memo.Find(Term(0)) != nullptr, budget == NearSlipMemo::kUnbounded);
+    EXPECT_EQ(memo.Words().size(), budget == NearSlipMemo::kUnbounded ? 3u : 2u);
+  }
+}
+
 TEST(NearSlipMemoTest, ThreadsKeepingAndFindingStayWithinTheBound) {
   const std::size_t budget = NearSlipMemo::EntryBytes(Term(0), {"x"}) * 50;
   NearSlipMemo memo(budget);
