@@ -111,16 +111,17 @@ const int kRegistered = [] {
 // term (one slip from the six-letter words, two from the nine-letter ones)
 // runs over the kept lexicon. Target: under 50 ms at 100 KB, time growing
 // at most n log n from 10 KB to 1,000 KB (about 150 times the 10 KB call).
-// Measured on one core of the build machine at load 10 to 12, main before
-// and after the table's terms were searched as one sorted list, tool
-// records shrank to 616 bytes and the near-slip memo kept its hashes:
-// 10 KB 11.8 -> 9.5 ms, 100 KB 77-110 -> 62-70 ms, 1,000 KB 1,036 -> 658 ms
-// (run for 3 s each; the first 1,000 KB call of a process, with the heap
-// still to grow: 1,475-1,731 -> 1,044-1,239 ms). Instructions a call: 39 ->
-// 36 M, 374 -> 338 M and 3,826 -> 3,455 M, linear; the time's growth past
-// 100 times is cache misses and page faults. About half the 100 KB call is
-// the near-word index's search (its filter's reads 21%), a tenth the
-// lexicon memo's table.
+// Measured on one core of the build machine at load 5 to 8, before and
+// after a table's terms were searched as one sorted list, tool records
+// shrank to 616 bytes and the lexicon's near-slip memo kept its hashes
+// (rows run for 3 s or more, so the memo is full and drops a term for each
+// it keeps): 10 KB 9.6-10.7 -> 7.2-7.9 ms, 100 KB 87-93 -> 48-54 ms,
+// 1,000 KB 831 -> 564 ms; the first 1,000 KB call of a process, whose heap
+// must grow, 1,644 -> 873 ms. Instructions a call: 39 -> 36 M, 374 -> 338 M
+// and 3,826 -> 3,455 M, linear; the time's growth past 100 times is cache
+// misses and page faults. About half the 100 KB call is the near-word
+// index's search (its filter's reads 21%, 39% of the call's first-level
+// cache misses), a tenth the lexicon memo's table.
 
 std::string LexiconPath() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
 
