@@ -8,6 +8,7 @@
 #include "plan/evaluation/ratchet_baseline.h"
 #include "plan/selection/selector.h"
 #include "plan/support/errors.h"
+#include "plan/support/parallel_loop.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/terms_at.h"
 
@@ -64,12 +65,13 @@ Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::str
   return reading;
 }
 
-void Reading::KeepAnswers(const Reading& from,
-                          const std::vector<std::pair<std::string_view, std::string_view>>& stale) {
+void Reading::KeepAnswers(Reading&& from, const std::vector<std::pair<std::string_view, std::string_view>>& stale) {
   std::unordered_set<std::string> dropped;
   for (const auto& [agent, turn] : stale) dropped.insert(MemoKey(agent, turn));
-  for (const auto& [key, answer] : from.memo_)
-    if (!dropped.contains(key)) memo_.emplace(key, answer);
+  for (auto at = from.memo_.begin(); at != from.memo_.end();) {
+    const auto kept = at++;
+    if (!dropped.contains(kept->first)) memo_.insert(from.memo_.extract(kept));
+  }
 }
 
 const Selection& Reading::Answer(std::string_view agent, std::string_view turn) {
@@ -84,6 +86,30 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
 }
 
+void Reading::Read(const std::vector<std::pair<std::string_view, std::string_view>>& turns, int workers) {
+  std::vector<std::string> keys;
+  std::vector<const std::pair<std::string_view, std::string_view>*> missing;
+  std::vector<const std::vector<std::string>*> visible;
+  std::unordered_set<std::string> asked;
+  for (const auto& turn : turns) {
+    std::string key = MemoKey(turn.first, turn.second);
+    if (memo_.contains(key) || !asked.insert(key).second) continue;
+    keys.push_back(std::move(key));
+    missing.push_back(&turn);
+    visible.push_back(&Visible(turn.first));
+  }
+  if (missing.empty()) return;
+  if (table_ == nullptr) {
+    table_ = std::make_shared<TermTable>(*like_table_);
+    like_table_.reset();
+  }
+  std::vector<Selection> answers(missing.size());
+  ParallelFor(0, missing.size(), workers, [&](std::size_t i) {
+    answers[i] = Selector::Select(*table_, missing[i]->second, *visible[i], host_.get(), missing[i]->first);
+  });
+  for (std::size_t i = 0; i < missing.size(); ++i) memo_.emplace(std::move(keys[i]), std::move(answers[i]));
+}
+
 const std::vector<std::string>& Reading::Visible(std::string_view agent) {
   if (const auto found = visible_.find(agent); found != visible_.end()) return found->second;
   return visible_.emplace(std::string(agent), Router::VisibleTo(catalogue_, agent)).first->second;
@@ -91,11 +117,23 @@ const std::vector<std::string>& Reading::Visible(std::string_view agent) {
 
 bool Reading::Right(const FeedbackCase& labelled) { return RightAnswer(labelled, Answer(labelled.Agent, labelled.Turn)); }
 
-bool Reading::RightAsRead(const FeedbackCase& labelled) const {
-  const auto found = memo_.find(MemoKey(labelled.Agent, labelled.Turn));
+const Selection& Reading::AnswerAsRead(std::string_view agent, std::string_view turn) const {
+  const auto found = memo_.find(MemoKey(agent, turn));
   if (found == memo_.end())
     throw Error(ErrorKind::kInvalidOperation, "reading: a shared reading was asked a turn it has not read");
-  return RightAnswer(labelled, found->second);
+  return found->second;
+}
+
+bool Reading::RightAsRead(const FeedbackCase& labelled) const {
+  return RightAnswer(labelled, AnswerAsRead(labelled.Agent, labelled.Turn));
+}
+
+bool Reading::RightAsRead(const RatchetCase& labelled) const {
+  return Ratchet::IsCorrect(labelled, AnswerAsRead(labelled.Agent, labelled.Query));
+}
+
+RatchetRow Reading::RowAsRead(const RatchetCase& labelled, const OrdinalSet& writes) const {
+  return Ratchet::RowOf(labelled, AnswerAsRead(labelled.Agent, labelled.Query), writes);
 }
 
 bool Reading::Right(const RatchetCase& labelled) {
@@ -106,26 +144,50 @@ RatchetRow Reading::Row(const RatchetCase& labelled, const OrdinalSet& writes) {
   return Ratchet::RowOf(labelled, Answer(labelled.Agent, labelled.Query), writes);
 }
 
+namespace {
+
+// Whether the answer `now` breaks the case where `was` was given (Breaks).
+bool BreaksBetween(const FeedbackCase& labelled, const Selection& was, const Selection& now,
+                   const OrdinalSet& writes) {
+  switch (labelled.Kind) {
+    case FeedbackKind::kConfirmed: {
+      const RatchetCase asked = labelled.AsRatchetCase();
+      return Ratchet::Breaks(Ratchet::RowOf(asked, was, writes), Ratchet::RowOf(asked, now, writes));
+    }
+    case FeedbackKind::kForbidden: {
+      if (RightAnswer(labelled, was) && !RightAnswer(labelled, now)) return true;
+      // Answering the forbidden write where it was only asked about, or
+      // where nothing was named, adds a wrongly forced write.
+      const auto forced = [&](const Selection& answer) {
+        return answer.IsResolved() && answer.Tool == labelled.Forbidden && writes.contains(answer.Tool);
+      };
+      return forced(now) && !forced(was);
+    }
+    case FeedbackKind::kDeclined: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Breaks(Reading& current, Reading& trial, const RatchetCase& labelled, const OrdinalSet& writes) {
   return Ratchet::Breaks(current.Row(labelled, writes), trial.Row(labelled, writes));
 }
 
 bool Breaks(Reading& current, Reading& trial, const FeedbackCase& labelled, const OrdinalSet& writes) {
-  switch (labelled.Kind) {
-    case FeedbackKind::kConfirmed: return Breaks(current, trial, labelled.AsRatchetCase(), writes);
-    case FeedbackKind::kForbidden: {
-      if (current.Right(labelled) && !trial.Right(labelled)) return true;
-      // Answering the forbidden write where it was only asked about, or
-      // where nothing was named, adds a wrongly forced write.
-      const auto forced = [&](Reading& reading) {
-        const Selection& answer = reading.Answer(labelled.Agent, labelled.Turn);
-        return answer.IsResolved() && answer.Tool == labelled.Forbidden && writes.contains(answer.Tool);
-      };
-      return forced(trial) && !forced(current);
-    }
-    case FeedbackKind::kDeclined: return false;
-  }
-  return false;
+  if (labelled.Kind == FeedbackKind::kDeclined) return false;
+  const Selection& was = current.Answer(labelled.Agent, labelled.Turn);
+  return BreaksBetween(labelled, was, trial.Answer(labelled.Agent, labelled.Turn), writes);
+}
+
+bool BreaksAsRead(const Reading& current, Reading& trial, const RatchetCase& labelled, const OrdinalSet& writes) {
+  return Ratchet::Breaks(current.RowAsRead(labelled, writes), trial.Row(labelled, writes));
+}
+
+bool BreaksAsRead(const Reading& current, Reading& trial, const FeedbackCase& labelled, const OrdinalSet& writes) {
+  if (labelled.Kind == FeedbackKind::kDeclined) return false;
+  const Selection& was = current.AnswerAsRead(labelled.Agent, labelled.Turn);
+  return BreaksBetween(labelled, was, trial.Answer(labelled.Agent, labelled.Turn), writes);
 }
 
 MinerFigures Reading::Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes) {

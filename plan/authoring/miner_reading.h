@@ -78,12 +78,20 @@ class Reading {
 
   // Takes `from`'s answers (a reading of the same inputs) for every turn
   // that `stale` does not name by agent and turn: for use where the two
-  // vocabularies are known to answer those turns alike.
-  void KeepAnswers(const Reading& from, const std::vector<std::pair<std::string_view, std::string_view>>& stale);
+  // vocabularies are known to answer those turns alike. They are moved, not
+  // copied (a round of 15,000 records keeps about 18,000 answers and takes
+  // a row about 900 times); `from` keeps only the stale ones.
+  void KeepAnswers(Reading&& from, const std::vector<std::pair<std::string_view, std::string_view>>& stale);
 
   // The selector's answer to `turn` from `agent`, read once per agent and
   // turn; the reference stays valid as long as the reading.
   const Selection& Answer(std::string_view agent, std::string_view turn);
+  // Answer for each turn (agent, turn) not read yet, the selector run on up
+  // to `workers` threads (one reader and table shared: both may be read by
+  // any number of threads), the memo filled on this one afterwards. The
+  // same answers as Answer one at a time; nothing else may use the reading
+  // meanwhile.
+  void Read(const std::vector<std::pair<std::string_view, std::string_view>>& turns, int workers);
 
   // Whether the answer to the case is right, as the ratchet counts an answer
   // correct (Ratchet::IsCorrect), so that what the miner learns is what the
@@ -93,9 +101,13 @@ class Reading {
   // named (neither resolved nor asked about). Declined: never.
   bool Right(const FeedbackCase& labelled);
   bool Right(const RatchetCase& labelled);
-  // Right, for a reading several threads share: the answer must have been
-  // read already (an invalid operation otherwise), and nothing is added.
+  // Right, Answer and Row for a reading several threads share: the answer
+  // must have been read already (an invalid operation otherwise), and
+  // nothing is added.
   bool RightAsRead(const FeedbackCase& labelled) const;
+  bool RightAsRead(const RatchetCase& labelled) const;
+  const Selection& AnswerAsRead(std::string_view agent, std::string_view turn) const;
+  RatchetRow RowAsRead(const RatchetCase& labelled, const OrdinalSet& writes) const;
   // The ratchet's row of the answer to the case.
   RatchetRow Row(const RatchetCase& labelled, const OrdinalSet& writes);
   // The count of the cases, of the wrong ones, and of the wrong ones whose
@@ -135,6 +147,10 @@ class Reading {
 // names the write tools.
 bool Breaks(Reading& current, Reading& trial, const RatchetCase& labelled, const OrdinalSet& writes);
 bool Breaks(Reading& current, Reading& trial, const FeedbackCase& labelled, const OrdinalSet& writes);
+// Breaks, where several threads share `current`: its answer to the case
+// must have been read already (an invalid operation otherwise).
+bool BreaksAsRead(const Reading& current, Reading& trial, const RatchetCase& labelled, const OrdinalSet& writes);
+bool BreaksAsRead(const Reading& current, Reading& trial, const FeedbackCase& labelled, const OrdinalSet& writes);
 
 }  // namespace VocabularyMiner
 }  // namespace kiv

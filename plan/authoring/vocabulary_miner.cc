@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_set>
 
@@ -117,6 +119,21 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
 
   MineResult result;
   Reading before = Reading::Of(inputs, Serialise(document));
+  const int workers = SupportThreads();
+  // The agent and turn of a case by its index in the reach's order: the
+  // tuning cases, then the corpus.
+  const auto turn_of = [&](std::uint32_t c) -> std::pair<std::string_view, std::string_view> {
+    if (c < tuning.size()) return {tuning[c].Agent, tuning[c].Turn};
+    const RatchetCase& labelled = corpus[c - tuning.size()];
+    return {labelled.Agent, labelled.Query};
+  };
+  if (!plain) {
+    // Every answer of the first reading the run asks for, read on threads.
+    std::vector<std::pair<std::string_view, std::string_view>> turns;
+    for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c) turns.push_back(turn_of(c));
+    for (const FeedbackCase& labelled : held_out) turns.emplace_back(labelled.Agent, labelled.Turn);
+    before.Read(turns, workers);
+  }
   result.TuningBefore = before.Figures(tuning, inputs.Writes);
   result.HeldOutBefore = before.Figures(held_out, inputs.Writes);
 
@@ -165,7 +182,6 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   std::vector<std::int32_t> first_support(candidates.size(), 0);
   std::vector<std::int32_t> support(candidates.size(), 0);
   std::vector<char> refused(candidates.size(), 0);
-  const int workers = SupportThreads();
   ParallelFor(0, candidates.size(), workers, [&](std::size_t i) {
     const Scored scored = Score(candidates[i], document, before, inputs, tuning, corpus,
                                 plain ? ScoreDepth::kFull : ScoreDepth::kSupport, reaching);
@@ -183,6 +199,27 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   });
 
   const std::int32_t min_support = std::max(1, inputs.MinSupport);
+  // Whether the accept pass below judges rows on several threads, sharing
+  // `current` read-only: then every answer of it that a judgement asks for
+  // (each tuning and corpus case) is read before the threads start, and
+  // after each row taken, those the row may have changed.
+  const bool shared = !plain && workers > 1;
+  // The tuning and corpus cases that share their agent and turn with a
+  // held-out case: the held-out answers are dropped after each row taken
+  // (they are not indexed), and theirs with them.
+  std::vector<std::uint32_t> beside_held_out;
+  if (shared) {
+    std::unordered_set<std::string> held;
+    const auto key = [](std::string_view agent, std::string_view turn) {
+      std::string joined(agent);
+      joined.push_back('\0');
+      joined.append(turn);
+      return joined;
+    };
+    for (const FeedbackCase& labelled : held_out) held.insert(key(labelled.Agent, labelled.Turn));
+    for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c)
+      if (held.contains(key(turn_of(c).first, turn_of(c).second))) beside_held_out.push_back(c);
+  }
   Reading current = std::move(before);
   bool moved = false;
   const auto accept = [&](MinedRow& row, Scored scored) {
@@ -194,25 +231,23 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       // The new reading keeps the answers of the turns the row cannot
       // change.
       Reading next = Reading::Beside(current, inputs, Serialise(document));
+      const std::vector<std::uint32_t> changed = reach->Of(current.Host(), next.Host());
       std::vector<std::pair<std::string_view, std::string_view>> stale;
-      for (const std::uint32_t c : reach->Of(current.Host(), next.Host())) {
-        if (c < tuning.size()) {
-          stale.emplace_back(tuning[c].Agent, tuning[c].Turn);
-        } else {
-          const RatchetCase& labelled = corpus[c - tuning.size()];
-          stale.emplace_back(labelled.Agent, labelled.Query);
-        }
-      }
+      for (const std::uint32_t c : changed) stale.push_back(turn_of(c));
       // Held-out cases are not indexed: their answers are read again.
       for (const FeedbackCase& labelled : held_out) stale.emplace_back(labelled.Agent, labelled.Turn);
-      next.KeepAnswers(current, stale);
+      next.KeepAnswers(std::move(current), stale);
       current = std::move(next);
       reach->Rebase(current.Host());
-      // Every Confirmed answer is read here, before the trials that share
-      // `current` ask for it: those of the reached cases, and those of any
-      // case whose agent and turn a dropped held-out or corpus case shares.
-      for (const FeedbackCase& labelled : tuning)
-        if (labelled.Kind == FeedbackKind::kConfirmed) current.Answer(labelled.Agent, labelled.Turn);
+      // Every answer the threads may ask for is read here, on threads,
+      // before they share `current`: those of the cases the row reaches,
+      // and of those whose agent and turn a dropped held-out case shares.
+      if (shared) {
+        std::vector<std::pair<std::string_view, std::string_view>> turns;
+        for (const std::uint32_t c : changed) turns.push_back(turn_of(c));
+        for (const std::uint32_t c : beside_held_out) turns.push_back(turn_of(c));
+        current.Read(turns, workers);
+      }
     }
     row.Support = scored.Support;
     row.Fixed = std::move(scored.Fixed);
@@ -225,69 +260,69 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     }
   } else {
     // The rows are taken in the ranking's order, each judged against the
-    // vocabulary with every row before it that was taken. A batch of the
-    // next rows is judged on threads against `current`, in two steps: the
-    // support of each (the Confirmed cases it reaches that `current`
-    // answers wrongly and its trial answers right), with `current` shared
-    // read-only (every tuning answer of it is read), then, in order on
-    // this thread, whether a row with enough support breaks a case it
-    // reaches. The first row taken ends the batch: the rows after it were
-    // judged against a vocabulary that is no longer the current one, and
-    // are judged again in the next batch.
-    struct Judged {
-      std::optional<Reading> trial;
-      std::vector<std::uint32_t> reached;
-      Scored scored;
-    };
-    //
-    // A batch starts at twice the threads and doubles, up to 8 times the
-    // threads, while no row is taken: past the first few hundred ranks rows
-    // are seldom taken (92 of 18,008 on a 2,000-record log), and every batch
-    // waits for its slowest row; a longer batch judges more rows again
-    // after one is taken (up to 64 times the threads: 2,000 records took
-    // 15% more CPU time).
-    const std::size_t first_batch = workers > 1 ? 2 * static_cast<std::size_t>(workers) : 1;
-    std::size_t batch_size = first_batch;
-    std::size_t next = 0;
-    while (next < ranking.size()) {
-      std::vector<std::size_t> batch;
-      std::size_t after = next;
-      for (; after < ranking.size() && batch.size() < batch_size; ++after)
-        // Refused, or too little support, with the vocabulary still
-        // `before`'s.
-        if (moved || first_support[ranking[after].index] >= min_support) batch.push_back(after);
-      std::vector<Judged> judged(batch.size());
-      ParallelFor(0, batch.size(), workers, [&](std::size_t b) {
-        Judged& one = judged[b];
-        one.trial = Trial(candidates[ranking[batch[b]].index], document, current, inputs);
-        if (!one.trial) return;
-        one.reached = reach->Of(current.Host(), one.trial->Host());
-        std::vector<const FeedbackCase*> open;
-        for (const std::uint32_t c : one.reached)
-          if (c < tuning.size() && tuning[c].Kind == FeedbackKind::kConfirmed && !current.RightAsRead(tuning[c]))
-            open.push_back(&tuning[c]);
-        if (std::ssize(open) < min_support) return;
-        OrdinalSet fixed;
-        for (const FeedbackCase* labelled : open)
-          if (one.trial->Right(*labelled)) fixed.insert(labelled->Digest);
-        one.scored.Fixed.assign(fixed.begin(), fixed.end());
-        one.scored.Support = static_cast<std::int32_t>(one.scored.Fixed.size());
-      });
-      next = after;
-      batch_size = workers > 1 ? std::min(2 * batch_size, 4 * first_batch) : 1;
-      for (std::size_t b = 0; b < batch.size(); ++b) {
-        Judged& one = judged[b];
-        if (!one.trial || one.scored.Support < min_support) continue;
-        const bool broken = std::any_of(one.reached.begin(), one.reached.end(), [&](std::uint32_t c) {
-          return c < tuning.size() ? Breaks(current, *one.trial, tuning[c], inputs.Writes)
-                                   : Breaks(current, *one.trial, corpus[c - tuning.size()], inputs.Writes);
-        });
-        if (broken) continue;
-        accept(candidates[ranking[batch[b]].index], std::move(one.scored));
-        next = batch[b] + 1;
-        batch_size = first_batch;
-        break;
+    // vocabulary with every row before it that was taken. The threads take
+    // the next rank from a shared counter and judge that row whole against
+    // `current`: its support (the Confirmed cases it reaches that `current`
+    // answers wrongly and its trial answers right) and, with enough, whether
+    // it breaks a case it reaches. The lowest rank found fit to take is
+    // kept; no thread takes or goes on judging a rank past it. When all
+    // have stopped, every rank below it was judged and found unfit (ranks
+    // are handed out in rising order), so it is the row that judging one
+    // row at a time would take next: it is taken, and the threads start
+    // again from the rank after it with the new vocabulary. No thread waits
+    // for another but at a row taken (935 rows of 92,041 on a 15,000-record
+    // log); fixed batches waited for their slowest row each time.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::atomic<std::size_t> fit{kNone};
+    std::mutex fit_lock;
+    Scored fit_scored;
+    const auto past = [&](std::size_t at) { return at > fit.load(std::memory_order_relaxed); };
+    const auto judge = [&](std::size_t at) {
+      if (past(at)) return;
+      const std::size_t index = ranking[at].index;
+      // Refused, or too little support, with the vocabulary still
+      // `before`'s.
+      if (!moved && first_support[index] < min_support) return;
+      std::optional<Reading> trial = Trial(candidates[index], document, current, inputs);
+      if (!trial) return;
+      const std::vector<std::uint32_t> reached = reach->Of(current.Host(), trial->Host());
+      std::vector<const FeedbackCase*> open;
+      for (const std::uint32_t c : reached)
+        if (c < tuning.size() && tuning[c].Kind == FeedbackKind::kConfirmed &&
+            !(shared ? current.RightAsRead(tuning[c]) : current.Right(tuning[c])))
+          open.push_back(&tuning[c]);
+      if (std::ssize(open) < min_support) return;
+      OrdinalSet fixed;
+      for (const FeedbackCase* labelled : open) {
+        if (past(at)) return;
+        if (trial->Right(*labelled)) fixed.insert(labelled->Digest);
       }
+      if (std::ssize(fixed) < min_support) return;
+      for (const std::uint32_t c : reached) {
+        if (past(at)) return;
+        const bool broken =
+            c < tuning.size()
+                ? (shared ? BreaksAsRead(current, *trial, tuning[c], inputs.Writes)
+                          : Breaks(current, *trial, tuning[c], inputs.Writes))
+                : (shared ? BreaksAsRead(current, *trial, corpus[c - tuning.size()], inputs.Writes)
+                          : Breaks(current, *trial, corpus[c - tuning.size()], inputs.Writes));
+        if (broken) return;
+      }
+      const std::lock_guard<std::mutex> hold(fit_lock);
+      if (at < fit.load()) {
+        fit.store(at);
+        fit_scored.Fixed.assign(fixed.begin(), fixed.end());
+        fit_scored.Support = static_cast<std::int32_t>(fit_scored.Fixed.size());
+      }
+    };
+    for (std::size_t from = 0; from < ranking.size();) {
+      fit = kNone;
+      ParallelFor(from, ranking.size(), shared ? workers : 1, judge);
+      const std::size_t at = fit.load();
+      if (at == kNone) break;
+      accept(candidates[ranking[at].index], std::move(fit_scored));
+      fit_scored = Scored();
+      from = at + 1;
     }
   }
 
