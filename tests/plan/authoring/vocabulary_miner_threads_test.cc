@@ -85,5 +85,42 @@ TEST_F(VocabularyMinerThreadsTest, SeveralThreadsMineWhatOneMines) {
   }
 }
 
+// Where several rows fix the same cases, each is fit to take against the
+// reading before any is taken, and threads judge them at once; only the
+// first in rank may be taken, the others being judged again against the
+// reading with it (where they fix nothing more). A held-out case sharing its
+// agent and turn with a tuning and a corpus case drops their answers at each
+// row taken, also where the row cannot change them: they are read again
+// before the threads share the reading.
+TEST_F(VocabularyMinerThreadsTest, RowsFitAgainstAnEarlierReadingAreJudgedAgain) {
+  FeedbackCases feedback;
+  feedback.Cases = {
+      Case(FeedbackKind::kConfirmed, "mail the invoice", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "mail an invoice", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "mail my invoice", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "please mail the invoice", "send_invoice"),
+      Case(FeedbackKind::kConfirmed, "enumerate the summaries", "list_reports"),
+      Case(FeedbackKind::kConfirmed, "enumerate summaries", "list_reports"),
+      Case(FeedbackKind::kConfirmed, "enumerate my summaries", "list_reports"),
+      Case(FeedbackKind::kConfirmed, "enumerate my summaries", "list_reports", true),
+  };
+  RatchetCase beside;
+  beside.Id = "beside";
+  beside.Agent = "ops";
+  beside.Query = "enumerate my summaries";
+  beside.Label = "list_reports";
+  inputs_.Corpus = {beside};
+  inputs_.Rung = Rung::L1;
+  inputs_.MinSupport = 2;
+  const std::string every = Mined(feedback, 1, true);
+  const std::string one = Mined(feedback, 1, false);
+  EXPECT_EQ(one, every);
+  EXPECT_EQ(one.find("accepted 0\n"), std::string::npos) << one;
+  for (const int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_EQ(Mined(feedback, threads, false), one);
+  }
+}
+
 }  // namespace
 }  // namespace kiv
