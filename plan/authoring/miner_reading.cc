@@ -103,6 +103,9 @@ void Reading::Read(const std::vector<std::pair<std::string_view, std::string_vie
     table_ = std::make_shared<TermTable>(*like_table_);
     like_table_.reset();
   }
+  // The vocabulary's reader is made here, once, so that the threads only
+  // look it up.
+  host_->Reader();
   std::vector<Selection> answers(missing.size());
   ParallelFor(0, missing.size(), workers, [&](std::size_t i) {
     answers[i] = Selector::Select(*table_, missing[i]->second, *visible[i], host_.get(), missing[i]->first);
