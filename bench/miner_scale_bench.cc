@@ -13,7 +13,8 @@
 //     terms they name, to 18.8 s (3,498 candidates, 1,037 cases: about
 //     2.7 ms a trial reading, two per candidate); the log's 10,309
 //     candidates of 1,023 cases took 39.4 s (40.2 s with the threads'
-//     batches run on one).
+//     batches run on one; 40.3 s with the rows judged continuously, on one
+//     core of a machine loaded with 7 jobs, where the batches took 41.4 s).
 //   BM_MineGeneratedLog/1000/0: the same on every hardware thread: 25 to
 //     29 s of wall clock on 8 threads of a machine loaded with 10 jobs.
 //   BM_MineGeneratedLog/200/1: the same at a fifth of the size.
@@ -28,15 +29,28 @@
 //     gives 15,318 cases and 92,041 candidates; everything but mining took
 //     9 to 14 s of one core (the gates 5 to 7 s of it), the rest is mining
 //     (about an hour on one thread: its cost grows about as n^1.7). On 8
-//     threads with nothing else running: 787 s (mining 776 s of wall
+//     threads with nothing else running, the rows judged in batches that
+//     each waited for their slowest row: 787 s (mining 776 s of wall
 //     clock, 4,233 s of CPU; 935 rows taken, 9,002 wrong tuning answers to
-//     5,064); on a machine loaded with 10 jobs, 1,019 s.
+//     5,064; the load stayed near 6.5); on a machine loaded with 10 jobs,
+//     1,019 s. With each thread taking the next rank as it finishes one
+//     (threads wait only at the 935 rows taken) and the answers a taken row
+//     changes read on the threads too: 977 s on 8 threads of a machine
+//     shared with three other builds and benchmarks (load average 9 to 15,
+//     this round included; it had about 4 of the 8 cores): mining 965 s of
+//     wall clock and 3,964 s of CPU, 38 s of it on the calling thread
+//     alone, the gates 11 s; the same rows taken. On 8 idle threads that
+//     comes to about 540 s (the threads' 3,915 s over 8, and the calling
+//     thread's 49 s), not yet measured so.
 //   BM_WholeRound/2000/0: the same round on 2,000 records (18,008
 //     candidates), to watch the parts at a size mining finishes sooner
 //     (133 s on one thread, 131 s of it mining; of that, taking rows in
 //     rank order was 95 s and the first support 16 s). On 8 threads of a
 //     loaded machine: 120 s with the first support on threads, 71 to 77 s
-//     with the rows' support judged in batches on threads too.
+//     with the rows' support judged in batches on threads too. Back to back
+//     on a machine loaded with 7 to 11 jobs: in batches 73 s (173 s of CPU,
+//     15.2 s on the calling thread), judged continuously 45 s (142 s of CPU,
+//     4.4 s on the calling thread).
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
