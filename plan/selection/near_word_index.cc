@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <span>
+#include <string>
 #include <unordered_map>
 
 #include "plan/selection/reader.h"
@@ -111,84 +112,105 @@ std::uint64_t PresentBit(std::uint64_t hash) { return hash >> (64 - kPresentBits
 
 }  // namespace
 
-NearWordIndex::NearWordIndex(const WordLookup& words) {
+NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) {
   const std::vector<std::string_view>& list = words.Words();
-  positions_.reserve(list.size());
-  for (std::uint32_t i = 0; i < list.size(); ++i) positions_.try_emplace(list[i], i);
 
   // Every string one slip could reach a word from. A word c is among the
   // Lemmas of u only when u is c, c + "s", "es", "ed", "d" or "ing", c less
   // its "y" + "ies", or c less its "e" + "ing"; and u is s or an Unsingular
   // spelling of s only when s is u, u less one or two units, or u less "ies"
   // + "y". Only their hashes are taken, from the hashes of each spelling's
-  // beginnings; a search checks the strings it finds forward.
-  std::vector<std::uint64_t> hashes;
-  hashes.reserve(list.size() * 26);
+  // beginnings; a search checks the strings it finds forward. The words are
+  // walked twice, to count the strings and then to set their bits, so that
+  // no list of hashes is held (a million short words took 20 million).
   std::string spelling;
+  const auto each_spelling = [&spelling, &list](const auto& use) {
+    for (const std::string_view word : list) {
+      if (word.empty() || !AllLetters(word)) continue;  // a slip of letters reaches only words of letters
+      for (const std::string_view suffix : {"", "s", "es", "ed", "d", "ing"}) {
+        spelling.assign(word).append(suffix);
+        use(false);
+      }
+      const std::string_view stem = std::string_view(word).substr(0, word.size() - 1);
+      if (word.ends_with('y')) {
+        spelling.assign(stem).append("ies");
+        use(false);
+      }
+      if (word.ends_with('e')) {
+        spelling.assign(stem).append("ing");
+        use(false);
+      }
+      use(true);  // the word's last
+    }
+  };
+  // The strings the spellings below give, repeats within a word included,
+  // counted from the word's ending without making them: three for each
+  // spelling of two units or more (the whole, less one, less two), one more
+  // for each ending in "ies".
+  std::size_t strings = 0;
+  for (const std::string_view word : list) {
+    if (word.empty() || !AllLetters(word)) continue;
+    strings += 1 + std::min<std::size_t>(word.size(), 2) + (word.ends_with("ies") ? 1 : 0);  // the word
+    strings += 3 * 5 + (word.ends_with("ie") ? 1 : 0) + (word.ends_with('i') ? 1 : 0);    // + s, es, ed, d, ing
+    if (word.ends_with('y')) strings += 3 + 1;                                               // less y, + ies
+    if (word.ends_with('e')) strings += 3;                                                   // less e, + ing
+  }
+  // Sixteen bits a string taken (repeats included, so more for each string),
+  // three of them set: about one miss in 2,000 is made and checked, a filter
+  // of 1 MB for the shipped lexicon (400,000 strings taken). Most strings
+  // checked are true members that reach no word, which a filter of hashes
+  // alone cannot tell from the others. Past filter_bytes the filter fills
+  // up: a million distinct words of one to five letters take 20 million
+  // strings, 40 MB at sixteen bits.
+  const std::size_t most_bits = std::bit_floor(std::max<std::size_t>(filter_bytes, 8) * 8);
+  const std::size_t bits = std::min(std::bit_ceil(std::max<std::size_t>(strings * 16, 64)), most_bits);
+  filter_.assign(bits / 64, 0);
+  const std::uint64_t mask = filter_.size() * 64 - 1;
   std::vector<std::uint64_t> begun;  // begun[k]: the hash of the first k units
-  const auto add = [&] {
+  std::vector<std::uint64_t> taken;  // the word's hashes so far, each once (11 to 17 of 18 to 26)
+  const auto take = [&taken](std::uint64_t hash) {
+    if (std::find(taken.begin(), taken.end(), hash) == taken.end()) taken.push_back(hash);
+  };
+  each_spelling([&](bool last) {
+    if (last) {
+      for (const std::uint64_t hash : taken) {
+        const std::uint64_t first = Mixed(hash);
+        for (const std::uint64_t bit : {first & mask, (first >> 32) & mask, Mixed(hash ^ kSecondMix) & mask})
+          filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      }
+      taken.clear();
+      return;
+    }
     const std::size_t n = spelling.size();
     begun.assign(n + 1, 0);
     for (std::size_t k = 0; k < n; ++k) begun[k + 1] = Extended(begun[k], spelling[k]);
-    hashes.push_back(begun[n]);
-    if (n >= 1) hashes.push_back(begun[n - 1]);
-    if (n >= 2) hashes.push_back(begun[n - 2]);
-    if (spelling.ends_with("ies")) hashes.push_back(Extended(begun[n - 3], 'y'));
-  };
-  for (const std::string_view word : list) {
-    if (word.empty() || !AllLetters(word)) continue;  // a slip of letters reaches only words of letters
-    for (const std::string_view suffix : {"", "s", "es", "ed", "d", "ing"}) {
-      spelling.assign(word).append(suffix);
-      add();
-    }
-    const std::string_view stem = std::string_view(word).substr(0, word.size() - 1);
-    if (word.ends_with('y')) {
-      spelling.assign(stem).append("ies");
-      add();
-    }
-    if (word.ends_with('e')) {
-      spelling.assign(stem).append("ing");
-      add();
-    }
-  }
-  // Sixteen bits a hash taken (repeats included, so more for each string),
-  // three of them set: about one miss in 2,000 is made and checked. Most
-  // strings checked are true members that reach no word, which a filter of
-  // hashes alone cannot tell from the others.
-  filter_.assign(std::bit_ceil(std::max<std::size_t>(hashes.size() * 16, 64)) / 64, 0);
-  for (const std::uint64_t hash : hashes) {
-    for (const std::uint64_t bit : FilterBits(hash)) filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  }
+    take(begun[n]);
+    if (n >= 1) take(begun[n - 1]);
+    if (n >= 2) take(begun[n - 2]);
+    if (spelling.ends_with("ies")) take(Extended(begun[n - 3], 'y'));
+  });
 
-  // The words grouped by the multisets of their nineteen letters, each
-  // group's hash in an open table with a bitmap beside it.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_multiset;  // hash, position
-  by_multiset.reserve(list.size());
-  shapes_.reserve(list.size());
-  for (std::uint32_t i = 0; i < list.size(); ++i) {
-    by_multiset.emplace_back(MultisetOf(list[i]), i);
-    shapes_.push_back(ShapeOf(list[i]));
-  }
-  std::sort(by_multiset.begin(), by_multiset.end());
   // Each word's inflections as changes to the seven counts, from the forms
   // themselves. The inflections turn only on a word's last two bytes (s, x,
   // z, ch, sh, a y after a consonant, e, ee), so the changes are worked out
   // for the first word of each ending and shared with the others.
-  std::map<std::vector<std::array<std::int8_t, 7>>, std::uint32_t> kinds;
-  std::unordered_map<std::uint32_t, std::uint32_t> by_ending;
+  std::map<std::vector<std::array<std::int8_t, 7>>, std::uint8_t> kinds;
+  std::unordered_map<std::uint32_t, std::uint8_t> by_ending;
+  kinds_.assign(list.size(), kNoForms);
   for (std::uint32_t i = 0; i < list.size(); ++i) {
     const std::string_view word = list[i];
-    Shape& shape = shapes_[i];
-    shape.forms = kNoForms;
-    const auto held = [](std::uint8_t count) { return count >= 254; };
-    if (std::any_of(shape.counts.begin(), shape.counts.end(), held)) continue;
     // A byte from the end, or 256 past the word's start.
     const auto byte = [&word](std::size_t back) -> std::uint32_t {
       return back < word.size() ? static_cast<unsigned char>(word[word.size() - 1 - back]) : 256;
     };
     const std::uint32_t ending = byte(0) | (byte(1) << 9);
-    if (const auto known = by_ending.find(ending); known != by_ending.end()) {
-      shape.forms = known->second;
+    const auto known = by_ending.find(ending);
+    if (known != by_ending.end() && known->second == kNoForms) continue;  // no word of this ending is told
+    const Shape shape = ShapeOf(word);
+    const auto held = [](std::uint8_t count) { return count >= 254; };
+    if (std::any_of(shape.counts.begin(), shape.counts.end(), held)) continue;
+    if (known != by_ending.end()) {
+      kinds_[i] = known->second;
       continue;
     }
     std::vector<std::array<std::int8_t, 7>> changes;
@@ -210,13 +232,30 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
       told = told && made.others == shape.others && changes.size() < 32;
       changes.push_back(change);
     }
+    // A kind is one byte: past 255 kinds (no lexicon of English words has
+    // more than a few) the words of a new ending are not told, and the
+    // search makes their forms as the plain search does.
     if (!told) continue;
-    const auto kind = kinds.try_emplace(std::move(changes), static_cast<std::uint32_t>(kinds.size())).first;
-    shape.forms = kind->second;
+    if (kinds.size() >= kNoForms && !kinds.contains(changes)) {
+      by_ending.emplace(ending, kNoForms);
+      continue;
+    }
+    const auto kind = kinds.try_emplace(std::move(changes), static_cast<std::uint8_t>(kinds.size())).first;
+    kinds_[i] = kind->second;
     by_ending.emplace(ending, kind->second);
   }
   forms_.resize(kinds.size());
   for (auto& [changes, kind] : kinds) forms_[kind] = changes;
+
+  // The words grouped by the multisets of their nineteen letters, in the
+  // order of the multisets' hashes. A word with more than two units that
+  // are not letters is never two slips from a term of letters through any
+  // inflection, and is left out.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_multiset;  // hash, position
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    if (ShapeOf(list[i]).others <= 2) by_multiset.emplace_back(MultisetOf(list[i]), i);
+  }
+  std::sort(by_multiset.begin(), by_multiset.end());
   std::vector<std::uint64_t> groups;
   grouped_.reserve(by_multiset.size());
   for (const auto& [hash, word] : by_multiset) {
@@ -229,32 +268,24 @@ NearWordIndex::NearWordIndex(const WordLookup& words) {
   group_at_.push_back(static_cast<std::uint32_t>(grouped_.size()));
   group_at_.shrink_to_fit();
   present_.assign((std::size_t{1} << kPresentBits) / 64, 0);
-  group_slots_.assign(std::bit_ceil(std::max<std::size_t>(groups.size() * 2, 16)), kNoGroup);
-  group_hashes_ = std::move(groups);
-  const std::size_t group_mask = group_slots_.size() - 1;
-  for (std::uint32_t g = 0; g < group_hashes_.size(); ++g) {
-    const std::uint64_t hash = group_hashes_[g];
+  directory_bits_ = std::bit_width(std::max<std::size_t>(groups.size(), 16)) - 1;
+  directory_.assign((std::size_t{1} << directory_bits_) + 1, 0);
+  group_keys_.reserve(groups.size());
+  for (const std::uint64_t hash : groups) {
     present_[PresentBit(hash) / 64] |= std::uint64_t{1} << (PresentBit(hash) % 64);
-    std::size_t slot = hash & group_mask;
-    while (group_slots_[slot] != kNoGroup) slot = (slot + 1) & group_mask;
-    group_slots_[slot] = g;
+    ++directory_[(hash >> (64 - directory_bits_)) + 1];
+    group_keys_.push_back(static_cast<std::uint32_t>(hash));
   }
+  for (std::size_t d = 1; d < directory_.size(); ++d) directory_[d] += directory_[d - 1];
 }
 
 std::shared_ptr<const NearWordIndex> NearWordIndex::Of(const WordLookup& words) {
   return words.Derived<NearWordIndex>([&words] { return std::make_shared<const NearWordIndex>(words); });
 }
 
-std::array<std::uint64_t, 3> NearWordIndex::FilterBits(std::uint64_t hash) const {
-  const std::uint64_t mask = filter_.size() * 64 - 1;
-  const std::uint64_t first = Mixed(hash);
-  const std::uint64_t second = Mixed(hash ^ kSecondMix);
-  return {first & mask, (first >> 32) & mask, second & mask};
-}
-
 bool NearWordIndex::MayHold(std::uint64_t hash) const {
-  // FilterBits, the second mix made only when the first two bits are set
-  // (about one probe in forty).
+  // The three bits the constructor sets, the second mix made only when the
+  // first two bits are set (about one probe in forty).
   const std::uint64_t mask = filter_.size() * 64 - 1;
   const auto set = [this](std::uint64_t bit) { return (filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0; };
   const std::uint64_t first = Mixed(hash);
@@ -262,21 +293,23 @@ bool NearWordIndex::MayHold(std::uint64_t hash) const {
 }
 
 template <typename Text>
-void NearWordIndex::Reach(std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const {
+void NearWordIndex::Reach(const WordLookup& words, std::uint64_t hash, const Text& text,
+                          std::vector<std::uint32_t>& near) const {
   if (!MayHold(hash)) return;
   const auto& made = text();  // a string or a view, held while it is read
   const std::string_view spelling = made;
   const auto reach = [&](std::string_view from) {
     for (const std::string& lemma : Reader::Lemmas(from)) {
-      if (const auto found = positions_.find(lemma); found != positions_.end()) near.push_back(found->second);
+      if (const std::uint32_t found = words.Find(lemma); found != WordLookup::kNowhere) near.push_back(found);
     }
   };
   reach(spelling);
   for (const std::string& plural : Reader::Unsingular(spelling)) reach(plural);
 }
 
-void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t>& near) const {
-  if (positions_.empty()) return;
+void NearWordIndex::OneSlipNear(const WordLookup& words, std::string_view term,
+                                std::vector<std::uint32_t>& near) const {
+  if (words.empty() || filter_.empty()) return;
   const std::size_t n = term.size();
   const std::uint64_t base = Base();
   // before[i]: the hash of the first i letters; after[i]: of the letters
@@ -304,14 +337,14 @@ void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t
   // sides of the edit; the string is made only when the index may hold it.
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t hash = AddMod(MulMod(before[i], power[n - 1 - i]), after[i + 1]);
-    Reach(hash, [&] { return text.assign(term.substr(0, i)).append(term.substr(i + 1)); }, near);
+    Reach(words, hash, [&] { return text.assign(term.substr(0, i)).append(term.substr(i + 1)); }, near);
   }
   for (std::size_t i = 0; i <= n; ++i) {
     const std::uint64_t head = AddMod(MulMod(before[i], power[n + 1 - i]), after[i]);
     for (char letter = 'a'; letter <= 'z'; ++letter) {
       const std::uint64_t hash = AddMod(head, MulMod(ValueOf(letter), power[n - i]));
       Reach(
-          hash,
+          words, hash,
           [&] { return text.assign(term.substr(0, i)).append(1, letter).append(term.substr(i)); }, near);
     }
   }
@@ -322,7 +355,7 @@ void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t
     hash = AddMod(hash, MulMod(ValueOf(term[i]), power[n - i - 2]));
     hash = AddMod(hash, after[i + 2]);
     Reach(
-        hash,
+        words, hash,
         [&] {
           text.assign(term);
           std::swap(text[i], text[i + 1]);
@@ -335,7 +368,6 @@ void NearWordIndex::OneSlipNear(std::string_view term, std::vector<std::uint32_t
 NearWordIndex::Shape NearWordIndex::ShapeOf(std::string_view word) {
   Shape shape;
   const auto count = [&shape](auto unit) {
-    ++shape.length;
     if (unit >= 'a' && unit <= 'z') {
       const auto k = static_cast<std::size_t>(unit - 'a');
       if (shape.counts[k] < 255) ++shape.counts[k];
@@ -344,17 +376,27 @@ NearWordIndex::Shape NearWordIndex::ShapeOf(std::string_view word) {
       ++shape.others;
     }
   };
-  if (IsAsciiText(word)) {
-    for (const char unit : word) count(unit);
-  } else {
-    for (const char16_t unit : ToUtf16(word)) count(unit);
+  // Counted as bytes in one pass, a word of ASCII being one unit a byte;
+  // at the first byte that is not, counted again as UTF-16 units. Counting
+  // is most of what a two-slip candidate costs.
+  for (const char byte : word) {
+    if (static_cast<unsigned char>(byte) >= 0x80) {
+      shape = Shape();
+      const std::u16string units = ToUtf16(word);
+      for (const char16_t unit : units) count(unit);
+      shape.length = static_cast<std::uint32_t>(units.size());
+      return shape;
+    }
+    count(byte);
   }
+  shape.length = static_cast<std::uint32_t>(word.size());
   return shape;
 }
 
-std::uint32_t NearWordIndex::FormsWithin(std::uint32_t position, const std::array<int, 26>& counts, int most) const {
-  const Shape& shape = shapes_[position];
-  if (shape.forms == kNoForms) return ~std::uint32_t{0};
+std::uint32_t NearWordIndex::FormsWithin(std::uint32_t position, const Shape& shape, const std::array<int, 26>& counts,
+                                         int most) const {
+  const std::uint8_t kind = kinds_[position];
+  if (kind == kNoForms) return ~std::uint32_t{0};
   // The nineteen letters and the units that are not letters are the same
   // in every form.
   int kept = static_cast<int>(shape.others);
@@ -364,7 +406,7 @@ std::uint32_t NearWordIndex::FormsWithin(std::uint32_t position, const std::arra
     if (kept > most) return 0;
   }
   std::uint32_t within = 0;
-  const std::vector<std::array<std::int8_t, 7>>& forms = forms_[shape.forms];
+  const std::vector<std::array<std::int8_t, 7>>& forms = forms_[kind];
   for (std::size_t f = 0; f < forms.size(); ++f) {
     int apart = kept;
     for (std::size_t i = 0; i < kInflectionLetters.size(); ++i) {
@@ -415,19 +457,20 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
     near[nears++] = more;
     for (std::size_t j = i; j < kKept; ++j) near[nears++] = more + weights[j];
   }
-  // Each looked up in the bitmap first, which turns nearly all away; the
-  // words of a group found are given whole (the search's own tests follow,
-  // so a hash two multisets share costs only those tests).
-  const std::size_t group_mask = group_slots_.size() - 1;
+  // Each looked up in the bitmap first, which turns nearly all away, then
+  // among the groups of its top bits; the words of a group found are given
+  // whole (the search's own tests follow, so a hash two multisets share
+  // costs only those tests).
+  const int shift = 64 - directory_bits_;
   for (std::size_t n = 0; n < nears; ++n) {
     const std::uint64_t sought = near[n];
     const std::uint64_t bit = PresentBit(sought);
     if ((present_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) continue;
-    for (std::size_t slot = sought & group_mask; group_slots_[slot] != kNoGroup; slot = (slot + 1) & group_mask) {
-      const std::uint32_t group = group_slots_[slot];
-      if (group_hashes_[group] != sought) continue;
-      for (std::uint32_t k = group_at_[group]; k < group_at_[group + 1]; ++k)
-        if (shapes_[grouped_[k]].others <= 2) out.push_back(grouped_[k]);
+    const std::size_t top = sought >> shift;
+    const auto key = static_cast<std::uint32_t>(sought);
+    for (std::uint32_t group = directory_[top]; group < directory_[top + 1]; ++group) {
+      if (group_keys_[group] != key) continue;
+      out.insert(out.end(), grouped_.begin() + group_at_[group], grouped_.begin() + group_at_[group + 1]);
       break;
     }
   }
@@ -435,11 +478,8 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
 
 std::size_t NearWordIndex::Bytes() const {
   const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
-  // A position's node (the word's view, the position, the link and the hash,
-  // as the C++ library of the build machine lays them out) and a bucket.
-  const std::size_t positions = positions_.bucket_count() * sizeof(void*) + positions_.size() * 48;
-  return positions + bytes(filter_) + bytes(shapes_) + forms_.size() * 64 + bytes(present_) + bytes(group_hashes_) +
-         bytes(group_slots_) + bytes(group_at_) + bytes(grouped_) + sizeof(*this);
+  return bytes(filter_) + bytes(kinds_) + forms_.size() * 64 + bytes(present_) + bytes(directory_) +
+         bytes(group_keys_) + bytes(group_at_) + bytes(grouped_) + sizeof(*this);
 }
 
 }  // namespace kiv::Selector

@@ -24,58 +24,66 @@
 // groups' hashes (128 KB) turning nearly all away at once.
 //
 // An index is read-only once made and may be read from any number of
-// threads. It takes 3.7 MB for the shipped lexicon (Bytes).
+// threads. It holds, per word, a byte and a position (more only for the
+// groups of letters and a filter of at most
+// KeptLimits::kNearWordFilterBytes), finding words by the word list's own
+// table of positions rather than a map of its own: 3.2 MB for the shipped
+// lexicon, and about 10 MB, built in under a second, for a million distinct
+// words of one to five letters (a 7.9 MB file), where a map of positions,
+// each word's letter counts and a filter of 16 bits a string took 172 MB
+// and 4 to 9 s (Bytes).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "plan/support/cache_limits.h"
 #include "plan/vocabulary/word_lookup.h"
 
 namespace kiv::Selector {
 
 class NearWordIndex {
  public:
-  explicit NearWordIndex(const WordLookup& words);
+  // `filter_bytes` bounds the one-slip filter: a lexicon with more strings
+  // than it holds at 32 bits each has a fuller filter, so a search makes
+  // and checks more strings that reach nothing, and finds the same words.
+  explicit NearWordIndex(const WordLookup& words,
+                         std::size_t filter_bytes = KeptLimits::kNearWordFilterBytes);
 
   // The index kept with the word list, made on first use.
   static std::shared_ptr<const NearWordIndex> Of(const WordLookup& words);
 
   // Appends to `near` the positions in the word list of the words reached
   // from the term by one slip and then de-pluralising and de-inflecting
-  // (repeats possible). The term must be all letters a to z.
-  void OneSlipNear(std::string_view term, std::vector<std::uint32_t>& near) const;
+  // (repeats possible). `words` is the list the index was made from (or a
+  // copy of it); the term must be all letters a to z.
+  void OneSlipNear(const WordLookup& words, std::string_view term, std::vector<std::uint32_t>& near) const;
 
-  // What the two-slip search's letter tests read of a word, counted once
-  // when the index is made rather than for every term it is tried against.
-  // Lengths and counts are in UTF-16 units; counts past 255 are held as 255
-  // (a count difference taken between two such held counts is never more
-  // than the true one, so no test rules out a word it should not).
+  // What the two-slip search's letter tests read of a word, counted from
+  // the word for each candidate (a few nanoseconds for a word of ten
+  // letters) rather than kept for every word. Lengths and counts are in
+  // UTF-16 units; counts past 255 are held as 255 (a count difference taken
+  // between two such held counts is never more than the true one, so no
+  // test rules out a word it should not).
   struct Shape {
     std::array<std::uint8_t, 26> counts{};  // of each letter a to z
     std::uint32_t letters = 0;              // bit k: letter k occurs
     std::uint32_t others = 0;               // units that are not letters
     std::uint32_t length = 0;
-    // The word's inflections (Reader::Inflected, in its order) as changes
-    // to the counts of d e g i n s y: an entry of forms_, or kNoForms when
-    // an inflection changes more than those counts or a count is held.
-    std::uint32_t forms = 0;
   };
   static Shape ShapeOf(std::string_view word);
-  const Shape& ShapeAt(std::uint32_t position) const { return shapes_[position]; }
 
-  // Bit k set for each inflection k of the word (Reader::Inflected, in its
-  // order) whose units that are not letters and count differences from
-  // `counts` come to at most `most`: the forms the search's count test
-  // passes. All bits are set when the index cannot tell.
-  std::uint32_t FormsWithin(std::uint32_t position, const std::array<int, 26>& counts, int most) const;
+  // Bit k set for each inflection k of the word at `position`, whose shape
+  // is `shape` (Reader::Inflected, in its order), whose units that are not
+  // letters and count differences from `counts` come to at most `most`: the
+  // forms the search's count test passes. All bits are set when the index
+  // cannot tell.
+  std::uint32_t FormsWithin(std::uint32_t position, const Shape& shape, const std::array<int, 26>& counts,
+                            int most) const;
 
   // Appends to `out` the positions of the words some inflection of which
   // may be two slips from the term: every word whose inflection is, and
@@ -89,32 +97,33 @@ class NearWordIndex {
   std::size_t Bytes() const;
 
  private:
-  // The filter's three bits of a hash.
-  std::array<std::uint64_t, 3> FilterBits(std::uint64_t hash) const;
   bool MayHold(std::uint64_t hash) const;
   // Appends the words that the string `text` makes (made only when the
   // filter may hold its hash) reaches by de-pluralising and de-inflecting.
   template <typename Text>
-  void Reach(std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const;
+  void Reach(const WordLookup& words, std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const;
 
-  // One slip.
-  // First of each word, by views of the lexicon's own words (which stay put
-  // while the lexicon, and so this index, lives).
-  std::unordered_map<std::string_view, std::uint32_t, WordHash> positions_;
-  std::vector<std::uint64_t> filter_;  // three bits per string one slip may reach a word from
+  // One slip: three bits per string one slip may reach a word from.
+  std::vector<std::uint64_t> filter_;
 
   // Two slips.
-  static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
-  static constexpr std::uint32_t kNoForms = 0xFFFFFFFF;
-  // Per kind of ending: each inflection's changes to the counts of d e g i
-  // n s y (six kinds for the shipped lexicon).
+  // Per word: the kind of its inflections' changes to the counts of d e g i
+  // n s y (an entry of forms_), or kNoForms when an inflection changes more
+  // than those counts, a count is held, or the kinds are too many to tell.
+  static constexpr std::uint8_t kNoForms = 0xFF;
+  std::vector<std::uint8_t> kinds_;
+  // Per kind: each inflection's changes (six kinds for the shipped lexicon).
   std::vector<std::vector<std::array<std::int8_t, 7>>> forms_;
-  std::vector<Shape> shapes_;                // per word
-  std::vector<std::uint64_t> present_;       // bitmap of the groups' hashes
-  std::vector<std::uint64_t> group_hashes_;  // per group: its multiset's hash
-  std::vector<std::uint32_t> group_slots_;   // open addressing: group, or kNoGroup
-  std::vector<std::uint32_t> group_at_;      // per group: its first word in grouped_
-  std::vector<std::uint32_t> grouped_;       // word positions by group
+  // The groups of words alike in their multisets of the nineteen letters,
+  // in the order of their hashes, found through a directory by the hashes'
+  // top bits with a bitmap of the hashes beside it that turns nearly every
+  // look-up away at once.
+  int directory_bits_ = 0;
+  std::vector<std::uint64_t> present_;     // bitmap of the groups' hashes
+  std::vector<std::uint32_t> directory_;   // per top bits: the first group with them or above
+  std::vector<std::uint32_t> group_keys_;  // per group: its hash's low 32 bits
+  std::vector<std::uint32_t> group_at_;    // per group: its first word in grouped_
+  std::vector<std::uint32_t> grouped_;     // word positions by group
 };
 
 }  // namespace kiv::Selector

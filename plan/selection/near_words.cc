@@ -89,14 +89,17 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
     index->TwoSlipCandidates(text, candidates);
     for (const std::uint32_t position : candidates) {
       const std::string_view word = words[position];
-      const NearWordIndex::Shape& own = index->ShapeAt(position);
+      // A word's UTF-16 length is at most its bytes: most words too short
+      // for the window are turned away before they are counted.
+      if (term.length > word.size() + kShorterBy) continue;
+      const NearWordIndex::Shape own = NearWordIndex::ShapeOf(word);
       const int others = static_cast<int>(std::min<std::uint32_t>(own.others, kMostLetterDifference + 1));
       if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
       if (others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
       if (others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) continue;
       // The forms the count test passes, told from the index's counts
       // before any is made.
-      const std::uint32_t near_forms = index->FormsWithin(position, term.counts, kMostFormDifference);
+      const std::uint32_t near_forms = index->FormsWithin(position, own, term.counts, kMostFormDifference);
       if (near_forms == 0) continue;
       std::vector<std::string> forms;
       std::size_t k = 0;
@@ -147,7 +150,7 @@ std::vector<NearSlipMemo::Near> Reader::SearchEnglishNear(std::span<const std::s
   for (const std::string_view term : terms) {
     OrdinalSet near;
     reached.clear();
-    index->OneSlipNear(term, reached);
+    index->OneSlipNear(lexicon, term, reached);
     for (const std::uint32_t position : reached) near.emplace(words[position]);
     if (const auto entry = two_slips.find(term); entry != two_slips.end()) {
       for (const auto& [word, forms] : entry->second) near.insert(word);

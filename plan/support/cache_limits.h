@@ -34,6 +34,18 @@ inline constexpr std::size_t kLexicons = 4;
 // most 4 MiB per kept lexicon, 16 MiB for the four.
 inline constexpr std::size_t kNearSlipBytes = 4 * 1024 * 1024;
 
+// The bytes of the one-slip filter of a kept lexicon's near-word index
+// (selection/near_word_index.h), which takes 32 bits for each string one
+// slip may reach a word from: 1 MiB for the shipped lexicon's 18,000 words
+// (about 250,000 strings), 4 MiB for lexicons of up to about 60,000 words.
+// Beyond it the filter fills up and a search checks more strings that reach
+// nothing, finding the same words: a million distinct words of one to five
+// letters (12 million strings, a 7.9 MB file) would take 48 MB at 32 bits.
+// The rest of the index takes about 5 bytes a word and at most 16 a group of
+// words alike in letters, so the whole index stays within twice its file
+// beside this. At most 4 MiB per kept lexicon, 16 MiB for the four.
+inline constexpr std::size_t kNearWordFilterBytes = 4 * 1024 * 1024;
+
 // Planners kept at once. One is a catalogue's term table with its
 // vocabulary and reader: about 1 MB for 50 tools, a few MB for 150. A host
 // serves a handful of catalogue, vocabulary and rung combinations (one per

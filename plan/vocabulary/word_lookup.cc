@@ -39,12 +39,14 @@ void WordLookup::Index() {
   }
 }
 
-bool WordLookup::Contains(std::string_view word) const {
-  if (slots_.empty()) return false;
+bool WordLookup::Contains(std::string_view word) const { return Find(word) != kNowhere; }
+
+std::uint32_t WordLookup::Find(std::string_view word) const {
+  if (slots_.empty()) return kNowhere;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = WordHash{}(word) & mask; slots_[slot] != 0; slot = (slot + 1) & mask)
-    if (ordered_[slots_[slot] - 1] == word) return true;
-  return false;
+    if (ordered_[slots_[slot] - 1] == word) return slots_[slot] - 1;
+  return kNowhere;
 }
 
 std::size_t WordLookup::HeldBytes() const {

@@ -42,6 +42,10 @@ class WordLookup {
   bool empty() const { return ordered_.empty(); }
   // Exact (ordinal) membership.
   bool Contains(std::string_view word) const;
+  bool contains(std::string_view word) const { return Contains(word); }  // as the standard sets spell it
+  // The position in Words of the word's first occurrence, or kNowhere.
+  static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
+  std::uint32_t Find(std::string_view word) const;
   // The words in their order.
   const std::vector<std::string_view>& Words() const { return ordered_; }
 

@@ -216,7 +216,7 @@ TEST(NearWordIndexTest, OneSlipSearchMatchesThePlainSearch) {
     for (const std::string& term : set.terms) {
       if (!std::all_of(term.begin(), term.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
       reached.clear();
-      index->OneSlipNear(term, reached);
+      index->OneSlipNear(lexicon, term, reached);
       OrdinalSet near;
       for (const std::uint32_t position : reached) near.emplace(lexicon.Words()[position]);
       ASSERT_EQ(near, PlainOneSlip(term, lexicon)) << term;
@@ -269,7 +269,7 @@ TEST(NearWordIndexTest, LetterCountsPastWhatTheIndexHolds) {
   std::vector<std::uint32_t> reached;
   for (const std::string& term : Words{bees + "oxs", bees + "xo", bees.substr(1) + "oxed", "bbox", "oxes"}) {
     reached.clear();
-    index->OneSlipNear(term, reached);
+    index->OneSlipNear(lexicon, term, reached);
     OrdinalSet near;
     for (const std::uint32_t position : reached) near.emplace(lexicon.Words()[position]);
     EXPECT_EQ(near, PlainOneSlip(term, lexicon)) << term.size();
@@ -291,7 +291,7 @@ TEST(NearWordIndexTest, EmptyListReachesNothing) {
   const WordLookup empty;
   const NearWordIndex index(empty);
   std::vector<std::uint32_t> found;
-  index.OneSlipNear("list", found);
+  index.OneSlipNear(empty, "list", found);
   index.TwoSlipCandidates("accounts", found);
   EXPECT_TRUE(found.empty());
 }
