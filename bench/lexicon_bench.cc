@@ -8,6 +8,9 @@
 //    heap it holds once read ("lexicon_resident_mb", target 40 MB or less,
 //    counted by malloc as bytes in use, so allocator overhead included), and
 //    with the word sets a table at L5 derives ("lexicon_kept_mb");
+//  - a million distinct words of one to five letters, with the near-word
+//    index a search makes ("short_words_kept_mb", "short_words_index_mb",
+//    "short_words_index_ms");
 //  - a hostile lexicon of 10 MB in which one word has a thousand relatives
 //    of a thousand words each: the heap it holds with those sets
 //    ("hostile_lexicon_kept_mb": 37.5 MiB of 9.4 MiB of text; 178 MiB when
@@ -32,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/shipped_fixture.h"
+#include "plan/selection/near_word_index.h"
 #include "plan/vocabulary/lexicon.h"
 #include "plan/vocabulary/lexicon_builder.h"
 #include "plan/entry/exports.h"
@@ -144,6 +148,35 @@ void BM_HostileLexiconKept(benchmark::State& state) {
   state.counters["hostile_text_mb"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HostileLexiconKept)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A lexicon of a million distinct words of one to five letters (7.9 MB of
+// text, the most words a byte can name) with the near-word index its first
+// L2-L5 search makes: the heap both hold ("short_words_kept_mb", 45 MiB of
+// 7.6 MiB of text; the index alone "short_words_index_mb", 9.1 MiB, where
+// a map of positions, each word's letter counts and an unbounded filter
+// took 164 MiB) and the index's making ("short_words_index_ms", 0.9 s on a
+// machine at load 10, where the old index took 4.0 s).
+void BM_ShortWordsLexiconWithIndex(benchmark::State& state) {
+  const std::string text = kiv::testing::ShortWordsLexiconText(1000 * 1000);
+  double mb = 0;
+  double index_mb = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double before = InUse();
+    std::unique_ptr<kiv::Lexicon> lexicon = kiv::Lexicon::ReadText(text, "short words");
+    (void)lexicon->VerbLemmas();
+    const auto start = std::chrono::steady_clock::now();
+    const auto index = kiv::Selector::NearWordIndex::Of(lexicon->Lookup());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    mb = (InUse() - before) / (1024.0 * 1024.0);
+    index_mb = static_cast<double>(index->Bytes()) / (1024.0 * 1024.0);
+  }
+  state.counters["short_words_kept_mb"] = mb;
+  state.counters["short_words_index_mb"] = index_mb;
+  state.counters["short_words_index_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["short_words_text_mb"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ShortWordsLexiconWithIndex)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_HostileLexiconRefusal(benchmark::State& state) {
   const std::string path = (std::filesystem::temp_directory_path() /

@@ -7,9 +7,11 @@
 #include <malloc.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "plan/selection/near_word_index.h"
 #include "plan/vocabulary/lexicon.h"
 #include "tests/plan_memory/hostile_lexicons.h"
 
@@ -31,22 +33,33 @@ namespace {
 // two sets and a list took 20 times.
 constexpr std::size_t kHeldPerTextByte = 6;
 
+// With the near-word index the first search over the lexicon makes (a byte
+// and a position a word, groups of words alike in letters, and a filter of
+// at most 4 MiB): 4.1 and 6.0 times the text as measured. Its map of
+// positions, letter counts and a filter of 16 bits a string took 26 times
+// for the million short words.
+constexpr std::size_t kWithIndexPerTextByte = 8;
+
 std::size_t InUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
 
-TEST(LexiconHeld, ASmallMultipleOfItsTextWhateverItsShape) {
-  struct Row {
-    const char* name;
-    std::string text;
-    std::size_t words;
-  };
-  const std::array<Row, 2> rows{{
+struct Row {
+  const char* name;
+  std::string text;
+  std::size_t words;
+};
+
+std::array<Row, 2> Rows() {
+  return {{
       {"one word with a million relatives", testing::HubLexiconText(1000), 1000 * 1000 + 1000 + 3},
       {"a million words of the fewest letters", testing::ShortWordsLexiconText(1000 * 1000), 1000 * 1000 + 1},
   }};
-  for (const Row& row : rows) {
+}
+
+TEST(LexiconHeld, ASmallMultipleOfItsTextWhateverItsShape) {
+  for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
     const std::size_t before = InUse();
     std::unique_ptr<Lexicon> lexicon = Lexicon::ReadText(row.text, row.name);
@@ -58,6 +71,28 @@ TEST(LexiconHeld, ASmallMultipleOfItsTextWhateverItsShape) {
 #ifndef KIV_HELD_SANITIZED
     // The allocator's own count, its overhead included.
     EXPECT_LE(in_use, kHeldPerTextByte * row.text.size());
+#else
+    (void)in_use;
+#endif
+  }
+}
+
+TEST(LexiconHeld, WithItsNearWordIndexASmallMultipleOfItsText) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = InUse();
+    std::unique_ptr<Lexicon> lexicon = Lexicon::ReadText(row.text, row.name);
+    ASSERT_EQ(lexicon->Lookup().size(), row.words);
+    const auto start = std::chrono::steady_clock::now();
+    const auto index = Selector::NearWordIndex::Of(lexicon->Lookup());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t in_use = InUse() - before;
+    EXPECT_LE(lexicon->KeptBytes() + index->Bytes(), kWithIndexPerTextByte * row.text.size());
+    // Made in under a second alone (4 to 9 s with a map of positions); the
+    // bound leaves room for a loaded machine and a debug build.
+    EXPECT_LT(seconds, 30.0);
+#ifndef KIV_HELD_SANITIZED
+    EXPECT_LE(in_use, kWithIndexPerTextByte * row.text.size());
 #else
     (void)in_use;
 #endif

@@ -224,6 +224,31 @@ TEST(NearWordIndexTest, OneSlipSearchMatchesThePlainSearch) {
   }
 }
 
+// A lexicon with more strings than the filter's bound holds has a fuller
+// filter: the search checks more strings and finds the same words, down to
+// a filter of 64 bits that holds every hash.
+TEST(NearWordIndexTest, OneSlipSearchWithAFullFilterMatchesThePlainSearch) {
+  const WordLookup lexicon = SmallLexicon();
+  const std::array<std::size_t, 3> filter_bytes{8, 1024, KeptLimits::kNearWordFilterBytes};
+  std::vector<std::uint32_t> reached;
+  for (const std::size_t bytes : filter_bytes) {
+    SCOPED_TRACE(bytes);
+    const NearWordIndex index(lexicon, bytes);
+    EXPECT_LE(index.Bytes(), NearWordIndex::Of(lexicon)->Bytes() + bytes);
+    for (const TermSet& set : TermSets(lexicon)) {
+      SCOPED_TRACE(set.name);
+      for (const std::string& term : set.terms) {
+        if (!std::all_of(term.begin(), term.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+        reached.clear();
+        index.OneSlipNear(lexicon, term, reached);
+        OrdinalSet near;
+        for (const std::uint32_t position : reached) near.emplace(lexicon.Words()[position]);
+        ASSERT_EQ(near, PlainOneSlip(term, lexicon)) << term;
+      }
+    }
+  }
+}
+
 TEST(NearWordIndexTest, WarmedNearWordsMatchThePlainSearch) {
   const WordLookup lexicon = SmallLexicon();
   HostVocabulary vocabulary(false);
