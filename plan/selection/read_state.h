@@ -57,7 +57,7 @@ struct ReadState {
   Selector::Reader::Rows reading;  // the visible rows with terms, by name
   Selection answer;
   Selector::Reader::Parsed parsed;
-  const OrdinalSet* lemmas = nullptr;  // the table's verb lemmas, or null
+  const WordLookup* lemmas = nullptr;  // the table's verb lemmas, or null
   OrdinalSet joiners;                  // name segments that are prepositions
   std::vector<std::string> turn;       // the tokens of every clause
   // What binding and supply ask of the turn whatever the tool, made when

@@ -261,12 +261,12 @@ class Reader final : public Vocabulary::WordReading {
                    const OrdinalSet& actionTerms) const;
   // lemmas may be null (no lexicon).
   bool SpecificVerb(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms,
-                    const OrdinalSet* lemmas) const;
+                    const WordLookup* lemmas) const;
   bool IdentifiedAt(const std::vector<std::string>& tokens, int position, const OrdinalSet& objectTerms) const;
   // The sense groups of a request clause's verb; sets `verb` to its position
   // (-1 for none) and `specific` for a lexicon verb that no group knows.
   std::set<int> VerbSenses(const Clause& clause, int firstObject, const OrdinalSet& actionTerms,
-                           const OrdinalSet& objectTerms, const OrdinalSet* lemmas, int& verb, bool& specific) const;
+                           const OrdinalSet& objectTerms, const WordLookup* lemmas, int& verb, bool& specific) const;
   static bool DeclaresObject(const ToolTerms& tool, std::string_view word);
   static std::vector<std::string> DeclaredVerbs(const ToolTerms& tool);
   // The sense groups of the tool's declared verbs.
@@ -319,7 +319,7 @@ class Reader final : public Vocabulary::WordReading {
   // Whether a clause asks the tools for something (by the fixed order of
   // request rules); AsksFor is false for denials and how-do-I questions.
   bool IsRequest(const Clause& clause, const OrdinalSet& declared, const OrdinalSet* actions,
-                 const OrdinalSet* lemmas) const;
+                 const WordLookup* lemmas) const;
   bool AsksFor(const std::vector<std::string>& tokens) const;
   std::set<int> WriteSenses(std::string_view utterance, const OrdinalSet& actionTerms,
                             const OrdinalSet& objectTerms) const;

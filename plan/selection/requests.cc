@@ -99,7 +99,7 @@ bool Selector::Reader::AsksFor(const std::vector<std::string>& tokens) const {
 }
 
 bool Selector::Reader::IsRequest(const Selector::Clause& clause, const OrdinalSet& declared,
-                                 const OrdinalSet* actions, const OrdinalSet* lemmas) const {
+                                 const OrdinalSet* actions, const WordLookup* lemmas) const {
   // The closed lists asked of every clause, by length and first letter.
   static const WordIndex kWhWords{Selector::WhWords};
   static const WordIndex kAuxiliaries{Selector::Auxiliaries};

@@ -41,7 +41,7 @@ bool Selector::Reader::DeclaresObject(const ToolTerms& tool, std::string_view wo
 }
 
 bool Selector::Reader::SpecificVerb(const std::vector<std::string>& tokens, int position,
-                                    const OrdinalSet& objectTerms, const OrdinalSet* lemmas) const {
+                                    const OrdinalSet& objectTerms, const WordLookup* lemmas) const {
   if (lemmas == nullptr || lemmas->empty() || position < 0 || position >= static_cast<int>(tokens.size())) {
     return false;
   }
@@ -58,7 +58,7 @@ bool Selector::Reader::SpecificVerb(const std::vector<std::string>& tokens, int 
 
 std::set<int> Selector::Reader::VerbSenses(const Selector::Clause& clause, int firstObject,
                                            const OrdinalSet& actionTerms, const OrdinalSet& objectTerms,
-                                           const OrdinalSet* lemmas, int& verb, bool& specific) const {
+                                           const WordLookup* lemmas, int& verb, bool& specific) const {
   verb = -1;
   specific = false;
   const std::vector<std::string>& tokens = clause.Tokens;

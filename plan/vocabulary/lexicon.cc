@@ -33,15 +33,6 @@ std::vector<std::string_view> ViewsOf(const WordArena& words, const std::vector<
   return chosen;
 }
 
-// The marked words as an ordinal set, filled in order so each insertion
-// lands at the end.
-OrdinalSet SetOf(const WordArena& words, const std::vector<bool>& marked,
-                 bool (*keep)(std::string_view)) {
-  OrdinalSet set;
-  for (std::string_view word : ViewsOf(words, marked, keep)) set.emplace_hint(set.end(), word);
-  return set;
-}
-
 }  // namespace
 
 const Lexicon& Lexicon::Empty() {
@@ -80,7 +71,7 @@ std::size_t Lexicon::KeptBytes() const {
   // Read without waiting: a set still being made counts as not made.
   std::size_t bytes = HeldBytes();
   if (lookup_made_.load(std::memory_order_acquire)) bytes += lookup_.HeldBytes();
-  if (verb_lemmas_made_.load(std::memory_order_acquire)) bytes += kiv::HeldBytes::Of(verb_lemmas_);
+  if (verb_lemmas_made_.load(std::memory_order_acquire)) bytes += verb_lemmas_.HeldBytes();
   return bytes;
 }
 
@@ -92,14 +83,14 @@ std::size_t Lexicon::HeldBytes() const {
 
 const std::vector<std::string_view>& Lexicon::Words() const { return Lookup().Words(); }
 
-const OrdinalSet& Lexicon::VerbLemmas() const {
+const Lexicon::WordLookup& Lexicon::VerbLemmas() const {
   std::call_once(verb_lemmas_once_, [this] {
     std::vector<bool> marked(words_.size());
     MarkKeys(verb_synsets_, marked);
     MarkLists(synset_verbs_, marked);
-    verb_lemmas_ = SetOf(words_, marked, [](std::string_view verb) {
+    verb_lemmas_ = WordLookup::Over(ViewsOf(words_, marked, [](std::string_view verb) {
       return verb.size() >= 2 && IsLowerAsciiWord(verb);
-    });
+    }));
     verb_lemmas_made_.store(true, std::memory_order_release);
   });
   return verb_lemmas_;

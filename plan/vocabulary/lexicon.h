@@ -11,9 +11,8 @@
 // (word_table.h): the shipped lexicon takes about 6 MB and frees in well
 // under a millisecond. Its derived
 // sets (Words with Lookup, VerbLemmas) are computed on first read, each
-// under a thread-safe once-only initialisation; Words and Lookup view the
-// arena's words rather than copy them, so no map may be set once they are
-// made. Any number of threads may read a lexicon at once; its near-slip
+// under a thread-safe once-only initialisation; they view the arena's words
+// rather than copy them, so no map may be set once they are made. Any number of threads may read a lexicon at once; its near-slip
 // memo locks itself (see near_slip_memo.h).
 //
 // Errors: reading raises kiv::Error (input/output for the file, JSON reading
@@ -96,8 +95,9 @@ class Lexicon {
   // list as Lookup().Words().
   const std::vector<std::string_view>& Words() const;
   // The keys of VerbSynsets and the words of SynsetVerbs' lists that have at
-  // least two characters, all of them letters a to z.
-  const OrdinalSet& VerbLemmas() const;
+  // least two characters, all of them letters a to z, in ordinal order, as
+  // views into the lexicon (a set of copies took about 90 bytes a verb).
+  const WordLookup& VerbLemmas() const;
   // Words, with hashed membership; enumerates in the order of Words.
   const WordLookup& Lookup() const;
   // HeldBytes with the derived sets made so far: what a kept lexicon holds
@@ -135,7 +135,7 @@ class Lexicon {
   WordTable verb_forms_;
 
   mutable std::once_flag verb_lemmas_once_;
-  mutable OrdinalSet verb_lemmas_;
+  mutable WordLookup verb_lemmas_;
   mutable std::once_flag lookup_once_;
   mutable WordLookup lookup_;
   // Set once each set is made, for KeptBytes.

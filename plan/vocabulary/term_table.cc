@@ -17,6 +17,12 @@ OrdinalSet SetOf(const std::vector<std::string>& words) {
   return OrdinalSet(words.begin(), words.end());
 }
 
+// The words in ordinal order, each once, as a set of them would list them.
+std::vector<std::string> DistinctOrdinal(const std::vector<std::string>& words) {
+  const OrdinalSet distinct = SetOf(words);
+  return std::vector<std::string>(distinct.begin(), distinct.end());
+}
+
 // Case-free names compare equal when their UTF-16 units match after the
 // invariant upper-case mapping of each unit.
 std::set<std::u16string> CaseFreeSetOf(const std::vector<std::string>& names) {
@@ -132,13 +138,13 @@ TermTable::TermTable(std::vector<ToolTerms> tools, const std::vector<std::string
                      const std::vector<std::string>& not_slip_verbs,
                      const std::vector<std::string>& verb_lemmas)
     : TermTable(std::move(tools), verbs, [words = not_slip_verbs] { return words; },
-                std::make_shared<const OrdinalSet>(SetOf(verb_lemmas))) {}
+                std::make_shared<const WordLookup>(DistinctOrdinal(verb_lemmas))) {}
 
 TermTable::TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
-                     VerbsProducer not_slip_verbs, std::shared_ptr<const OrdinalSet> verb_lemmas)
+                     VerbsProducer not_slip_verbs, std::shared_ptr<const WordLookup> verb_lemmas)
     : tools_(std::move(tools)),
       guard_(std::make_shared<Guard>()),
-      verb_lemmas_(verb_lemmas ? std::move(verb_lemmas) : std::make_shared<const OrdinalSet>()) {
+      verb_lemmas_(verb_lemmas ? std::move(verb_lemmas) : std::make_shared<const WordLookup>()) {
   const OrdinalSet distinct = SetOf(verbs);
   verbs_.assign(distinct.begin(), distinct.end());
   guard_->produce = std::move(not_slip_verbs);

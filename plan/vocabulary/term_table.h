@@ -27,6 +27,7 @@
 #include "plan/support/word_hash.h"
 #include "plan/vocabulary/lazy_words.h"
 #include "plan/vocabulary/rung.h"
+#include "plan/vocabulary/word_lookup.h"
 #include "plan/support/text.h"
 
 namespace kiv {
@@ -94,13 +95,14 @@ class TermTable {
   // The ladder's constructor: the not-slip verbs are produced only when first
   // read, and the lexicon's lemma set is shared, not copied (null means none).
   TermTable(std::vector<ToolTerms> tools, const std::vector<std::string>& verbs,
-            VerbsProducer not_slip_verbs, std::shared_ptr<const OrdinalSet> verb_lemmas);
+            VerbsProducer not_slip_verbs, std::shared_ptr<const WordLookup> verb_lemmas);
 
   // The reader's verbs that slips are checked against: distinct, ordinal.
   const std::vector<std::string>& Verbs() const { return verbs_; }
-  const OrdinalSet& VerbLemmas() const { return *verb_lemmas_; }
+  // The verb lemmas in ordinal order, each once.
+  const WordLookup& VerbLemmas() const { return *verb_lemmas_; }
   // The set behind VerbLemmas, to tell a shared set from a copy.
-  const std::shared_ptr<const OrdinalSet>& VerbLemmaSet() const { return verb_lemmas_; }
+  const std::shared_ptr<const WordLookup>& VerbLemmaSet() const { return verb_lemmas_; }
   // The not-slip verbs; produced on the first read.
   const OrdinalSet& VerbNotSlips() const;
 
@@ -160,7 +162,7 @@ class TermTable {
   std::vector<ToolTerms> tools_;
   std::vector<std::string> verbs_;
   std::shared_ptr<Guard> guard_;
-  std::shared_ptr<const OrdinalSet> verb_lemmas_;
+  std::shared_ptr<const WordLookup> verb_lemmas_;
   mutable Views views_;
 };
 

@@ -280,7 +280,7 @@ TermTable TermsAt(const Catalogue* catalogue, Rung rung, const Lexicon* lexicon,
     rows[i].NotSlips = LazyWords([guards, i] { return guards->Get().rows[i]; });
   // The lexicon's own lemma set, shared rather than copied (the lexicon
   // outlives the table).
-  std::shared_ptr<const OrdinalSet> lemmas(std::shared_ptr<const OrdinalSet>(), &words.VerbLemmas());
+  std::shared_ptr<const WordLookup> lemmas(std::shared_ptr<const WordLookup>(), &words.VerbLemmas());
   return TermTable(std::move(rows), verbs, [guards] { return guards->Get().verbs; }, std::move(lemmas));
 }
 

@@ -46,4 +46,22 @@ inline std::string ShortWordsLexiconText(int count) {
   return text;
 }
 
+// `count` distinct verbs of the fewest letters ("v" and one to five more),
+// each in a verb synset of its own: the most verb lemmas a byte of text can
+// name ("fetch" and "get" share one more).
+inline std::string ManyVerbsLexiconText(int count) {
+  std::string text = R"({"synset_verbs":{"s":["fetch","get"]},"verb_synsets":{"fetch":["s"],"get":["s"])";
+  for (int at = 0; at < count; ++at) {
+    std::string verb = "v";
+    int n = at;
+    do {
+      verb += static_cast<char>('a' + n % 26);
+      n /= 26;
+    } while (n > 0);
+    text += ",\"" + verb + "\":[\"s\"]";
+  }
+  text += "}}";
+  return text;
+}
+
 }  // namespace kiv::testing

@@ -1,6 +1,7 @@
 // What a lexicon holds once read, its word sets made, against the size of
 // its text, over the shapes that hold the most per byte: one word with a
-// million relatives, and a million words of the fewest letters. Here rather
+// million relatives, a million words of the fewest letters, and a million
+// verbs of the fewest letters. Here rather
 // than among the plan tests because malloc's count of bytes in use is the
 // whole process's, and this program runs one test at a time.
 #include <gtest/gtest.h>
@@ -29,13 +30,15 @@ namespace {
 // The words are held once in the lexicon's arena (about 1.5 times the text
 // for these shapes) and its word list views them, with a hash index of
 // positions beside (24 bytes a distinct word, which takes at least 7 bytes
-// of text): 3.9 and 4.9 times the text as measured. Copying each word into
-// two sets and a list took 20 times.
+// of text), the verb lemmas viewing them too: 3.9, 4.9 and 5.2 times the
+// text as measured. Copying each word into two sets and a list took 20
+// times, and the verb lemmas as a set of copies 9 times for the million
+// verbs.
 constexpr std::size_t kHeldPerTextByte = 6;
 
 // With the near-word index the first search over the lexicon makes (a byte
 // and a position a word, groups of words alike in letters, and a filter of
-// at most 4 MiB): 4.1 and 6.0 times the text as measured. Its map of
+// at most 4 MiB): 4.1, 6.0 and 5.8 times the text as measured. Its map of
 // positions, letter counts and a filter of 16 bits a string took 26 times
 // for the million short words.
 constexpr std::size_t kWithIndexPerTextByte = 8;
@@ -49,12 +52,15 @@ struct Row {
   const char* name;
   std::string text;
   std::size_t words;
+  std::size_t verb_lemmas;
 };
 
-std::array<Row, 2> Rows() {
+std::array<Row, 3> Rows() {
   return {{
-      {"one word with a million relatives", testing::HubLexiconText(1000), 1000 * 1000 + 1000 + 3},
-      {"a million words of the fewest letters", testing::ShortWordsLexiconText(1000 * 1000), 1000 * 1000 + 1},
+      {"one word with a million relatives", testing::HubLexiconText(1000), 1000 * 1000 + 1000 + 3, 2},
+      {"a million words of the fewest letters", testing::ShortWordsLexiconText(1000 * 1000), 1000 * 1000 + 1, 2},
+      {"a million verbs of the fewest letters", testing::ManyVerbsLexiconText(1000 * 1000), 1000 * 1000 + 2,
+       1000 * 1000 + 2},
   }};
 }
 
@@ -65,7 +71,7 @@ TEST(LexiconHeld, ASmallMultipleOfItsTextWhateverItsShape) {
     std::unique_ptr<Lexicon> lexicon = Lexicon::ReadText(row.text, row.name);
     // Every derived set a table over the lexicon makes.
     ASSERT_EQ(lexicon->Lookup().size(), row.words);
-    ASSERT_EQ(lexicon->VerbLemmas().size(), 2u);
+    ASSERT_EQ(lexicon->VerbLemmas().size(), row.verb_lemmas);
     const std::size_t in_use = InUse() - before;
     EXPECT_LE(lexicon->KeptBytes(), kHeldPerTextByte * row.text.size());
 #ifndef KIV_HELD_SANITIZED

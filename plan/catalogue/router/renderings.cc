@@ -28,7 +28,7 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
 template <typename Words>
 void WriteWords(JsonWriter& writer, const Words& words) {
   writer.BeginArray();
-  for (const std::string& word : words) writer.String(word);
+  for (const auto& word : words) writer.String(word);
   writer.EndArray();
 }
 

@@ -124,7 +124,7 @@ TEST(HeadsTest, VerbSenses) {
   const OrdinalSet actions = Words({"refund"});
   const OrdinalSet objects = Words({"order"});
   auto senses = [&](const char* text, bool question, int first_object, int& verb, bool& specific,
-                    const OrdinalSet* lemmas = nullptr) {
+                    const WordLookup* lemmas = nullptr) {
     Selector::Clause clause;
     clause.Tokens = Tokens(text);
     clause.Interrogative = question;
@@ -147,7 +147,7 @@ TEST(HeadsTest, VerbSenses) {
   EXPECT_EQ(senses("sort out the order", false, 3, verb, specific), std::set<int>{});
   EXPECT_EQ(verb, 0);
   // A lexicon verb before a determined object.
-  const OrdinalSet lemmas = Words({"archive"});
+  const WordLookup lemmas(std::vector<std::string>{"archive"});
   EXPECT_EQ(senses("archive the order", false, 2, verb, specific, &lemmas), std::set<int>{});
   EXPECT_EQ(verb, 0);
   EXPECT_TRUE(specific);

@@ -47,7 +47,7 @@ TEST(RequestsTest, AsksFor) {
 TEST(RequestsTest, IsRequest) {
   const OrdinalSet declared = Words({"delete", "file", "files", "report", "invoice", "show"});
   const OrdinalSet actions = Words({"delete", "show"});
-  const OrdinalSet lemmas = Words({"archive", "delete"});
+  const WordLookup lemmas(std::vector<std::string>{"archive", "delete"});
   struct Case {
     const char* tokens;
     bool interrogative;

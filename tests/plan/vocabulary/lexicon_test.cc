@@ -49,7 +49,7 @@ TEST(LexiconTest, SynonymsLeaveOutMultiWordVerbsAndTheVerbItself) {
 
 TEST(LexiconTest, VerbLemmasKeepOnlyLowerCaseWordsOfTwoOrMoreLetters) {
   auto lexicon = Verbs();
-  EXPECT_EQ(Sorted(lexicon->VerbLemmas()), (Words{"bring", "fetch", "get", "go"}));
+  EXPECT_EQ(Sorted(lexicon->VerbLemmas().Words()), (Words{"bring", "fetch", "get", "go"}));
 }
 
 TEST(LexiconTest, WordsAreVerbsAndDerivationsButNotNounsOrForms) {

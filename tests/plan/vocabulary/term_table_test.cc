@@ -185,12 +185,13 @@ TEST(TermTableTest, CopiesRowsAndSortsVerbs) {
 }
 
 TEST(TermTableTest, SharesALemmaSetAndCopiesAList) {
-  const auto lemmas = std::make_shared<const OrdinalSet>(OrdinalSet{"make", "send"});
+  const auto lemmas = std::make_shared<const WordLookup>(std::vector<std::string>{"make", "send"});
   const TermTable shared({}, {}, [] { return std::vector<std::string>{}; }, lemmas);
   EXPECT_EQ(shared.VerbLemmaSet(), lemmas);
   const TermTable copied({}, {}, {}, {"send", "make", "send"});
   EXPECT_NE(copied.VerbLemmaSet(), lemmas);
-  EXPECT_EQ(copied.VerbLemmas(), *lemmas);
+  // In ordinal order, each once.
+  EXPECT_EQ(copied.VerbLemmas().Words(), lemmas->Words());
 }
 
 TEST(TermTableTest, NotSlipVerbsAreProducedOnceOnFirstRead) {
