@@ -11,6 +11,8 @@
 //  - a million distinct words of one to five letters, with the near-word
 //    index a search makes ("short_words_kept_mb", "short_words_index_mb",
 //    "short_words_index_ms");
+//  - 300 new catalogues of 100 KB over the shipped lexicon in one process:
+//    its resident size after them ("rss_after_300_catalogues_mb");
 //  - a hostile lexicon of 10 MB in which one word has a thousand relatives
 //    of a thousand words each: the heap it holds with those sets
 //    ("hostile_lexicon_kept_mb": 37.5 MiB of 9.4 MiB of text; 178 MiB when
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -209,6 +212,53 @@ void BM_HostileLexiconRefusal(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_HostileLexiconRefusal)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One process sent 300 catalogues of 100 KB never sent before (tools named
+// by two fresh random words, L1) over the shipped lexicon, as a host whose
+// tools change would: what is kept levels off after the first dozen, at
+// the process's resident size "rss_after_300_catalogues_mb" (126 MB; 158 MB
+// when 2 MiB of texts kept sixteen such planners, the README's bound is
+// 150 MB) with malloc's bytes in use "heap_after_300_catalogues_mb". Run
+// it alone (--benchmark_filter=ThreeHundred), as the rows before it leave
+// their heap behind.
+std::string NewCatalogueRequest(unsigned seed) {
+  std::mt19937 random(seed);
+  const auto word = [&random](std::size_t length) {
+    std::string text;
+    for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + random() % 26);
+    return text;
+  };
+  std::string tools;
+  while (tools.size() < 100 * 1024) tools += (tools.empty() ? "" : ",") + (R"({"name":")" + word(6) + "_" + word(9) + R"("})");
+  return R"({"catalogue":{"tools":[)" + tools + R"(]},"rung":"L1","agent":"x","prompt":"list the invoices for acme",)"
+         R"("lexicon":")" + kShipped + R"("})";
+}
+
+double ResidentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
+void BM_ThreeHundredNewCatalogues(benchmark::State& state) {
+  kiv::Exports::ForgetKept();
+  for (auto _ : state) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+      try {
+        benchmark::DoNotOptimize(kiv::Exports::Answer(NewCatalogueRequest(seed)));
+      } catch (const kiv::Error& error) {
+        state.SkipWithError(error.what());
+        return;
+      }
+    }
+  }
+  state.counters["rss_after_300_catalogues_mb"] = ResidentMb();
+  state.counters["heap_after_300_catalogues_mb"] = InUse() / (1024.0 * 1024.0);
+  kiv::Exports::ForgetKept();
+}
+BENCHMARK(BM_ThreeHundredNewCatalogues)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

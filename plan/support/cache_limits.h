@@ -54,11 +54,14 @@ inline constexpr std::size_t kPlanners = 16;
 
 // The "catalogue" and "vocabulary" texts of the kept planners together, in
 // bytes; past it the least recently used planners are dropped, all but the
-// newest. A planner takes 30 to 60 times the bytes of its texts, so the
-// planners kept beside the newest take about 100 MB at most, however large
-// the catalogues sent, where sixteen catalogues of 1 MB kept 360 MB.
-// Sixteen catalogues of 100 KB fit.
-inline constexpr std::size_t kPlannerTextBytes = 2 * 1024 * 1024;
+// newest. A planner takes 30 to 80 times the bytes of its texts (80 for a
+// catalogue of 100 KB whose tools are named by two random words: 8.2 MB,
+// most of it the records and term rows of its 3,300 tools), so the planners
+// kept beside the newest take about 100 MB at most, however large the
+// catalogues sent, where sixteen catalogues of 1 MB kept 360 MB. Twelve
+// catalogues of 100 KB fit; at 2 MiB, sixteen did, and 300 new catalogues
+// of 100 KB over the shipped lexicon kept a process at 158 MB resident.
+inline constexpr std::size_t kPlannerTextBytes = 1280 * 1024;
 
 // Views kept by one term table. A view is one reader's sets of the terms,
 // parameter words and names of the tools one agent sees (a few kB for 50
