@@ -42,8 +42,9 @@ inline constexpr std::size_t kNearSlipBytes = 4 * 1024 * 1024;
 // nothing, finding the same words: a million distinct words of one to five
 // letters (12 million strings, a 7.9 MB file) would take 48 MB at 32 bits.
 // The rest of the index takes about 5 bytes a word and at most 16 a group of
-// words alike in letters, so the whole index stays within twice its file
-// beside this. At most 4 MiB per kept lexicon, 16 MiB for the four.
+// words alike in letters: 5.2 MB for those million words, the whole index
+// 9.5 MB, 1.2 times their file. At most 4 MiB per kept lexicon, 16 MiB for
+// the four.
 inline constexpr std::size_t kNearWordFilterBytes = 4 * 1024 * 1024;
 
 // Planners kept at once. One is a catalogue's term table with its
