@@ -39,9 +39,10 @@
 //     shared with three other builds and benchmarks (load average 9 to 15,
 //     this round included; it had about 4 of the 8 cores): mining 965 s of
 //     wall clock and 3,964 s of CPU, 38 s of it on the calling thread
-//     alone, the gates 11 s; the same rows taken. On 8 idle threads that
-//     comes to about 540 s (the threads' 3,915 s over 8, and the calling
-//     thread's 49 s), not yet measured so.
+//     alone, the gates 11 s; the same rows taken. On 8 threads of the same
+//     machine with nothing else running: 488 s (mining 479 s of wall
+//     clock, 3,475 s of CPU, 27 s of it on the calling thread; the gates
+//     8.6 s; the load stayed near 7.4).
 //   BM_WholeRound/2000/0: the same round on 2,000 records (18,008
 //     candidates), to watch the parts at a size mining finishes sooner
 //     (133 s on one thread, 131 s of it mining; of that, taking rows in
