@@ -121,7 +121,9 @@ const int kRegistered = [] {
 // and 3,826 -> 3,455 M, linear; the time's growth past 100 times is cache
 // misses and page faults. About half the 100 KB call is the near-word
 // index's search (its filter's reads 21%, 39% of the call's first-level
-// cache misses), a tenth the lexicon memo's table.
+// cache misses), a tenth the lexicon memo's table. With the index made
+// smaller (a position and a byte a word), on one core of the machine with
+// nothing else running, three runs of 3 s: 8.0-8.7 ms, 52-65 ms, 560-571 ms.
 
 std::string LexiconPath() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
 
