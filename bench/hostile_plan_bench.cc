@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kiv_plan.h"
+#include "bench/plan_requests.h"
 #include "plan/entry/exports.h"
 #include "tests/plan/entry/hostile_shapes.h"
 
@@ -129,16 +130,7 @@ std::string LexiconPath() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/
 
 // A request of about `bytes` whose catalogue's words are drawn from `seed`.
 std::string NewCatalogueRequest(std::size_t bytes, unsigned seed) {
-  std::mt19937 random(seed);
-  const auto word = [&random](std::size_t length) {
-    std::string text;
-    for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + random() % 26);
-    return text;
-  };
-  std::string tools;
-  while (tools.size() < bytes) tools += (tools.empty() ? "" : ",") + (R"({"name":")" + word(6) + "_" + word(9) + R"("})");
-  return R"({"catalogue":{"tools":[)" + tools + R"(]},"rung":"L1","agent":"x","prompt":"list the invoices for acme",)"
-         R"("lexicon":")" + LexiconPath() + R"("})";
+  return kiv::bench_requests::NewCatalogueRequest(bytes, seed, LexiconPath());
 }
 
 bool Answered(const std::string& request) {

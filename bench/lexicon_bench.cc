@@ -37,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/plan_requests.h"
 #include "bench/shipped_fixture.h"
 #include "plan/selection/near_word_index.h"
 #include "plan/vocabulary/lexicon.h"
@@ -222,16 +223,7 @@ BENCHMARK(BM_HostileLexiconRefusal)->Iterations(3)->Unit(benchmark::kMillisecond
 // it alone (--benchmark_filter=ThreeHundred), as the rows before it leave
 // their heap behind.
 std::string NewCatalogueRequest(unsigned seed) {
-  std::mt19937 random(seed);
-  const auto word = [&random](std::size_t length) {
-    std::string text;
-    for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + random() % 26);
-    return text;
-  };
-  std::string tools;
-  while (tools.size() < 100 * 1024) tools += (tools.empty() ? "" : ",") + (R"({"name":")" + word(6) + "_" + word(9) + R"("})");
-  return R"({"catalogue":{"tools":[)" + tools + R"(]},"rung":"L1","agent":"x","prompt":"list the invoices for acme",)"
-         R"("lexicon":")" + kShipped + R"("})";
+  return kiv::bench_requests::NewCatalogueRequest(100 * 1024, seed, kShipped);
 }
 
 double ResidentMb() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,22 @@ inline std::string Request(const std::string& document, std::string_view rung, s
   std::string request = R"({"catalogue":)" + document + R"(,"agent":"office","rung":")" + std::string(rung) + "\"";
   if (rung >= "L2") request += R"(,"lexicon":")" + ShippedLexicon() + "\"";
   return request + std::string(session) + "}";
+}
+
+// A new catalogue of about `bytes` naming the lexicon at `lexicon_path`:
+// tools named by two random words of six and nine letters drawn from
+// `seed`, as a host whose tools change would send.
+inline std::string NewCatalogueRequest(std::size_t bytes, unsigned seed, std::string_view lexicon_path) {
+  std::mt19937 random(seed);
+  const auto word = [&random](std::size_t length) {
+    std::string text;
+    for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + random() % 26);
+    return text;
+  };
+  std::string tools;
+  while (tools.size() < bytes) tools += (tools.empty() ? "" : ",") + (R"({"name":")" + word(6) + "_" + word(9) + R"("})");
+  return R"({"catalogue":{"tools":[)" + tools + R"(]},"rung":"L1","agent":"x","prompt":"list the invoices for acme",)"
+         R"("lexicon":")" + std::string(lexicon_path) + R"("})";
 }
 
 }  // namespace kiv::bench_requests
