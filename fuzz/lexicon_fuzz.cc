@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(lookup.Contains(verb));
     Check(!lexicon->Synonyms(verb).contains(verb));
   }
-  for (const std::string& lemma : lexicon->VerbLemmas()) Check(lookup.Contains(lemma));
+  for (const std::string_view lemma : lexicon->VerbLemmas()) Check(lookup.Contains(lemma));
   Check(lexicon->IsEmpty() == (lexicon->Derivation().empty() && lexicon->VerbSynsets().empty() &&
                                lexicon->SynsetVerbs().empty()));
   return 0;

@@ -15,14 +15,7 @@
 #include "plan/entry/exports.h"
 #include "plan/entry/lexicon_file.h"
 #include "tests/plan/entry/plan_call_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KIV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define KIV_SANITIZED 1
-#endif
-#endif
+#include "tests/sanitized_build.h"
 
 namespace kiv {
 namespace {
