@@ -14,8 +14,6 @@
 
 namespace kiv::VocabularyMiner {
 
-namespace {
-
 std::string MemoKey(std::string_view agent, std::string_view turn) {
   std::string key;
   key.reserve(agent.size() + 1 + turn.size());
@@ -23,6 +21,8 @@ std::string MemoKey(std::string_view agent, std::string_view turn) {
   key.append(turn);
   return key;
 }
+
+namespace {
 
 bool RightAnswer(const FeedbackCase& labelled, const Selection& answer) {
   switch (labelled.Kind) {

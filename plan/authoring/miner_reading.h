@@ -64,6 +64,10 @@ struct FeedbackCase;
 
 namespace VocabularyMiner {
 
+// The key a reading's memo files the answer to `turn` from `agent` under:
+// the two joined by a NUL.
+std::string MemoKey(std::string_view agent, std::string_view turn);
+
 class Reading {
  public:
   // `vocabulary` laid over the English default (HostVocabulary::Parse; blank

@@ -210,15 +210,11 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   std::vector<std::uint32_t> beside_held_out;
   if (shared) {
     std::unordered_set<std::string> held;
-    const auto key = [](std::string_view agent, std::string_view turn) {
-      std::string joined(agent);
-      joined.push_back('\0');
-      joined.append(turn);
-      return joined;
-    };
-    for (const FeedbackCase& labelled : held_out) held.insert(key(labelled.Agent, labelled.Turn));
-    for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c)
-      if (held.contains(key(turn_of(c).first, turn_of(c).second))) beside_held_out.push_back(c);
+    for (const FeedbackCase& labelled : held_out) held.insert(MemoKey(labelled.Agent, labelled.Turn));
+    for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c) {
+      const auto [agent, turn] = turn_of(c);
+      if (held.contains(MemoKey(agent, turn))) beside_held_out.push_back(c);
+    }
   }
   Reading current = std::move(before);
   bool moved = false;
