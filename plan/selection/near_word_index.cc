@@ -46,16 +46,16 @@ std::uint64_t ValueOf(char letter) { return static_cast<std::uint64_t>(letter - 
 // The hash of a text `hash` stands for with `letter` after it.
 std::uint64_t Extended(std::uint64_t hash, char letter) { return AddMod(MulMod(hash, Base()), ValueOf(letter)); }
 
-// What a hash is mixed with for the filter's third bit.
-constexpr std::uint64_t kSecondMix = 0x5851F42D4C957F2DULL;
-
-// Spreads a hash's bits for the slot and filter positions.
+// Spreads a hash's bits for the filter's block and the bits in it.
 std::uint64_t Mixed(std::uint64_t hash) {
   hash ^= hash >> 31;
   hash *= 0x9E3779B97F4A7C15ULL;
   hash ^= hash >> 29;
   return hash;
 }
+
+// What a string's hash less one unit is mixed with for the unit's place.
+std::uint64_t PlaceKey(std::size_t place) { return (place + 1) * 0xD6E8FEB86659FD93ULL; }
 
 bool AllLetters(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -144,50 +144,86 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
     }
   };
   // The strings the spellings below give, repeats within a word included,
-  // counted from the word's ending without making them: three for each
-  // spelling of two units or more (the whole, less one, less two), one more
-  // for each ending in "ies".
+  // counted from the spellings' lengths without making them: three for
+  // each spelling of two units or more (the whole, less one, less two), one
+  // more for each ending in "ies"; and the units of those strings, one
+  // deletion each.
   std::size_t strings = 0;
+  std::size_t deletions = 0;
+  const auto count_spelling = [&strings, &deletions](std::size_t length, bool ies) {
+    strings += 1 + std::min<std::size_t>(length, 2) + (ies ? 1 : 0);
+    deletions += length + (length >= 1 ? length - 1 : 0) + (length >= 2 ? length - 2 : 0) + (ies ? length - 2 : 0);
+  };
   for (const std::string_view word : list) {
     if (word.empty() || !AllLetters(word)) continue;
-    strings += 1 + std::min<std::size_t>(word.size(), 2) + (word.ends_with("ies") ? 1 : 0);  // the word
-    strings += 3 * 5 + (word.ends_with("ie") ? 1 : 0) + (word.ends_with('i') ? 1 : 0);    // + s, es, ed, d, ing
-    if (word.ends_with('y')) strings += 3 + 1;                                               // less y, + ies
-    if (word.ends_with('e')) strings += 3;                                                   // less e, + ing
+    const std::size_t length = word.size();
+    count_spelling(length, word.ends_with("ies"));         // the word
+    count_spelling(length + 1, word.ends_with("ie"));      // + s
+    count_spelling(length + 2, word.ends_with('i'));       // + es
+    count_spelling(length + 2, false);                     // + ed
+    count_spelling(length + 1, false);                     // + d
+    count_spelling(length + 3, false);                     // + ing
+    if (word.ends_with('y')) count_spelling(length + 1 + 1, true);  // less y, + ies
+    if (word.ends_with('e')) count_spelling(length - 1 + 3, false);  // less e, + ing
   }
   // Sixteen bits a string taken (repeats included, so more for each string),
-  // three of them set: about one miss in 2,000 is made and checked, a filter
-  // of 1 MB for the shipped lexicon (400,000 strings taken). Most strings
-  // checked are true members that reach no word, which a filter of hashes
-  // alone cannot tell from the others. Past filter_bytes the filter fills
-  // up: a million distinct words of one to five letters take 20 million
-  // strings, 40 MB at sixteen bits.
+  // three of them set in one block: about one string in 800 of a random
+  // term's is made and checked, a filter of 1 MiB for the shipped lexicon
+  // (290,000 strings taken). Most strings checked are true members that
+  // reach no word, which a filter of hashes alone cannot tell from the
+  // others. Past filter_bytes the filter fills up: a million distinct words
+  // of one to five letters take 20 million strings, 40 MB at sixteen bits.
+  // The second filter holds each string less one unit with the unit's
+  // place: an insertion at place i into a term can make a string of the
+  // first only when the second holds the term with i. Eight bits a deletion
+  // (repeats included) up to filter_bytes: 4 MiB for the shipped lexicon's
+  // 2.6 million, about one look-up in 400 let through. It is left out at
+  // fewer than four bits, where it would let nearly everything through (a
+  // million short words take 60 million), and every insertion is looked up
+  // in the first.
   const std::size_t most_bits = std::bit_floor(std::max<std::size_t>(filter_bytes, 8) * 8);
-  const std::size_t bits = std::min(std::bit_ceil(std::max<std::size_t>(strings * 16, 64)), most_bits);
-  filter_.assign(bits / 64, 0);
-  const std::uint64_t mask = filter_.size() * 64 - 1;
+  const auto bits_for = [most_bits](std::size_t entries, std::size_t bits_each) {
+    return std::min(std::bit_ceil(std::max<std::size_t>(entries * bits_each, 64)), most_bits);
+  };
+  one_slip_ = Filter(bits_for(strings, 16));
+  if (const std::size_t bits = bits_for(deletions, 8); bits >= deletions * 4) inserted_ = Filter(bits);
   std::vector<std::uint64_t> begun;  // begun[k]: the hash of the first k units
+  std::vector<std::uint64_t> power;  // power[k]: the base to the k
   std::vector<std::uint64_t> taken;  // the word's hashes so far, each once (11 to 17 of 18 to 26)
-  const auto take = [&taken](std::uint64_t hash) {
-    if (std::find(taken.begin(), taken.end(), hash) == taken.end()) taken.push_back(hash);
+  std::string ies_y;  // a spelling's "ies" ending as "y"
+  // Takes the string of `hash`, the first `length` units of `text`, once a
+  // word: its three bits, and each of its deletions with its place.
+  const auto take = [&](std::uint64_t hash, std::string_view text, std::size_t length) {
+    if (std::find(taken.begin(), taken.end(), hash) != taken.end()) return;
+    taken.push_back(hash);
+    one_slip_.Set(Mixed(hash));
+    if (inserted_.empty()) return;
+    // The hash of the text less its unit at place j: the units before j
+    // moved one place down, those after kept.
+    std::uint64_t after = 0;  // of the units from j + 1 on
+    for (std::size_t j = length; j-- > 0;) {
+      const std::uint64_t deleted = AddMod(MulMod(begun[j], power[length - 1 - j]), after);
+      inserted_.Set(Mixed(deleted ^ PlaceKey(j)));
+      after = AddMod(MulMod(ValueOf(text[j]), power[length - 1 - j]), after);
+    }
   };
   each_spelling([&](bool last) {
     if (last) {
-      for (const std::uint64_t hash : taken) {
-        const std::uint64_t first = Mixed(hash);
-        for (const std::uint64_t bit : {first & mask, (first >> 32) & mask, Mixed(hash ^ kSecondMix) & mask})
-          filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-      }
       taken.clear();
       return;
     }
     const std::size_t n = spelling.size();
     begun.assign(n + 1, 0);
     for (std::size_t k = 0; k < n; ++k) begun[k + 1] = Extended(begun[k], spelling[k]);
-    take(begun[n]);
-    if (n >= 1) take(begun[n - 1]);
-    if (n >= 2) take(begun[n - 2]);
-    if (spelling.ends_with("ies")) take(Extended(begun[n - 3], 'y'));
+    while (power.size() < n + 1) power.push_back(power.empty() ? 1 : MulMod(power.back(), Base()));
+    take(begun[n], spelling, n);
+    if (n >= 1) take(begun[n - 1], spelling, n - 1);
+    if (n >= 2) take(begun[n - 2], spelling, n - 2);
+    if (spelling.ends_with("ies")) {
+      ies_y.assign(spelling, 0, n - 3).push_back('y');
+      begun[n - 2] = Extended(begun[n - 3], 'y');
+      take(begun[n - 2], ies_y, n - 2);
+    }
   });
 
   // Each word's inflections as changes to the seven counts, from the forms
@@ -283,21 +319,29 @@ std::shared_ptr<const NearWordIndex> NearWordIndex::Of(const WordLookup& words) 
   return words.Derived<NearWordIndex>([&words] { return std::make_shared<const NearWordIndex>(words); });
 }
 
-bool NearWordIndex::MayHold(std::uint64_t hash) const {
-  // The three bits the constructor sets, the second mix made only when the
-  // first two bits are set (about one probe in forty).
-  const std::uint64_t mask = filter_.size() * 64 - 1;
-  const auto set = [this](std::uint64_t bit) { return (filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0; };
-  const std::uint64_t first = Mixed(hash);
-  return set(first & mask) && set((first >> 32) & mask) && set(Mixed(hash ^ kSecondMix) & mask);
+NearWordIndex::Filter::Filter(std::size_t bits)
+    : words_(bits / 64, 0),
+      block_words_(std::min<std::size_t>(words_.size(), kBlockWords)),
+      block_mask_(words_.size() / block_words_ - 1) {}
+
+std::array<std::uint64_t, 3> NearWordIndex::Filter::BitsOf(std::uint64_t mixed) const {
+  const std::uint64_t mask = block_words_ * 64 - 1;
+  return {mixed & mask, (mixed >> 9) & mask, (mixed >> 18) & mask};
 }
 
-template <typename Text>
-void NearWordIndex::Reach(const WordLookup& words, std::uint64_t hash, const Text& text,
-                          std::vector<std::uint32_t>& near) const {
-  if (!MayHold(hash)) return;
-  const auto& made = text();  // a string or a view, held while it is read
-  const std::string_view spelling = made;
+void NearWordIndex::Filter::Set(std::uint64_t mixed) {
+  std::uint64_t* const block = words_.data() + BlockAt(mixed);
+  for (const std::uint64_t bit : BitsOf(mixed)) block[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+bool NearWordIndex::Filter::Holds(std::uint64_t mixed) const {
+  const std::uint64_t* const block = words_.data() + BlockAt(mixed);
+  const std::array<std::uint64_t, 3> bits = BitsOf(mixed);
+  return ((block[bits[0] / 64] >> (bits[0] % 64)) & (block[bits[1] / 64] >> (bits[1] % 64)) &
+          (block[bits[2] / 64] >> (bits[2] % 64)) & 1) != 0;
+}
+
+void NearWordIndex::Reach(const WordLookup& words, std::string_view spelling, std::vector<std::uint32_t>& near) {
   const auto reach = [&](std::string_view from) {
     for (const std::string& lemma : Reader::Lemmas(from)) {
       if (const std::uint32_t found = words.Find(lemma); found != WordLookup::kNowhere) near.push_back(found);
@@ -309,7 +353,7 @@ void NearWordIndex::Reach(const WordLookup& words, std::uint64_t hash, const Tex
 
 void NearWordIndex::OneSlipNear(const WordLookup& words, std::string_view term,
                                 std::vector<std::uint32_t>& near) const {
-  if (words.empty() || filter_.empty()) return;
+  if (words.empty() || one_slip_.empty()) return;
   const std::size_t n = term.size();
   const std::uint64_t base = Base();
   // before[i]: the hash of the first i letters; after[i]: of the letters
@@ -332,37 +376,86 @@ void NearWordIndex::OneSlipNear(const WordLookup& words, std::string_view term,
   for (std::size_t k = 1; k < power.size(); ++k) power[k] = MulMod(power[k - 1], base);
   for (std::size_t i = 0; i < n; ++i) before[i + 1] = AddMod(MulMod(before[i], base), ValueOf(term[i]));
   for (std::size_t i = n; i-- > 0;) after[i] = AddMod(MulMod(ValueOf(term[i]), power[n - 1 - i]), after[i + 1]);
-  std::string text;
+
   // Each deletion, insertion and swap of SlipSequence, hashed from the two
-  // sides of the edit; the string is made only when the index may hold it.
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t hash = AddMod(MulMod(before[i], power[n - 1 - i]), after[i + 1]);
-    Reach(words, hash, [&] { return text.assign(term.substr(0, i)).append(term.substr(i + 1)); }, near);
-  }
-  for (std::size_t i = 0; i <= n; ++i) {
-    const std::uint64_t head = AddMod(MulMod(before[i], power[n + 1 - i]), after[i]);
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-      const std::uint64_t hash = AddMod(head, MulMod(ValueOf(letter), power[n - i]));
-      Reach(
-          words, hash,
-          [&] { return text.assign(term.substr(0, i)).append(1, letter).append(term.substr(i)); }, near);
+  // sides of the edit; the insertions only at the places the second filter
+  // holds (a term of nine letters makes 277 edits, and looks up about 27).
+  // The edits are taken a batch at a time: each one's block of the filter
+  // is fetched as it is hashed, and the batch tested after, so that the
+  // filter's cache misses (a block in L3 for nearly every edit) overlap
+  // rather than follow one another. The string is made only for an edit the
+  // filter may hold.
+  enum class Kind : std::uint8_t { kDelete, kInsert, kSwap };
+  struct Edit {
+    std::uint64_t mixed;
+    std::size_t at;
+    Kind kind;
+    char letter;
+  };
+  constexpr std::size_t kBatch = 64;
+  std::array<Edit, kBatch> batch;
+  std::size_t batched = 0;
+  std::string text;
+  const auto test = [&] {
+    for (std::size_t k = 0; k < batched; ++k) {
+      const Edit& edit = batch[k];
+      if (!one_slip_.Holds(edit.mixed)) continue;
+      const std::size_t i = edit.at;
+      switch (edit.kind) {
+        case Kind::kDelete:
+          text.assign(term.substr(0, i)).append(term.substr(i + 1));
+          break;
+        case Kind::kInsert:
+          text.assign(term.substr(0, i)).append(1, edit.letter).append(term.substr(i));
+          break;
+        case Kind::kSwap:
+          text.assign(term);
+          std::swap(text[i], text[i + 1]);
+          break;
+      }
+      Reach(words, text, near);
     }
-  }
+    batched = 0;
+  };
+  const auto add = [&](std::uint64_t hash, std::size_t at, Kind kind, char letter) {
+    const std::uint64_t mixed = Mixed(hash);
+    one_slip_.Fetch(mixed);
+    batch[batched++] = Edit{mixed, at, kind, letter};
+    if (batched == kBatch) test();
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    add(AddMod(MulMod(before[i], power[n - 1 - i]), after[i + 1]), i, Kind::kDelete, 0);
   for (std::size_t i = 0; i + 1 < n; ++i) {
     if (term[i] == term[i + 1]) continue;
     std::uint64_t hash = MulMod(before[i], power[n - i]);
     hash = AddMod(hash, MulMod(ValueOf(term[i + 1]), power[n - i - 1]));
     hash = AddMod(hash, MulMod(ValueOf(term[i]), power[n - i - 2]));
     hash = AddMod(hash, after[i + 2]);
-    Reach(
-        words, hash,
-        [&] {
-          text.assign(term);
-          std::swap(text[i], text[i + 1]);
-          return std::string_view(text);
-        },
-        near);
+    add(hash, i, Kind::kSwap, 0);
   }
+  // The places an insertion may make a string of the first filter at, all
+  // when there is no second filter.
+  std::array<bool, 64> held_places{};
+  std::vector<bool> long_places;
+  if (!held) long_places.resize(n + 1);
+  const auto may_insert = [&](std::size_t i) -> bool { return held ? held_places[i] : long_places[i]; };
+  for (std::size_t i = 0; i <= n; ++i) {
+    const bool may = inserted_.empty() || inserted_.Holds(Mixed(before[n] ^ PlaceKey(i)));
+    if (held) held_places[i] = may;
+    else long_places[i] = may;
+  }
+  for (std::size_t i = 0; i <= n; ++i) {
+    if (!may_insert(i)) continue;
+    // The letters a to z count 1 to 26: each insertion's hash is the one
+    // before it plus the base to the power of the letter's place.
+    const std::uint64_t step = power[n - i];
+    std::uint64_t hash = AddMod(MulMod(before[i], power[n + 1 - i]), after[i]);
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      hash = AddMod(hash, step);
+      add(hash, i, Kind::kInsert, letter);
+    }
+  }
+  test();
 }
 
 NearWordIndex::Shape NearWordIndex::ShapeOf(std::string_view word) {
@@ -478,7 +571,7 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::ui
 
 std::size_t NearWordIndex::Bytes() const {
   const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
-  return bytes(filter_) + bytes(kinds_) + forms_.size() * 64 + bytes(present_) + bytes(directory_) +
+  return one_slip_.Bytes() + inserted_.Bytes() + bytes(kinds_) + forms_.size() * 64 + bytes(present_) + bytes(directory_) +
          bytes(group_keys_) + bytes(group_at_) + bytes(grouped_) + sizeof(*this);
 }
 

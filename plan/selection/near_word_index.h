@@ -5,15 +5,20 @@
 // One slip: a filter of the strings s from which one slip, de-pluralising
 // and de-inflecting may reach a lexicon word (some Lemmas of s or of one of
 // its Unsingular spellings may be a word). Such an s is always a word with a
-// suffix taken off, put on or changed, so the strings are few (about 400,000
-// hashes taken for the shipped lexicon's 18,000 words, a filter of 1 MB) and
+// suffix taken off, put on or changed, so the strings are few (about 290,000
+// hashes taken for the shipped lexicon's 18,000 words, a filter of 1 MiB) and
 // a term's one-slip strings are looked up in the filter by a rolling hash,
 // without making the strings that miss; a string it may hold is made and
-// checked forward as the plain search checks it. The filter is made from
+// checked forward as the plain search checks it. A second filter holds each
+// of those strings less one unit, with the unit's place (4 MiB for the
+// shipped lexicon): a term's 26 insertions at a place are looked up only
+// when it holds the term with that place, so a term of nine letters looks
+// up about 27 strings rather than 277. Each look-up reads one cache line of
+// a filter, fetched ahead a batch at a time. The filters are made from
 // hashes alone, with no string checked: the whole index costs a cold
-// process 0.1 G instructions, where checking every string when the index
-// was made cost 0.8 G (a small catalogue's first call over a lexicon paid
-// for it all).
+// process 37 ms (10 ms without the second filter), where checking every
+// string when the index was made cost 0.8 G instructions (a small
+// catalogue's first call over a lexicon paid for it all).
 //
 // Two slips: the words whose letter counts, leaving out the letters an
 // inflection adds or takes away (d e g i n s y), differ from the term's by at
@@ -25,13 +30,13 @@
 //
 // An index is read-only once made and may be read from any number of
 // threads. It holds, per word, a byte and a position (more only for the
-// groups of letters and a filter of at most
-// KeptLimits::kNearWordFilterBytes), finding words by the word list's own
-// table of positions rather than a map of its own: 3.2 MB for the shipped
-// lexicon, and about 10 MB, built in under a second, for a million distinct
-// words of one to five letters (a 7.9 MB file), where a map of positions,
-// each word's letter counts and a filter of 16 bits a string took 172 MB
-// and 4 to 9 s (Bytes).
+// groups of letters and two filters of at most
+// KeptLimits::kNearWordFilterBytes each), finding words by the word list's
+// own table of positions rather than a map of its own: 5.6 MB for the
+// shipped lexicon, and about 10 MB, built in under a second, for a million
+// distinct words of one to five letters (a 7.9 MB file, too many for the
+// second filter), where a map of positions, each word's letter counts and
+// a filter of 16 bits a string took 172 MB and 4 to 9 s (Bytes).
 #pragma once
 
 #include <array>
@@ -48,9 +53,9 @@ namespace kiv::Selector {
 
 class NearWordIndex {
  public:
-  // `filter_bytes` bounds the one-slip filter: a lexicon with more strings
-  // than it holds at 32 bits each has a fuller filter, so a search makes
-  // and checks more strings that reach nothing, and finds the same words.
+  // `filter_bytes` bounds each of the one-slip filters: a lexicon with more
+  // strings than they hold has fuller filters, so a search makes and checks
+  // more strings that reach nothing, and finds the same words.
   explicit NearWordIndex(const WordLookup& words,
                          std::size_t filter_bytes = KeptLimits::kNearWordFilterBytes);
 
@@ -97,14 +102,38 @@ class NearWordIndex {
   std::size_t Bytes() const;
 
  private:
-  bool MayHold(std::uint64_t hash) const;
-  // Appends the words that the string `text` makes (made only when the
-  // filter may hold its hash) reaches by de-pluralising and de-inflecting.
-  template <typename Text>
-  void Reach(const WordLookup& words, std::uint64_t hash, const Text& text, std::vector<std::uint32_t>& near) const;
+  // A filter of strings by their mixed hashes: a hash chooses a block of
+  // the filter (a cache line, or the whole of a smaller filter) by its bits
+  // from 27 up and three bits in it by its lower 27, so a look-up reads
+  // one line, which may be fetched ahead.
+  class Filter {
+   public:
+    Filter() = default;
+    explicit Filter(std::size_t bits);  // a power of two, at least 64
+    void Set(std::uint64_t mixed);
+    bool Holds(std::uint64_t mixed) const;
+    void Fetch(std::uint64_t mixed) const { __builtin_prefetch(words_.data() + BlockAt(mixed)); }
+    bool empty() const { return words_.empty(); }
+    std::size_t Bytes() const { return words_.capacity() * sizeof(std::uint64_t); }
 
-  // One slip: three bits per string one slip may reach a word from.
-  std::vector<std::uint64_t> filter_;
+   private:
+    static constexpr std::size_t kBlockWords = 8;
+    std::size_t BlockAt(std::uint64_t mixed) const { return ((mixed >> 27) & block_mask_) * block_words_; }
+    std::array<std::uint64_t, 3> BitsOf(std::uint64_t mixed) const;
+    std::vector<std::uint64_t> words_;
+    std::size_t block_words_ = 0;
+    std::uint64_t block_mask_ = 0;  // blocks less one
+  };
+
+  // Appends the words the string `spelling` reaches by de-pluralising and
+  // de-inflecting.
+  static void Reach(const WordLookup& words, std::string_view spelling, std::vector<std::uint32_t>& near);
+
+  // One slip: the strings one slip may reach a word from, three bits each;
+  // and each of those strings less one unit with the unit's place (none
+  // when they are too many for the bound).
+  Filter one_slip_;
+  Filter inserted_;
 
   // Two slips.
   // Per word: the kind of its inflections' changes to the counts of d e g i

@@ -34,17 +34,20 @@ inline constexpr std::size_t kLexicons = 4;
 // most 4 MiB per kept lexicon, 16 MiB for the four.
 inline constexpr std::size_t kNearSlipBytes = 4 * 1024 * 1024;
 
-// The bytes of the one-slip filter of a kept lexicon's near-word index
-// (selection/near_word_index.h), which takes 32 bits for each string one
-// slip may reach a word from: 1 MiB for the shipped lexicon's 18,000 words
-// (about 250,000 strings), 4 MiB for lexicons of up to about 60,000 words.
-// Beyond it the filter fills up and a search checks more strings that reach
-// nothing, finding the same words: a million distinct words of one to five
-// letters (12 million strings, a 7.9 MB file) would take 48 MB at 32 bits.
+// The bytes of each of the two one-slip filters of a kept lexicon's
+// near-word index (selection/near_word_index.h). The first takes 16 bits,
+// rounded up to a power of two, for each string one slip may reach a word
+// from: 1 MiB for the shipped lexicon's 18,000 words (290,000 strings),
+// 4 MiB for lexicons of up to about 60,000 words. The second takes 8 bits
+// for each of those strings less one unit: 4 MiB for the shipped lexicon
+// (2.6 million), and it is left out at fewer than 4 bits. Beyond the bound
+// a filter fills up and a search checks more strings that reach nothing,
+// finding the same words: a million distinct words of one to five letters
+// (20 million strings, a 7.9 MB file) would take 40 MB at 16 bits.
 // The rest of the index takes about 5 bytes a word and at most 16 a group of
 // words alike in letters: 5.2 MB for those million words, the whole index
-// 9.5 MB, 1.2 times their file. At most 4 MiB per kept lexicon, 16 MiB for
-// the four.
+// 9.5 MB, 1.2 times their file. At most 8 MiB of filters per kept lexicon,
+// 32 MiB for the four.
 inline constexpr std::size_t kNearWordFilterBytes = 4 * 1024 * 1024;
 
 // Planners kept at once. One is a catalogue's term table with its

@@ -225,9 +225,11 @@ TEST(NearWordIndexTest, OneSlipSearchMatchesThePlainSearch) {
   }
 }
 
-// A lexicon with more strings than the filter's bound holds has a fuller
-// filter: the search checks more strings and finds the same words, down to
-// a filter of 64 bits that holds every hash.
+// A lexicon with more strings than the filters' bound holds has fuller
+// filters: the search checks more strings and finds the same words, down to
+// a filter of 64 bits that holds every hash. At 16 KB the filter of
+// insertion places is made, nearly full (it is left out below about 9 KB
+// for this lexicon, and every insertion looked up).
 TEST(NearWordIndexTest, OneSlipSearchWithAFullFilterMatchesThePlainSearch) {
   const WordLookup lexicon = SmallLexicon();
   // Each term's words by the plain search, found once for the three filters.
@@ -246,7 +248,7 @@ TEST(NearWordIndexTest, OneSlipSearchWithAFullFilterMatchesThePlainSearch) {
 #else
   constexpr std::size_t kEvery = 1;
 #endif
-  const std::array<std::size_t, 3> filter_bytes{8, 1024, KeptLimits::kNearWordFilterBytes};
+  const std::array<std::size_t, 4> filter_bytes{8, 1024, 16 * 1024, KeptLimits::kNearWordFilterBytes};
   std::vector<std::uint32_t> reached;
   for (const std::size_t bytes : filter_bytes) {
     SCOPED_TRACE(bytes);
