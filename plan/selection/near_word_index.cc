@@ -191,19 +191,34 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
   std::vector<std::uint64_t> power;  // power[k]: the base to the k
   std::vector<std::uint64_t> taken;  // the word's hashes so far, each once (11 to 17 of 18 to 26)
   std::string ies_y;  // a spelling's "ies" ending as "y"
+  // The bits to set, a batch at a time with their blocks fetched ahead: a
+  // block is nearly always a cache miss, and setting each at once had them
+  // follow one another (a third of the index's making).
+  constexpr std::size_t kBatch = 64;
+  std::array<std::pair<Filter*, std::uint64_t>, kBatch> batch;
+  std::size_t batched = 0;
+  const auto set_batch = [&batch, &batched] {
+    for (std::size_t k = 0; k < batched; ++k) batch[k].first->Set(batch[k].second);
+    batched = 0;
+  };
+  const auto set = [&](Filter& filter, std::uint64_t mixed) {
+    filter.Fetch(mixed);
+    batch[batched++] = {&filter, mixed};
+    if (batched == kBatch) set_batch();
+  };
   // Takes the string of `hash`, the first `length` units of `text`, once a
   // word: its three bits, and each of its deletions with its place.
   const auto take = [&](std::uint64_t hash, std::string_view text, std::size_t length) {
     if (std::find(taken.begin(), taken.end(), hash) != taken.end()) return;
     taken.push_back(hash);
-    one_slip_.Set(Mixed(hash));
+    set(one_slip_, Mixed(hash));
     if (inserted_.empty()) return;
     // The hash of the text less its unit at place j: the units before j
     // moved one place down, those after kept.
     std::uint64_t after = 0;  // of the units from j + 1 on
     for (std::size_t j = length; j-- > 0;) {
       const std::uint64_t deleted = AddMod(MulMod(begun[j], power[length - 1 - j]), after);
-      inserted_.Set(Mixed(deleted ^ PlaceKey(j)));
+      set(inserted_, Mixed(deleted ^ PlaceKey(j)));
       after = AddMod(MulMod(ValueOf(text[j]), power[length - 1 - j]), after);
     }
   };
@@ -225,6 +240,7 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
       take(begun[n - 2], ies_y, n - 2);
     }
   });
+  set_batch();
 
   // Each word's inflections as changes to the seven counts, from the forms
   // themselves. The inflections turn only on a word's last two bytes (s, x,

@@ -16,7 +16,7 @@
 // up about 27 strings rather than 277. Each look-up reads one cache line of
 // a filter, fetched ahead a batch at a time. The filters are made from
 // hashes alone, with no string checked: the whole index costs a cold
-// process 37 ms (10 ms without the second filter), where checking every
+// process 27 ms (9 ms without the second filter), where checking every
 // string when the index was made cost 0.8 G instructions (a small
 // catalogue's first call over a lexicon paid for it all).
 //
