@@ -1,0 +1,81 @@
+// The English-word searches near a new catalogue's terms over the shipped
+// lexicon, its near-word index made beforehand (as a kept lexicon has it):
+// the two-slip search alone over the 9-letter words a 100 KB catalogue of
+// random tool names brings (about 3,100, "two_slip_us_per_term"), and the
+// whole search, one and two slips, over all its terms
+// ("english_near_us_per_term").
+#include <chrono>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/shipped_fixture.h"
+#include "plan/selection/near_word_index.h"
+#include "plan/selection/reader.h"
+
+namespace kiv {
+namespace {
+
+using bench_fixture::Shipped;
+
+// The words of a 100 KB catalogue of tools named by a random 6-letter and
+// a random 9-letter word (bench/plan_requests.h makes such catalogues).
+std::vector<std::string> RandomWords(std::size_t count, std::size_t length, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> words(count);
+  for (std::string& word : words) {
+    for (std::size_t k = 0; k < length; ++k) word += static_cast<char>('a' + random() % 26);
+  }
+  return words;
+}
+
+constexpr std::size_t kTools = 3100;
+
+void TwoSlipSearch(benchmark::State& state) {
+  const WordLookup& lexicon = Shipped().Lookup();
+  (void)Selector::NearWordIndex::Of(lexicon);
+  unsigned seed = 1;
+  std::size_t terms = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<std::string> words = RandomWords(kTools, 9, seed++);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Selector::Reader::TwoSlipsEnglishAll(words, lexicon));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    terms += words.size();
+  }
+  state.counters["two_slip_us_per_term"] = seconds * 1e6 / static_cast<double>(terms);
+}
+BENCHMARK(TwoSlipSearch)->Unit(benchmark::kMillisecond);
+
+void EnglishNearSearch(benchmark::State& state) {
+  const WordLookup& lexicon = Shipped().Lookup();
+  (void)Selector::NearWordIndex::Of(lexicon);
+  unsigned seed = 1;
+  std::size_t terms = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> words = RandomWords(kTools, 6, seed);
+    for (std::string& word : RandomWords(kTools, 9, seed + 1000000)) words.push_back(std::move(word));
+    ++seed;
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Selector::Reader::SearchEnglishNear(views, lexicon));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    terms += views.size();
+  }
+  state.counters["english_near_us_per_term"] = seconds * 1e6 / static_cast<double>(terms);
+}
+BENCHMARK(EnglishNearSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kiv
+
+BENCHMARK_MAIN();
