@@ -109,6 +109,68 @@ std::uint64_t MultisetOf(std::string_view word) {
 // the hash that neither uses for the other.
 constexpr int kPresentBits = 20;  // 2^20 bits, 128 KB
 std::uint64_t PresentBit(std::uint64_t hash) { return hash >> (64 - kPresentBits); }
+// Whether a bitmap of kPresentBits may hold the hash.
+std::uint64_t Holds(const std::vector<std::uint64_t>& bitmap, std::uint64_t hash) {
+  const std::uint64_t bit = PresentBit(hash);
+  return (bitmap[bit / 64] >> (bit % 64)) & 1;
+}
+
+// A two-slip candidate's counts of the seven letters, and the counts an
+// inflection of it would need to match the term's, are compared as bytes of
+// a word, each count c made min(c, 3) + 4, each needed count n made
+// clamp(n, -4, 3) + 4. Clamping is a step of slope at most one, so the
+// difference of two clamped counts is never more than the true one and a
+// word is never turned away that the search would keep; a word's counts are
+// held at 3 alike.
+constexpr int kHeldCount = 3;
+constexpr int kCountBias = 4;
+
+// The bytes of the two-bit counts `counts` holds (those of d e g i n s y, in
+// that order), from two tables of the low eight bits and the next six.
+constexpr std::array<std::uint64_t, 256> kCountBytesLow = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t bits = 0; bits < table.size(); ++bits) {
+    for (std::size_t i = 0; i < 4; ++i) table[bits] |= ((bits >> (2 * i)) & 3) << (8 * i);
+  }
+  return table;
+}();
+constexpr std::array<std::uint64_t, 64> kCountBytesHigh = [] {
+  std::array<std::uint64_t, 64> table{};
+  for (std::size_t bits = 0; bits < table.size(); ++bits) {
+    for (std::size_t i = 0; i < 3; ++i) table[bits] |= ((bits >> (2 * i)) & 3) << (8 * (i + 4));
+  }
+  return table;
+}();
+constexpr std::uint64_t kSevenBytes = 0x00FFFFFFFFFFFFFFULL;
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+
+std::uint64_t CountBytes(std::uint32_t counts) {
+  return kCountBytesLow[counts & 0xFF] + kCountBytesHigh[(counts >> 8) & 0x3F] +
+         (kEachByte & kSevenBytes) * kCountBias;
+}
+
+// The counts of d e g i n s y a word would need for its inflection of
+// `change` to have the term's `counts`.
+std::uint64_t Targets(const std::array<int, 26>& counts, const std::array<std::int8_t, 7>& change) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < kInflectionLetters.size(); ++i) {
+    const int needed = counts[static_cast<std::size_t>(kInflectionLetters[i] - 'a')] - change[i];
+    bytes |= static_cast<std::uint64_t>(std::clamp(needed, -kCountBias, kHeldCount) + kCountBias) << (8 * i);
+  }
+  return bytes;
+}
+
+// The sum of the differences of the bytes of a and b, each at most 127:
+// each byte of a - b and of b - a is made with its top bit set first, so no
+// borrow crosses a byte, and the one whose top bit stays set is kept.
+int ByteDistance(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kTop = kEachByte * 0x80;
+  const std::uint64_t a_less_b = (a | kTop) - b;
+  const std::uint64_t b_less_a = (b | kTop) - a;
+  const std::uint64_t a_more = ((a_less_b & kTop) >> 7) * 0xFF;  // 0xFF in each byte where a >= b
+  const std::uint64_t apart = ((a_less_b & a_more) | (b_less_a & ~a_more)) & ~kTop;
+  return static_cast<int>((apart * kEachByte) >> 56);
+}
 
 }  // namespace
 
@@ -246,9 +308,12 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
   // themselves. The inflections turn only on a word's last two bytes (s, x,
   // z, ch, sh, a y after a consonant, e, ee), so the changes are worked out
   // for the first word of each ending and shared with the others.
-  std::map<std::vector<std::array<std::int8_t, 7>>, std::uint8_t> kinds;
+  std::map<std::vector<std::uint8_t>, std::uint8_t> kinds;   // each form's change, to the kind
+  std::map<std::array<std::int8_t, 7>, std::uint8_t> known_changes;  // to its place in changes_
   std::unordered_map<std::uint32_t, std::uint8_t> by_ending;
-  kinds_.assign(list.size(), kNoForms);
+  std::vector<std::uint8_t> kind_of(list.size(), kNoForms);
+  std::vector<std::array<std::int8_t, 7>> changes;
+  std::vector<std::uint8_t> kind_changes;
   for (std::uint32_t i = 0; i < list.size(); ++i) {
     const std::string_view word = list[i];
     // A byte from the end, or 256 past the word's start.
@@ -262,10 +327,10 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
     const auto held = [](std::uint8_t count) { return count >= 254; };
     if (std::any_of(shape.counts.begin(), shape.counts.end(), held)) continue;
     if (known != by_ending.end()) {
-      kinds_[i] = known->second;
+      kind_of[i] = known->second;
       continue;
     }
-    std::vector<std::array<std::int8_t, 7>> changes;
+    changes.clear();
     bool told = true;
     for (const std::string& form : Reader::Inflected(word)) {
       const Shape made = ShapeOf(form);
@@ -284,38 +349,70 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
       told = told && made.others == shape.others && changes.size() < 32;
       changes.push_back(change);
     }
-    // A kind is one byte: past 255 kinds (no lexicon of English words has
-    // more than a few) the words of a new ending are not told, and the
-    // search makes their forms as the plain search does.
+    // A kind is one byte and a change one of kMostChanges: past them (no
+    // lexicon of English words has more than a few) the words of a new
+    // ending are not told, and the search makes their forms as the plain
+    // search does.
     if (!told) continue;
-    if (kinds.size() >= kNoForms && !kinds.contains(changes)) {
+    const std::size_t fresh = static_cast<std::size_t>(std::count_if(
+        changes.begin(), changes.end(), [&](const auto& change) { return !known_changes.contains(change); }));
+    kind_changes.clear();
+    if (changes_.size() + fresh <= kMostChanges) {
+      for (const auto& change : changes) {
+        const auto place = known_changes.try_emplace(change, static_cast<std::uint8_t>(changes_.size()));
+        if (place.second) changes_.push_back(change);
+        kind_changes.push_back(place.first->second);
+      }
+    }
+    if (kind_changes.size() != changes.size() || (kinds.size() >= kNoForms && !kinds.contains(kind_changes))) {
       by_ending.emplace(ending, kNoForms);
       continue;
     }
-    const auto kind = kinds.try_emplace(std::move(changes), static_cast<std::uint8_t>(kinds.size())).first;
-    kinds_[i] = kind->second;
+    const auto kind = kinds.try_emplace(kind_changes, static_cast<std::uint8_t>(kinds.size())).first;
+    kind_of[i] = kind->second;
     by_ending.emplace(ending, kind->second);
   }
   forms_.resize(kinds.size());
-  for (auto& [changes, kind] : kinds) forms_[kind] = changes;
+  for (auto& [forms, kind] : kinds) forms_[kind] = forms;
 
   // The words grouped by the multisets of their nineteen letters, in the
   // order of the multisets' hashes. A word with more than two units that
   // are not letters is never two slips from a term of letters through any
   // inflection, and is left out.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> by_multiset;  // hash, position
+  // Per word, from its shape counted once: its units that are not letters
+  // and counts of the seven letters as grouped_counts_ holds them, and bit
+  // k set for each of the nineteen letters it has, of place k.
+  std::vector<std::uint16_t> counts_of(list.size());
+  std::vector<std::uint32_t> kept_of(list.size());
   for (std::uint32_t i = 0; i < list.size(); ++i) {
-    if (ShapeOf(list[i]).others <= 2) by_multiset.emplace_back(MultisetOf(list[i]), i);
+    const Shape shape = ShapeOf(list[i]);
+    if (shape.others > 2) continue;
+    by_multiset.emplace_back(MultisetOf(list[i]), i);
+    std::uint32_t counts = shape.others << 14;
+    for (std::size_t k = 0; k < kInflectionLetters.size(); ++k) {
+      const std::uint32_t count = shape.counts[static_cast<std::size_t>(kInflectionLetters[k] - 'a')];
+      counts |= std::min<std::uint32_t>(count, kHeldCount) << (2 * k);
+    }
+    counts_of[i] = static_cast<std::uint16_t>(counts);
+    for (std::uint32_t letters = shape.letters; letters != 0; letters &= letters - 1) {
+      const int place = kKeptPlace[static_cast<std::size_t>(std::countr_zero(letters))];
+      if (place >= 0) kept_of[i] |= 1U << place;
+    }
   }
   std::sort(by_multiset.begin(), by_multiset.end());
   std::vector<std::uint64_t> groups;
   grouped_.reserve(by_multiset.size());
+  grouped_kinds_.reserve(by_multiset.size());
+  grouped_counts_.reserve(by_multiset.size());
   for (const auto& [hash, word] : by_multiset) {
     if (groups.empty() || groups.back() != hash) {
       groups.push_back(hash);
       group_at_.push_back(static_cast<std::uint32_t>(grouped_.size()));
     }
     grouped_.push_back(word);
+    grouped_kinds_.push_back(kind_of[word]);
+    grouped_counts_.push_back(counts_of[word]);
   }
   group_at_.push_back(static_cast<std::uint32_t>(grouped_.size()));
   group_at_.shrink_to_fit();
@@ -323,8 +420,20 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
   directory_bits_ = std::bit_width(std::max<std::size_t>(groups.size(), 16)) - 1;
   directory_.assign((std::size_t{1} << directory_bits_) + 1, 0);
   group_keys_.reserve(groups.size());
-  for (const std::uint64_t hash : groups) {
-    present_[PresentBit(hash) / 64] |= std::uint64_t{1} << (PresentBit(hash) % 64);
+  shorter_.assign(present_.size(), 0);
+  const std::array<std::uint64_t, kKept>& weights = Weights();
+  const auto set = [](std::vector<std::uint64_t>& bitmap, std::uint64_t hash) {
+    bitmap[PresentBit(hash) / 64] |= std::uint64_t{1} << (PresentBit(hash) % 64);
+  };
+  for (std::size_t group = 0; group < groups.size(); ++group) {
+    const std::uint64_t hash = groups[group];
+    set(present_, hash);
+    // Its multiset less each letter it holds, from each of its words (two
+    // multisets sharing a hash may not share letters).
+    for (std::uint32_t at = group_at_[group]; at < group_at_[group + 1]; ++at) {
+      for (std::uint32_t letters = kept_of[grouped_[at]]; letters != 0; letters &= letters - 1)
+        set(shorter_, hash - weights[static_cast<std::size_t>(std::countr_zero(letters))]);
+    }
     ++directory_[(hash >> (64 - directory_bits_)) + 1];
     group_keys_.push_back(static_cast<std::uint32_t>(hash));
   }
@@ -502,93 +611,113 @@ NearWordIndex::Shape NearWordIndex::ShapeOf(std::string_view word) {
   return shape;
 }
 
-std::uint32_t NearWordIndex::FormsWithin(std::uint32_t position, const Shape& shape, const std::array<int, 26>& counts,
-                                         int most) const {
-  const std::uint8_t kind = kinds_[position];
-  if (kind == kNoForms) return ~std::uint32_t{0};
-  // The nineteen letters and the units that are not letters are the same
-  // in every form.
-  int kept = static_cast<int>(shape.others);
-  for (const char letter : kKeptLetters) {
-    const auto k = static_cast<std::size_t>(letter - 'a');
-    kept += std::abs(shape.counts[k] - counts[k]);
-    if (kept > most) return 0;
-  }
-  std::uint32_t within = 0;
-  const std::vector<std::array<std::int8_t, 7>>& forms = forms_[kind];
-  for (std::size_t f = 0; f < forms.size(); ++f) {
-    int apart = kept;
-    for (std::size_t i = 0; i < kInflectionLetters.size(); ++i) {
-      const auto k = static_cast<std::size_t>(kInflectionLetters[i] - 'a');
-      apart += std::abs(shape.counts[k] + forms[f][i] - counts[k]);
-    }
-    if (apart <= most) within |= std::uint32_t{1} << f;
-  }
-  return within;
-}
-
-void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const {
+void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<Candidate>& out) const {
   if (grouped_.empty()) return;
   const std::array<std::uint64_t, kKept>& weights = Weights();
   // The term's counts of the nineteen letters (held to 255, as a word's
-  // shape holds them); its units that are not letters count for nothing, as
-  // the search's count test has it.
+  // shape holds them) and of the seven; its units that are not letters
+  // count for nothing, as the search's count test has it.
   std::array<int, kKept> counts{};
+  std::array<int, 26> all_counts{};
   std::uint64_t hash = 0;
   for (const char c : term) {
     if (c < 'a' || c > 'z') continue;
+    ++all_counts[static_cast<std::size_t>(c - 'a')];
     const int place = kKeptPlace[static_cast<std::size_t>(c - 'a')];
     if (place < 0) continue;
     hash += weights[static_cast<std::size_t>(place)];
     if (counts[static_cast<std::size_t>(place)] < 255) ++counts[static_cast<std::size_t>(place)];
   }
-  // Every multiset at most two letters from the term's, each once: the
-  // term's own; one or two of its letters taken away; one or two letters
-  // added; one taken away and another added. About 340 for a term of six
-  // of the nineteen letters.
+  // Every multiset at most two letters from the term's is sought, each
+  // once: the term's own; one of its letters taken away or one added; two
+  // taken away; two added, or one taken away and another added. Each is
+  // looked up in the bitmap of the groups' hashes, which turns nearly all
+  // away; those it may hold are kept with their distance from the term's,
+  // with no branch on the bits, so that the reads overlap. A multiset of
+  // two added, or one taken away and another added, is a group's only if
+  // the term's with one taken away or added is a group's less one letter
+  // (M = T + x + y has M - y = T + x; M = T - a + x has M - x = T - a):
+  // those are sought only where the bitmap of such multisets may hold it,
+  // about 80 for a random term of nine letters rather than 340.
   std::array<std::size_t, kKept> held{};  // the places of the letters the term has
   std::size_t held_count = 0;
   for (std::size_t i = 0; i < kKept; ++i)
     if (counts[i] > 0) held[held_count++] = i;
-  std::array<std::uint64_t, 1 + kKept * (kKept + 1) / 2 + kKept + kKept * (kKept + 1) / 2 + kKept * kKept> near;
-  std::size_t nears = 0;
-  near[nears++] = hash;
+  constexpr std::size_t kMostNear = 1 + kKept * (kKept + 1) / 2 + kKept + kKept * (kKept + 1) / 2 + kKept * kKept;
+  std::array<std::uint64_t, kMostNear> hits;
+  std::array<std::uint8_t, kMostNear> hit_distances;
+  std::size_t hit_count = 0;
+  const auto seek = [&](std::uint64_t sought, std::uint8_t distance) {
+    hits[hit_count] = sought;
+    hit_distances[hit_count] = distance;
+    hit_count += Holds(present_, sought);
+  };
+  seek(hash, 0);
+  for (std::size_t a = 0; a < held_count; ++a) seek(hash - weights[held[a]], 1);
+  for (std::size_t i = 0; i < kKept; ++i) seek(hash + weights[i], 1);
   for (std::size_t a = 0; a < held_count; ++a) {
     const std::uint64_t less = hash - weights[held[a]];
-    near[nears++] = less;
-    if (counts[held[a]] >= 2) near[nears++] = less - weights[held[a]];
-    for (std::size_t b = a + 1; b < held_count; ++b) near[nears++] = less - weights[held[b]];
+    if (counts[held[a]] >= 2) seek(less - weights[held[a]], 2);
+    for (std::size_t b = a + 1; b < held_count; ++b) seek(less - weights[held[b]], 2);
+    if (!Holds(shorter_, less)) continue;
     for (std::size_t i = 0; i < kKept; ++i)
-      if (i != held[a]) near[nears++] = less + weights[i];
+      if (i != held[a]) seek(less + weights[i], 2);
   }
   for (std::size_t i = 0; i < kKept; ++i) {
     const std::uint64_t more = hash + weights[i];
-    near[nears++] = more;
-    for (std::size_t j = i; j < kKept; ++j) near[nears++] = more + weights[j];
+    if (!Holds(shorter_, more)) continue;
+    for (std::size_t j = i; j < kKept; ++j) seek(more + weights[j], 2);
   }
-  // Each looked up in the bitmap first, which turns nearly all away, then
-  // among the groups of its top bits; the words of a group found are given
-  // whole (the search's own tests follow, so a hash two multisets share
-  // costs only those tests).
+  // Then among the groups of its top bits. A word of a group found is
+  // given when, with the multiset's distance and its units that are not
+  // letters, the differences of some inflection's counts of the seven
+  // letters from the term's may leave the whole within two; the search's
+  // own tests follow, so a hash two multisets share costs only those
+  // tests.
+  std::array<std::uint64_t, kMostChanges> targets;  // per change made: the counts it would need, as bytes
+  std::uint64_t targets_made = 0;
   const int shift = 64 - directory_bits_;
-  for (std::size_t n = 0; n < nears; ++n) {
-    const std::uint64_t sought = near[n];
-    const std::uint64_t bit = PresentBit(sought);
-    if ((present_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) continue;
+  for (std::size_t h = 0; h < hit_count; ++h) {
+    const std::uint64_t sought = hits[h];
     const std::size_t top = sought >> shift;
     const auto key = static_cast<std::uint32_t>(sought);
-    for (std::uint32_t group = directory_[top]; group < directory_[top + 1]; ++group) {
-      if (group_keys_[group] != key) continue;
-      out.insert(out.end(), grouped_.begin() + group_at_[group], grouped_.begin() + group_at_[group + 1]);
-      break;
+    std::uint32_t group = directory_[top];
+    const std::uint32_t end = directory_[top + 1];
+    while (group < end && group_keys_[group] != key) ++group;
+    if (group == end) continue;
+    const int distance = hit_distances[h];
+    for (std::uint32_t g = group_at_[group]; g < group_at_[group + 1]; ++g) {
+      const std::uint8_t kind = grouped_kinds_[g];
+      if (kind == kNoForms) {
+        out.push_back({grouped_[g], ~std::uint32_t{0}});
+        continue;
+      }
+      const std::uint32_t word_counts = grouped_counts_[g];
+      const int most = 2 - distance - static_cast<int>(word_counts >> 14);
+      if (most < 0) continue;
+      const std::uint64_t own = CountBytes(word_counts);
+      std::uint32_t within = 0;
+      const std::vector<std::uint8_t>& forms = forms_[kind];
+      for (std::size_t f = 0; f < forms.size(); ++f) {
+        const std::uint8_t change = forms[f];
+        if (((targets_made >> change) & 1) == 0) {
+          targets[change] = Targets(all_counts, changes_[change]);
+          targets_made |= std::uint64_t{1} << change;
+        }
+        if (ByteDistance(own, targets[change]) <= most) within |= std::uint32_t{1} << f;
+      }
+      if (within != 0) out.push_back({grouped_[g], within});
     }
   }
 }
 
 std::size_t NearWordIndex::Bytes() const {
   const auto bytes = [](const auto& vector) { return vector.capacity() * sizeof(vector[0]); };
-  return one_slip_.Bytes() + inserted_.Bytes() + bytes(kinds_) + forms_.size() * 64 + bytes(present_) + bytes(directory_) +
-         bytes(group_keys_) + bytes(group_at_) + bytes(grouped_) + sizeof(*this);
+  std::size_t forms = 0;
+  for (const std::vector<std::uint8_t>& kind : forms_) forms += sizeof(kind) + kind.capacity();
+  return one_slip_.Bytes() + inserted_.Bytes() + forms + bytes(changes_) + bytes(present_) + bytes(shorter_) +
+         bytes(directory_) + bytes(group_keys_) + bytes(group_at_) + bytes(grouped_) + bytes(grouped_kinds_) +
+         bytes(grouped_counts_) + sizeof(*this);
 }
 
 }  // namespace kiv::Selector

@@ -25,18 +25,25 @@
 // most two in all; a word two slips from a term through an inflection is
 // always among them, as two slips change at most two counts. The words are
 // grouped by the multisets of those nineteen letters, and each multiset at
-// most two letters from the term's (about 340) is looked up, a bitmap of the
-// groups' hashes (128 KB) turning nearly all away at once.
+// most two letters from the term's that may be a group's is looked up: a
+// bitmap of the groups' hashes less one letter (128 KB) passes over most of
+// the 340 that a term of six of the nineteen letters has, one of the groups'
+// hashes (128 KB) turns nearly all the others away at once (for a random
+// term of nine letters, 90 bits read where 340 were). Of a group found, each
+// word is told from its kind and two bytes of counts whether some
+// inflection's letter counts may be within two of the term's, without
+// reading it: a random term of nine letters meets 18 words alike in the
+// nineteen letters, and keeps 0.11 of them.
 //
 // An index is read-only once made and may be read from any number of
-// threads. It holds, per word, a byte and a position (more only for the
-// groups of letters and two filters of at most
+// threads. It holds a position, a byte and two bytes per word (more only
+// for the groups of letters and two filters of at most
 // KeptLimits::kNearWordFilterBytes each), finding words by the word list's
-// own table of positions rather than a map of its own: 5.6 MB for the
-// shipped lexicon, and about 10 MB, built in under a second, for a million
-// distinct words of one to five letters (a 7.9 MB file, too many for the
-// second filter), where a map of positions, each word's letter counts and
-// a filter of 16 bits a string took 172 MB and 4 to 9 s (Bytes).
+// own table of positions rather than a map of its own: 5.7 MB for the
+// shipped lexicon, and about 11 MB, built in under two seconds, for a
+// million distinct words of one to five letters (a 7.9 MB file, too many for
+// the second filter), where a map of positions, each word's letter counts
+// and a filter of 16 bits a string took 172 MB and 4 to 9 s (Bytes).
 #pragma once
 
 #include <array>
@@ -69,8 +76,8 @@ class NearWordIndex {
   void OneSlipNear(const WordLookup& words, std::string_view term, std::vector<std::uint32_t>& near) const;
 
   // What the two-slip search's letter tests read of a word, counted from
-  // the word for each candidate (a few nanoseconds for a word of ten
-  // letters) rather than kept for every word. Lengths and counts are in
+  // the word for each candidate the index gives (a few nanoseconds for a
+  // word of ten letters) rather than kept for every word. Lengths and counts are in
   // UTF-16 units; counts past 255 are held as 255 (a count difference taken
   // between two such held counts is never more than the true one, so no
   // test rules out a word it should not).
@@ -82,21 +89,26 @@ class NearWordIndex {
   };
   static Shape ShapeOf(std::string_view word);
 
-  // Bit k set for each inflection k of the word at `position`, whose shape
-  // is `shape` (Reader::Inflected, in its order), whose units that are not
-  // letters and count differences from `counts` come to at most `most`: the
-  // forms the search's count test passes. All bits are set when the index
-  // cannot tell.
-  std::uint32_t FormsWithin(std::uint32_t position, const Shape& shape, const std::array<int, 26>& counts,
-                            int most) const;
+  // A word some inflection of which may be two slips from a term, and bit k
+  // set for each inflection k (Reader::Inflected, in its order) whose units
+  // that are not letters and letter count differences from the term's may
+  // come to at most two: every inflection that does, and others. All bits
+  // are set when the index cannot tell.
+  struct Candidate {
+    std::uint32_t position;  // in the word list
+    std::uint32_t forms;
+  };
 
-  // Appends to `out` the positions of the words some inflection of which
-  // may be two slips from the term: every word whose inflection is, and
-  // others, each once. An inflection changes only the counts of d e g i n s
-  // y, and two slips change at most two counts, so only words whose counts
-  // of the other nineteen letters are at most two from the term's in all,
-  // with at most two units that are not letters, are given.
-  void TwoSlipCandidates(std::string_view term, std::vector<std::uint32_t>& out) const;
+  // Appends to `out` the words some inflection of which may be two slips
+  // from the term: every word whose inflection is, and a few others. An
+  // inflection changes only the counts of d e g i n s y, and two slips
+  // change at most two counts, so only words whose counts of the other
+  // nineteen letters are at most two from the term's in all are looked at;
+  // of those, the words none of whose inflections has counts of all letters
+  // within two of the term's are left out, told from what the index keeps
+  // of each word without reading it. A word is given once, or, when two
+  // multisets of the nineteen letters share a hash, once for each.
+  void TwoSlipCandidates(std::string_view term, std::vector<Candidate>& out) const;
 
   // The bytes the index holds.
   std::size_t Bytes() const;
@@ -136,23 +148,31 @@ class NearWordIndex {
   Filter inserted_;
 
   // Two slips.
-  // Per word: the kind of its inflections' changes to the counts of d e g i
-  // n s y (an entry of forms_), or kNoForms when an inflection changes more
-  // than those counts, a count is held, or the kinds are too many to tell.
+  // Per kind of word: its inflections' changes to the counts of d e g i n s
+  // y, each an entry of changes_ (six kinds for the shipped lexicon, of
+  // eight changes in all). A word is of no kind (kNoForms) when an
+  // inflection changes more than those counts, a count is held, or the
+  // kinds or changes are too many to tell.
   static constexpr std::uint8_t kNoForms = 0xFF;
-  std::vector<std::uint8_t> kinds_;
-  // Per kind: each inflection's changes (six kinds for the shipped lexicon).
-  std::vector<std::vector<std::array<std::int8_t, 7>>> forms_;
+  static constexpr std::size_t kMostChanges = 64;
+  std::vector<std::vector<std::uint8_t>> forms_;
+  std::vector<std::array<std::int8_t, 7>> changes_;
   // The groups of words alike in their multisets of the nineteen letters,
   // in the order of their hashes, found through a directory by the hashes'
   // top bits with a bitmap of the hashes beside it that turns nearly every
   // look-up away at once.
   int directory_bits_ = 0;
   std::vector<std::uint64_t> present_;     // bitmap of the groups' hashes
+  std::vector<std::uint64_t> shorter_;     // bitmap of their hashes less one letter they hold
   std::vector<std::uint32_t> directory_;   // per top bits: the first group with them or above
   std::vector<std::uint32_t> group_keys_;  // per group: its hash's low 32 bits
   std::vector<std::uint32_t> group_at_;    // per group: its first word in grouped_
   std::vector<std::uint32_t> grouped_;     // word positions by group
+  // Beside grouped_, per word: its kind, and its units that are not letters
+  // (two bits) with its counts of d e g i n s y (two bits each, held at 3),
+  // which tell most candidates from the term's counts alone.
+  std::vector<std::uint8_t> grouped_kinds_;
+  std::vector<std::uint16_t> grouped_counts_;
 };
 
 }  // namespace kiv::Selector

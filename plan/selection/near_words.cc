@@ -82,12 +82,16 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
   if (terms.empty() || lexicon.empty()) return found;
   const std::shared_ptr<const NearWordIndex> index = NearWordIndex::Of(lexicon);
   const std::vector<std::string_view>& words = lexicon.Words();
-  std::vector<std::uint32_t> candidates;
+  std::vector<NearWordIndex::Candidate> candidates;
+  std::vector<std::string> forms;
   for (const std::string& text : terms) {
-    const Profile term = ProfileOf(text);
     candidates.clear();
     index->TwoSlipCandidates(text, candidates);
-    for (const std::uint32_t position : candidates) {
+    // The index turns away nearly every word unread: of the 18 words alike
+    // in letters that a random term of nine letters meets, it gives 0.11.
+    if (candidates.empty()) continue;
+    const Profile term = ProfileOf(text);
+    for (const auto& [position, near_forms] : candidates) {
       const std::string_view word = words[position];
       // A word's UTF-16 length is at most its bytes: most words too short
       // for the window are turned away before they are counted.
@@ -97,18 +101,15 @@ OrdinalMap<Reader::TwoSlipMap> Reader::TwoSlipsEnglishAll(std::span<const std::s
       if (own.length > term.length + kLongerBy || term.length > own.length + kShorterBy) continue;
       if (others + Bits(own.letters ^ term.letters) > kMostLetterDifference) continue;
       if (others + CountDifference(own.counts, term.counts, kMostLetterDifference) > kMostLetterDifference) continue;
-      // The forms the count test passes, told from the index's counts
-      // before any is made.
-      const std::uint32_t near_forms = index->FormsWithin(position, own, term.counts, kMostFormDifference);
-      if (near_forms == 0) continue;
-      std::vector<std::string> forms;
+      // Only the forms the index may pass are made into strings and tested.
+      forms.clear();
       std::size_t k = 0;
       for (const std::string& form : Inflected(word)) {
         const bool near = k < 32 && ((near_forms >> k) & 1) != 0;
         ++k;
         if (near && CountsWithin(form, term.counts, kMostFormDifference) && TwoSlips(form, text)) forms.push_back(form);
       }
-      if (!forms.empty()) found[text][std::string(word)] = std::move(forms);
+      if (!forms.empty()) found[text][std::string(word)] = forms;
     }
   }
   return found;

@@ -333,8 +333,10 @@ TEST(NearWordIndexTest, EmptyListReachesNothing) {
   const NearWordIndex index(empty);
   std::vector<std::uint32_t> found;
   index.OneSlipNear(empty, "list", found);
-  index.TwoSlipCandidates("accounts", found);
+  std::vector<NearWordIndex::Candidate> candidates;
+  index.TwoSlipCandidates("accounts", candidates);
   EXPECT_TRUE(found.empty());
+  EXPECT_TRUE(candidates.empty());
 }
 
 }  // namespace
