@@ -208,6 +208,21 @@ TEST(NearWordIndexTest, TwoSlipSearchMatchesThePlainSearch) {
   }
 }
 
+// The index tells a candidate from its counts of d e g i n s y, held at
+// three, and its units that are not letters: words with three or more of
+// those letters, of several, or of none, and with units that are not
+// letters, are found as the plain search finds them.
+TEST(NearWordIndexTest, TwoSlipSearchOverWordsFullOfTheInflectionLetters) {
+  const WordLookup lexicon(Words{"seediness", "dinginess", "giddiness", "engineering", "singeing", "dyeing",
+                                 "sissy", "essays", "assess", "designs", "needing", "sending", "sundries",
+                                 "eyeing", "deeded", "dissent", "e-mailing", "sign-in", "d\xC3\xA9sign", "abc",
+                                 "rhythm", "quartz"});
+  for (const TermSet& set : TermSets(lexicon)) {
+    SCOPED_TRACE(set.name);
+    EXPECT_EQ(Reader::TwoSlipsEnglishAll(set.terms, lexicon), PlainTwoSlips(set.terms, lexicon));
+  }
+}
+
 TEST(NearWordIndexTest, OneSlipSearchMatchesThePlainSearch) {
   const WordLookup lexicon = SmallLexicon();
   const auto index = NearWordIndex::Of(lexicon);
