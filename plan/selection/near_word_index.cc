@@ -634,11 +634,12 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<Candida
   // looked up in the bitmap of the groups' hashes, which turns nearly all
   // away; those it may hold are kept with their distance from the term's,
   // with no branch on the bits, so that the reads overlap. A multiset of
-  // two added, or one taken away and another added, is a group's only if
-  // the term's with one taken away or added is a group's less one letter
-  // (M = T + x + y has M - y = T + x; M = T - a + x has M - x = T - a):
-  // those are sought only where the bitmap of such multisets may hold it,
-  // about 80 for a random term of nine letters rather than 340.
+  // one added, two added, or one taken away and another added, is a
+  // group's only if the term's, or the term's with one taken away or
+  // added, is a group's less one letter (M = T + x has M - x = T; M = T + x
+  // + y has M - y = T + x; M = T - a + x has M - x = T - a): those are
+  // sought only where the bitmap of such multisets may hold it, about 70
+  // bits read in all for a random term of nine letters rather than 340.
   std::array<std::size_t, kKept> held{};  // the places of the letters the term has
   std::size_t held_count = 0;
   for (std::size_t i = 0; i < kKept; ++i)
@@ -654,7 +655,9 @@ void NearWordIndex::TwoSlipCandidates(std::string_view term, std::vector<Candida
   };
   seek(hash, 0);
   for (std::size_t a = 0; a < held_count; ++a) seek(hash - weights[held[a]], 1);
-  for (std::size_t i = 0; i < kKept; ++i) seek(hash + weights[i], 1);
+  if (Holds(shorter_, hash)) {
+    for (std::size_t i = 0; i < kKept; ++i) seek(hash + weights[i], 1);
+  }
   for (std::size_t a = 0; a < held_count; ++a) {
     const std::uint64_t less = hash - weights[held[a]];
     if (counts[held[a]] >= 2) seek(less - weights[held[a]], 2);

@@ -29,7 +29,7 @@
 // bitmap of the groups' hashes less one letter (128 KB) passes over most of
 // the 340 that a term of six of the nineteen letters has, one of the groups'
 // hashes (128 KB) turns nearly all the others away at once (for a random
-// term of nine letters, 90 bits read where 340 were). Of a group found, each
+// term of nine letters, 70 bits read where 340 were). Of a group found, each
 // word is told from its kind and two bytes of counts whether some
 // inflection's letter counts may be within two of the term's, without
 // reading it: a random term of nine letters meets 18 words alike in the
