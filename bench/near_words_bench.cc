@@ -3,7 +3,10 @@
 // the two-slip search alone over the 9-letter words a 100 KB catalogue of
 // random tool names brings (about 3,100, "two_slip_us_per_term"), and the
 // whole search, one and two slips, over all its terms
-// ("english_near_us_per_term").
+// ("english_near_us_per_term"). On one core of a machine at load 3 to 6:
+// 2.0 ms and 14.7 ms, where reading and counting each of the 18 words a
+// term meets that are alike in the letters no inflection changes took
+// 6.4 ms and 19.9 ms.
 #include <chrono>
 #include <random>
 #include <string>

@@ -106,8 +106,8 @@ class NearWordIndex {
   // nineteen letters are at most two from the term's in all are looked at;
   // of those, the words none of whose inflections has counts of all letters
   // within two of the term's are left out, told from what the index keeps
-  // of each word without reading it. A word is given once, or, when two
-  // multisets of the nineteen letters share a hash, once for each.
+  // of each word without reading it. A word is given once, or more often
+  // only when two multisets of the nineteen letters share a hash.
   void TwoSlipCandidates(std::string_view term, std::vector<Candidate>& out) const;
 
   // The bytes the index holds.
