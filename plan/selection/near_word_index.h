@@ -36,8 +36,9 @@
 // nineteen letters, and keeps 0.11 of them.
 //
 // An index is read-only once made and may be read from any number of
-// threads. It holds a position, a byte and two bytes per word (more only
-// for the groups of letters and two filters of at most
+// threads. It holds a position, a byte and two bytes per word of at most
+// two units that are not letters (more only for the groups of letters, two
+// bitmaps of 128 KB and two filters of at most
 // KeptLimits::kNearWordFilterBytes each), finding words by the word list's
 // own table of positions rather than a map of its own: 5.7 MB for the
 // shipped lexicon, and about 11 MB, built in under two seconds, for a
