@@ -263,7 +263,7 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
     for (std::size_t k = 0; k < batched; ++k) batch[k].first->Set(batch[k].second);
     batched = 0;
   };
-  const auto set = [&](Filter& filter, std::uint64_t mixed) {
+  const auto set_later = [&](Filter& filter, std::uint64_t mixed) {
     filter.Fetch(mixed);
     batch[batched++] = {&filter, mixed};
     if (batched == kBatch) set_batch();
@@ -273,14 +273,14 @@ NearWordIndex::NearWordIndex(const WordLookup& words, std::size_t filter_bytes) 
   const auto take = [&](std::uint64_t hash, std::string_view text, std::size_t length) {
     if (std::find(taken.begin(), taken.end(), hash) != taken.end()) return;
     taken.push_back(hash);
-    set(one_slip_, Mixed(hash));
+    set_later(one_slip_, Mixed(hash));
     if (inserted_.empty()) return;
     // The hash of the text less its unit at place j: the units before j
     // moved one place down, those after kept.
     std::uint64_t after = 0;  // of the units from j + 1 on
     for (std::size_t j = length; j-- > 0;) {
       const std::uint64_t deleted = AddMod(MulMod(begun[j], power[length - 1 - j]), after);
-      set(inserted_, Mixed(deleted ^ PlaceKey(j)));
+      set_later(inserted_, Mixed(deleted ^ PlaceKey(j)));
       after = AddMod(MulMod(ValueOf(text[j]), power[length - 1 - j]), after);
     }
   };
