@@ -38,9 +38,10 @@ constexpr std::size_t kHeldPerTextByte = 6;
 
 // With the near-word index the first search over the lexicon makes (a
 // position and three bytes a word of at most two units that are not
-// letters, groups of words alike in letters, and a filter of at most 4 MiB): 4.0, 6.2 and 4.3 times the text as
-// measured. Its map of positions, letter counts and a filter of 16 bits a
-// string took 26 times for the million short words.
+// letters, groups of words alike in letters, and two filters of at most
+// 4 MiB each, the second left out for all three): 4.0, 6.2 and 4.3 times
+// the text as measured. Its map of positions, letter counts and a filter of
+// 16 bits a string took 26 times for the million short words.
 constexpr std::size_t kWithIndexPerTextByte = 8;
 
 std::size_t InUse() {
