@@ -156,10 +156,11 @@ BENCHMARK(BM_HostileLexiconKept)->Iterations(3)->Unit(benchmark::kMillisecond);
 // A lexicon of a million distinct words of one to five letters (7.9 MB of
 // text, the most words a byte can name) with the near-word index its first
 // L2-L5 search makes: the heap both hold ("short_words_kept_mb", 45 MiB of
-// 7.6 MiB of text; the index alone "short_words_index_mb", 9.1 MiB, where
+// 7.6 MiB of text; the index alone "short_words_index_mb", 11.1 MiB, where
 // a map of positions, each word's letter counts and an unbounded filter
 // took 164 MiB) and the index's making ("short_words_index_ms", 0.9 s on a
-// machine at load 10, where the old index took 4.0 s).
+// machine at load 10, 1.6 to 1.9 s on one core at load 6, where the old
+// index took 4.0 s).
 void BM_ShortWordsLexiconWithIndex(benchmark::State& state) {
   const std::string text = kiv::testing::ShortWordsLexiconText(1000 * 1000);
   double mb = 0;

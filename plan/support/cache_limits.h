@@ -44,10 +44,10 @@ inline constexpr std::size_t kNearSlipBytes = 4 * 1024 * 1024;
 // a filter fills up and a search checks more strings that reach nothing,
 // finding the same words: a million distinct words of one to five letters
 // (20 million strings, a 7.9 MB file) would take 40 MB at 16 bits.
-// The rest of the index takes about 5 bytes a word and at most 16 a group of
-// words alike in letters: 5.2 MB for those million words, the whole index
-// 9.5 MB, 1.2 times their file. At most 8 MiB of filters per kept lexicon,
-// 32 MiB for the four.
+// The rest of the index takes about 7 bytes a word and at most 16 a group of
+// words alike in letters, with 256 KB of bitmaps: 7.3 MB for those million
+// words, the whole index 11.7 MB, 1.5 times their file. At most 8 MiB of
+// filters per kept lexicon, 32 MiB for the four.
 inline constexpr std::size_t kNearWordFilterBytes = 4 * 1024 * 1024;
 
 // Planners kept at once. One is a catalogue's term table with its
