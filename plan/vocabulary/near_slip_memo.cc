@@ -1,26 +1,50 @@
 #include "plan/vocabulary/near_slip_memo.h"
 
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace kiv {
 
+namespace {
+
+// The fewest slots a table that holds anything has.
+constexpr std::size_t kFirstSlots = 16;
+
+}  // namespace
+
 NearSlipMemo::Map NearSlipMemo::Words() const {
   const std::lock_guard<std::mutex> hold(lock_);
   Map words;
-  for (const Entry& entry : order_) words.emplace(entry.term, *entry.near);
+  for (std::uint32_t index = newest_; index != kNone; index = entries_[index].older) {
+    const Entry& entry = entries_[index];
+    words.emplace(entry.term, *entry.near);
+  }
   return words;
 }
 
+std::size_t NearSlipMemo::SlotOf(std::string_view term, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.entry == kNone || (slot.hash == hash && entries_[slot.entry].term == term)) return at;
+  }
+}
+
 NearSlipMemo::Near NearSlipMemo::Find(std::string_view term) const {
-  const Key key = KeyOf(term);
+  const std::uint32_t hash = HashOf(term);
   const std::lock_guard<std::mutex> hold(lock_);
-  const auto found = entries_.find(key);
-  if (found == entries_.end()) return nullptr;
+  if (live_ == 0) return nullptr;
+  const std::uint32_t index = slots_[SlotOf(term, hash)].entry;
+  if (index == kNone) return nullptr;
   // Only a bounded memo drops entries, so only it keeps their order of use:
   // a search's own memo of a 100 KB catalogue is read about 14,000 times,
-  // each a move of a list node that nothing reads.
-  if (budget_ != kUnbounded) order_.splice(order_.begin(), order_, found->second);
-  return found->second->near;
+  // each a relinking that nothing reads.
+  if (budget_ != kUnbounded && index != newest_) {
+    Unlink(index);
+    PushNewest(index);
+  }
+  return entries_[index].near;
 }
 
 void NearSlipMemo::Keep(std::string term, OrdinalSet near) {
@@ -31,31 +55,86 @@ void NearSlipMemo::Keep(std::string term, OrdinalSet near) {
 void NearSlipMemo::Keep(std::string term, Near near) {
   if (frozen_ || near == nullptr) return;
   const std::size_t bytes = EntryBytes(term, *near);
-  const std::size_t hash = KeyOf(term).hash;
+  const std::uint32_t hash = HashOf(term);
   const std::lock_guard<std::mutex> hold(lock_);
-  // Put in the order first, so that one look-up both finds an existing
-  // entry and inserts a new one; an entry the table did not take (it held
-  // the term, or could not grow) leaves the order again, so that every
-  // entry in the order is counted and found.
-  order_.push_front(Entry{std::move(term), std::move(near), bytes, hash});
-  bool inserted = false;
-  try {
-    inserted = entries_.emplace(Key{order_.front().term, hash}, order_.begin()).second;
-  } catch (...) {
-    order_.pop_front();
-    throw;
+  // Whatever may throw (the table's growth, the entries' growth) comes
+  // before anything is linked, so that a memo that cannot grow is left as
+  // it was: every entry in the order counted and found.
+  if (!slots_.empty() && slots_[SlotOf(term, hash)].entry != kNone) return;
+  if ((live_ + 1) * 2 > slots_.size()) Grow();
+  std::uint32_t index = free_;
+  if (index != kNone) {
+    Entry& entry = entries_[index];
+    free_ = entry.older;
+    entry.term = std::move(term);
+    entry.near = std::move(near);
+    entry.bytes = bytes;
+    entry.hash = hash;
+  } else {
+    // Indices are 32 bits with kNone apart, and the table needs twice as
+    // many slots as entries: far past any memo's budget.
+    if (entries_.size() >= (std::size_t{1} << 31)) throw std::length_error("near-slip memo is full");
+    static_assert(std::is_nothrow_move_constructible_v<Entry>, "a failed growth must leave the entries as they were");
+    entries_.push_back(Entry{std::move(term), std::move(near), bytes, hash});
+    index = static_cast<std::uint32_t>(entries_.size() - 1);
   }
-  if (!inserted) {
-    order_.pop_front();
-    return;
-  }
+  slots_[SlotOf(entries_[index].term, hash)] = Slot{hash, index};
+  PushNewest(index);
+  ++live_;
   bytes_ += bytes;
-  while (bytes_ > budget_ && order_.size() > 1) {
-    const Entry& oldest = order_.back();
-    bytes_ -= oldest.bytes;
-    entries_.erase(Key{oldest.term, oldest.hash});
-    order_.pop_back();
+  while (bytes_ > budget_ && live_ > 1) Drop(oldest_);
+}
+
+void NearSlipMemo::Grow() {
+  std::vector<Slot> slots(slots_.empty() ? kFirstSlots : slots_.size() * 2);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.entry == kNone) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].entry != kNone) at = (at + 1) & mask;
+    slots[at] = slot;
   }
+  slots_.swap(slots);
+}
+
+void NearSlipMemo::Unlink(std::uint32_t index) const {
+  Entry& entry = entries_[index];
+  (entry.newer == kNone ? newest_ : entries_[entry.newer].older) = entry.older;
+  (entry.older == kNone ? oldest_ : entries_[entry.older].newer) = entry.newer;
+}
+
+void NearSlipMemo::PushNewest(std::uint32_t index) const {
+  Entry& entry = entries_[index];
+  entry.newer = kNone;
+  entry.older = newest_;
+  (newest_ == kNone ? oldest_ : entries_[newest_].newer) = index;
+  newest_ = index;
+}
+
+void NearSlipMemo::Drop(std::uint32_t index) {
+  Entry& entry = entries_[index];
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = entry.hash & mask;
+  while (slots_[hole].entry != index) hole = (hole + 1) & mask;
+  // Backward-shift deletion: each later slot of the run whose home is not
+  // between the hole and itself moves back into the hole, so that the run
+  // stays unbroken for every term in it and no slot is marked deleted.
+  for (std::size_t at = (hole + 1) & mask; slots_[at].entry != kNone; at = (at + 1) & mask) {
+    const std::size_t home = slots_[at].hash & mask;
+    if (((at - home) & mask) >= ((at - hole) & mask)) {
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+  }
+  slots_[hole] = Slot{};
+  Unlink(index);
+  --live_;
+  bytes_ -= entry.bytes;
+  std::string().swap(entry.term);
+  entry.near.reset();
+  entry.newer = kNone;
+  entry.older = free_;
+  free_ = index;
 }
 
 std::size_t NearSlipMemo::Bytes() const {
@@ -64,7 +143,7 @@ std::size_t NearSlipMemo::Bytes() const {
 }
 
 std::size_t NearSlipMemo::EntryBytes(std::string_view term, const OrdinalSet& near) {
-  constexpr std::size_t kEntry = 160;  // list and hash nodes, the set and its shared block
+  constexpr std::size_t kEntry = 200;  // the entry, its share of the slots, the set and its shared block
   constexpr std::size_t kWord = 80;    // a set node with its string
   std::size_t bytes = kEntry + term.size();
   for (const std::string& word : near) bytes += kWord + word.size();

@@ -17,13 +17,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "plan/support/cache_limits.h"
 #include "plan/support/text.h"
@@ -60,9 +60,10 @@ class NearSlipMemo {
 
   // The bytes the entries take, as EntryBytes counts them.
   std::size_t Bytes() const;
-  // What one entry takes: its term and words and the nodes that hold them
-  // (about 160 bytes an entry and 80 a word beside their letters, measured
-  // on the C++ library of the build machine).
+  // What one entry takes: its term and words, its place in the memo's
+  // arrays and the block that holds its set (about 200 bytes an entry and 80
+  // a word beside their letters, measured on the C++ library of the build
+  // machine).
   static std::size_t EntryBytes(std::string_view term, const OrdinalSet& near);
 
   bool Frozen() const { return frozen_; }
@@ -71,31 +72,47 @@ class NearSlipMemo {
   friend class Lexicon;
   void Freeze() { frozen_ = true; }
 
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  // An entry, in the order of use by the indices of its neighbours (a free
+  // entry links the next free one by `older`), so that a look-up, an
+  // insertion or a drop touches a slot, the entry and its neighbours rather
+  // than a chain of nodes: std::unordered_map's erase walked its bucket's
+  // chain for the node before, about 6% of a new catalogue's call at 4 MiB.
   struct Entry {
     std::string term;
-    Near near;
+    Near near;  // null for a free entry
     std::size_t bytes = 0;
-    std::size_t hash = 0;  // of term, as Key holds it
+    std::uint32_t hash = 0;  // the low bits of the term's TextHash
+    std::uint32_t newer = kNone;
+    std::uint32_t older = kNone;
   };
-  using Order = std::list<Entry>;  // the most recently used first
+  // A slot of the open table: an entry's hash bits beside its index, so
+  // that probing compares letters only where 32 bits of hash agree and
+  // moving a slot back needs no entry. Empty where entry is kNone.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = kNone;
+  };
 
-  // A term's view with its hash. A look-up walking a bucket compares hashes
-  // before letters and never hashes a node's term again, where a view alone
-  // read each node's letters in the list twice: at 4 MiB a new catalogue's
-  // 14,000 misses and insertions, each evicting one, were 9% of its call.
-  struct Key {
-    std::string_view term;
-    std::size_t hash = 0;
-    bool operator==(const Key& other) const { return hash == other.hash && term == other.term; }
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const noexcept { return key.hash; }
-  };
-  static Key KeyOf(std::string_view term) { return Key{term, TextHash{}(term)}; }
+  static std::uint32_t HashOf(std::string_view term) { return static_cast<std::uint32_t>(TextHash{}(term)); }
+  // The slot holding the term, or the empty slot that ends its run.
+  std::size_t SlotOf(std::string_view term, std::uint32_t hash) const;
+  void Grow();
+  void Unlink(std::uint32_t index) const;
+  void PushNewest(std::uint32_t index) const;
+  void Drop(std::uint32_t index);
 
   mutable std::mutex lock_;
-  mutable Order order_;
-  std::unordered_map<Key, Order::iterator, KeyHash> entries_;  // views of Entry::term
+  // Entries live and free; the order's links are changed by Find.
+  mutable std::vector<Entry> entries_;
+  // Linear probing over a power of two of slots at most half full: the hash
+  // is keyed per process, so no sender can choose terms whose runs meet.
+  std::vector<Slot> slots_;
+  std::size_t live_ = 0;
+  mutable std::uint32_t newest_ = kNone;
+  mutable std::uint32_t oldest_ = kNone;
+  std::uint32_t free_ = kNone;
   std::size_t bytes_ = 0;
   std::size_t budget_;
   bool frozen_ = false;
