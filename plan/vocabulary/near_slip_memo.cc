@@ -1,5 +1,6 @@
 #include "plan/vocabulary/near_slip_memo.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -75,6 +76,15 @@ void NearSlipMemo::Keep(std::string term, Near near) {
     // many slots as entries: far past any memo's budget.
     if (entries_.size() >= (std::size_t{1} << 31)) throw std::length_error("near-slip memo is full");
     static_assert(std::is_nothrow_move_constructible_v<Entry>, "a failed growth must leave the entries as they were");
+    if (entries_.size() == entries_.capacity()) {
+      // Doubling, but never past the most entries the budget can hold
+      // (each takes at least an empty entry's bytes, and the newest may be
+      // one over): a memo at 4 MiB holds about 21,000 terms, and doubling
+      // alone would make room for 32,768, 0.8 MB more than it needs.
+      std::size_t room = std::max(kFirstSlots, entries_.size() * 2);
+      if (budget_ != kUnbounded) room = std::min(room, budget_ / EntryBytes({}, {}) + 2);
+      entries_.reserve(std::max(room, entries_.size() + 1));
+    }
     entries_.push_back(Entry{std::move(term), std::move(near), bytes, hash});
     index = static_cast<std::uint32_t>(entries_.size() - 1);
   }
@@ -143,7 +153,7 @@ std::size_t NearSlipMemo::Bytes() const {
 }
 
 std::size_t NearSlipMemo::EntryBytes(std::string_view term, const OrdinalSet& near) {
-  constexpr std::size_t kEntry = 200;  // the entry, its share of the slots, the set and its shared block
+  constexpr std::size_t kEntry = 180;  // the entry, its share of the slots, the set and its shared block
   constexpr std::size_t kWord = 80;    // a set node with its string
   std::size_t bytes = kEntry + term.size();
   for (const std::string& word : near) bytes += kWord + word.size();

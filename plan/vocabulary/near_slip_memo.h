@@ -61,7 +61,7 @@ class NearSlipMemo {
   // The bytes the entries take, as EntryBytes counts them.
   std::size_t Bytes() const;
   // What one entry takes: its term and words, its place in the memo's
-  // arrays and the block that holds its set (about 200 bytes an entry and 80
+  // arrays and the block that holds its set (about 180 bytes an entry and 80
   // a word beside their letters, measured on the C++ library of the build
   // machine).
   static std::size_t EntryBytes(std::string_view term, const OrdinalSet& near);
