@@ -54,7 +54,8 @@ class NearSlipMemo {
 
   // Adds the entry for a term that has none, then drops the least recently
   // used entries while the memo is over its budget; an existing entry is
-  // kept as it is. A frozen memo keeps nothing.
+  // kept as it is. A frozen memo keeps nothing. Should memory run out, it
+  // throws std::bad_alloc with the memo as it was.
   void Keep(std::string term, OrdinalSet near);
   void Keep(std::string term, Near near);
 
