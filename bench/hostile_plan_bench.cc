@@ -120,11 +120,17 @@ const int kRegistered = [] {
 // 1,000 KB 831 -> 564 ms; the first 1,000 KB call of a process, whose heap
 // must grow, 1,644 -> 873 ms. Instructions a call: 39 -> 36 M, 374 -> 338 M
 // and 3,826 -> 3,455 M, linear; the time's growth past 100 times is cache
-// misses and page faults. About half the 100 KB call is the near-word
-// index's search (its filter's reads 21%, 39% of the call's first-level
-// cache misses), a tenth the lexicon memo's table. With the index made
-// smaller (a position and a byte a word), on one core of the machine with
-// nothing else running, three runs of 3 s: 8.0-8.7 ms, 52-65 ms, 560-571 ms.
+// misses and page faults. About half the 100 KB call was then the
+// near-word index's search (its filter's reads 21%, 39% of the call's
+// first-level cache misses), a tenth the lexicon memo's table. With the
+// index made smaller (a position and a byte a word), on one core of the
+// machine with nothing else running, three runs of 3 s: 8.0-8.7 ms,
+// 52-65 ms (64-67 ms on another day), 560-571 ms (676-691 ms). Then the
+// filter read one cache line a look-up, fetched ahead, and a second filter
+// let a term's insertions be looked up only at the places it holds (277
+// look-ups to about 27 for a nine-letter term); the two-slip search told
+// nearly every candidate apart from bytes kept beside its position; the
+// memo kept its entries in a flat table: 3.4-3.9 ms, 25-35 ms, 257-282 ms.
 
 std::string LexiconPath() { return std::string(KIV_BINARY_DIR) + "/plan/lexicon/lexicon.json"; }
 

@@ -218,7 +218,7 @@ BENCHMARK(BM_HostileLexiconRefusal)->Iterations(3)->Unit(benchmark::kMillisecond
 // One process sent 300 catalogues of 100 KB never sent before (tools named
 // by two fresh random words, L1) over the shipped lexicon, as a host whose
 // tools change would: what is kept levels off after the first dozen, at
-// the process's resident size "rss_after_300_catalogues_mb" (126 MB; 158 MB
+// the process's resident size "rss_after_300_catalogues_mb" (105 MB; 158 MB
 // when 2 MiB of texts kept sixteen such planners, the README's bound is
 // 150 MB) with malloc's bytes in use "heap_after_300_catalogues_mb". Run
 // it alone (--benchmark_filter=ThreeHundred), as the rows before it leave

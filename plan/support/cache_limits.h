@@ -29,9 +29,9 @@ inline constexpr std::size_t kLexicons = 4;
 // of one lexicon and their number follows what the catalogues sent, not how
 // many planners there are: 300 catalogues of 100 KB of fresh words grew it
 // by about 1 MB each. Dropping costs little, since the index a search walks
-// finds a term's near words in a few microseconds; 4 MiB holds the terms of
-// two or three catalogues of 100 KB, or of a few hundred of 50 tools. At
-// most 4 MiB per kept lexicon, 16 MiB for the four.
+// finds a term's near words in a few microseconds; 4 MiB holds about 22,000
+// terms, those of three or four catalogues of 100 KB, or of a few hundred
+// of 50 tools. At most 4 MiB per kept lexicon, 16 MiB for the four.
 inline constexpr std::size_t kNearSlipBytes = 4 * 1024 * 1024;
 
 // The bytes of each of the two one-slip filters of a kept lexicon's
