@@ -37,7 +37,11 @@ std::vector<std::string> RandomWords(std::size_t count, std::size_t length, unsi
 
 constexpr std::size_t kTools = 3100;
 
-void TwoSlipSearch(benchmark::State& state) {
+// Times `search` over the terms `make(seed)` gives, a new seed each
+// iteration (a term searched before would be no new catalogue's), the
+// terms made outside the timing: the microseconds a term as `figure`.
+template <typename Make, typename Search>
+void PerTerm(benchmark::State& state, const char* figure, const Make& make, const Search& search) {
   const WordLookup& lexicon = Shipped().Lookup();
   (void)Selector::NearWordIndex::Of(lexicon);
   unsigned seed = 1;
@@ -45,36 +49,38 @@ void TwoSlipSearch(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::vector<std::string> words = RandomWords(kTools, 9, seed++);
+    const std::vector<std::string> words = make(seed++);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(Selector::Reader::TwoSlipsEnglishAll(words, lexicon));
+    terms += search(words, lexicon);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    terms += words.size();
   }
-  state.counters["two_slip_us_per_term"] = seconds * 1e6 / static_cast<double>(terms);
+  state.counters[figure] = seconds * 1e6 / static_cast<double>(terms);
+}
+
+void TwoSlipSearch(benchmark::State& state) {
+  PerTerm(
+      state, "two_slip_us_per_term", [](unsigned seed) { return RandomWords(kTools, 9, seed); },
+      [](const std::vector<std::string>& words, const WordLookup& lexicon) {
+        benchmark::DoNotOptimize(Selector::Reader::TwoSlipsEnglishAll(words, lexicon));
+        return words.size();
+      });
 }
 BENCHMARK(TwoSlipSearch)->Unit(benchmark::kMillisecond);
 
 void EnglishNearSearch(benchmark::State& state) {
-  const WordLookup& lexicon = Shipped().Lookup();
-  (void)Selector::NearWordIndex::Of(lexicon);
-  unsigned seed = 1;
-  std::size_t terms = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<std::string> words = RandomWords(kTools, 6, seed);
-    for (std::string& word : RandomWords(kTools, 9, seed + 1000000)) words.push_back(std::move(word));
-    ++seed;
-    const std::vector<std::string_view> views(words.begin(), words.end());
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(Selector::Reader::SearchEnglishNear(views, lexicon));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    terms += views.size();
-  }
-  state.counters["english_near_us_per_term"] = seconds * 1e6 / static_cast<double>(terms);
+  PerTerm(
+      state, "english_near_us_per_term",
+      [](unsigned seed) {
+        std::vector<std::string> words = RandomWords(kTools, 6, seed);
+        for (std::string& word : RandomWords(kTools, 9, seed + 1000000)) words.push_back(std::move(word));
+        return words;
+      },
+      [](const std::vector<std::string>& words, const WordLookup& lexicon) {
+        const std::vector<std::string_view> views(words.begin(), words.end());
+        benchmark::DoNotOptimize(Selector::Reader::SearchEnglishNear(views, lexicon));
+        return views.size();
+      });
 }
 BENCHMARK(EnglishNearSearch)->Unit(benchmark::kMillisecond);
 
