@@ -6,7 +6,8 @@
 // ("english_near_us_per_term"). On one core of a machine at load 3 to 6:
 // 2.0 ms and 14.7 ms, where reading and counting each of the 18 words a
 // term meets that are alike in the letters no inflection changes took
-// 6.4 ms and 19.9 ms.
+// 6.4 ms and 19.9 ms; the whole search 7.6 ms once a term's insertions
+// were looked up only where the index's second filter holds them.
 #include <chrono>
 #include <random>
 #include <string>
