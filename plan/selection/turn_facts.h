@@ -11,14 +11,17 @@
 // first use. Not thread-safe; a reading owns its facts.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -85,17 +88,20 @@ class Numbered {
 // Values kept by a small number (a noun set's key, a text's number) for one
 // call at a time: a new call forgets them all at once, so a reading that
 // asks for thousands of tools never clears an array per tool.
+// The values are left unset until a call gives their number one, so the
+// pages of a large table are touched only where it is used: a turn of
+// 12,000 texts reserves 3 MB of filed lists and fills few of them, and
+// setting them all took a third of the call's page faults.
 template <typename Value>
 class PerCall {
+  static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
+
  public:
   void Forget() { ++stamp_; }
 
   // The value of the number, made `initial` when this call has none yet.
   Value& Of(std::size_t number, Value initial = Value()) {
-    if (number >= stamps_.size()) {
-      stamps_.resize(number + 1 + number / 2, 0);
-      values_.resize(stamps_.size());
-    }
+    if (number >= stamps_.size()) Grow(number + 1 + number / 2);
     if (stamps_[number] != stamp_) {
       stamps_[number] = stamp_;
       values_[number] = initial;
@@ -109,14 +115,25 @@ class PerCall {
   // Room for the numbers below `count`: their values then stay where they
   // are, whatever number is given one after.
   void Reserve(std::size_t count) {
-    if (stamps_.size() >= count) return;
-    stamps_.resize(count, 0);
-    values_.resize(count);
+    if (stamps_.size() < count) Grow(count);
   }
 
  private:
+  struct Release {
+    void operator()(Value* values) const { ::operator delete(values); }
+  };
+  void Grow(std::size_t count) {
+    if (count > SIZE_MAX / sizeof(Value)) throw std::bad_alloc();
+    std::unique_ptr<Value[], Release> values(static_cast<Value*>(::operator new(count * sizeof(Value))));
+    // Only the values this call set are read again, so only they are moved.
+    for (std::size_t number = 0; number < stamps_.size(); ++number)
+      if (stamps_[number] == stamp_) std::memcpy(&values[number], &values_[number], sizeof(Value));
+    stamps_.resize(count, 0);
+    values_ = std::move(values);
+  }
+
   std::vector<std::uint32_t> stamps_;
-  std::vector<Value> values_;
+  std::unique_ptr<Value[], Release> values_;
   std::uint32_t stamp_ = 1;
 };
 
