@@ -558,19 +558,10 @@ void NearWordIndex::OneSlipNear(const WordLookup& words, std::string_view term,
     hash = AddMod(hash, after[i + 2]);
     add(hash, i, Kind::kSwap, 0);
   }
-  // The places an insertion may make a string of the first filter at, all
-  // when there is no second filter.
-  std::array<bool, 64> held_places{};
-  std::vector<bool> long_places;
-  if (!held) long_places.resize(n + 1);
-  const auto may_insert = [&](std::size_t i) -> bool { return held ? held_places[i] : long_places[i]; };
   for (std::size_t i = 0; i <= n; ++i) {
-    const bool may = inserted_.empty() || inserted_.Holds(Mixed(before[n] ^ PlaceKey(i)));
-    if (held) held_places[i] = may;
-    else long_places[i] = may;
-  }
-  for (std::size_t i = 0; i <= n; ++i) {
-    if (!may_insert(i)) continue;
+    // Only at a place where an insertion may make a string of the first
+    // filter; at every place when there is no second filter.
+    if (!inserted_.empty() && !inserted_.Holds(Mixed(before[n] ^ PlaceKey(i)))) continue;
     // The letters a to z count 1 to 26: each insertion's hash is the one
     // before it plus the base to the power of the letter's place.
     const std::uint64_t step = power[n - i];
