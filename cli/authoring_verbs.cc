@@ -309,13 +309,19 @@ int GrammarShipped(std::span<char* const> arguments) {
 
 int GrammarAlphabet(std::span<char* const> arguments) {
   bool digest = false;
-  if (!Parse("grammar", arguments, {Switch("digest", digest)})) return Usage("grammar");
-  if (digest) {
-    std::printf("%s\n", kiv::GrammarShape::AlphabetDigest().c_str());
+  std::string out;
+  if (!Parse("grammar", arguments, {Switch("digest", digest), {"out", Into(out)}})) return Usage("grammar");
+  if (!Distinct("grammar alphabet", {}, {{"--out", out}})) return kExitUsage;
+  return GuardedRefusing("grammar alphabet", [&] {
+    std::string text;
+    if (digest) {
+      text = kiv::GrammarShape::AlphabetDigest() + "\n";
+    } else {
+      for (const std::string& word : kiv::GrammarShape::Alphabet()) text += word + "\n";
+    }
+    Emit(out, text);
     return kExitOk;
-  }
-  for (const std::string& word : kiv::GrammarShape::Alphabet()) std::printf("%s\n", word.c_str());
-  return kExitOk;
+  });
 }
 
 // Rows and figures told on standard error; user words shown on one line.
@@ -551,17 +557,20 @@ int run_grammar(std::span<char* const> arguments) {
 
 int run_canonical(std::span<char* const> arguments) {
   bool digest = false;
+  std::string out;
   std::vector<std::string> positional;
-  if (!Parse("canonical", arguments, {Switch("digest", digest)}, &positional) || positional.size() > 1)
+  if (!Parse("canonical", arguments, {Switch("digest", digest), {"out", Into(out)}}, &positional) ||
+      positional.size() > 1)
     return Usage("canonical");
   const std::string input = positional.empty() ? "-" : positional[0];
+  if (!Distinct("canonical", {{"FILE", input}}, {{"--out", out}})) return kExitUsage;
   return GuardedRefusing("canonical", [&] {
     const std::string text = ReadInputOrStandard(input, "FILE");
     std::optional<kiv::JsonDocument> parsed;
     NamingFile("FILE", input, [&] { parsed.emplace(kiv::JsonDocument::Parse(text)); }, &text);
     const kiv::JsonDocument& document = *parsed;
     const std::string canonical = kiv::VocabularyMiner::Canonical(kiv::JsonNode::From(document.root()));
-    std::printf("%s\n", digest ? kiv::VocabularyMiner::Sha256(canonical).c_str() : canonical.c_str());
+    Emit(out, (digest ? kiv::VocabularyMiner::Sha256(canonical) : canonical) + "\n");
     return kExitOk;
   });
 }

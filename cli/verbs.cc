@@ -31,7 +31,7 @@ std::span<const verb> all_verbs() {
            "score <corpus-dir> <observations>... [--date YYYY-MM-DD] [--prices FILE] "
            "[--json FILE] [--markdown FILE] | local <corpus-dir> [--catalogue FILE] "
            "[--lexicon FILE] [--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]\n"
-           "  kiv bench fleet --catalogue FILE --week FILE... --evaluation FILE [--lexicon FILE] "
+           "  kiv bench fleet --catalogue FILE --week FILE [--week FILE]... --evaluation FILE [--lexicon FILE] "
            "[--pooled FILE]... [--held-out FILE] [--configurations FILE] [--date YYYY-MM-DD] [--out FILE]",
            "score recorded benchmark observations into JSON and Markdown reports, record the "
            "system's own observations of a corpus, or replay weeks of feedback through mining and the gates",
@@ -80,7 +80,7 @@ std::span<const verb> all_verbs() {
            "[--agent NAME] [--min-tenants 2] [--out FILE]\n"
            "  kiv grammar shipped --triage FILE --release NAME --catalogue FILE [--vocabulary FILE] "
            "[--lexicon FILE] [--rung L3] [--out FILE]\n"
-           "  kiv grammar alphabet [--digest]",
+           "  kiv grammar alphabet [--digest] [--out FILE]",
            "grammar shapes of a feedback log, their triage across tenants and what a release shipped", run_grammar},
       verb{"vocabulary",
            "mine --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] [--rung L3] "
@@ -93,7 +93,7 @@ std::span<const verb> all_verbs() {
            "the mined vocabulary against five regression gates and write their ledger (applying it with "
            "--apply when every gate held), or draft a client vocabulary for a catalogue from a lexicon",
            run_vocabulary},
-      verb{"canonical", "[FILE|-] [--digest]", "write a JSON document in the authoring canonical form",
+      verb{"canonical", "[FILE|-] [--digest] [--out FILE]", "write a JSON document in the authoring canonical form",
            run_canonical},
 #endif
   };

@@ -11,22 +11,35 @@
  * What the library keeps between calls: a host sends the same catalogue,
  * vocabulary and lexicon path with every turn, so the library keeps, per
  * process, the immutable things it builds from them and shares them with
- * later calls that send the same: up to 4 lexicons, by path and file identity
- * (device, inode, size, modification and change times in nanoseconds), and
- * up to 16 planners (the catalogue's records and term table with the
- * vocabulary and its reader, and up to 64 views of the table, each the
- * rows and word sets of one agent's visible tools), by the SHA-256 of the "catalogue" text, the
- * "vocabulary" text, "compensable", the rung and options, and the lexicon
- * copy read, built together from at most 2 MiB of "catalogue" and
- * "vocabulary" texts (the newest is kept whatever its size); the least
- * recently used goes first. The shipped lexicon takes about 13 MB once an
- * L5 table has derived its word sets from it. A call examines the named
- * lexicon file with one stat: a file whose identity changed is read again
- * (a file modified less than 100 ms before it was read is read again on
- * each call until it is older). A file that could not be
- * read or was refused is not kept. Nothing made from a prompt, a session
- * context or a reported call is kept, and no reply depends on what is kept:
- * a warm library answers byte for byte as a fresh one does.
+ * later calls that send the same:
+ *   - up to 4 lexicons, by path and file identity (device, inode, size,
+ *     modification and change times in nanoseconds), each with the word
+ *     sets derived from it, its index of the words near slips of a term and
+ *     a memo of each term's near words of at most 4 MiB. The shipped lexicon
+ *     takes about 9 MB as read, about 10.3 MB once an L5 table has derived
+ *     its word sets, and 5.7 MB more for its index.
+ *   - up to 16 planners (the catalogue's records and term table with the
+ *     vocabulary and its reader, and up to 64 views of the table, each the
+ *     rows and word sets of one agent's visible tools), by the SHA-256 of
+ *     the "catalogue" text, the "vocabulary" text, "compensable", the rung
+ *     and options, and the lexicon copy read. Two bounds hold over the kept
+ *     planners together: they were built from at most 1.25 MiB (1,310,720
+ *     bytes) of "catalogue" and "vocabulary" texts, and their term-table
+ *     rows and kept views hold at most 64 MiB (67,108,864 bytes) by estimate
+ *     (views kept since a planner was last looked up are counted at its next
+ *     look-up). Past either, the least recently used planners are dropped;
+ *     the newest is kept whatever its size (a planner takes 30 to 80 times
+ *     the bytes of its texts).
+ * The least recently used lexicon or planner goes first; a call holds what
+ * it uses until it ends. A call examines the named lexicon file with one
+ * stat: a file whose identity changed is read again (a file modified less
+ * than 100 ms before it was read is read again on each call until it is
+ * older). A file that could not be read or was refused is not kept. Nothing
+ * made from a prompt, a session context or a reported call is kept, and no
+ * reply depends on what is kept: a warm library answers byte for byte as a
+ * fresh one does. (In the sources these limits are the constants of
+ * KeptLimits: kLexicons, kNearSlipBytes, kPlanners, kViewsPerTable,
+ * kPlannerTextBytes and kPlannerBytes.)
  *
  * Errors never escape as C++ exceptions: every failure, bad input included,
  * is reported inside the reply as {"ok":false,"error":"<message>"}. A success
@@ -42,9 +55,20 @@
  * its request, plus about 1 KB for each step. On out of memory see
  * kiv_plan_call.
  *
+ * A planner whose term-table rows alone would hold more than 64 MiB
+ * (KeptLimits::kPlannerBytes) and more than 256 bytes for each byte of its
+ * "catalogue" and "vocabulary" texts (KeptLimits::kPlannerBytesPerTextByte)
+ * is refused with an error reply that says so ("the catalogue's terms at
+ * <rung> would hold about N MB, more than the 64 MB a planner may hold: ..."),
+ * before any turn is read, and nothing of it is kept. Over a WordNet
+ * lexicon such as the shipped one a catalogue's rows take 10 to 60 bytes
+ * per byte of its text; only a lexicon that gives a word thousands of
+ * relatives makes such a planner.
+ *
  * A request may name a lexicon file by its path ("lexicon"); the library
  * reads that file and nothing else, and only when it is a regular file of at
- * most 256 MiB.
+ * most 64 MiB (kMaxLexiconBytes; nine times the shipped lexicon). Reading one
+ * takes about 15 bytes of address space per byte of the file for a moment.
  */
 #ifndef KIV_PLAN_H
 #define KIV_PLAN_H
