@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Runs the shell examples of README.md as written, so that the text and the
+tool cannot part.
+
+Usage: readme_examples_test.py <source-dir> <build-dir> [mcs]
+
+The README's indented code blocks are read in order. A block is a command
+block when one of its lines runs `build/cli/kiv` (alone or after a pipe) or
+it starts with `cat >` (a file the examples go on to read, its shape shown
+as written). Each command block runs with bash (-e -u -o pipefail) in one
+scratch folder, in README order, where `build` is the build folder and
+`examples` the source tree's examples, so each block may read what an
+earlier one wrote. What the text beside a block says is checked:
+- a block must exit 0, unless the text right after it begins "exits N";
+- a block that is not a command block, right after a command block with
+  one paragraph between them that ends with "prints", "begins", "includes"
+  or ":", is what
+  that command writes: the file its last `--out` names (else its standard
+  output) must equal it, begin with it ("begins"), or hold each of its
+  lines ("includes").
+The `kiv tools` example reads host/Host.dll, compiled here from
+tests/data/readme/Host.cs with mcs; without mcs or Mono's mscorlib the
+blocks that need it are skipped, as are blocks that run jq when there is
+none.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MONO_LIB = "/usr/lib/mono/4.5"
+KIV = re.compile(r"^\s*(?:\S.*\|\s*)?build/cli/kiv\b", re.M)
+EXITS = re.compile(r"^\s*exits (\d+)")
+
+
+def read_blocks(text):
+    """The README as a list of ('prose', text, line) and ('code', text, line)."""
+    lines = text.split("\n")
+    items = []
+    prose = []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        starts_code = line.startswith("    ") and (i == 0 or lines[i - 1].strip() == "")
+        if not starts_code:
+            prose.append(line)
+            i += 1
+            continue
+        if prose:
+            items.append(("prose", "\n".join(prose), i))
+            prose = []
+        first = i
+        code = []
+        while i < len(lines) and (lines[i].startswith("    ") or lines[i].strip() == ""):
+            code.append(lines[i][4:])
+            i += 1
+        while code and code[-1].strip() == "":
+            code.pop()
+        items.append(("code", "\n".join(code), first + 1))
+    if prose:
+        items.append(("prose", "\n".join(prose), len(lines)))
+    return items
+
+
+def is_command(code):
+    return bool(KIV.search(code)) or code.startswith("cat >")
+
+
+def output_target(code):
+    """The file the block's last `--out` names, or None for standard output."""
+    found = re.findall(r"--out[ =](\S+)", code)
+    return found[-1] if found else None
+
+
+def main():
+    source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    mcs = sys.argv[3] if len(sys.argv) > 3 else shutil.which("mcs")
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as readme:
+        items = read_blocks(readme.read())
+
+    work = tempfile.mkdtemp()
+    failures = []
+    try:
+        os.symlink(build, os.path.join(work, "build"))
+        os.symlink(os.path.join(source, "examples"), os.path.join(work, "examples"))
+        have_host = False
+        if mcs and os.path.exists(os.path.join(MONO_LIB, "mscorlib.dll")):
+            os.mkdir(os.path.join(work, "host"))
+            subprocess.run([mcs, "-target:library", "-out:" + os.path.join(work, "host", "Host.dll"),
+                            os.path.join(source, "tests", "data", "readme", "Host.cs"),
+                            os.path.join(source, "tests", "data", "extract", "Markers.cs")],
+                           check=True, stdout=subprocess.DEVNULL)
+            have_host = True
+        have_jq = shutil.which("jq") is not None
+
+        ran = 0
+        compared = 0
+        skipped = []
+        last = None  # (item index, code, stdout, line) of the last command block run
+        for index, (kind, text, line) in enumerate(items):
+            if kind != "code":
+                continue
+            if not is_command(text):
+                if last is None or last[0] != index - 2 or items[index - 1][0] != "prose":
+                    continue
+                between = items[index - 1][1].strip()
+                ends = re.search(r"(prints|begins|includes|:)$", between)
+                if not ends or "\n\n" in between:
+                    continue
+                _, code, stdout, run_line = last
+                target = output_target(code)
+                if target is None:
+                    got = stdout
+                else:
+                    with open(os.path.join(work, target), encoding="utf-8") as written:
+                        got = written.read()
+                mode = ends.group(1)
+                compared += 1
+                if mode == "begins":
+                    good = got.startswith(text + "\n")
+                elif mode == "includes":
+                    good = all(part in got for part in text.split("\n") if part.strip())
+                else:
+                    good = got == text + "\n"
+                if not good:
+                    failures.append(f"README.md:{line}: the output of the command at line {run_line} "
+                                    f"is not what the text shows ({mode})\n--- shown\n{text}\n--- written\n"
+                                    f"{got[:4000]}")
+                last = None
+                continue
+
+            needs_host = "host/Host.dll" in text or "tools.json" in text
+            if (needs_host and not have_host) or ("jq " in text and not have_jq):
+                skipped.append(line)
+                last = None
+                continue
+            following = items[index + 1][1] if index + 1 < len(items) and items[index + 1][0] == "prose" else ""
+            exits = EXITS.match(following)
+            want = int(exits.group(1)) if exits else 0
+            run = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=work, stdin=subprocess.DEVNULL,
+                                 capture_output=True, text=True, timeout=300)
+            ran += 1
+            if run.returncode != want:
+                failures.append(f"README.md:{line}: exit {run.returncode}, not {want}, from\n{text}\n"
+                                f"--- standard error\n{run.stderr[-4000:]}")
+            last = (index, text, run.stdout, line)
+
+        if skipped:
+            print("skipped (no mcs, Mono or jq here): blocks at README.md lines " +
+                  ", ".join(map(str, skipped)))
+        # The examples must be found at all: a change of layout that hides
+        # them from this test would otherwise pass.
+        if ran < 10 or compared < 4:
+            failures.append(f"only {ran} command block(s) and {compared} output(s) found in README.md")
+        print(f"{ran} command block(s) run, {compared} output(s) compared")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    for failure in failures:
+        print("FAIL: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
