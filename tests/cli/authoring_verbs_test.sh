@@ -100,4 +100,19 @@ echo '{"b":1,"a":[2,1.50]}' | "$kiv" canonical - >"$work/out" || fail "canonical
 [ "$(cat "$work/out")" = '{"a":[2,1.50],"b":1}' ] || fail "canonical text"
 echo 'not json' | "$kiv" canonical - >/dev/null 2>&1
 [ $? -eq 1 ] || fail "canonical of bad JSON"
+# With --out, the same bytes go to the file and none to standard output;
+# a refusal writes none.
+for args in "grammar alphabet" "grammar alphabet --digest" "canonical $data/catalogue.json" \
+            "canonical $data/catalogue.json --digest"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  status 0 "$args" "$kiv" $args
+  cp "$work/out" "$work/printed"
+  # shellcheck disable=SC2086
+  status 0 "$args --out" "$kiv" $args --out "$work/written"
+  [ ! -s "$work/out" ] || fail "$args --out also printed"
+  cmp -s "$work/printed" "$work/written" || fail "$args --out wrote other bytes than it prints"
+done
+rm -f "$work/written"
+echo 'not json' | "$kiv" canonical - --out "$work/written" >/dev/null 2>&1
+[ $? -eq 1 ] && [ ! -e "$work/written" ] || fail "canonical of bad JSON wrote --out"
 echo "ok"

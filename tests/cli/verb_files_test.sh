@@ -58,6 +58,7 @@ done <<ROWS
 --out|--vocabulary|vocab.json|vocabulary gate --catalogue $w/acat.json --log $w/log.jsonl --vocabulary $w/vocab.json --rung L1 --apply --out @
 --out|--catalogue|acat.json|vocabulary draft --catalogue $w/acat.json $lex --out @
 --out|<catalogue.json>|cat.json|merge --out @ $w/cat.json
+--out|FILE|cat.json|canonical $w/cat.json --out @
 --json|<observations>|run1.json|bench score $corpus $w/run1.json --json @
 --out|--catalogue|cat.json|bench local $data/bench/local --catalogue $w/cat.json $lex --out @
 ROWS
