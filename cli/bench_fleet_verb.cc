@@ -1,4 +1,4 @@
-// `kiv bench fleet --catalogue F --week F... --evaluation F [--lexicon F]
+// `kiv bench fleet --catalogue F --week F [--week F]... --evaluation F [--lexicon F]
 // [--pooled F]... [--held-out F] [--configurations F] [--date YYYY-MM-DD]
 // [--out F]`: replays weekly feedback logs (one --week each, in week order)
 // through mining and the gates, and writes the fleet report to --out

@@ -66,7 +66,7 @@ done
 status 2 "an unknown option" "${fleet[@]}" --rung L1
 status 2 "a stray argument" "${fleet[@]}" extra
 status 2 "an option without its value" "${fleet[@]}" --out
-"$kiv" help 2>&1 | grep -q 'kiv bench fleet --catalogue FILE --week FILE...' ||
+"$kiv" help 2>&1 | grep -q 'kiv bench fleet --catalogue FILE --week FILE \[--week FILE\]...' ||
   fail "kiv help does not list bench fleet"
 ls "$work" | grep -q '\.tmp' && fail "a temporary file was left behind"
 echo "bench fleet: ok"
