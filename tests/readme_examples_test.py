@@ -18,6 +18,7 @@ earlier one wrote. What the text beside a block says is checked:
   that command writes: the file its last `--out` names (else its standard
   output) must equal it, begin with it ("begins"), or hold each of its
   lines ("includes").
+Every option that `kiv help` prints must also appear in the README.
 The `kiv tools` example reads host/Host.dll, compiled here from
 tests/data/readme/Host.cs with mcs; without mcs or Mono's mscorlib the
 blocks that need it are skipped, as are blocks that run jq when there is
@@ -146,6 +147,13 @@ def main():
                 failures.append(f"README.md:{line}: exit {run.returncode}, not {want}, from\n{text}\n"
                                 f"--- standard error\n{run.stderr[-4000:]}")
             last = (index, text, run.stdout, line)
+
+        # Every option `kiv help` prints is described in the README.
+        usage = subprocess.run([os.path.join(build, "cli", "kiv"), "help"], capture_output=True, text=True)
+        text = "\n".join(item[1] for item in items)
+        for option in sorted(set(re.findall(r"--[a-z][a-z-]*", usage.stdout))):
+            if not re.search(re.escape(option) + r"(?![a-z-])", text):
+                failures.append(f"kiv help prints {option}, which README.md does not describe")
 
         if skipped:
             print("skipped (no mcs, Mono or jq here): blocks at README.md lines " +
