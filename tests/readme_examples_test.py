@@ -115,8 +115,11 @@ def main():
                 if target is None:
                     got = stdout
                 else:
-                    with open(os.path.join(work, target), encoding="utf-8") as written:
-                        got = written.read()
+                    try:
+                        with open(os.path.join(work, target), encoding="utf-8") as written:
+                            got = written.read()
+                    except OSError as error:
+                        got = f"({target} cannot be read: {error})"
                 mode = ends.group(1)
                 compared += 1
                 if mode == "begins":
@@ -140,8 +143,13 @@ def main():
             following = items[index + 1][1] if index + 1 < len(items) and items[index + 1][0] == "prose" else ""
             exits = EXITS.match(following)
             want = int(exits.group(1)) if exits else 0
-            run = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=work, stdin=subprocess.DEVNULL,
-                                 capture_output=True, text=True, timeout=300)
+            try:
+                run = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=work,
+                                     stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
+            except subprocess.TimeoutExpired:
+                failures.append(f"README.md:{line}: still running after 300 s:\n{text}")
+                last = None
+                continue
             ran += 1
             if run.returncode != want:
                 failures.append(f"README.md:{line}: exit {run.returncode}, not {want}, from\n{text}\n"
