@@ -8,6 +8,7 @@
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
 #include "plan/vocabulary/stemmer.h"
+#include "plan/vocabulary/word_lists.h"
 
 namespace kiv::VocabularyMiner {
 namespace {
@@ -34,23 +35,39 @@ int SlipsIn(std::string_view word) {
   return word.size() >= kSlipFrom ? 1 : 0;
 }
 
-bool IsWordByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 || IsAsciiLower(c) || IsAsciiDigit(c);
-}
+// The ASCII characters at which the reader's lexer ends a word: its
+// separators and the terminators that also end a clause.
+constexpr std::array<bool, 128> kCuts = [] {
+  std::array<bool, 128> cuts{};
+  for (const char c : Selector::Separators) cuts[static_cast<unsigned char>(c)] = true;
+  for (const char c : Selector::Terminators) cuts[static_cast<unsigned char>(c)] = true;
+  return cuts;
+}();
 
-// The lowered text's runs of letters and digits; any character past ASCII
-// counts as a letter, so a word never loses one.
+// The text's words, cut where the reader's lexer cuts a turn: at those
+// ASCII characters and at white space past ASCII (no-break, thin,
+// ideographic space, line and paragraph separators). Every other
+// character, a broken one too, is part of a word, as it is to the lexer.
 Words Pieces(std::string_view lowered) {
   Words pieces;
-  std::size_t at = 0;
-  while (at < lowered.size()) {
-    while (at < lowered.size() && !IsWordByte(lowered[at])) ++at;
-    std::size_t end = at;
-    while (end < lowered.size() && IsWordByte(lowered[end])) ++end;
-    if (end > at) pieces.emplace_back(lowered.substr(at, end - at));
-    at = end;
+  std::size_t start = 0;
+  const auto end_piece = [&](std::size_t end) {
+    if (end > start) pieces.emplace_back(lowered.substr(start, end - start));
+  };
+  for (std::size_t position = 0; position < lowered.size();) {
+    const std::size_t at = position;
+    bool cut;
+    if (static_cast<unsigned char>(lowered[at]) >= 0x80) {
+      const char32_t character = DecodeUtf8(lowered, position);
+      cut = character < 0x10000 && IsWhiteSpace(static_cast<char16_t>(character));
+    } else {
+      cut = kCuts[static_cast<unsigned char>(lowered[position++])];
+    }
+    if (!cut) continue;
+    end_piece(at);
+    start = position;
   }
+  end_piece(lowered.size());
   return pieces;
 }
 
@@ -355,14 +372,6 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
       }
     }
   }
-  // The kinds and agents of rows are not words of a turn.
-  std::erase_if(changed, [](const std::string& word) {
-    return word == "*" || std::find(HostVocabulary::TermKinds.begin(), HostVocabulary::TermKinds.end(), word) !=
-                              HostVocabulary::TermKinds.end() ||
-           std::find(HostVocabulary::PhraseKinds.begin(), HostVocabulary::PhraseKinds.end(), word) !=
-               HostVocabulary::PhraseKinds.end();
-  });
-
   // Closed over the current vocabulary's links: a link that holds a reached
   // word reaches all of its words.
   std::unordered_set<std::string> reached;
@@ -409,9 +418,10 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
   for (const std::string& word : reached) Reached(word, marks);
   std::vector<char> holding, near;
   for (const Words& span : spans) {
-    // The cases near every word of the span; a word with no letter or
-    // digit (an "&") is not indexed, and a word of the reading verb stands
-    // before every turn read as a noun phrase: they ask nothing of the turn.
+    // The cases near every word of the span; a word of characters the
+    // reader cuts at alone (an "&") is not indexed, and a word of the
+    // reading verb stands before every turn read as a noun phrase: they ask
+    // nothing of the turn.
     holding.assign(texts_.size(), 1);
     for (const std::string& word : span) {
       if (Pieces(ToLowerInvariant(word)).empty()) continue;
