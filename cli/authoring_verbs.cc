@@ -24,6 +24,7 @@
 
 #include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/progress_lines.h"
 #include "cli/request_input.h"
 #include "cli/route_inputs.h"
 #include "cli/verb_files.h"
@@ -348,6 +349,7 @@ void TellMined(const kiv::MineResult& result) {
 struct Mining {
   Reading reading{.shipped_lexicon = false};
   std::string log, corpus, min_support, out;
+  bool progress = false;
   std::optional<kiv::Rung> rung;
   std::optional<std::int32_t> least;
 
@@ -356,6 +358,7 @@ struct Mining {
     flags.push_back({"corpus", Into(corpus)});
     flags.push_back({"min-support", Into(min_support)});
     flags.push_back({"out", Into(out)});
+    flags.push_back(ProgressLines::Option(progress));
     reading.Flags(flags);
   }
   // False for a command line the verb cannot run.
@@ -382,9 +385,22 @@ struct Mining {
     inputs.emplace_back("--corpus", corpus);
     return inputs;
   }
-  kiv::MineResult Run(const Sources& sources) const {
-    const kiv::FeedbackCases cases =
-        kiv::FeedbackCases::From(kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log, "--log")));
+  // Mines the log; with progress lines on, what was read is told first and
+  // the miner's stages after it.
+  kiv::MineResult Run(Sources& sources, ProgressLines& lines) const {
+    const std::vector<kiv::FeedbackRecord> records =
+        kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log, "--log"));
+    const kiv::FeedbackCases cases = kiv::FeedbackCases::From(records);
+    if (lines.On()) {
+      const auto held_out = std::count_if(cases.Cases.begin(), cases.Cases.end(),
+                                          [](const kiv::FeedbackCase& item) { return item.HeldOut; });
+      lines.Say("read " + std::to_string(records.size()) + " feedback record(s): " +
+                std::to_string(cases.Cases.size() - static_cast<std::size_t>(held_out)) + " tuning and " +
+                std::to_string(held_out) + " held-out case(s); " +
+                std::to_string(sources.catalogue.Tools.size()) + " tool(s); " +
+                std::to_string(sources.inputs.Corpus.size()) + " corpus case(s)");
+    }
+    sources.inputs.Progress = lines.Function();
     return kiv::VocabularyMiner::Mine(cases, sources.inputs);
   }
 };
@@ -396,9 +412,10 @@ int VocabularyMine(std::span<char* const> arguments) {
   if (!Parse("vocabulary", arguments, flags) || !mining.Checked()) return Usage("vocabulary");
   if (!Distinct("vocabulary mine", mining.Inputs(), {{"--out", mining.out}})) return kExitUsage;
   return GuardedRefusing("vocabulary mine", [&] {
+    ProgressLines lines("vocabulary mine", mining.progress);
     Sources sources(mining.reading, *mining.rung);
     mining.Complete(sources);
-    const kiv::MineResult result = mining.Run(sources);
+    const kiv::MineResult result = mining.Run(sources, lines);
     Emit(mining.out, result.Vocabulary);
     TellMined(result);
     return kExitOk;
@@ -507,7 +524,8 @@ int VocabularyGate(std::span<char* const> arguments) {
       };
     }
 
-    const kiv::MineResult mined = mining.Run(sources);
+    ProgressLines lines("vocabulary gate", mining.progress);
+    const kiv::MineResult mined = mining.Run(sources, lines);
     const std::vector<kiv::GateResult> results = kiv::AutoApply::Gate(mined, sources.inputs, &gates);
     const bool held = std::all_of(results.begin(), results.end(), [](const kiv::GateResult& gate) { return gate.Held; });
     const bool applying = apply && held && !mined.Accepted.empty();

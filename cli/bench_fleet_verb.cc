@@ -10,6 +10,7 @@
 // (nothing written), kExitUsage for a bad command line or a file that cannot
 // be read (a --lexicon naming no file among them).
 #ifdef KIV_HAVE_PLAN
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/progress_lines.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/authoring/bench_fleet.h"
@@ -36,6 +38,7 @@ int run_bench_fleet(std::span<char* const> arguments) {
   std::string catalogue_path, evaluation_path, held_out_path, configurations_path, out;
   std::vector<std::string> week_paths, pooled_paths;
   std::optional<std::string> lexicon_path, date;
+  bool progress = false;
   const std::vector<Flag> flags = {
       {"catalogue", Into(catalogue_path)},
       {"week", [&](std::string value) { week_paths.push_back(std::move(value)); }},
@@ -46,6 +49,7 @@ int run_bench_fleet(std::span<char* const> arguments) {
       {"configurations", Into(configurations_path)},
       {"date", [&](std::string value) { date = std::move(value); }},
       {"out", Into(out)},
+      ProgressLines::Option(progress),
   };
   if (!Parse(kVerb, arguments, flags) || catalogue_path.empty() || week_paths.empty() || evaluation_path.empty() ||
       (lexicon_path && lexicon_path->empty()))
@@ -77,6 +81,20 @@ int run_bench_fleet(std::span<char* const> arguments) {
     if (!held_out_path.empty()) options.HeldOutReport = ReadInput("--held-out", held_out_path);
     if (!configurations_path.empty()) options.Configurations = ReadInput("--configurations", configurations_path);
     options.Date = date;
+    ProgressLines lines(kVerb, progress);
+    if (lines.On()) {
+      std::size_t records = 0;
+      for (const std::string& week : options.Weeks)
+        for (std::size_t at = 0; at < week.size();) {
+          const std::size_t end = std::min(week.find('\n', at), week.size());
+          if (week.find_first_not_of(" \t\r", at) < end) ++records;
+          at = end + 1;
+        }
+      lines.Say("read " + std::to_string(options.Weeks.size()) + " week(s) of feedback, " +
+                std::to_string(records) + " line(s); " + std::to_string(options.Evaluation.size()) +
+                " evaluation case(s); " + std::to_string(catalogue.Tools.size()) + " tool(s)");
+    }
+    options.Progress = lines.Function();
     const std::string report = kiv::BenchFleet::Run(options);
     if (!out.empty()) {
       kiv::WriteFileAtomically("--out", out, report);

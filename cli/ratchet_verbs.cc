@@ -18,6 +18,7 @@
 
 #include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/progress_lines.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/catalogue/catalogue_of.h"
@@ -185,11 +186,12 @@ int run_ratchet(std::span<char* const> arguments) {
 int run_typo(std::span<char* const> arguments) {
   Common options;
   std::string typedVocabulary, threads = "1";
-  bool every = false;
+  bool every = false, progress = false;
   std::vector<Flag> flags = options.Flags();
   flags.push_back({"typed-vocabulary", Into(typedVocabulary)});
   flags.push_back({"threads", Into(threads)});
   flags.push_back(Switch("every", every));
+  flags.push_back(ProgressLines::Option(progress));
   if (!Parse("typo", arguments, flags) || !options.Complete()) return Usage("typo");
   int workers = 0;
   const auto [end, error] = std::from_chars(threads.data(), threads.data() + threads.size(), workers);
@@ -211,8 +213,13 @@ int run_typo(std::span<char* const> arguments) {
     const std::vector<kiv::TypoVariant> variants =
         kiv::TypoArm::Variants(inputs.cases, inputs.vocabulary.get(), every);
     if (variants.empty()) NothingToScore("--cases: no case gives a misspelt variant to score");
-    const kiv::TypoReport report = kiv::TypoArm::Score(&*inputs.table, inputs.VisibleTo(), variants, &inputs.writes,
-                                                       inputs.vocabulary.get(), typed.get(), workers);
+    ProgressLines lines("typo", progress);
+    lines.Say("read " + std::to_string(inputs.cases.size()) + " case(s), " +
+              std::to_string(inputs.catalogue.Tools.size()) + " tool(s); " + std::to_string(variants.size()) +
+              " misspelt variant(s) to score");
+    const kiv::TypoReport report =
+        kiv::TypoArm::Score(&*inputs.table, inputs.VisibleTo(), variants, &inputs.writes, inputs.vocabulary.get(),
+                            typed.get(), workers, lines.Function());
     return Finish(report, baseline, options);
   });
 }

@@ -13,6 +13,7 @@
 
 #include "cli/lexicon_option.h"
 #include "cli/options.h"
+#include "cli/progress_lines.h"
 #include "cli/route_inputs.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
@@ -103,12 +104,18 @@ int run_intents(std::span<char* const> arguments) {
 int run_lexicon(std::span<char* const> arguments) {
   kiv::LexiconOptions options;
   std::string out, notice;
-  const std::vector<Flag> flags = {
-      {"wordnet", Into(options.WordNetPath)}, {"out", Into(out)}, {"notice", Into(notice)}};
+  bool progress = false;
+  const std::vector<Flag> flags = {{"wordnet", Into(options.WordNetPath)},
+                                   {"out", Into(out)},
+                                   {"notice", Into(notice)},
+                                   ProgressLines::Option(progress)};
   if (!Parse("lexicon", arguments, flags) || options.WordNetPath.empty()) return Usage("lexicon");
   if (!VerbFiles("lexicon").Input("--wordnet", options.WordNetPath).Output("--out", out).Output("--notice", notice).Distinct())
     return kExitUsage;
   return Guarded("lexicon", [&] {
+    ProgressLines lines("lexicon", progress);
+    lines.Say("reading " + options.WordNetPath);
+    options.Progress = lines.Function();
     const kiv::LexiconResult result = kiv::Verbs::Lexicon(&options);
     // The lexicon file text already ends in its line feed.
     Outputs outputs;

@@ -9,6 +9,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/json_writer.h"
+#include "plan/support/progress.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/rung.h"
 #include "plan/vocabulary/terms_at.h"
@@ -207,11 +208,18 @@ std::vector<GateResult> Gate(const MineResult& mined, const MinerInputs& inputs,
   // All five run whatever the earlier ones found.
   std::vector<GateResult> results;
   results.reserve(5);
+  ProgressMeter progress(inputs.Progress);
+  progress.Begin("running gates", 5);
   results.push_back(RatchetGate(at));
+  progress.Step();
   results.push_back(ForcedWrongWritesGate(at));
+  progress.Step();
   results.push_back(HeldOutGate(at));
+  progress.Step();
   results.push_back(DialogueGate(at));
+  progress.Step();
   results.push_back(VocabularyGate(at));
+  progress.End();
   return results;
 }
 

@@ -16,6 +16,7 @@
 #include "plan/evaluation/ratchet_baseline.h"
 #include "plan/support/errors.h"
 #include "plan/support/json.h"
+#include "plan/support/progress.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/terms_at.h"
 
@@ -220,7 +221,11 @@ std::string Run(const BenchFleetOptions& options) {
   std::vector<FeedbackRecord> log;
   JsonNode weeks = JsonNode::Array();
   std::vector<double> weekly;
+  // Each week tells its number done before the week's own mining stages.
+  ProgressMeter progress(options.Progress);
+  progress.Begin("replaying weeks", options.Weeks.size());
   for (std::size_t week = 0; week < options.Weeks.size(); ++week) {
+    if (week > 0) progress.Step();
     std::vector<FeedbackRecord> records = FeedbackLog::Read(options.Weeks[week]);
     log.insert(log.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
 
@@ -232,6 +237,7 @@ std::string Run(const BenchFleetOptions& options) {
     // no-break corpus.
     inputs.Corpus = options.Evaluation;
     inputs.Vocabulary = current;
+    inputs.Progress = options.Progress;
     const MineResult mined = VocabularyMiner::Mine(FeedbackCases::From(log), inputs);
 
     // The first week has no baseline yet; later weeks hold the last one.
@@ -262,6 +268,7 @@ std::string Run(const BenchFleetOptions& options) {
     object.Append("week", JsonNode::Integer(static_cast<std::int64_t>(week + 1)));
     weeks.Add(std::move(object));
   }
+  progress.End();
 
   const double final_accuracy = weekly.empty() ? before_any_feedback : weekly.back();
   JsonNode competitors = JsonNode::Array();

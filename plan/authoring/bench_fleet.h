@@ -19,7 +19,8 @@
 // log's kFormat), configurations or grammar reports that are not JSON or
 // hold a member of the wrong kind (kJsonReading naming its pointer), and
 // the miner's, the gates' and the term table's own errors. Nothing is kept
-// between calls and no file is written; single-threaded.
+// between calls and no file is written; the weeks are replayed one after
+// another, each mining on the miner's threads.
 #pragma once
 
 #include <optional>
@@ -29,6 +30,7 @@
 
 #include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/ratchet_case.h"
+#include "plan/support/progress.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/lexicon.h"
@@ -54,6 +56,9 @@ struct BenchFleetOptions {
   std::string Configurations = "{}";
   // Written as the report's "date"; null when absent.
   std::optional<std::string> Date;
+  // Told the weeks replayed and, within each, the miner's and the gates'
+  // stages (MinerInputs::Progress); empty: nothing is told.
+  ProgressFunction Progress;
 };
 
 namespace BenchFleet {

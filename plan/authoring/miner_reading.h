@@ -23,6 +23,7 @@
 #include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/ratchet_case.h"
 #include "plan/selection/selection.h"
+#include "plan/support/progress.h"
 #include "plan/support/text.h"
 #include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/host_vocabulary.h"
@@ -47,6 +48,10 @@ struct MinerInputs {
   kiv::Rung Rung = kiv::Rung::L3;
   // The fewest tuning cases a row must fix; below 1 counts as 1.
   int MinSupport = 2;
+  // Told the mining run's stages and counts (progress.h); the gates' too.
+  // Called from the judging threads as well as the calling one, never two
+  // calls at once. Empty: nothing is told.
+  ProgressFunction Progress;
 };
 
 // How one reading does on a list of feedback cases.

@@ -13,6 +13,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/json_writer.h"
 #include "plan/support/parallel_loop.h"
+#include "plan/support/progress.h"
 #include "plan/support/text.h"
 
 namespace kiv::VocabularyMiner {
@@ -118,6 +119,9 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   const std::vector<RatchetCase>& corpus = inputs.Corpus;
 
   MineResult result;
+  // The stages told to inputs.Progress: the calling thread tells them all
+  // but the scoring's and the judging's steps, which the workers tell.
+  ProgressMeter progress(inputs.Progress);
   Reading before = Reading::Of(inputs, Serialise(document));
   const int workers = SupportThreads();
   // The agent and turn of a case by its index in the reach's order: the
@@ -132,19 +136,24 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     std::vector<std::pair<std::string_view, std::string_view>> turns;
     for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c) turns.push_back(turn_of(c));
     for (const FeedbackCase& labelled : held_out) turns.emplace_back(labelled.Agent, labelled.Turn);
+    progress.Begin("reading answers", turns.size());
     before.Read(turns, workers);
+    progress.End();
   }
   result.TuningBefore = before.Figures(tuning, inputs.Writes);
   result.HeldOutBefore = before.Figures(held_out, inputs.Writes);
 
   std::vector<MinedRow> candidates;
   std::unordered_set<std::string> keys;
+  progress.Begin("generating candidates", tuning.size());
   for (const FeedbackCase& labelled : tuning) {
+    progress.Step();
     if (before.Right(labelled)) continue;
     Generate(labelled, before, document, tuning, [&](MinedRow row) {
       if (keys.insert(row.Key()).second) candidates.push_back(std::move(row));
     });
   }
+  progress.End();
   result.Candidates = static_cast<std::int32_t>(candidates.size());
 
   // The ranking is fixed before any row is applied.
@@ -182,13 +191,16 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   std::vector<std::int32_t> first_support(candidates.size(), 0);
   std::vector<std::int32_t> support(candidates.size(), 0);
   std::vector<char> refused(candidates.size(), 0);
+  progress.Begin("scoring candidates", candidates.size());
   ParallelFor(0, candidates.size(), workers, [&](std::size_t i) {
     const Scored scored = Score(candidates[i], document, before, inputs, tuning, corpus,
                                 plain ? ScoreDepth::kFull : ScoreDepth::kSupport, reaching);
     refused[i] = scored.Broken == std::numeric_limits<std::int32_t>::max() ? 1 : 0;
     first_support[i] = scored.Broken > 0 ? -1 : scored.Support;
     support[i] = scored.Support;
+    progress.Step();
   });
+  progress.End();
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (refused[i] != 0) result.Refused.push_back(candidates[i]);
     ranking.push_back({support[i], candidates[i].Ordering(), i});
@@ -249,8 +261,13 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     row.Fixed = std::move(scored.Fixed);
     result.Accepted.push_back(row);
   };
+  // The judging tells the highest rank reached; a rank judged past a row
+  // taken is judged again, so the count may rest while the ranks after a
+  // row are judged once more.
+  progress.Begin("judging rows", ranking.size());
   if (plain) {
     for (const Ranked& ranked : ranking) {
+      progress.Step();
       Scored scored = Score(candidates[ranked.index], document, current, inputs, tuning, corpus, ScoreDepth::kFull);
       if (scored.Broken == 0 && scored.Support >= min_support) accept(candidates[ranked.index], std::move(scored));
     }
@@ -279,6 +296,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       // Refused, or too little support, with the vocabulary still
       // `before`'s.
       if (!moved && first_support[index] < min_support) return;
+      progress.Reach(at + 1);
       std::optional<Reading> trial = Trial(candidates[index], document, current, inputs);
       if (!trial) return;
       const std::vector<std::uint32_t> reached = reach->Of(current.Host(), trial->Host());
@@ -321,6 +339,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       from = at + 1;
     }
   }
+  progress.End();
 
   result.Vocabulary = Serialise(document);
   result.TuningAfter = current.Figures(tuning, inputs.Writes);

@@ -82,7 +82,7 @@ TurnPlan PlanTurns(std::span<const TypoVariant> variants) {
 
 TypoReport Score(const TermTable* table, const VisibleToFunction& visibleTo, std::span<const TypoVariant> variants,
                  const OrdinalSet* writes, const HostVocabulary* host, const HostVocabulary* typedHost,
-                 std::int32_t threads) {
+                 std::int32_t threads, const ProgressFunction& told) {
   if (table == nullptr) throw Error(ErrorKind::kArgument, "table: the term table is missing");
   if (!visibleTo) throw Error(ErrorKind::kArgument, "visibleTo: the visibility function is missing");
   static const OrdinalSet kNone;
@@ -94,6 +94,7 @@ TypoReport Score(const TermTable* table, const VisibleToFunction& visibleTo, std
   const auto reader = (host != nullptr ? *host : HostVocabulary::Shared()).Reader();
   const std::shared_ptr<const Selector::Reader> typedReader =
       typedHost != nullptr ? typedHost->Reader() : std::shared_ptr<const Selector::Reader>();
+  ProgressMeter progress(told);
   std::vector<Selection> answers(plan.Turns.size());
   std::vector<Selection> typedAnswers(typedReader ? plan.Turns.size() : 0);
   const auto read = [&](std::size_t i) {
@@ -101,11 +102,14 @@ TypoReport Score(const TermTable* table, const VisibleToFunction& visibleTo, std
     const std::vector<std::string> visible = visibleTo(turn.Agent);
     answers[i] = reader->Select(*table, turn.Query, visible, turn.Agent);
     if (typedReader) typedAnswers[i] = typedReader->Select(*table, turn.Query, visible, turn.Agent);
+    progress.Step();
   };
   // Turn 0 on this thread first: it gathers what the readers build on first
   // use before any worker shares them.
+  progress.Begin("reading turns", plan.Turns.size());
   read(0);
   ParallelFor(1, plan.Turns.size(), Vocabulary::ThreadsFor(threads), read);
+  progress.End();
 
   const auto check = [&](const std::string& id, const std::string& query, std::size_t turn) -> std::string {
     if (!typedReader) return {};

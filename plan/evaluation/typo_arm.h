@@ -28,6 +28,7 @@
 
 #include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/typo_variants.h"
+#include "plan/support/progress.h"
 
 namespace kiv {
 
@@ -72,10 +73,11 @@ namespace TypoArm {
 
 // Scores the variants. A null `writes` counts as empty, a null `host` means
 // the shared English vocabulary; without `typedHost` the guarantee is not
-// checked.
+// checked. `progress` is told the turns read (progress.h), from the
+// workers too, never two calls at once.
 TypoReport Score(const TermTable* table, const VisibleToFunction& visibleTo, std::span<const TypoVariant> variants,
                  const OrdinalSet* writes, const HostVocabulary* host, const HostVocabulary* typedHost,
-                 std::int32_t threads);
+                 std::int32_t threads, const ProgressFunction& progress = {});
 
 // The first of: Confirmed, Recovered (the same as the clean answer), Declined
 // or Asked (naming no other tool), WrongWrite (resolved to a write), WrongRead.

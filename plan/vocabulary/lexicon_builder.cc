@@ -161,11 +161,21 @@ class WordNetReading {
   WordSets forms_;
 };
 
-std::unique_ptr<Lexicon> BuildFrom(ByteSource& bytes, const std::string& name) {
+// Lines read between two progress steps: a file position read every few
+// hundred kilobytes of WordNet's lines.
+constexpr std::size_t kLinesAStep = 4096;
+
+std::unique_ptr<Lexicon> BuildFrom(ByteSource& bytes, const std::string& name, const ProgressFunction& told) {
   WnLmfLines lines(bytes, name, LexiconBuilder::kMaxLineBytes);
   WordNetReading reading;
+  ProgressMeter progress(told);
+  progress.Begin("reading WordNet (bytes)", bytes.FileSize());
   std::string_view line;
-  while (lines.Next(line)) reading.Line(line);
+  while (lines.Next(line)) {
+    reading.Line(line);
+    if (progress.On() && lines.LineNumber() % kLinesAStep == 0) progress.Reach(bytes.FileBytesRead());
+  }
+  progress.End();
   if (!reading.EntryRead()) {
     throw Error(ErrorKind::kFormat,
                 name + ": no WN-LMF lexical entry was read. The builder reads the layout that "
@@ -173,21 +183,24 @@ std::unique_ptr<Lexicon> BuildFrom(ByteSource& bytes, const std::string& name) {
                        "<Form>, <Sense> and <SenseRelation> each on a line of its own); a document "
                        "laid out otherwise, or one that is not WN-LMF, would give an empty lexicon");
   }
-  return reading.Finish();
+  progress.Begin("making the lexicon", 1);
+  std::unique_ptr<Lexicon> lexicon = reading.Finish();
+  progress.End();
+  return lexicon;
 }
 
 }  // namespace
 
-std::unique_ptr<Lexicon> LexiconBuilder::Build(const std::string& path) {
+std::unique_ptr<Lexicon> LexiconBuilder::Build(const std::string& path, const ProgressFunction& progress) {
   if (path.empty()) throw Error(ErrorKind::kArgument, "path: a WN-LMF document is required");
   std::unique_ptr<ByteSource> bytes = OpenWordNetFile(path);
-  return BuildFrom(*bytes, "'" + path + "'");
+  return BuildFrom(*bytes, "'" + path + "'", progress);
 }
 
 std::unique_ptr<Lexicon> LexiconBuilder::Build(std::istream* source, std::string_view name) {
   if (source == nullptr) throw Error(ErrorKind::kArgument, "source: a WN-LMF reader is required");
   std::unique_ptr<ByteSource> bytes = StreamBytes(*source, std::string(name));
-  return BuildFrom(*bytes, std::string(name));
+  return BuildFrom(*bytes, std::string(name), {});
 }
 
 }  // namespace kiv

@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 
+#include "plan/support/progress.h"
 #include "plan/vocabulary/lexicon.h"
 
 namespace kiv {
@@ -59,8 +60,10 @@ struct LexiconBuilder {
 
   // Reads the WN-LMF file at `path`, through gzip when its file name ends in
   // ".gz" (exactly; ".GZ" is read as it is). The bytes must be UTF-8; a
-  // byte-order mark is read as a character of the first line.
-  static std::unique_ptr<Lexicon> Build(const std::string& path);
+  // byte-order mark is read as a character of the first line. `progress`
+  // (progress.h) is told the bytes of the file read of its size, then the
+  // lexicon's making, on the calling thread.
+  static std::unique_ptr<Lexicon> Build(const std::string& path, const ProgressFunction& progress = {});
   // Reads WN-LMF lines from `source` (UTF-8 bytes) to its end; the stream
   // stays the caller's. `name` stands for the input in messages.
   static std::unique_ptr<Lexicon> Build(std::istream* source,

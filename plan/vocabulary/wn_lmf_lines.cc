@@ -26,10 +26,17 @@ class FileBytes final : public ByteSource {
  public:
   explicit FileBytes(const std::string& path) : file_(path, "", kMaxWordNetBytes) {}
 
-  std::size_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t count = file_.Read(buffer, size);
+    read_ += count;
+    return count;
+  }
+  std::uint64_t FileBytesRead() const override { return read_; }
+  std::uint64_t FileSize() const override { return static_cast<std::uint64_t>(file_.Status().st_size); }
 
  private:
   RegularFile file_;
+  std::uint64_t read_ = 0;
 };
 
 // Inflates gzip members one after another (a file may hold several, as
@@ -68,6 +75,8 @@ class GzipBytes final : public ByteSource {
     }
     return size - stream_.avail_out;
   }
+  std::uint64_t FileBytesRead() const override { return file_->FileBytesRead(); }
+  std::uint64_t FileSize() const override { return file_->FileSize(); }
 
  private:
   bool Refill() {

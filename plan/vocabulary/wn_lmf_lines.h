@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Fills up to `size` bytes of `buffer`; 0 only at the end of the input.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // How many bytes of its file the source has read, and the file's size
+  // (of the compressed file, through gzip): 0 and 0 for a stream.
+  virtual std::uint64_t FileBytesRead() const { return 0; }
+  virtual std::uint64_t FileSize() const { return 0; }
 };
 
 // The bytes of the file at `path`, decompressed with gzip when the file

@@ -167,7 +167,7 @@ IntentsResult Intents(const IntentsOptions* options) {
 LexiconResult Lexicon(const LexiconOptions* options) {
   if (options == nullptr) throw Error(ErrorKind::kArgument, "options: the lexicon options are missing");
   LexiconResult result;
-  std::shared_ptr<const ::kiv::Lexicon> built = LexiconBuilder::Build(options->WordNetPath);
+  std::shared_ptr<const ::kiv::Lexicon> built = LexiconBuilder::Build(options->WordNetPath, options->Progress);
   result.Document = LexiconBuilder::Serialise(built.get());
   result.Sha256 = LexiconBuilder::Sha256(result.Document);
   result.Notice = LexiconBuilder::Notice();

@@ -20,6 +20,7 @@
 #include "plan/catalogue/extracted_model.h"
 #include "plan/catalogue/intent_library.h"
 #include "plan/catalogue/verbs/verb_result.h"
+#include "plan/support/progress.h"
 #include "plan/vocabulary/catalogue.h"
 #include "plan/vocabulary/host_vocabulary.h"
 #include "plan/vocabulary/ladder_reports.h"
@@ -68,6 +69,8 @@ struct IntentsOptions {
 
 struct LexiconOptions {
   std::string WordNetPath;
+  // Told the reading of WordNet (LexiconBuilder::Build); empty: nothing.
+  ProgressFunction Progress;
 };
 
 struct IntentsResult : VerbResult {

@@ -3,6 +3,7 @@
 // pass's workers share the first reading.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,35 @@ class VocabularyMinerThreadsTest : public testing_authoring::ThreeTools {
     text += "accepted " + std::to_string(mined.Accepted.size()) + "\n";
     return text;
   }
+  // A log of twelve Confirmed cases over the three tools, a Forbidden, a
+  // Declined and a held-out one, and a corpus case that no row may break.
+  FeedbackCases ThreeToolLog() {
+    FeedbackCases feedback;
+    feedback.Cases = {
+        Case(FeedbackKind::kConfirmed, "mail the invoice", "send_invoice"),
+        Case(FeedbackKind::kConfirmed, "please mail an invoice", "send_invoice"),
+        Case(FeedbackKind::kConfirmed, "mail the invoices", "send_invoice"),
+        Case(FeedbackKind::kConfirmed, "dispatch my bill", "send_invoice"),
+        Case(FeedbackKind::kConfirmed, "dispatch the bill today", "send_invoice"),
+        Case(FeedbackKind::kConfirmed, "fetch the order", "show_order"),
+        Case(FeedbackKind::kConfirmed, "fetch my order now", "show_order"),
+        Case(FeedbackKind::kConfirmed, "display my purchase", "show_order"),
+        Case(FeedbackKind::kConfirmed, "display the purchase please", "show_order"),
+        Case(FeedbackKind::kConfirmed, "fetch reports", "list_reports"),
+        Case(FeedbackKind::kConfirmed, "enumerate the summaries", "list_reports"),
+        Case(FeedbackKind::kConfirmed, "enumerate summaries for me", "list_reports"),
+        Case(FeedbackKind::kForbidden, "fetch the invoice", "send_invoice"),
+        Case(FeedbackKind::kDeclined, "what happened to the report", ""),
+        Case(FeedbackKind::kConfirmed, "mail my invoice", "send_invoice", true),
+    };
+    RatchetCase sent;
+    sent.Id = "sent";
+    sent.Agent = "ops";
+    sent.Query = "send the invoice";
+    sent.Label = "send_invoice";
+    inputs_.Corpus = {sent};
+    return feedback;
+  }
 };
 
 // Each run mines the same log on one thread and on several, scoring only the
@@ -41,30 +71,7 @@ class VocabularyMinerThreadsTest : public testing_authoring::ThreeTools {
 // (trials copy the first reading's term table) and at L3 with one (each trial
 // builds its own).
 TEST_F(VocabularyMinerThreadsTest, SeveralThreadsMineWhatOneMines) {
-  FeedbackCases feedback;
-  feedback.Cases = {
-      Case(FeedbackKind::kConfirmed, "mail the invoice", "send_invoice"),
-      Case(FeedbackKind::kConfirmed, "please mail an invoice", "send_invoice"),
-      Case(FeedbackKind::kConfirmed, "mail the invoices", "send_invoice"),
-      Case(FeedbackKind::kConfirmed, "dispatch my bill", "send_invoice"),
-      Case(FeedbackKind::kConfirmed, "dispatch the bill today", "send_invoice"),
-      Case(FeedbackKind::kConfirmed, "fetch the order", "show_order"),
-      Case(FeedbackKind::kConfirmed, "fetch my order now", "show_order"),
-      Case(FeedbackKind::kConfirmed, "display my purchase", "show_order"),
-      Case(FeedbackKind::kConfirmed, "display the purchase please", "show_order"),
-      Case(FeedbackKind::kConfirmed, "fetch reports", "list_reports"),
-      Case(FeedbackKind::kConfirmed, "enumerate the summaries", "list_reports"),
-      Case(FeedbackKind::kConfirmed, "enumerate summaries for me", "list_reports"),
-      Case(FeedbackKind::kForbidden, "fetch the invoice", "send_invoice"),
-      Case(FeedbackKind::kDeclined, "what happened to the report", ""),
-      Case(FeedbackKind::kConfirmed, "mail my invoice", "send_invoice", true),
-  };
-  RatchetCase sent;
-  sent.Id = "sent";
-  sent.Agent = "ops";
-  sent.Query = "send the invoice";
-  sent.Label = "send_invoice";
-  inputs_.Corpus = {sent};
+  const FeedbackCases feedback = ThreeToolLog();
   static const LexiconSource fixture =
       LexiconSource::Load((evaluation_test::kData / "lexicon" / "wordnet_fixture.lexicon.json").string());
   const std::tuple<Rung, const Lexicon*, bool> runs[] = {{Rung::L1, nullptr, false},
@@ -119,6 +126,56 @@ TEST_F(VocabularyMinerThreadsTest, RowsFitAgainstAnEarlierReadingAreJudgedAgain)
   for (const int threads : {2, 3, 8}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     EXPECT_EQ(Mined(feedback, threads, false), one);
+  }
+}
+
+// A run told its progress mines what a run told nothing mines, on one
+// thread and on several, reading only the cases a row reaches and reading
+// every case. The function is never called twice at once; each stage is told
+// from 0, its count never falls, and its last count is its total.
+TEST_F(VocabularyMinerThreadsTest, ProgressIsToldAndChangesNoRow) {
+  const FeedbackCases feedback = ThreeToolLog();
+  inputs_.MinSupport = 2;
+  for (const int threads : {1, 4}) {
+    for (const bool every_case : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + " thread(s)" + (every_case ? ", every case" : ""));
+      inputs_.Progress = nullptr;
+      const std::string quiet = Mined(feedback, threads, every_case);
+      ASSERT_EQ(quiet.find("accepted 0\n"), std::string::npos) << quiet;
+
+      std::vector<ProgressStep> steps;
+      std::vector<std::string> stages;  // owned copies: a step's stage is a view
+      std::atomic<int> inside{0};
+      std::atomic<bool> overlapped{false};
+      inputs_.Progress = [&](const ProgressStep& step) {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        stages.emplace_back(step.Stage);
+        steps.push_back(step);
+        inside.fetch_sub(1);
+      };
+      EXPECT_EQ(Mined(feedback, threads, every_case), quiet);
+      inputs_.Progress = nullptr;
+      EXPECT_FALSE(overlapped.load());
+
+      std::vector<std::string> order;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const bool begins = i == 0 || stages[i] != stages[i - 1];
+        const bool ends = i + 1 == steps.size() || stages[i + 1] != stages[i];
+        SCOPED_TRACE(stages[i] + " " + std::to_string(steps[i].Done) + " of " + std::to_string(steps[i].Total));
+        if (begins) {
+          order.push_back(stages[i]);
+          EXPECT_EQ(steps[i].Done, 0u);
+        } else {
+          EXPECT_GE(steps[i].Done, steps[i - 1].Done);
+          EXPECT_EQ(steps[i].Total, steps[i - 1].Total);
+        }
+        EXPECT_LE(steps[i].Done, steps[i].Total);
+        if (ends) EXPECT_EQ(steps[i].Done, steps[i].Total);
+      }
+      std::vector<std::string> expected = {"generating candidates", "scoring candidates", "judging rows"};
+      if (!every_case) expected.insert(expected.begin(), "reading answers");
+      EXPECT_EQ(order, expected);
+    }
   }
 }
 
