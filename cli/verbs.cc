@@ -32,7 +32,7 @@ std::span<const verb> all_verbs() {
            "[--json FILE] [--markdown FILE] | local <corpus-dir> [--catalogue FILE] "
            "[--lexicon FILE] [--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]\n"
            "  kiv bench fleet --catalogue FILE --week FILE [--week FILE]... --evaluation FILE [--lexicon FILE] "
-           "[--pooled FILE]... [--held-out FILE] [--configurations FILE] [--date YYYY-MM-DD] [--out FILE]",
+           "[--pooled FILE]... [--held-out FILE] [--configurations FILE] [--date YYYY-MM-DD] [--out FILE] [--progress]",
            "score recorded benchmark observations into JSON and Markdown reports, record the "
            "system's own observations of a corpus, or replay weeks of feedback through mining and the gates",
            run_bench},
@@ -47,7 +47,7 @@ std::span<const verb> all_verbs() {
            "--catalogue <json> [--probes <json>] [--lexicon <json>] [--rung L0..L5] [--threads <n>] "
            "[--out <file>]",
            "derive the intent library at the rung the ladder chooses", run_intents},
-      verb{"lexicon", "--wordnet <WN-LMF xml[.gz]> [--out <file>] [--notice <file>]",
+      verb{"lexicon", "--wordnet <WN-LMF xml[.gz]> [--out <file>] [--notice <file>] [--progress]",
            "build the lexicon file from Open English WordNet", run_lexicon},
       verb{"route",
            "--catalogue <json> [--probes <json>] [--lexicon <json>] [--generator-version <v>] "
@@ -67,7 +67,7 @@ std::span<const verb> all_verbs() {
       verb{"typo",
            "--cases <json> --catalogue <json> --rung L0..L5 [--lexicon <json>] [--vocabulary <json>] "
            "[--typed-vocabulary <json>] [--every] [--threads <n>] [--report <json>] [--baseline <json>] "
-           "[--write-baseline <json>]",
+           "[--write-baseline <json>] [--progress]",
            "score misspelt variants of labelled cases and check them against a typo baseline", run_typo},
       verb{"feedback",
            "append --log FILE [RECORDS|-]\n"
@@ -84,10 +84,10 @@ std::span<const verb> all_verbs() {
            "grammar shapes of a feedback log, their triage across tenants and what a release shipped", run_grammar},
       verb{"vocabulary",
            "mine --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] [--rung L3] "
-           "[--min-support 2] [--out FILE]\n"
+           "[--min-support 2] [--out FILE] [--progress]\n"
            "  kiv vocabulary gate --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] "
            "[--rung L3] [--min-support 2] [--ratchet-baseline NAME=FILE]... [--dialogues FILE --dialogue-baseline FILE] "
-           "[--route-baseline FILE --probes FILE] [--previous-digest HEX] [--apply] [--out FILE]\n"
+           "[--route-baseline FILE --probes FILE] [--previous-digest HEX] [--apply] [--out FILE] [--progress]\n"
            "  kiv vocabulary draft --catalogue FILE [--client FILE] [--lexicon FILE] [--out FILE]",
            "mine client vocabulary rows from a feedback log that fix wrong answers and break nothing, gate "
            "the mined vocabulary against five regression gates and write their ledger (applying it with "

@@ -86,7 +86,8 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
 }
 
-void Reading::Read(const std::vector<std::pair<std::string_view, std::string_view>>& turns, int workers) {
+void Reading::Read(const std::vector<std::pair<std::string_view, std::string_view>>& turns, int workers,
+                   ProgressMeter* progress) {
   std::vector<std::string> keys;
   std::vector<const std::pair<std::string_view, std::string_view>*> missing;
   std::vector<const std::vector<std::string>*> visible;
@@ -98,6 +99,7 @@ void Reading::Read(const std::vector<std::pair<std::string_view, std::string_vie
     missing.push_back(&turn);
     visible.push_back(&Visible(turn.first));
   }
+  if (progress != nullptr) progress->Step(turns.size() - missing.size());
   if (missing.empty()) return;
   if (table_ == nullptr) {
     table_ = std::make_shared<TermTable>(*like_table_);
@@ -109,6 +111,7 @@ void Reading::Read(const std::vector<std::pair<std::string_view, std::string_vie
   std::vector<Selection> answers(missing.size());
   ParallelFor(0, missing.size(), workers, [&](std::size_t i) {
     answers[i] = Selector::Select(*table_, missing[i]->second, *visible[i], host_.get(), missing[i]->first);
+    if (progress != nullptr) progress->Step();
   });
   for (std::size_t i = 0; i < missing.size(); ++i) memo_.emplace(std::move(keys[i]), std::move(answers[i]));
 }

@@ -100,7 +100,9 @@ class Reading {
   // any number of threads), the memo filled on this one afterwards. The
   // same answers as Answer one at a time; nothing else may use the reading
   // meanwhile.
-  void Read(const std::vector<std::pair<std::string_view, std::string_view>>& turns, int workers);
+  // With `progress`, each turn read (or found read) is a step of it.
+  void Read(const std::vector<std::pair<std::string_view, std::string_view>>& turns, int workers,
+            ProgressMeter* progress = nullptr);
 
   // Whether the answer to the case is right, as the ratchet counts an answer
   // correct (Ratchet::IsCorrect), so that what the miner learns is what the

@@ -137,7 +137,7 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c) turns.push_back(turn_of(c));
     for (const FeedbackCase& labelled : held_out) turns.emplace_back(labelled.Agent, labelled.Turn);
     progress.Begin("reading answers", turns.size());
-    before.Read(turns, workers);
+    before.Read(turns, workers, &progress);
     progress.End();
   }
   result.TuningBefore = before.Figures(tuning, inputs.Writes);

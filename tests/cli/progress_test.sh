@@ -38,9 +38,12 @@ check() {
   diff -r "$quiet" "$told" >/dev/null || fail "$name: --progress changed the files written"
   grep -Eq "$line" "$quiet.err" && fail "$name: progress lines without --progress: $(grep -E "$line" "$quiet.err")"
   grep -Ev "$line" "$told.err" | cmp -s - "$quiet.err" ||
-    fail "$name: --progress changed standard error besides its lines: $(grep -Ev "$line" "$told.err" | diff "$quiet.err" -)"
-  grep -Em1 "$line" "$told.err" | grep -Eq "^kiv $verb: read" || fail "$name: the first line does not tell what was read"
-  grep -Eq "^kiv $verb: $stage: 0 of [1-9][0-9]* " "$told.err" || fail "$name: no beginning of '$stage': $(cat "$told.err")"
+    fail "$name: --progress changed standard error besides its lines: $(grep -Ev "$line" "$told.err" |
+      diff "$quiet.err" -)"
+  grep -Em1 "$line" "$told.err" | grep -Eq "^kiv $verb: read" ||
+    fail "$name: the first line does not tell what was read"
+  grep -Eq "^kiv $verb: $stage: 0 of [1-9][0-9]* " "$told.err" ||
+    fail "$name: no beginning of '$stage': $(cat "$told.err")"
   grep -Eq "^kiv $verb: $stage: ([1-9][0-9]*) of \1 \(100%\)\$" "$told.err" ||
     fail "$name: '$stage' never reached its total: $(cat "$told.err")"
 }
@@ -51,11 +54,14 @@ lexicon=$data/lexicon/wordnet_fixture.lexicon.json
 check mine "vocabulary mine" "judging rows" \
   "$kiv" vocabulary mine --catalogue "$mine/catalogue.json" --log "$mine/log.jsonl" --rung L1 --out @/mined.json
 grep -q '^kiv vocabulary mine: scoring candidates: ' "$work/told/mine.err" || fail "mine: no scoring stage"
-grep -q '^kiv vocabulary mine: read 5 feedback record(s): 4 tuning and 1 held-out case(s); 3 tool(s); 0 corpus case(s)$' "$work/told/mine.err" ||
+read='read 5 feedback record(s): 4 tuning and 1 held-out case(s); 3 tool(s); 0 corpus case(s)'
+grep -qx "kiv vocabulary mine: $read" "$work/told/mine.err" ||
   fail "mine: the records read are not told: $(head -1 "$work/told/mine.err")"
 
 # The gate, applying the mined vocabulary over a copy of the same file.
-for mode in quiet told; do mkdir -p "$work/$mode/gate" && printf '{"version":1}\n' >"$work/$mode/gate/vocabulary.json"; done
+for mode in quiet told; do
+  mkdir -p "$work/$mode/gate" && printf '{"version":1}\n' >"$work/$mode/gate/vocabulary.json"
+done
 check gate "vocabulary gate" "running gates" \
   "$kiv" vocabulary gate --catalogue "$mine/catalogue.json" --log "$mine/log.jsonl" --rung L1 \
   --corpus "$gates/corpus.json" --ratchet-baseline "plain=$gates/ratchet_baseline.json" \
@@ -89,5 +95,6 @@ cat >"$work/cases.json" <<JSON
 JSON
 check typo typo "reading turns" \
   "$kiv" typo --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L1 \
-  --lexicon "$data/lexicon/empty.lexicon.json" --every --threads 3 --report @/report.json --write-baseline @/baseline.json
+  --lexicon "$data/lexicon/empty.lexicon.json" --every --threads 3 \
+  --report @/report.json --write-baseline @/baseline.json
 echo "ok"
