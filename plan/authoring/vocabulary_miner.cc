@@ -119,8 +119,8 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   const std::vector<RatchetCase>& corpus = inputs.Corpus;
 
   MineResult result;
-  // The stages told to inputs.Progress: the calling thread tells them all
-  // but the scoring's and the judging's steps, which the workers tell.
+  // The stages told to inputs.Progress begin and end on this thread; the
+  // steps of reading, scoring and judging are told from the workers.
   ProgressMeter progress(inputs.Progress);
   Reading before = Reading::Of(inputs, Serialise(document));
   const int workers = SupportThreads();

@@ -22,7 +22,10 @@
 // document as it was. A Reading belongs to one thread; Mine judges the
 // candidates on one thread per hardware thread, sharing a reading only once
 // every answer they ask of it has been read, and takes the same rows as on
-// one thread.
+// one thread. With inputs.Progress set, Mine tells its stages (reading
+// answers, generating candidates, scoring candidates, judging rows) and
+// their counts as it goes, from the workers too, never two calls at once;
+// what it mines is the same with or without it.
 #pragma once
 
 #include <algorithm>

@@ -170,7 +170,9 @@ TEST_F(VocabularyMinerThreadsTest, ProgressIsToldAndChangesNoRow) {
           EXPECT_EQ(steps[i].Total, steps[i - 1].Total);
         }
         EXPECT_LE(steps[i].Done, steps[i].Total);
-        if (ends) EXPECT_EQ(steps[i].Done, steps[i].Total);
+        if (ends) {
+          EXPECT_EQ(steps[i].Done, steps[i].Total);
+        }
       }
       std::vector<std::string> expected = {"generating candidates", "scoring candidates", "judging rows"};
       if (!every_case) expected.insert(expected.begin(), "reading answers");
