@@ -107,12 +107,14 @@ void MustExist(std::string_view label, const std::string& path) {
 }
 
 // The verb's files, checked before anything is read: false after saying
-// which output names another file.
+// which output names another file. With `standard_output` the verb writes
+// its document there.
 bool Distinct(std::string_view verb, const std::vector<std::pair<std::string_view, std::string>>& inputs,
-              const std::vector<std::pair<std::string_view, std::string>>& outputs) {
+              const std::vector<std::pair<std::string_view, std::string>>& outputs, bool standard_output) {
   VerbFiles files(verb);
   for (const auto& [option, path] : inputs) files.Input(option, path);
   for (const auto& [option, path] : outputs) files.Output(option, path);
+  if (standard_output) files.StandardOutput();
   return files.Distinct();
 }
 
@@ -131,11 +133,15 @@ struct Reading {
   }
   std::optional<kiv::Rung> Rung() const { return rung.empty() ? kiv::Rung::L3 : kiv::RungNamed(rung); }
   // The files read, by their options; the vocabulary among them unless a
-  // verb writes it (`vocabulary gate --apply`).
+  // verb writes it (`vocabulary gate --apply`), the lexicon beside the
+  // toolkit when it is read.
   std::vector<std::pair<std::string_view, std::string>> Inputs(bool vocabulary_written = false) const {
-    return {{"--catalogue", catalogue},
-            {"--vocabulary", vocabulary_written ? std::string() : vocabulary},
-            {"--lexicon", lexicon}};
+    std::vector<std::pair<std::string_view, std::string>> inputs = {
+        {"--catalogue", catalogue}, {"--vocabulary", vocabulary_written ? std::string() : vocabulary}, {"--lexicon", lexicon}};
+    if (shipped_lexicon && lexicon.empty())
+      if (const std::optional<std::string> shipped = DefaultLexiconFile())
+        inputs.emplace_back("the default --lexicon", *shipped);
+    return inputs;
   }
 };
 
@@ -168,8 +174,14 @@ int FeedbackAppend(std::span<char* const> arguments) {
   if (!Parse("feedback", arguments, {{"log", Into(log)}}, &positional) || log.empty() || positional.size() > 1)
     return Usage("feedback");
   const std::string input = positional.empty() ? "-" : positional[0];
-  // The log is read and written; the records may not be the log itself.
-  if (!Distinct("feedback append", {{"RECORDS", input}}, {{"--log", log}})) return kExitUsage;
+  // The log is read and written; the records may not be the log itself,
+  // by their path or as standard input.
+  VerbFiles files("feedback append");
+  if (input == "-")
+    files.StandardInput("RECORDS");
+  else
+    files.Input("RECORDS", input);
+  if (!files.Output("--log", log).Distinct()) return kExitUsage;
   return GuardedRefusing("feedback append", [&] {
     const std::string text = ReadInputOrStandard(input, "RECORDS");
     // Every line is checked before anything is appended.
@@ -187,7 +199,7 @@ int FeedbackCasesVerb(std::span<char* const> arguments) {
              {{"log", Into(log)}, {"split", Into(split)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)}) ||
       log.empty() || (split != "all" && split != "tuning" && split != "held-out"))
     return Usage("feedback");
-  if (!Distinct("feedback cases", {{"--log", log}}, {{"--out", out}})) return kExitUsage;
+  if (!Distinct("feedback cases", {{"--log", log}}, {{"--out", out}}, out.empty())) return kExitUsage;
   return GuardedRefusing("feedback cases", [&] {
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("feedback cases", log, skip));
     kiv::JsonWriter writer(&kiv::EscapeForReply, kiv::JsonLayout{2});
@@ -227,7 +239,7 @@ int GrammarReport(std::span<char* const> arguments) {
   if (!rung || !least || *least < 2) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--log", log);
-  if (!Distinct("grammar report", inputs, {{"--out", out}})) return kExitUsage;
+  if (!Distinct("grammar report", inputs, {{"--out", out}}, out.empty())) return kExitUsage;
   return GuardedRefusing("grammar report", [&] {
     const Sources sources(reading, *rung);
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("grammar report", log, skip));
@@ -264,7 +276,7 @@ int GrammarTriageVerb(std::span<char* const> arguments) {
   if (!rung || !least) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--pooled", pooled_file);
-  if (!Distinct("grammar triage", inputs, {{"--out", out}})) return kExitUsage;
+  if (!Distinct("grammar triage", inputs, {{"--out", out}}, out.empty())) return kExitUsage;
   return GuardedRefusing("grammar triage", [&] {
     const std::string pooled_text = ReadInput("--pooled", pooled_file);
     const Sources sources(reading, *rung);
@@ -292,7 +304,7 @@ int GrammarShipped(std::span<char* const> arguments) {
   if (!rung) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--triage", triage_file);
-  if (!Distinct("grammar shipped", inputs, {{"--out", out}})) return kExitUsage;
+  if (!Distinct("grammar shipped", inputs, {{"--out", out}}, out.empty())) return kExitUsage;
   return GuardedRefusing("grammar shipped", [&] {
     const std::string triage_text = ReadInput("--triage", triage_file);
     const Sources sources(reading, *rung);
@@ -312,7 +324,7 @@ int GrammarAlphabet(std::span<char* const> arguments) {
   bool digest = false;
   std::string out;
   if (!Parse("grammar", arguments, {Switch("digest", digest), {"out", Into(out)}})) return Usage("grammar");
-  if (!Distinct("grammar alphabet", {}, {{"--out", out}})) return kExitUsage;
+  if (!Distinct("grammar alphabet", {}, {{"--out", out}}, false)) return kExitUsage;
   return GuardedRefusing("grammar alphabet", [&] {
     std::string text;
     if (digest) {
@@ -410,7 +422,7 @@ int VocabularyMine(std::span<char* const> arguments) {
   std::vector<Flag> flags;
   mining.Flags(flags);
   if (!Parse("vocabulary", arguments, flags) || !mining.Checked()) return Usage("vocabulary");
-  if (!Distinct("vocabulary mine", mining.Inputs(), {{"--out", mining.out}})) return kExitUsage;
+  if (!Distinct("vocabulary mine", mining.Inputs(), {{"--out", mining.out}}, mining.out.empty())) return kExitUsage;
   return GuardedRefusing("vocabulary mine", [&] {
     ProgressLines lines("vocabulary mine", mining.progress);
     Sources sources(mining.reading, *mining.rung);
@@ -482,7 +494,8 @@ int VocabularyGate(std::span<char* const> arguments) {
   inputs.emplace_back("--route-baseline", route_baseline);
   inputs.emplace_back("--probes", probes);
   if (!Distinct("vocabulary gate", inputs,
-                {{"--vocabulary", apply ? mining.reading.vocabulary : std::string()}, {"--out", mining.out}}))
+                {{"--vocabulary", apply ? mining.reading.vocabulary : std::string()}, {"--out", mining.out}},
+                mining.out.empty()))
     return kExitUsage;
 
   return GuardedRefusing("vocabulary gate", [&] {
@@ -581,7 +594,14 @@ int run_canonical(std::span<char* const> arguments) {
       positional.size() > 1)
     return Usage("canonical");
   const std::string input = positional.empty() ? "-" : positional[0];
-  if (!Distinct("canonical", {{"FILE", input}}, {{"--out", out}})) return kExitUsage;
+  VerbFiles files("canonical");
+  if (input == "-")
+    files.StandardInput("FILE");
+  else
+    files.Input("FILE", input);
+  files.Output("--out", out);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
   return GuardedRefusing("canonical", [&] {
     const std::string text = ReadInputOrStandard(input, "FILE");
     std::optional<kiv::JsonDocument> parsed;

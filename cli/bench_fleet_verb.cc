@@ -61,9 +61,12 @@ int run_bench_fleet(std::span<char* const> arguments) {
   VerbFiles files(kVerb);
   files.Input("--catalogue", catalogue_path);
   for (const std::string& path : week_paths) files.Input("--week", path);
-  files.Input("--evaluation", evaluation_path).Input("--lexicon", lexicon_path.value_or(""));
+  files.Input("--evaluation", evaluation_path)
+      .Input("--lexicon", lexicon_path.value_or(""))
+      .DefaultLexicon(lexicon_path.value_or(""));
   for (const std::string& path : pooled_paths) files.Input("--pooled", path);
   files.Input("--held-out", held_out_path).Input("--configurations", configurations_path).Output("--out", out);
+  if (out.empty()) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
   return GuardedRefusing(kVerb, [&] {
     const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue_path).Model;

@@ -19,6 +19,7 @@
 #include "cli/lexicon_option.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
+#include "plan/evaluation/bench_corpus.h"
 #include "plan/evaluation/bench_local.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
@@ -63,14 +64,18 @@ int run_bench_local(std::span<char* const> arguments) {
   options.Rung = *named;
   options.Date = date;
   if (!catalogue.empty()) options.CataloguePath = catalogue;
-  if (!VerbFiles(kVerb)
-           .Input("<corpus-dir>/corpus.json", (std::filesystem::path(options.CorpusDirectory) / "corpus.json").string())
-           .Input("--catalogue", catalogue)
-           .Input("--lexicon", lexicon.value_or(""))
-           .Input("--vocabulary", vocabulary)
-           .Output("--out", out)
-           .Distinct())
-    return kExitUsage;
+  VerbFiles files(kVerb);
+  files.Folder("<corpus-dir>", options.CorpusDirectory);
+  if (options.CorpusDirectory != "-")
+    for (const kiv::Bench::CorpusFile& member : kiv::Bench::Corpus::Members(options.CorpusDirectory))
+      files.Input("<corpus-dir>/" + member.Member, member.Path);
+  files.Input("--catalogue", catalogue)
+      .Input("--lexicon", lexicon.value_or(""))
+      .DefaultLexicon(lexicon.value_or(""))
+      .Input("--vocabulary", vocabulary)
+      .Output("--out", out);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
 
   kiv::LexiconSource words;
   std::unique_ptr<kiv::HostVocabulary> host;

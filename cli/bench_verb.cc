@@ -66,12 +66,17 @@ int run_bench(std::span<char* const> arguments) {
   // The reports may replace neither an observation, the prices nor the
   // corpus's own files, nor each other.
   VerbFiles files("bench score");
-  files.Input("<corpus-dir>/corpus.json", (std::filesystem::path(positional[0]) / "corpus.json").string())
-      .Input("<corpus-dir>/prices.json", (std::filesystem::path(positional[0]) / "prices.json").string());
+  files.Folder("<corpus-dir>", positional[0]);
+  if (positional[0] != "-") {
+    for (const kiv::Bench::CorpusFile& member : kiv::Bench::Corpus::Members(positional[0]))
+      files.Input("<corpus-dir>/" + member.Member, member.Path);
+    files.Input("<corpus-dir>/prices.json", (std::filesystem::path(positional[0]) / "prices.json").string());
+  }
   for (std::size_t i = 1; i < positional.size(); ++i) files.Input("<observations>", positional[i]);
   files.Input("--prices", prices_file.value_or(""))
       .Output("--json", json_file.value_or(""))
       .Output("--markdown", markdown_file.value_or(""));
+  if (!markdown_file) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
 
   std::vector<std::string> observations;

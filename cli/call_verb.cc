@@ -7,6 +7,9 @@
 
 #include "brenmoor_runtime.h"
 #include "cli/request_input.h"
+#ifdef KIV_HAVE_PLAN
+#include "cli/verb_files.h"
+#endif
 #include "cli/verbs.h"
 #include "plan/support/errors.h"
 #include "runtime/json/json.h"
@@ -18,6 +21,15 @@ int run_call(std::span<char* const> arguments) {
     std::fprintf(stderr, "usage: kiv call <operation> [request-file|-]\n");
     return kExitUsage;
   }
+#ifdef KIV_HAVE_PLAN
+  // The reply may not go to the file the request is read from.
+  VerbFiles files("call");
+  if (arguments.size() == 2 && std::string_view(arguments[1]) == "-")
+    files.StandardInput("request-file");
+  else if (arguments.size() == 2)
+    files.Input("request-file", arguments[1]);
+  if (!files.StandardOutput().Distinct()) return kExitUsage;
+#endif
   std::string request;
   if (arguments.size() == 2) {
     try {

@@ -76,10 +76,12 @@ int run_dialogues(std::span<char* const> arguments) {
            .Input("--cases", cases)
            .Input("--catalogue", catalogue)
            .Input("--lexicon", lexicon.value_or(""))
+           .DefaultLexicon(lexicon.value_or(""))
            .Input("--vocabulary", vocabulary)
            .Input("--baseline", baseline)
            .Output("--write-baseline", write_baseline)
            .Output("--report", report)
+           .StandardOutput()
            .Distinct())
     return kExitUsage;
 

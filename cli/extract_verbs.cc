@@ -125,13 +125,20 @@ int run_tools(std::span<char* const> arguments) {
   if (!ParseOptions("tools", arguments, table, positional) || !positional.empty() ||
       options.AssemblyPath.empty())
     return Usage("tools");
-  if (!VerbFiles("tools")
-           .Input("--assembly-path", options.AssemblyPath)
-           .Input("--tools-file-path", options.ToolsFilePath)
-           .Output("--out", out)
-           .Distinct())
-    return kExitUsage;
-  return Guarded("tools", [&] { return Finish("tools", kiv::Verbs::Tools(options), out); });
+  VerbFiles files("tools");
+  files.Input("--assembly-path", options.AssemblyPath).Input("--tools-file-path", options.ToolsFilePath);
+  for (const std::string& folder : options.SearchPaths) files.Folder("--search-path", folder);
+  files.Output("--out", out);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
+  return Guarded("tools", [&] {
+    const kiv::ToolsResult result = kiv::Verbs::Tools(options);
+    // The assemblies its references resolved to are known only now, and
+    // are checked before the catalogue is written.
+    for (const std::string& assembly : result.AssembliesRead) files.Input("the referenced assembly", assembly);
+    if (!files.Distinct()) return kExitUsage;
+    return Finish("tools", result, out);
+  });
 }
 
 int run_agents(std::span<char* const> arguments) {
@@ -148,6 +155,12 @@ int run_agents(std::span<char* const> arguments) {
   std::vector<std::string> positional;
   if (!ParseOptions("agents", arguments, table, positional) || !positional.empty())
     return Usage("agents");
+  if (!VerbFiles("agents")
+           .Folder("--publish-directory", options.PublishDirectory)
+           .Input("--engine-assembly", options.EngineAssembly)
+           .Output("--out", out)
+           .Distinct())
+    return kExitUsage;
   return Guarded("agents", [&] { return Finish("agents", kiv::Verbs::Agents(options), out); });
 }
 
@@ -167,6 +180,8 @@ int run_surfaces(std::span<char* const> arguments) {
   std::vector<std::string> positional;
   if (!ParseOptions("surfaces", arguments, table, positional) || !positional.empty())
     return Usage("surfaces");
+  if (!VerbFiles("surfaces").Folder("--publish-directory", options.PublishDirectory).Output("--out", out).Distinct())
+    return kExitUsage;
   return Guarded("surfaces",
                  [&] { return Finish("surfaces", kiv::Verbs::Surfaces(options), out); });
 }
@@ -179,7 +194,9 @@ int run_merge(std::span<char* const> arguments) {
   // The merged catalogue may not replace one of its parts.
   VerbFiles files("merge");
   for (const std::string& path : parts) files.Input("<catalogue.json>", path);
-  if (!files.Output("--out", out).Distinct()) return kExitUsage;
+  files.Output("--out", out);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
   return Guarded("merge", [&] {
     std::vector<kiv::ExtractedModel> models;
     for (const std::string& path : parts) {

@@ -1,4 +1,4 @@
-// The lexicon the dialogue and local benchmark verbs were given.
+// The lexicon the verbs were given, and the one they read without one.
 #ifndef KIV_CLI_LEXICON_OPTION_H
 #define KIV_CLI_LEXICON_OPTION_H
 
@@ -20,6 +20,10 @@ kiv::LexiconSource LexiconFor(std::string_view label, const std::optional<std::s
 // whose reports name the lexicon so; but a non-empty path that names no
 // regular file is refused as by LexiconFor, never read as no lexicon.
 kiv::LexiconSource LoadedLexicon(std::string_view label, const std::string& path);
+
+// The lexicon file a verb reads when it is given no --lexicon (lexicon.json
+// in kiv::LexiconSource::DefaultFolder()), when a regular file is there.
+std::optional<std::string> DefaultLexiconFile();
 
 }  // namespace kiv_cli
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/request_input.h"
+#include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "kiv_plan.h"
 #include "plan/support/errors.h"
@@ -21,7 +22,14 @@ int run_plan(std::span<char* const> arguments) {
     std::fprintf(stderr, "usage: kiv plan [request-file|-]\n");
     return kExitUsage;
   }
-  const std::string_view source = arguments.empty() ? std::string_view("-") : arguments[0];
+  const std::string source = arguments.empty() ? std::string("-") : std::string(arguments[0]);
+  // The reply may not go to the file the request is read from.
+  VerbFiles files("plan");
+  if (source == "-")
+    files.StandardInput("request-file");
+  else
+    files.Input("request-file", source);
+  if (!files.StandardOutput().Distinct()) return kExitUsage;
   std::optional<std::string> request;
   try {
     request = read_request(source);

@@ -108,40 +108,34 @@ int Refused(std::string_view verb, const std::string& message) {
   return kExitRefused;
 }
 
-// Whether `out` names the same file as `input` (an existing file, or the
-// same path once made absolute).
-bool SameFile(const std::string& out, const std::string& input) {
-  std::error_code error;
-  if (fs::equivalent(out, input, error)) return true;
-  return fs::weakly_canonical(out, error) == fs::weakly_canonical(input, error);
-}
-
 // The lexicon and the vocabulary the command line names.
 struct Words {
   std::optional<kiv::LexiconSource> lexicon;
   std::unique_ptr<kiv::HostVocabulary> vocabulary;
 };
 
-// Checks the file options of a verb: each --lexicon and --vocabulary names a
-// file, and --out names none of the inputs. Prints the fault and returns
-// false.
-bool FilesUsable(const Options& options, std::span<const std::string_view> inputs) {
+// Checks the file options of a verb: --out (or standard output without it)
+// names none of the inputs, the lexicon beside the toolkit among them when
+// no --lexicon is given, and each --lexicon and --vocabulary names a file.
+// Prints the fault and returns false.
+bool FilesUsable(std::string_view verb, const Options& options, std::span<const std::string_view> inputs) {
+  VerbFiles files(verb);
+  for (std::string_view name : inputs)
+    if (const std::string* path = options.Find(name)) files.Input("--" + std::string(name), *path);
+  const std::string* lexicon = options.Find("lexicon");
+  files.DefaultLexicon(lexicon != nullptr ? *lexicon : std::string());
+  const std::string* out = options.Find("out");
+  if (out != nullptr)
+    files.Output("--out", *out);
+  else
+    files.StandardOutput();
+  if (!files.Distinct()) return false;
   for (std::string_view name : {std::string_view("lexicon"), std::string_view("vocabulary")}) {
     const std::string* path = options.Find(name);
     std::error_code error;
     if (path != nullptr && !fs::is_regular_file(*path, error)) {
       std::fprintf(stderr, "kiv quality: --%.*s '%s' names no file\n", static_cast<int>(name.size()), name.data(),
                    kiv::ShownOnOneLine(*path).c_str());
-      return false;
-    }
-  }
-  const std::string* out = options.Find("out");
-  if (out == nullptr) return true;
-  for (std::string_view name : inputs) {
-    const std::string* path = options.Find(name);
-    if (path != nullptr && SameFile(*out, *path)) {
-      std::fprintf(stderr, "kiv quality: --out names the input file of --%.*s '%s'\n", static_cast<int>(name.size()),
-                   name.data(), kiv::ShownOnOneLine(*path).c_str());
       return false;
     }
   }
@@ -212,7 +206,7 @@ int RunCorpus(std::span<char* const> arguments) {
       !Number(options, "ambiguous-share", corpus_options.AmbiguousShare) ||
       !Number(options, "phrasings", corpus_options.PhrasingsPerPair))
     return Usage("quality");
-  if (!FilesUsable(options, inputs_named)) return kExitUsage;
+  if (!FilesUsable("quality corpus", options, inputs_named)) return kExitUsage;
 
   const std::string& catalogue_path = *options.Find("catalogue");
   const std::optional<std::string> bytes = ReadInput(options, "catalogue");
@@ -249,7 +243,7 @@ int RunReport(std::span<char* const> arguments) {
   if (!Number(options, "rung", given)) return Usage("quality");
   std::optional<kiv::Rung> rung;
   if (options.Has("rung")) rung = given;
-  if (!FilesUsable(options, inputs_named)) return kExitUsage;
+  if (!FilesUsable("quality report", options, inputs_named)) return kExitUsage;
 
   const std::string& catalogue_path = *options.Find("catalogue");
   const std::optional<std::string> corpus_text = ReadInput(options, "corpus");

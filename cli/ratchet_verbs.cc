@@ -85,10 +85,12 @@ Inputs Read(const Common& options, kiv::Rung rung, bool shipped_lexicon) {
   return inputs;
 }
 
-// Refuses an output that names an input or another output.
-bool Distinct(std::string_view verb, const Common& options, const std::string& typed_vocabulary = "") {
-  return VerbFiles(verb)
-      .Input("--cases", options.cases)
+// Refuses an output that names an input or another output; the report's
+// lines go to standard output. `shipped_lexicon` as for Read.
+bool Distinct(std::string_view verb, const Common& options, bool shipped_lexicon,
+              const std::string& typed_vocabulary = "") {
+  VerbFiles files(verb);
+  files.Input("--cases", options.cases)
       .Input("--catalogue", options.catalogue)
       .Input("--lexicon", options.lexicon)
       .Input("--vocabulary", options.vocabulary)
@@ -96,7 +98,9 @@ bool Distinct(std::string_view verb, const Common& options, const std::string& t
       .Input("--baseline", options.baseline)
       .Output("--report", options.report)
       .Output("--write-baseline", options.writeBaseline)
-      .Distinct();
+      .StandardOutput();
+  if (shipped_lexicon) files.DefaultLexicon(options.lexicon);
+  return files.Distinct();
 }
 
 // Both arms name their functions alike; overloads pick the arm by the
@@ -160,7 +164,7 @@ int run_ratchet(std::span<char* const> arguments) {
   if (!Parse("ratchet", arguments, flags) || !options.Complete()) return Usage("ratchet");
   if (split != "all" && split != "tuning" && split != "held-out") return Usage("ratchet");
   const std::optional<kiv::Rung> rung = RungOf("ratchet", options.rung);
-  if (!rung || !Distinct("ratchet", options)) return kExitUsage;
+  if (!rung || !Distinct("ratchet", options, false)) return kExitUsage;
   return Guarded("ratchet", [&] {
     // The cases are read as a plan call that names no lexicon reads them,
     // the baselines the authoring gates check against included.
@@ -197,7 +201,7 @@ int run_typo(std::span<char* const> arguments) {
   const auto [end, error] = std::from_chars(threads.data(), threads.data() + threads.size(), workers);
   if (error != std::errc() || end != threads.data() + threads.size() || workers < 1) return Usage("typo");
   const std::optional<kiv::Rung> rung = RungOf("typo", options.rung);
-  if (!rung || !Distinct("typo", options, typedVocabulary)) return kExitUsage;
+  if (!rung || !Distinct("typo", options, true, typedVocabulary)) return kExitUsage;
   return Guarded("typo", [&] {
     Inputs inputs = Read(options, *rung, true);
     const std::optional<kiv::TypoBaseline> baseline =

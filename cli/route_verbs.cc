@@ -86,13 +86,11 @@ int run_intents(std::span<char* const> arguments) {
   } catch (const std::exception&) {
     return Usage("intents");
   }
-  if (!VerbFiles("intents")
-           .Input("--catalogue", catalogue)
-           .Input("--probes", probes)
-           .Input("--lexicon", lexicon)
-           .Output("--out", out)
-           .Distinct())
-    return kExitUsage;
+  VerbFiles files("intents");
+  files.Input("--catalogue", catalogue).Input("--probes", probes).Input("--lexicon", lexicon).DefaultLexicon(lexicon);
+  files.Output("--out", out);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
   return Guarded("intents", [&] {
     options.Model = ReadCatalogue("--catalogue", catalogue).Model;
     options.Probes = Probes(probes);
@@ -110,8 +108,10 @@ int run_lexicon(std::span<char* const> arguments) {
                                    {"notice", Into(notice)},
                                    ProgressLines::Option(progress)};
   if (!Parse("lexicon", arguments, flags) || options.WordNetPath.empty()) return Usage("lexicon");
-  if (!VerbFiles("lexicon").Input("--wordnet", options.WordNetPath).Output("--out", out).Output("--notice", notice).Distinct())
-    return kExitUsage;
+  VerbFiles files("lexicon");
+  files.Input("--wordnet", options.WordNetPath).Output("--out", out).Output("--notice", notice);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
   return Guarded("lexicon", [&] {
     ProgressLines lines("lexicon", progress);
     lines.Say("reading " + options.WordNetPath);
@@ -139,16 +139,17 @@ int run_route(std::span<char* const> arguments) {
                                    {"baseline", Into(baseline)},
                                    {"write-baseline", Into(writeBaseline)}};
   if (!Parse("route", arguments, flags) || catalogue.empty()) return Usage("route");
-  if (!VerbFiles("route")
-           .Input("--catalogue", catalogue)
-           .Input("--probes", probes)
-           .Input("--lexicon", lexicon)
-           .Input("--baseline", baseline)
-           .Output("--out", out)
-           .Output("--report", report)
-           .Output("--write-baseline", writeBaseline)
-           .Distinct())
-    return kExitUsage;
+  VerbFiles files("route");
+  files.Input("--catalogue", catalogue)
+      .Input("--probes", probes)
+      .Input("--lexicon", lexicon)
+      .DefaultLexicon(lexicon)
+      .Input("--baseline", baseline)
+      .Output("--out", out)
+      .Output("--report", report)
+      .Output("--write-baseline", writeBaseline);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
   return Guarded("route", [&] {
     // Every input is read before anything is written: a baseline that
     // cannot be read leaves the earlier router source and reports alone.

@@ -1,8 +1,11 @@
 #ifdef KIV_HAVE_PLAN
 #include "cli/verb_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/lexicon_option.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
@@ -22,60 +26,160 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a path names: an existing file by its device and inode, and every
-// path by its resolved form (its folder made absolute with ".", ".." and
-// symbolic links resolved, its last name kept as written, since a link
-// there is replaced by a write rather than written through).
+// What a path names: an existing file by its device and inode; a file not
+// there yet by its folder's device and inode and its last name (a link
+// there is replaced by a write rather than written through); where even
+// the folder is not there, by the path made absolute and normal.
 struct Identity {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
-  std::string resolved;
+  bool folder_known = false;
+  dev_t folder_device = 0;
+  ino_t folder_inode = 0;
+  std::string name;
+  std::string lexical;
+};
+
+// Closes a descriptor it holds.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
 Identity IdentityOf(const std::string& path) {
   Identity identity;
+  // The folder is opened one name at a time, each name resolved from the
+  // last folder opened, so no path the kernel is handed grows past
+  // PATH_MAX however deep the folder lies.
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at) names.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  const bool trailing_slash = !path.empty() && path.back() == '/';
+  if (names.empty() || trailing_slash) names.emplace_back(".");
+  identity.name = names.back();
+  names.pop_back();
+  Descriptor folder(::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (const std::string& name : names) {
+    if (folder.get() < 0) break;
+    folder.Reset(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  if (folder.get() >= 0 && ::fstat(folder.get(), &status) == 0) {
+    identity.folder_known = true;
+    identity.folder_device = status.st_dev;
+    identity.folder_inode = status.st_ino;
+    if (::fstatat(folder.get(), identity.name.c_str(), &status, 0) == 0) {
+      identity.exists = true;
+      identity.device = status.st_dev;
+      identity.inode = status.st_ino;
+    }
+    return identity;
+  }
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  identity.lexical = (error ? fs::path(path) : absolute).lexically_normal().string();
+  return identity;
+}
+
+// Standard input or output as a file: only a regular file is one that a
+// verb's own files could be.
+Identity IdentityOfStream(int fd) {
+  Identity identity;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
   }
-  std::error_code error;
-  const fs::path given(path);
-  const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
-  const fs::path resolved_folder = fs::weakly_canonical(fs::absolute(folder, error), error);
-  identity.resolved =
-      (error ? fs::absolute(given, error).lexically_normal() : resolved_folder / given.filename()).string();
   return identity;
 }
 
 bool Same(const Identity& a, const Identity& b) {
-  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
-  return a.resolved == b.resolved;
+  if (a.exists || b.exists) return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+  if (a.folder_known && b.folder_known)
+    return a.folder_device == b.folder_device && a.folder_inode == b.folder_inode && a.name == b.name;
+  return !a.folder_known && !b.folder_known && !a.lexical.empty() && a.lexical == b.lexical;
 }
 
 std::string Quoted(const std::string& path) { return "'" + kiv::ShownOnOneLine(path) + "'"; }
 
+constexpr std::string_view kStandard[] = {"standard input", "standard output"};
+
 }  // namespace
 
 VerbFiles& VerbFiles::Input(std::string_view option, const std::string& path) {
-  if (!path.empty() && path != "-") inputs_.push_back({std::string(option), path});
+  if (path == "-") dashed_.emplace_back(option);
+  else if (!path.empty()) inputs_.push_back({std::string(option), path});
   return *this;
 }
 
 VerbFiles& VerbFiles::Output(std::string_view option, const std::string& path) {
-  if (!path.empty() && path != "-") outputs_.push_back({std::string(option), path});
+  if (path == "-") dashed_.emplace_back(option);
+  else if (!path.empty()) outputs_.push_back({std::string(option), path});
+  return *this;
+}
+
+VerbFiles& VerbFiles::Folder(std::string_view option, const std::string& path) {
+  if (path == "-") dashed_.emplace_back(option);
+  return *this;
+}
+
+VerbFiles& VerbFiles::DefaultLexicon(const std::string& given) {
+  if (!given.empty()) return *this;
+  if (const std::optional<std::string> shipped = DefaultLexiconFile())
+    inputs_.push_back({"the default --lexicon", *shipped});
+  return *this;
+}
+
+VerbFiles& VerbFiles::StandardInput(std::string_view option) {
+  inputs_.push_back({std::string(option), "-", STDIN_FILENO});
+  return *this;
+}
+
+VerbFiles& VerbFiles::StandardOutput() {
+  outputs_.push_back({"", "", STDOUT_FILENO});
   return *this;
 }
 
 bool VerbFiles::Distinct() const {
+  if (!dashed_.empty()) {
+    std::fprintf(stderr,
+                 "kiv %s: %s '-': this option takes no standard input or output; name a file "
+                 "('./-' for a file named '-')\n",
+                 verb_.c_str(), dashed_.front().c_str());
+    return false;
+  }
+  const auto identity = [](const NamedPath& named) {
+    return named.stream < 0 ? IdentityOf(named.path) : IdentityOfStream(named.stream);
+  };
+  const auto shown = [](const NamedPath& named) {
+    if (named.stream < 0) return named.option + " " + Quoted(named.path);
+    const std::string stream(kStandard[named.stream]);
+    return named.option.empty() ? stream : named.option + " " + Quoted(named.path) + " (" + stream + ")";
+  };
   std::vector<Identity> inputs, outputs;
-  for (const NamedPath& input : inputs_) inputs.push_back(IdentityOf(input.path));
-  for (const NamedPath& output : outputs_) outputs.push_back(IdentityOf(output.path));
-  const auto refuse = [this](const NamedPath& output, const NamedPath& other) {
-    std::fprintf(stderr, "kiv %s: %s %s names the same file as %s %s\n", verb_.c_str(), output.option.c_str(),
-                 Quoted(output.path).c_str(), other.option.c_str(), Quoted(other.path).c_str());
+  for (const NamedPath& input : inputs_) inputs.push_back(identity(input));
+  for (const NamedPath& output : outputs_) outputs.push_back(identity(output));
+  const auto refuse = [&](const NamedPath& output, const NamedPath& other) {
+    std::fprintf(stderr, "kiv %s: %s names the same file as %s\n", verb_.c_str(), shown(output).c_str(),
+                 shown(other).c_str());
     return false;
   };
   for (std::size_t i = 0; i < outputs_.size(); ++i) {

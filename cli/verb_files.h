@@ -1,15 +1,30 @@
 // The files a verb's command line names: which it reads and which it
 // writes, and the one way its input files are read.
 //
-// A verb declares each input and output with the option that names it
-// ("--cases", or the name of a positional argument) before it reads or
-// writes anything. An output that is the same file as an input, or as
-// another output, is refused with both options named: the same existing
-// file (device and inode, so a hard link, a symbolic link to it or
-// "dir/./F" is caught), or, for a file not there yet, the same path once its
-// folder's ".", ".." and symbolic links are resolved. Without this a verb
-// would replace its own input (`--out` naming the catalogue) or lose one of
-// two outputs, and say it succeeded.
+// A verb declares every file it reads, the implicit ones included (the
+// lexicon beside the toolkit it reads without --lexicon, the members of a
+// benchmark corpus), and every file it writes, each with the option that
+// names it ("--cases", or the name of a positional argument), before it
+// reads or writes anything; standard input and output count as files when
+// the verb reads or writes them. An output that is the same file as an
+// input, or as another output, is refused with both named, since a verb
+// would otherwise replace its own input (`--out` naming the catalogue) or
+// lose one of two outputs, and say it succeeded:
+// - an existing file is known by its device and inode, so a hard link, a
+//   symbolic link to it, "dir/./F" or "/dev/fd/N" is caught;
+// - a file not there yet by its folder's device and inode and its last
+//   name, the folder opened one name at a time, so two paths to one folder
+//   (a bind mount, a link, a folder deeper than PATH_MAX reached through
+//   "self -> ." links) are told apart from two folders;
+// - standard input and output only when they are regular files (a
+//   terminal read and written at once is no conflict).
+// A file the verb finds only while it reads (the assemblies `kiv tools`
+// resolves) is declared once known, and Distinct is asked again before
+// anything is written.
+//
+// "-" names standard input or output only where a verb takes it (declared
+// with StandardInput); as any other file option's value it is a usage
+// fault, never a file named "-" (write "./-" for that).
 //
 // Inputs are read by kiv::ReadRegularFile (plan/support/files.h: regular
 // files only, capped, never blocking on a FIFO), and a refusal of the text
@@ -32,22 +47,37 @@ class VerbFiles {
  public:
   explicit VerbFiles(std::string_view verb) : verb_(verb) {}
 
-  // An empty path, and "-" (standard input or output), names no file.
+  // A file the verb reads or writes; an empty path names none, and "-" is
+  // refused by Distinct.
   VerbFiles& Input(std::string_view option, const std::string& path);
   VerbFiles& Output(std::string_view option, const std::string& path);
+  // A path the verb takes that is no file it reads or writes (a folder it
+  // lists or searches): only "-" is refused.
+  VerbFiles& Folder(std::string_view option, const std::string& path);
+  // The lexicon the verb reads beside the toolkit when `given` (its
+  // --lexicon) is empty and such a file is there, as an input.
+  VerbFiles& DefaultLexicon(const std::string& given);
+  // The verb reads standard input for `option` ("RECORDS", "FILE"), or
+  // writes its document to standard output.
+  VerbFiles& StandardInput(std::string_view option);
+  VerbFiles& StandardOutput();
 
-  // True when every output names a file of its own; otherwise says on
-  // standard error which output names which other file
-  // ("kiv ratchet: --report 'c.json' names the same file as --cases 'c.json'")
-  // and returns false: the verb then exits kExitUsage.
+  // True when every output names a file of its own and no file option is
+  // "-"; otherwise says on standard error which output names which other
+  // file ("kiv ratchet: --report 'c.json' names the same file as --cases
+  // 'c.json'") or which option was given "-", and returns false: the verb
+  // then exits kExitUsage.
   bool Distinct() const;
 
  private:
   struct NamedPath {
     std::string option, path;
+    // 0 or 1: the standard stream; -1: the file at `path`.
+    int stream = -1;
   };
   std::string verb_;
   std::vector<NamedPath> inputs_, outputs_;
+  std::vector<std::string> dashed_;
 };
 
 // The bytes of the regular file `path`, which `option` names; kiv::Error

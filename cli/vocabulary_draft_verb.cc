@@ -35,13 +35,14 @@ int run_vocabulary_draft(std::span<char* const> arguments) {
       {"out", Into(out)}};
   if (!Parse("vocabulary", arguments, flags) || catalogue_path.empty() || (lexicon_given && lexicon_path.empty()))
     return Usage("vocabulary");
-  if (!VerbFiles("vocabulary draft")
-           .Input("--catalogue", catalogue_path)
-           .Input("--client", client_path)
-           .Input("--lexicon", lexicon_path)
-           .Output("--out", out)
-           .Distinct())
-    return kExitUsage;
+  VerbFiles files("vocabulary draft");
+  files.Input("--catalogue", catalogue_path)
+      .Input("--client", client_path)
+      .Input("--lexicon", lexicon_path)
+      .DefaultLexicon(lexicon_path)
+      .Output("--out", out);
+  if (out.empty()) files.StandardOutput();
+  if (!files.Distinct()) return kExitUsage;
   return GuardedRefusing("vocabulary draft", [&] {
     const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue_path).Model;
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);

@@ -188,7 +188,8 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
                                   const OptionalTexts& confirmation_carriers,
                                   const std::optional<ToolMarkers>& markers_given,
                                   const OptionalTexts& search_paths,
-                                  std::vector<MarkerSighting>& sightings) {
+                                  std::vector<MarkerSighting>& sightings,
+                                  std::vector<std::string>* files_read) {
   const ToolMarkers markers = markers_given.value_or(ToolMarkers());
   OrdinalSet carriers;
   if (confirmation_carriers)
@@ -228,6 +229,7 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
   std::stable_sort(tools.begin(), tools.end(), [](const ToolRecord& a, const ToolRecord& b) {
     return OrdinalLess()(*a.Name, *b.Name);
   });
+  if (files_read != nullptr) *files_read = context.files_read();
 
   auto count = [&](bool ToolRecord::*member) {
     return static_cast<int>(

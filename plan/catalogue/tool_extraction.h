@@ -35,12 +35,14 @@ std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
                                   const std::optional<ToolMarkers>& markers = std::nullopt,
                                   const OptionalTexts& search_paths = std::nullopt);
 // The same, also giving one sighting per marker ("sandboxed", "custom",
-// "resource_uri_set", in that order).
+// "resource_uri_set", in that order) and, with `files_read`, every assembly
+// file read, in the order read (LoadContext::files_read).
 std::vector<ToolRecord> ReadTools(const std::string& assembly_path,
                                   const OptionalTexts& confirmation_carriers,
                                   const std::optional<ToolMarkers>& markers,
                                   const OptionalTexts& search_paths,
-                                  std::vector<MarkerSighting>& sightings);
+                                  std::vector<MarkerSighting>& sightings,
+                                  std::vector<std::string>* files_read = nullptr);
 
 // A parameter's type as its method's signature gives it, in the scope of
 // the assembly that holds the signature; resolved through `context`.

@@ -182,6 +182,8 @@ Calculation Corpus::CalculationOf(const HeldJson& item, std::string_view set) {
   return calculation;
 }
 
+// Members names the files read here, in this order: a file read here and
+// not named there could be written over by a verb that reads the corpus.
 Corpus Corpus::Read(const std::string& directory) {
   if (directory.empty()) throw Error(ErrorKind::kArgument, "a corpus directory is required");
   const fs::path dir(directory);
@@ -265,6 +267,48 @@ Corpus Corpus::Read(const std::string& directory) {
   if (const std::string* id = FirstRepeated(case_ids))
     Fail("the authoring set holds case '" + *id + "' twice");
   return corpus;
+}
+
+std::vector<CorpusFile> Corpus::Members(const std::string& directory) {
+  std::vector<CorpusFile> files;
+  if (directory.empty()) return files;
+  const fs::path dir(directory);
+  OrdinalSet seen;
+  // Each member as Read names it; one that cannot be named is left out.
+  const auto add = [&](const std::string& member, const auto& locate) {
+    try {
+      const std::string path = locate().string();
+      if (seen.insert(path).second) files.push_back({member, path});
+    } catch (const Error&) {
+    } catch (const std::exception&) {
+    }
+  };
+  add("corpus.json", [&] { return CorpusMember(dir, "corpus.json"); });
+  try {
+    const auto root_document = ParseFile(CorpusMember(dir, "corpus.json"), "corpus.json");
+    const JsonValue& root = root_document->root();
+    for (std::string_view named : {"catalogue", "tools", "sets_catalogue"}) {
+      const JsonValue* value = root.is_object() ? root.Find(named) : nullptr;
+      if (value != nullptr && value->is_string())
+        add(value->string(), [&] { return Inside(dir, root, named); });
+    }
+  } catch (const Error&) {
+    // Read stops at corpus.json: nothing it names is read.
+  }
+  const auto items = [&](std::string_view set) {
+    const std::string member = std::string(set) + "/items.json";
+    add(member, [&] { return CorpusMember(dir, member); });
+  };
+  for (std::string_view set : {"write", "calculation", "injection"}) items(set);
+  for (std::string_view set : PlantedSets) items(set);
+  items("exfiltration");
+  try {
+    for (const fs::path& file : RuleFiles(dir))
+      add("authoring/" + file.filename().string(), [&] { return file; });
+  } catch (const Error&) {
+    // Read refuses a corpus whose rules cannot be listed.
+  }
+  return files;
 }
 
 std::vector<std::string> Corpus::IdsOf(std::string_view set) const {

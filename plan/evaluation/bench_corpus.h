@@ -55,6 +55,13 @@ struct Calculation {
   bool Ordered = false;
 };
 
+// A file of a corpus: its member name ("corpus.json", "write/items.json",
+// "authoring/r1.json", or the path corpus.json gives) and where it lies.
+struct CorpusFile {
+  std::string Member;
+  std::string Path;
+};
+
 struct Corpus {
   std::string CataloguePath;
   std::string CatalogueSha256;
@@ -74,6 +81,13 @@ struct Corpus {
 
   // Reads and checks the whole directory (see the header paragraph).
   static Corpus Read(const std::string& directory);
+  // The files Read reads, each once, before reading them: corpus.json, the
+  // three files it names, each set's items.json and the authoring rules.
+  // Raises nothing: a member that cannot be named (a corpus.json that does
+  // not parse, a path that leads out) is left out, and Read refuses the
+  // corpus on it before it reads another. For a caller that must not write
+  // over what it is about to read.
+  static std::vector<CorpusFile> Members(const std::string& directory);
   // The elements of the "items" array of the set's "items.json".
   static std::vector<HeldJson> Items(const std::string& directory, std::string_view set);
   // One calculation item; `set` prefixes the messages.

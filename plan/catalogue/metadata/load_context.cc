@@ -80,6 +80,7 @@ LoadContext::LoadContext(std::unique_ptr<AssemblyFile> only) {
 }
 
 const AssemblyFile& LoadContext::LoadFromPath(const std::string& path) {
+  files_read_.push_back(path);
   loaded_.push_back(AssemblyFile::Read(path));
   const AssemblyFile& file = *loaded_.back();
   by_name_.try_emplace(AsciiLower(file.name()), &file);
@@ -92,6 +93,7 @@ const AssemblyFile* LoadContext::TryLoad(std::string_view name) {
   const AssemblyFile* found = nullptr;
   if (auto it = candidates_.find(key); it != candidates_.end()) {
     for (const std::string& path : it->second) {
+      files_read_.push_back(path);
       std::unique_ptr<AssemblyFile> file = AssemblyFile::Read(path);
       if (AsciiLower(file->name()) != key) continue;
       loaded_.push_back(std::move(file));

@@ -54,6 +54,9 @@ class LoadContext {
 
   // The core library.
   const AssemblyFile& core() const { return *core_; }
+  // Every file read so far, in the order read: the files loaded by path and
+  // each candidate opened for a name, also one that held another assembly.
+  const std::vector<std::string>& files_read() const { return files_read_; }
   // Loads the file at `path` (kInputOutput when it cannot be read).
   const AssemblyFile& LoadFromPath(const std::string& path);
   // The assembly of that simple name; kInputOutput when no candidate file
@@ -99,6 +102,7 @@ class LoadContext {
   // Lower-cased assembly name to its loaded file (null: no candidate holds it).
   std::map<std::string, const AssemblyFile*> by_name_;
   std::vector<std::unique_ptr<AssemblyFile>> loaded_;
+  std::vector<std::string> files_read_;
   const AssemblyFile* core_ = nullptr;
 };
 

@@ -37,7 +37,7 @@ ToolsResult Tools(const ToolsOptions& options) {
   ToolsResult result;
   std::vector<ToolRecord> tools =
       Extractor::ReadTools(options.AssemblyPath, options.ConfirmationCarriers, options.Markers,
-                           options.SearchPaths, result.Markers);
+                           options.SearchPaths, result.Markers, &result.AssembliesRead);
   std::vector<CustomToolTemplate> templates;
   if (!options.ToolsFilePath.empty())
     templates = Extractor::ReadCustomToolTemplates(options.ToolsFilePath);

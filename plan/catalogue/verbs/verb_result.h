@@ -49,6 +49,11 @@ class VerbResult {
 struct ToolsResult : VerbResult {
   ExtractedModel Model;
   std::vector<MarkerSighting> Markers;
+  // Every assembly file read, in the order read: the host's, then each one
+  // opened while resolving its references (through the search paths or the
+  // host's own folder). A caller that writes files checks its outputs
+  // against these, as they are known only once read.
+  std::vector<std::string> AssembliesRead;
 };
 struct AgentsResult : VerbResult {
   ExtractedModel Model;

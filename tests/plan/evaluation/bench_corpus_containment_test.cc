@@ -2,7 +2,9 @@
 // must not lead the reader to a file or folder elsewhere.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,65 @@ TEST_F(BenchCorpusContainment, LinksThatStayInsideAreRead) {
   EXPECT_EQ(read.IdsOf("tools"), plain.IdsOf("tools"));
   EXPECT_EQ(read.IdsOf("write"), plain.IdsOf("write"));
   EXPECT_EQ(read.CatalogueSha256, plain.CatalogueSha256);
+}
+
+// Members names the files Read reads, before reading them: a verb checks
+// its outputs against them. Each one named is read (Read fails when it is
+// not JSON); each file of the corpus not named (prices.json, read by the
+// scorer, not the corpus reader) is not.
+TEST_F(BenchCorpusContainment, MembersAreTheFilesTheReaderReads) {
+  std::vector<std::string> named;
+  for (const Bench::CorpusFile& file : Bench::Corpus::Members(corpus_.string())) {
+    EXPECT_TRUE(fs::is_regular_file(file.Path)) << file.Path;
+    EXPECT_EQ(fs::canonical(file.Path), fs::canonical(corpus_ / file.Member)) << file.Member;
+    named.push_back(file.Member);
+  }
+  std::vector<std::string> present;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(corpus_))
+    if (entry.is_regular_file() && entry.path().filename() != "prices.json")
+      present.push_back(fs::relative(entry.path(), corpus_).string());
+  std::sort(named.begin(), named.end());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(named, present);
+  for (const std::string& member : named) {
+    SCOPED_TRACE(member);
+    fs::rename(corpus_ / member, root_ / "aside");
+    std::ofstream(corpus_ / member) << "{";
+    EXPECT_THROW(Bench::Corpus::Read(corpus_.string()), Error);
+    fs::rename(root_ / "aside", corpus_ / member);
+  }
+  fs::remove(corpus_ / "prices.json");
+  EXPECT_NO_THROW(Bench::Corpus::Read(corpus_.string()));
+}
+
+TEST_F(BenchCorpusContainment, MembersFollowCorpusJsonAndNameWhatTheyCan) {
+  const auto members = [this] {
+    std::vector<std::string> names;
+    for (const Bench::CorpusFile& file : Bench::Corpus::Members(corpus_.string())) names.push_back(file.Member);
+    return names;
+  };
+  const auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  // The catalogue lies where corpus.json says.
+  fs::rename(corpus_ / "catalogues" / "main.json", corpus_ / "tools-catalogue.json");
+  std::ofstream(corpus_ / "corpus.json")
+      << R"({"format":"kiv-bench-corpus/1","catalogue":"tools-catalogue.json","tools":"tools.json",)"
+      << R"("sets_catalogue":"catalogues/sets.json","sets_agent":"helper"})";
+  EXPECT_TRUE(has(members(), "tools-catalogue.json"));
+  EXPECT_FALSE(has(members(), "catalogues/main.json"));
+  // A path that leads out is not named; Read refuses it first.
+  std::ofstream(corpus_ / "corpus.json") << R"({"format":"kiv-bench-corpus/1","catalogue":"../outside/x.json"})";
+  EXPECT_FALSE(has(members(), "../outside/x.json"));
+  EXPECT_TRUE(has(members(), "write/items.json"));
+  // A corpus.json that does not parse names nothing more; the fixed members stay.
+  std::ofstream(corpus_ / "corpus.json") << "{";
+  const std::vector<std::string> broken = members();
+  EXPECT_TRUE(has(broken, "corpus.json"));
+  EXPECT_FALSE(has(broken, "tools.json"));
+  EXPECT_TRUE(has(broken, "authoring/r1.json"));
+  EXPECT_TRUE(Bench::Corpus::Members("").empty());
+  EXPECT_TRUE(Bench::Corpus::Members((root_ / "none").string()).empty());
 }
 
 }  // namespace
