@@ -98,6 +98,7 @@ vocabulary gate --catalogue $w/cat.json --log $w/log.jsonl --vocabulary $w/vocab
 vocabulary draft --catalogue $w/cat.json --client $w/client.json --lexicon $w/lex.json|--out|$w/cat.json $w/client.json $w/lex.json
 vocabulary draft --catalogue $w/cat.json|--out|$shipped
 merge $w/cat.json $w/acat.json|--out|$w/cat.json $w/acat.json
+canonical $w/req.json|--out|$w/req.json
 bench score $w/corpus $w/run1.json --prices $w/prices.json|--json --markdown|$corpus_files $w/run1.json $w/prices.json
 bench local $w/local --catalogue $w/cat.json --lexicon $w/lex.json --vocabulary $w/vocab.json|--out|$local_files $w/cat.json $w/lex.json $w/vocab.json
 bench local $w/local|--out|$shipped
@@ -106,7 +107,7 @@ bench fleet --catalogue $w/cat.json --week $w/week1.jsonl --evaluation $w/eval.j
 agents --publish-directory $w --factory-type F --constants-type C --engine-assembly $w/engine.dll|--out|$w/engine.dll
 tools --assembly-path $w/cat.json --tools-file-path $w/tf.json|--out|$w/cat.json $w/tf.json
 ROWS
-[ "$rows" -eq 34 ] || fail "$rows rows read"
+[ "$rows" -eq 35 ] || fail "$rows rows read"
 
 # The applied vocabulary is an output too; a corpus member named through a
 # link to the corpus folder is still a member.
@@ -178,6 +179,8 @@ done <<ROWS
 --corpus|vocabulary mine --catalogue $w/cat.json --log $w/log.jsonl --corpus -
 --client|vocabulary draft --catalogue $w/cat.json --client -
 <catalogue.json>|merge $w/cat.json -
+--out|canonical $w/req.json --out -
+--out|grammar alphabet --out -
 <corpus-dir>|bench score - $w/run1.json
 <observations>|bench score $w/corpus -
 --markdown|bench score $w/corpus $w/run1.json --markdown -
@@ -226,6 +229,7 @@ $w/acat.json|standard output names the same file as <catalogue.json> '$w/acat.js
 $w/log.jsonl|standard output names the same file as --log '$w/log.jsonl'|grammar report --log $w/log.jsonl --catalogue $w/cat.json 1<>$w/log.jsonl
 $w/bound.json|standard output names the same file as FILE '$w/bound.json'|canonical $w/bound.json 1<>$w/bound.json
 $w/bound.json|standard output names the same file as FILE '-' (standard input)|canonical <$w/bound.json 1<>$w/bound.json
+$w/bound.json|--out '$w/bound.json' names the same file as FILE '-' (standard input)|canonical --out $w/bound.json <$w/bound.json
 $w/request.json|standard output names the same file as request-file '$w/request.json'|plan $w/request.json 1<>$w/request.json
 $w/request.json|standard output names the same file as request-file '-' (standard input)|plan - <$w/request.json 1<>$w/request.json
 $w/request.json|standard output names the same file as request-file '$w/request.json'|call argument_digest $w/request.json 1<>$w/request.json
