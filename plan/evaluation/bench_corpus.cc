@@ -279,8 +279,8 @@ std::vector<CorpusFile> Corpus::Members(const std::string& directory) {
     try {
       const std::string path = locate().string();
       if (seen.insert(path).second) files.push_back({member, path});
-    } catch (const Error&) {
     } catch (const std::exception&) {
+      // Left out: Read refuses the corpus on it.
     }
   };
   add("corpus.json", [&] { return CorpusMember(dir, "corpus.json"); });

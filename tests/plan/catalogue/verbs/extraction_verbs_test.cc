@@ -116,6 +116,10 @@ TEST_F(ToolsVerb, DuplicateNamesOnceAndUnmarkedTypes) {
   ASSERT_EQ(result.Model.Tools->size(), 4u);
   // The three tools named search keep the assembly's order (a stable sort).
   EXPECT_EQ((*result.Model.Tools)[1].Access, "staff");
+  // The core library found on the search path is read, and said to be:
+  // a caller must not write over it.
+  EXPECT_EQ(result.AssembliesRead,
+            (Lines{(std::filesystem::path(testing::MonoLib()) / "mscorlib.dll").string(), Fixture("clash/Clash.dll")}));
 }
 
 TEST_F(ToolsVerb, NoToolsStillWritesTheDocument) {
