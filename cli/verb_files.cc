@@ -161,7 +161,7 @@ VerbFiles& VerbFiles::StandardOutput() {
 bool VerbFiles::Distinct() const {
   if (!dashed_.empty()) {
     std::fprintf(stderr,
-                 "kiv %s: %s '-': this option takes no standard input or output; name a file "
+                 "kiv %s: %s '-': standard input and output are not taken here; name a file "
                  "('./-' for a file named '-')\n",
                  verb_.c_str(), dashed_.front().c_str());
     return false;

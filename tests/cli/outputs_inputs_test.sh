@@ -154,7 +154,7 @@ while IFS='|' read -r option arguments; do
   (cd "$w/dash" && timeout 60 "$kiv" $arguments </dev/null >"$w/out" 2>"$w/err")
   status=$?
   [ "$status" -eq 2 ] || fail "kiv $arguments exited $status: $(cat "$w/err")"
-  grep -qF -- "$option '-': this option takes no standard input or output" "$w/err" ||
+  grep -qF -- "$option '-': standard input and output are not taken here" "$w/err" ||
     fail "kiv $arguments said: $(cat "$w/err")"
   [ "$(cat "$w/dash/-")" = "a file named -" ] || fail "kiv $arguments wrote the file named -"
   [ "$(ls -A "$w/dash")" = "-" ] || fail "kiv $arguments left $(ls -A "$w/dash")"
