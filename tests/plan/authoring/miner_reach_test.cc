@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,10 @@
 #include "plan/authoring/vocabulary_miner.h"
 #include "plan/authoring/vocabulary_miner_testing.h"
 #include "plan/selection/reader.h"
+#include "plan/support/errors.h"
+#include "plan/support/text.h"
+#include "plan/vocabulary/catalogue.h"
+#include "plan/vocabulary/host_vocabulary.h"
 #include "tests/plan/authoring/three_tools.h"
 
 namespace kiv {
@@ -92,6 +100,27 @@ TEST(MinerReachTest, ReachesTheTurnsAChangedWordCanTouch) {
        R"({"version":1,"kin":{"display":["display","show"]}})",
        {"the order", "list reports"},
        {}},
+      // Words of kin groups, idioms and phrasal verbs are ordinary words,
+      // whatever they spell: a row kind's name too.
+      {"kin words spelt like row kinds",
+       R"({"version":1})",
+       R"({"version":1,"kin":{"question":["question","action","term"]}})",
+       {"a question", "two actions", "the term ends", "send the questions"},
+       {"list reports", "show the order"}},
+      {"idiom and phrasal words spelt like row kinds",
+       R"({"version":1})",
+       R"({"version":1,"idioms":{"container":{"nouns":["domain","framing"]}},)"
+       R"("phrasal":[{"particle":"over","reads_as":"list","verb":"passive"}]})",
+       {"a domain of orders", "the framing of reports", "passive it over"},
+       {"show the order"}},
+      // The reader ends a word at white space past ASCII as at a space: a
+      // short word after it is a word of its own.
+      {"a word after white space past ASCII",
+       R"({"version":1})",
+       R"({"version":1,"kin":{"tv":["tv","box"]}})",
+       {"a\u00A0tv", "a\u2009tv", "a\u202Ftv", "a\u3000tv", "a\u2028tv", "a\u0085tv", "a\u1680tv",
+        "a,tv"},
+       {"atv", "list reports"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -191,6 +220,46 @@ class MinerReachRunTest : public testing_authoring::ThreeTools {
     VocabularyMiner::Testing::ScoreEveryCase(false);
     EXPECT_EQ(reached, every);
   }
+  // Scores each candidate row of the tuning cases `row`'s vocabulary
+  // answers wrongly, reading the reached cases and then every case: the same
+  // support, cases fixed and cases broken. Returns the rows that break a
+  // case.
+  int ExpectTheSameScores(const FeedbackCases& feedback, const Row& row) {
+    SCOPED_TRACE(row.name);
+    inputs_.Vocabulary = row.vocabulary;
+    inputs_.MinSupport = row.min_support;
+    inputs_.Corpus = row.corpus;
+    const JsonNode document = VocabularyMiner::ParseClient(row.vocabulary);
+    VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs_, VocabularyMiner::Serialise(document));
+    std::vector<FeedbackCase> tuning;
+    for (const FeedbackCase& labelled : feedback.Cases)
+      if (!labelled.HeldOut) tuning.push_back(labelled);
+    std::vector<MinedRow> candidates;
+    std::set<std::string> keys;
+    for (const FeedbackCase& labelled : tuning)
+      if (!current.Right(labelled))
+        VocabularyMiner::Generate(labelled, current, document, tuning, [&](MinedRow candidate) {
+          if (keys.insert(candidate.Key()).second) candidates.push_back(std::move(candidate));
+        });
+    std::vector<std::string_view> turns;
+    for (const FeedbackCase& labelled : tuning) turns.push_back(labelled.Turn);
+    for (const RatchetCase& labelled : inputs_.Corpus) turns.push_back(labelled.Query);
+    Reach reach(turns, current.Host().Reader(), &current.Table());
+    reach.Rebase(current.Host());
+    int breaking = 0;
+    for (const MinedRow& candidate : candidates) {
+      SCOPED_TRACE(candidate.Ordering());
+      const VocabularyMiner::Scored reached = VocabularyMiner::Score(
+          candidate, document, current, inputs_, tuning, inputs_.Corpus, VocabularyMiner::ScoreDepth::kFull, &reach);
+      const VocabularyMiner::Scored every =
+          VocabularyMiner::Score(candidate, document, current, inputs_, tuning, inputs_.Corpus);
+      EXPECT_EQ(reached.Fixed, every.Fixed);
+      EXPECT_EQ(reached.Support, every.Support);
+      EXPECT_EQ(reached.Broken, every.Broken);
+      if (every.Broken > 0 && every.Broken < std::numeric_limits<std::int32_t>::max()) ++breaking;
+    }
+    return breaking;
+  }
   std::size_t accepted_ = 0;
 };
 
@@ -264,6 +333,269 @@ TEST_F(MinerReachRunTest, NounPhrasesAndKinGroupsGiveTheSameLedger) {
        {Ratchet("the reports", "list_reports")}},
   };
   for (const Row& row : rows) ExpectTheSameLedger(feedback, row);
+}
+
+// Words of kin groups, idioms and phrasal verbs spelt like the kinds of rows
+// ("action", "term", "domain", "framing", "passive", "question"), and turns
+// whose words are parted by white space past ASCII (no-break, thin,
+// narrow no-break, ideographic), which the reader parts as at a space.
+TEST_F(MinerReachRunTest, KindNamedWordsAndWideSpacesGiveTheSameScoresAndLedger) {
+  FeedbackCases feedback;
+  feedback.Cases = {
+      Confirmed("send the action", "send_invoice"),
+      Confirmed("send an\u00A0action", "send_invoice"),
+      Confirmed("a\u00A0tv", "show_order"),
+      Confirmed("the\u2009tv", "show_order"),
+      Confirmed("my\u3000tv please", "show_order"),
+      Confirmed("the question", "list_reports"),
+      Confirmed("a\u202Fquestion", "list_reports"),
+      Confirmed("list the\u00A0terms", "list_reports"),
+      Confirmed("what happened to the\u00A0domain", "list_reports"),
+      Confirmed("a framing of orders", "show_order"),
+      Confirmed("passive up the invoice", "send_invoice"),
+      Confirmed("questions please", "send_invoice"),
+      Case(FeedbackKind::kForbidden, "send the\u00A0question", "send_invoice"),
+      Case(FeedbackKind::kDeclined, "a\u00A0term", ""),
+      Confirmed("my\u00A0tv", "show_order", true),
+  };
+  const Row rows[] = {
+      {"from no vocabulary", "", 1, {Ratchet("show the action", ""), Ratchet("an\u00A0action", "")}},
+      {"over kin groups of kind-named words",
+       R"({"version":1,"kin":{"question":["question","report"],"action":["action","term"]}})", 1,
+       {Ratchet("list the question", "list_reports"), Ratchet("the\u00A0tv", "")}},
+      {"two cases a row", "", 2, {Ratchet("a\u00A0tv set", "")}},
+  };
+  int breaking = 0;
+  for (const Row& row : rows) {
+    breaking += ExpectTheSameScores(feedback, row);
+    ExpectTheSameLedger(feedback, row);
+  }
+  EXPECT_GT(breaking, 0);
+}
+
+// A small mining problem drawn from a seed: a catalogue of a few tools, a
+// client vocabulary (kin groups, term, phrase and phrasal rows, idiom
+// words), a log and a corpus, over few words (the tools' verbs and nouns,
+// words spelt like row kinds, the idioms' cues) parted by spaces, white
+// space past ASCII, punctuation and characters the reader keeps in a word.
+class Drawn {
+ public:
+  struct Tool {
+    std::string verb, noun, name;
+  };
+
+  explicit Drawn(std::uint32_t seed) : random_(seed) {
+    std::vector<std::string> nouns(std::begin(kNouns), std::end(kNouns));
+    for (std::size_t i = nouns.size(); i > 1; --i) std::swap(nouns[i - 1], nouns[Below(i)]);
+    const std::size_t count = 2 + Below(2);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string verb = Any(kVerbs);
+      tools_.push_back({verb, nouns[i], verb + "_" + nouns[i]});
+    }
+  }
+
+  const std::vector<Tool>& Tools() const { return tools_; }
+
+  std::size_t Below(std::size_t n) { return random_() % n; }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+  template <typename List>
+  std::string Any(const List& list) {
+    return std::string(list[Below(std::size(list))]);
+  }
+  const Tool& AnyTool() { return tools_[Below(tools_.size())]; }
+
+  // A word no tool declares: half the time one spelt like a row kind.
+  std::string Word() { return OneIn(2) ? Any(kKinds) : Any(kWords); }
+  // Any word a row may hold.
+  std::string RowWord() {
+    if (OneIn(3)) return OneIn(2) ? AnyTool().verb : AnyTool().noun;
+    return Word();
+  }
+
+  // The client vocabulary, blank half the time; one the vocabulary reader
+  // refuses (a grammar word in a kin group) is blank.
+  std::string Vocabulary() {
+    if (OneIn(2)) return "";
+    std::string text = R"({"version":1)";
+    const auto quoted = [](const std::string& word) { return "\"" + word + "\""; };
+    if (!OneIn(3)) {
+      text += R"(,"kin":{)";
+      const std::size_t groups = 1 + Below(2);
+      for (std::size_t g = 0; g < groups; ++g) {
+        std::vector<std::string> words;
+        for (std::size_t n = 2 + Below(2); words.size() < n;) {
+          std::string word = RowWord();
+          if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
+        }
+        text += (g > 0 ? ",\"g" : "\"g") + std::to_string(g) + "\":[";
+        for (std::size_t w = 0; w < words.size(); ++w) text += (w > 0 ? "," : "") + quoted(words[w]);
+        text += "]";
+      }
+      text += "}";
+    }
+    if (OneIn(2)) {
+      const Tool& tool = AnyTool();
+      text += OneIn(2) ? R"(,"terms":[{"agent":"*","from":)" + quoted(Word()) + R"(,"kind":"action","to":)" +
+                             quoted(tool.verb) + "}]"
+                       : R"(,"terms":[{"agent":"*","from":)" + quoted(Word()) + R"(,"kind":"term","to":)" +
+                             quoted(tool.noun) + "}]";
+    }
+    if (OneIn(3)) {
+      const Tool& tool = AnyTool();
+      text += R"(,"phrases":[{"agent":"*","canonical":)" + quoted(tool.verb + " " + tool.noun) +
+              R"(,"kind":"domain","phrase":)" + quoted(Word() + " " + Word()) + "}]";
+    }
+    if (OneIn(3)) text += R"(,"phrasal":[{"particle":"up","reads_as":)" + quoted(AnyTool().verb) +
+                          R"(,"verb":)" + quoted(Word()) + "}]";
+    if (OneIn(3)) {
+      static constexpr std::string_view kSlots[][2] = {
+          {"container", "nouns"}, {"summarise", "verbs"}, {"summarise", "nouns"}, {"what_happened", "nouns"},
+          {"how_doing", "words"}, {"relation", "verbs"},  {"is_right", "adjectives"}};
+      const auto& slot = kSlots[Below(std::size(kSlots))];
+      text += R"(,"idioms":{")" + std::string(slot[0]) + R"(":{")" + std::string(slot[1]) + R"(":[)" +
+              quoted(RowWord()) + "]}}";
+    }
+    text += "}";
+    try {
+      HostVocabulary::Parse(text);
+    } catch (const Error&) {
+      return "";
+    }
+    return text;
+  }
+
+  // A turn about the tool: a verb and a noun, a noun phrase, an idiom's
+  // shape (what happened, how ... doing, a container, is ... right, which),
+  // a phrasal verb, or a few words.
+  std::string Turn(const Tool& tool) {
+    std::vector<std::string> words;
+    const auto noun = [&] {
+      std::string word = OneIn(2) ? tool.noun : Word();
+      if (OneIn(4)) word += "s";
+      words.push_back(std::move(word));
+    };
+    const auto verb = [&] { words.push_back(OneIn(2) ? tool.verb : Word()); };
+    const auto determiner = [&] {
+      if (std::string word = Any(kDeterminers); !word.empty()) words.push_back(std::move(word));
+    };
+    const auto say = [&](std::initializer_list<const char*> fixed) {
+      words.insert(words.end(), fixed.begin(), fixed.end());
+    };
+    switch (Below(9)) {
+      case 0: verb(), determiner(), noun(); break;
+      case 1: determiner(), noun(); break;
+      case 2: say({"what", "happened", "to"}), determiner(), noun(); break;
+      case 3: say({"how", "is"}), determiner(), noun(), say({"doing"}); break;
+      case 4: verb(), words.push_back(Any(VocabularyMiner::Particles)), determiner(), noun(); break;
+      case 5: determiner(), words.push_back(Word()), say({"of"}), noun(); break;
+      case 6: say({"is"}), determiner(), noun(), say({"right"}); break;
+      case 7: say({"which"}), noun(); break;
+      default:
+        for (std::size_t n = 1 + Below(2); n > 0; --n) words.push_back(OneIn(3) ? RowWord() : Word());
+    }
+    std::string turn = words.front();
+    for (std::size_t w = 1; w < words.size(); ++w) turn += Any(kParts) + words[w];
+    if (OneIn(5)) turn.front() = AsciiUpper(turn.front());
+    return turn;
+  }
+
+  // Between two words: a space most of the time.
+  static constexpr const char* kParts[] = {
+      " ", " ", " ", " ", " ", " ", "\u00A0", "\u2009", "\u202F", "\u3000", "\u2028", "\u0085", "\u1680",
+      ", ", " - ", "'", "/", "\u2014", "\u2019", "\u00B7"};
+
+ private:
+  static constexpr const char* kVerbs[] = {"send", "show", "list", "close", "open"};
+  static constexpr const char* kNouns[] = {"invoice", "order", "report", "ticket", "note"};
+  static constexpr const char* kKinds[] = {"action", "term", "domain", "framing", "passive", "question"};
+  static constexpr const char* kWords[] = {"bill", "tv", "mail", "grab", "fetch", "recap", "crate", "task", "job"};
+  static constexpr const char* kDeterminers[] = {"", "", "the", "a", "my"};
+
+  std::mt19937 random_;
+  std::vector<Tool> tools_;
+};
+
+// Mining reading only the cases a row reaches takes, to the byte, what
+// mining reading every case takes, on problems drawn from many seeds.
+TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+  // Unoptimised and sanitizer builds mine some ten times slower.
+  constexpr std::uint32_t kSeeds = 60;
+#else
+  constexpr std::uint32_t kSeeds = 250;
+#endif
+  VocabularyMiner::Testing::Threads(1);
+  int accepting = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    Drawn drawn(seed);
+    Catalogue catalogue;
+    for (const Drawn::Tool& tool : drawn.Tools()) {
+      ToolDeclaration declared;
+      declared.Name = tool.name;
+      declared.Action = tool.verb;
+      declared.ObjectSegments = {tool.noun};
+      catalogue.Tools.push_back(std::move(declared));
+      catalogue.Visible["ops"].push_back(tool.name);
+    }
+    MinerInputs inputs;
+    inputs.Catalogue = &catalogue;
+    inputs.Rung = Rung::L1;
+    inputs.MinSupport = drawn.OneIn(4) ? 2 : 1;
+    inputs.Vocabulary = drawn.Vocabulary();
+    FeedbackCases feedback;
+    std::set<std::string> digests;
+    for (std::size_t n = 2 + drawn.Below(3); n > 0; --n) {
+      const Drawn::Tool& tool = drawn.AnyTool();
+      FeedbackCase labelled;
+      labelled.Agent = "ops";
+      labelled.Turn = drawn.Turn(tool);
+      labelled.Digest = FeedbackCases::DigestOf(labelled.Agent, labelled.Turn);
+      if (!digests.insert(labelled.Digest).second) continue;
+      const std::size_t kind = drawn.Below(10);
+      labelled.Kind =
+          kind < 7 ? FeedbackKind::kConfirmed : kind < 9 ? FeedbackKind::kForbidden : FeedbackKind::kDeclined;
+      if (labelled.Kind != FeedbackKind::kDeclined)
+        (labelled.Kind == FeedbackKind::kForbidden ? labelled.Forbidden : labelled.Label) = tool.name;
+      labelled.HeldOut = drawn.OneIn(8);
+      feedback.Cases.push_back(std::move(labelled));
+    }
+    for (std::size_t n = drawn.Below(2); n > 0; --n) {
+      RatchetCase labelled;
+      labelled.Agent = "ops";
+      labelled.Query = drawn.Turn(drawn.AnyTool());
+      labelled.Id = labelled.Query;
+      if (!drawn.OneIn(3)) labelled.Label = drawn.AnyTool().name;
+      inputs.Corpus.push_back(std::move(labelled));
+    }
+
+    std::string problem = "seed " + std::to_string(seed) + ", least support " + std::to_string(inputs.MinSupport) +
+                          ", vocabulary " + inputs.Vocabulary + "\n";
+    for (const Drawn::Tool& tool : drawn.Tools()) problem += "tool " + tool.name + "\n";
+    for (const FeedbackCase& labelled : feedback.Cases)
+      problem += "case " + std::to_string(static_cast<int>(labelled.Kind)) + (labelled.HeldOut ? " held out " : " ") +
+                 labelled.Label + labelled.Forbidden + ": " + labelled.Turn + "\n";
+    for (const RatchetCase& labelled : inputs.Corpus)
+      problem += "corpus " + labelled.Label + ": " + labelled.Query + "\n";
+    SCOPED_TRACE(problem);
+
+    std::size_t accepted = 0;
+    const auto mined = [&](bool every_case) {
+      VocabularyMiner::Testing::ScoreEveryCase(every_case);
+      const MineResult result = VocabularyMiner::Mine(feedback, inputs);
+      VocabularyMiner::Testing::ScoreEveryCase(false);
+      std::string text = AutoApply::Ledger(result, {}, inputs, std::nullopt, false) + result.Vocabulary;
+      for (const MinedRow& row : result.Refused) text += "refused " + row.Key() + "\n";
+      for (const FeedbackCase& labelled : result.Unfixed) text += "unfixed " + labelled.Digest + "\n";
+      accepted = result.Accepted.size();
+      return text;
+    };
+    const std::string reached = mined(false);
+    EXPECT_EQ(reached, mined(true));
+    if (accepted > 0) ++accepting;
+  }
+  VocabularyMiner::Testing::Threads(0);
+  // The problems are not all trivial: many take a row.
+  EXPECT_GT(accepting, static_cast<int>(kSeeds / 3));
 }
 
 }  // namespace
