@@ -359,7 +359,9 @@ TEST_F(MinerReachRunTest, KindNamedWordsAndWideSpacesGiveTheSameScoresAndLedger)
       Confirmed("my\u00A0tv", "show_order", true),
   };
   const Row rows[] = {
-      {"from no vocabulary", "", 1, {Ratchet("show the action", ""), Ratchet("an\u00A0action", "")}},
+      {"from no vocabulary", "", 1,
+       {Ratchet("show the action", ""), Ratchet("an\u00A0action", ""), Ratchet("list the question", "list_reports"),
+        Ratchet("show the\u00A0question", "show_order")}},
       {"over kin groups of kind-named words",
        R"({"version":1,"kin":{"question":["question","report"],"action":["action","term"]}})", 1,
        {Ratchet("list the question", "list_reports"), Ratchet("the\u00A0tv", "")}},
