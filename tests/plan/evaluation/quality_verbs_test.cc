@@ -115,7 +115,8 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
        "--lexicon"},
       {"a vocabulary that names no file", "quality corpus --catalogue " + kCatalogue + " --vocabulary " +
        At("none.json") + out, 2, "--vocabulary"},
-      {"an output that is an input", "quality corpus " + kFixture + " --out " + kVocabulary, 2, "--out names"},
+      {"an output that is an input", "quality corpus " + kFixture + " --out " + kVocabulary, 2,
+       "names the same file as --vocabulary"},
       {"a missing catalogue", "quality corpus --catalogue " + At("none.json") + out, 2, "--catalogue"},
       {"a catalogue that is a folder", "quality corpus --catalogue " + work_.string() + out, 2, "--catalogue"},
       {"a NaN share", "quality corpus " + kFixture + " --ambiguous-share nan" + out, 1,
@@ -132,7 +133,8 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
       {"a corpus that is not JSON", "quality report --corpus " + At("not_json.json") + " " + kFixture + out, 1, ""},
       {"probes changed after the digest", "quality report --corpus " + At("changed.json") + " " + kFixture + out,
        1, "/corpus_sha256: "},
-      {"a report output that is the corpus", report + " --out " + At("corpus.json"), 2, "--out names"},
+      {"a report output that is the corpus", report + " --out " + At("corpus.json"), 2,
+       "names the same file as --corpus"},
       {"a report output that is a folder", report + " --out " + work_.string(), 1, "--out"},
   };
   for (const Row& row : rows) {
