@@ -98,6 +98,25 @@ bool OpensWith(std::string_view text, std::string_view continuation) {
          text[continuation.size()] == ' ';
 }
 
+// Whether a word of the turn itself matched a term in `result`, the turn
+// read behind the reading verb: a reading whose only matched word is the
+// verb put before it read nothing of the turn (nonsense, or a phrase about
+// something no tool names). When the host rewrites words, the verb may have
+// been read as another word: whatever the verb read alone matches counts as
+// the verb's too. `read` reads a text as the turn was read.
+bool OwnWordMatched(const Selection& result, const std::string& verb, bool hostRewrites,
+                    const std::function<Selection(std::string_view)>& read) {
+  std::vector<std::string> verbs{verb};
+  const auto own = [&] {
+    return std::any_of(result.MatchedWords.begin(), result.MatchedWords.end(),
+                       [&](const std::string& word) { return !Contains(verbs, word); });
+  };
+  if (!hostRewrites || !own()) return own();
+  const Selection alone = read(verb);
+  verbs.insert(verbs.end(), alone.MatchedWords.begin(), alone.MatchedWords.end());
+  return own();
+}
+
 }  // namespace
 
 std::vector<std::string> Reader::Offered(const Selection& answer) {
@@ -397,6 +416,9 @@ std::optional<Selection> Reader::Shown(std::string_view utterance, const Selecti
   if ((result.IsResolved() || !result.Missing.empty()) && result.MatchedTerms <= 1 && result.Reached > Rung::L3) {
     return std::nullopt;
   }
+  // The verb put before the turn matches a term of its own; a turn none of
+  // whose words matched anything is no request, whatever the verb read.
+  if (!OwnWordMatched(result, ReadingVerb, Rewrites(Vocabulary()), read)) return std::nullopt;
   result.Verbal = false;
   result.Rewrites.push_back("english:idiom noun phrase -> " + ReadingVerb);
   return result;

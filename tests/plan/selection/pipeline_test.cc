@@ -1,7 +1,9 @@
 // The selection pipeline: noun phrases read as requests, writes named only
 // by their object confirmed first, and every answer finished with its
 // sources and question.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -10,10 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "english_reader.h"
+#include "plan/catalogue/catalogue_document.h"
+#include "plan/catalogue/catalogue_of.h"
 #include "plan/selection/marks.h"
 #include "plan/selection/reader.h"
 #include "plan/vocabulary/host_vocabulary.h"
+#include "plan/vocabulary/lexicon.h"
+#include "plan/vocabulary/terms_at.h"
 #include "term_rows.h"
+#include "tests/shipped_lexicon.h"
 
 namespace kiv {
 namespace {
@@ -68,6 +75,69 @@ TEST(PipelineTest, Answers) {
     EXPECT_EQ(answer.Question, row.question);
     EXPECT_EQ(answer.Sources.size(), answer.Arguments.size());
   }
+}
+
+// A noun phrase is read behind the reading verb; when none of its own words
+// matches a term, the verb alone would run the one listing tool on any
+// phrase at all, so the turn stays unread. A catalogue of one "show" tool
+// beside two others, at every rung of the ladder.
+TEST(PipelineTest, ANounPhraseOfNoKnownWordIsUnreadAtEveryRung) {
+  KIV_NEED_SHIPPED_LEXICON();
+  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(test_paths::ShippedLexicon());
+  const ExtractedModel model =
+      Extractor::ReadModel(std::string(KIV_TEST_DATA) + "/authoring/mine/catalogue.json");
+  const Catalogue catalogue = Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+  const std::vector<std::string>& visible = catalogue.Visible.at("ops");
+  struct Row {
+    const char* turn;
+    const char* tool;  // empty: unread
+  };
+  const std::vector<Row> rows{
+      {"blorp", ""},
+      {"zzz", ""},
+      {"zzz qqq", ""},
+      {"hello world", ""},
+      {"the weather in paris", ""},
+      // The turn's "show" is a noun the turn's own reading did not take.
+      {"the show", ""},
+      {"orders", "show_order"},
+      {"my orders", "show_order"},
+      {"the open orders", "show_order"},
+  };
+  for (const Rung rung : {Rung::L0, Rung::L1, Rung::L2, Rung::L3, Rung::L4, Rung::L5}) {
+    const TermTable table = Vocabulary::TermsAt(&catalogue, rung, lexicon.get());
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(NameOf(rung)) + ": " + row.turn);
+      const Selection answer = EnglishReader().Select(table, row.turn, visible, "ops");
+      EXPECT_EQ(answer.Tool, row.tool);
+      if (*row.tool == '\0') {
+        EXPECT_EQ(answer.Outcome(), "unread");
+        EXPECT_TRUE(answer.Candidates.empty());
+        EXPECT_EQ(answer.Confirm, "");
+        EXPECT_TRUE(answer.Rewrites.empty());
+      } else {
+        EXPECT_EQ(answer.Outcome(), "resolved");
+        EXPECT_NE(std::find(answer.MatchedWords.begin(), answer.MatchedWords.end(), "orders"),
+                  answer.MatchedWords.end());
+      }
+    }
+  }
+}
+
+// A host vocabulary that puts another word in the reading verb's place: the
+// word it puts there is the verb's, not the turn's.
+TEST(PipelineTest, ANounPhraseOfNoKnownWordIsUnreadWhenTheHostRewritesTheVerb) {
+  const auto rows = RowsOf({"list_orders|list|order,orders||order,orders", "send_invoice|send|invoice||invoice"});
+  const auto vocabulary = HostVocabulary::Parse(
+      std::string(R"({"version":1,"terms":[{"kind":"term","from":"show","to":"list"}]})"));
+  const auto reader = vocabulary->Reader();
+  for (const char* turn : {"blorp", "the weather in paris"}) {
+    SCOPED_TRACE(turn);
+    const Selection answer = reader->Select(rows, turn, NamesOf(rows), "");
+    EXPECT_EQ(answer.Outcome(), "unread");
+    EXPECT_TRUE(answer.Rewrites.empty());
+  }
+  EXPECT_EQ(reader->Select(rows, "the orders", NamesOf(rows), "").Tool, "list_orders");
 }
 
 TEST(PipelineTest, ManyRowsNoClauseCanPassChangeNoReading) {
