@@ -111,7 +111,8 @@ bool OwnWordMatched(const Selection& result, const std::string& verb, bool hostR
     return std::any_of(result.MatchedWords.begin(), result.MatchedWords.end(),
                        [&](const std::string& word) { return !Contains(verbs, word); });
   };
-  if (!hostRewrites || !own()) return own();
+  const bool matched = own();
+  if (!matched || !hostRewrites) return matched;
   const Selection alone = read(verb);
   verbs.insert(verbs.end(), alone.MatchedWords.begin(), alone.MatchedWords.end());
   return own();
