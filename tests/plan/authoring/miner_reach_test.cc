@@ -365,7 +365,7 @@ TEST_F(MinerReachRunTest, KindNamedWordsAndWideSpacesGiveTheSameScoresAndLedger)
       {"over kin groups of kind-named words",
        R"({"version":1,"kin":{"question":["question","report"],"action":["action","term"]}})", 1,
        {Ratchet("list the question", "list_reports"), Ratchet("the\u00A0tv", "")}},
-      {"two cases a row", "", 2, {Ratchet("a\u00A0tv set", "")}},
+      {"two cases a row", "", 2, {Ratchet("a\u00A0tv set", "show_order")}},
   };
   int breaking = 0;
   for (const Row& row : rows) {
