@@ -8,7 +8,8 @@
 // only when a row was accepted and every gate held.
 // Exit status: kExitOk when done, kExitRefused with the library's message
 // or a failed gate (the ledger written, nothing applied), kExitUsage for a
-// bad command line or a file that cannot be read.
+// bad command line, a file that cannot be read or is not JSON, or an output
+// that cannot be written.
 #ifdef KIV_HAVE_PLAN
 #include <algorithm>
 #include <charconv>
@@ -55,14 +56,6 @@
 namespace kiv_cli {
 namespace {
 
-// A whole decimal number in 32 bits, nothing before or after it.
-std::optional<std::int32_t> Whole(std::string_view text) {
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::string> Given(const std::string& value) {
   return value.empty() ? std::nullopt : std::optional<std::string>(value);
 }
@@ -86,24 +79,14 @@ void Emit(const std::string& out, const std::string& text, mode_t new_mode = 064
 // The log's records; with --skip-bad-lines each bad line is told on
 // standard error and the count follows.
 std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::string& path, bool skip) {
-  const std::string text = kiv::FeedbackLog::ReadFile(path, "--log");
-  if (!skip) return kiv::FeedbackLog::Read(text);
+  if (!skip) return ReadFeedback("--log", path);
   std::vector<kiv::FeedbackBadLine> skipped;
-  std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text, &skipped);
+  std::vector<kiv::FeedbackRecord> records = ReadFeedback("--log", path, &skipped);
   for (const kiv::FeedbackBadLine& line : skipped)
     std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(line.Message).c_str());
   std::fprintf(stderr, "kiv %.*s: %zu bad line(s) skipped\n", static_cast<int>(verb.size()), verb.data(),
                skipped.size());
   return records;
-}
-
-// Refuses a named file that is not there, for the readers that take a
-// missing file for an empty one.
-void MustExist(std::string_view label, const std::string& path) {
-  std::error_code ignored;
-  if (!std::filesystem::exists(path, ignored))
-    throw kiv::Error(kiv::ErrorKind::kInputOutput,
-                     std::string(label) + ": " + kiv::ShownOnOneLine(path) + ": no such file");
 }
 
 // The verb's files, checked before anything is read: false after saying
@@ -131,7 +114,15 @@ struct Reading {
     flags.push_back({"lexicon", Into(lexicon)});
     flags.push_back({"rung", Into(rung)});
   }
-  std::optional<kiv::Rung> Rung() const { return rung.empty() ? kiv::Rung::L3 : kiv::RungNamed(rung); }
+  // The rung; nullopt, having said so, for a name that is none.
+  std::optional<kiv::Rung> Rung(std::string_view verb) const {
+    if (rung.empty()) return kiv::Rung::L3;
+    const std::optional<kiv::Rung> named = kiv::RungNamed(rung);
+    if (!named)
+      std::fprintf(stderr, "kiv %.*s: --rung '%s' is no rung L0 to L5\n", static_cast<int>(verb.size()), verb.data(),
+                   kiv::ShownOnOneLine(rung).c_str());
+    return named;
+  }
   // The files read, by their options; the vocabulary among them unless a
   // verb writes it (`vocabulary gate --apply`), the lexicon beside the
   // toolkit when it is read.
@@ -158,7 +149,9 @@ struct Sources {
     catalogue_text = std::move(file.Text);
     model = std::move(file.Model);
     catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
-    if (!reading.vocabulary.empty()) vocabulary = ReadInput("--vocabulary", reading.vocabulary);
+    // The vocabulary's text goes to the readers as it is: a syntax fault
+    // is named here, with its file and place.
+    if (!reading.vocabulary.empty()) vocabulary = ReadJsonInput("--vocabulary", reading.vocabulary);
     // A lexicon that was named must be a file: it is never read as empty.
     if (!reading.lexicon.empty() || reading.shipped_lexicon) lexicon = LoadedLexicon("--lexicon", reading.lexicon);
     inputs.Catalogue = &catalogue;
@@ -171,8 +164,9 @@ struct Sources {
 int FeedbackAppend(std::span<char* const> arguments) {
   std::string log;
   std::vector<std::string> positional;
-  if (!Parse("feedback", arguments, {{"log", Into(log)}}, &positional) || log.empty() || positional.size() > 1)
-    return Usage("feedback");
+  if (!Parse("feedback append", arguments, {{"log", Into(log)}}, &positional)) return Usage("feedback");
+  if (log.empty()) return Missing("feedback append", "--log");
+  if (positional.size() > 1) return Bad("feedback append", "takes one RECORDS file (or - for standard input)");
   const std::string input = positional.empty() ? "-" : positional[0];
   // The log is read and written; the records may not be the log itself,
   // by their path or as standard input.
@@ -182,10 +176,10 @@ int FeedbackAppend(std::span<char* const> arguments) {
   else
     files.Input("RECORDS", input);
   if (!files.Output("--log", log).Distinct()) return kExitUsage;
-  return GuardedRefusing("feedback append", [&] {
+  return Guarded("feedback append", [&] {
     const std::string text = ReadInputOrStandard(input, "RECORDS");
     // Every line is checked before anything is appended.
-    const std::vector<kiv::FeedbackRecord> records = kiv::FeedbackLog::Read(text);
+    const std::vector<kiv::FeedbackRecord> records = ReadFeedback("RECORDS", input, nullptr, &text);
     kiv::FeedbackLog::Append(log, records);
     std::fprintf(stderr, "kiv feedback append: %zu record(s) appended\n", records.size());
     return kExitOk;
@@ -195,12 +189,14 @@ int FeedbackAppend(std::span<char* const> arguments) {
 int FeedbackCasesVerb(std::span<char* const> arguments) {
   std::string log, split = "all", out;
   bool skip = false;
-  if (!Parse("feedback", arguments,
-             {{"log", Into(log)}, {"split", Into(split)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)}) ||
-      log.empty() || (split != "all" && split != "tuning" && split != "held-out"))
+  if (!Parse("feedback cases", arguments,
+             {{"log", Into(log)}, {"split", Into(split)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)}))
     return Usage("feedback");
+  if (log.empty()) return Missing("feedback cases", "--log");
+  if (split != "all" && split != "tuning" && split != "held-out")
+    return Bad("feedback cases", "--split '" + kiv::ShownOnOneLine(split) + "' is not all, tuning or held-out");
   if (!Distinct("feedback cases", {{"--log", log}}, {{"--out", out}}, out.empty())) return kExitUsage;
-  return GuardedRefusing("feedback cases", [&] {
+  return Guarded("feedback cases", [&] {
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("feedback cases", log, skip));
     kiv::JsonWriter writer(&kiv::EscapeForReply, kiv::JsonLayout{2});
     writer.BeginObject().Key("cases").BeginArray();
@@ -231,16 +227,19 @@ int GrammarReport(std::span<char* const> arguments) {
   bool skip = false;
   std::vector<Flag> flags = {{"log", Into(log)}, {"k", Into(k)}, {"out", Into(out)}, Switch("skip-bad-lines", skip)};
   reading.Flags(flags);
-  if (!Parse("grammar", arguments, flags) || log.empty() || reading.catalogue.empty()) return Usage("grammar");
-  const std::optional<kiv::Rung> rung = reading.Rung();
+  if (!Parse("grammar report", arguments, flags)) return Usage("grammar");
+  if (log.empty()) return Missing("grammar report", "--log");
+  if (reading.catalogue.empty()) return Missing("grammar report", "--catalogue");
+  const std::optional<kiv::Rung> rung = reading.Rung("grammar report");
   // One turn must never be enough for a shape to leave the tenant: a k
   // below 2 is refused here, though the library reads it as 1.
-  const std::optional<std::int32_t> least = k.empty() ? kiv::GrammarShape::DefaultK : Whole(k);
-  if (!rung || !least || *least < 2) return Usage("grammar");
+  const std::optional<long long> least =
+      k.empty() ? std::optional<long long>(kiv::GrammarShape::DefaultK) : NumberOption("grammar report", "--k", k, 2);
+  if (!rung || !least) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--log", log);
   if (!Distinct("grammar report", inputs, {{"--out", out}}, out.empty())) return kExitUsage;
-  return GuardedRefusing("grammar report", [&] {
+  return Guarded("grammar report", [&] {
     const Sources sources(reading, *rung);
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(ReadLog("grammar report", log, skip));
     // Without a client file the tenant reads with the English default.
@@ -253,7 +252,8 @@ int GrammarReport(std::span<char* const> arguments) {
     const std::string report = kiv::GrammarShape::Report(
         cases.Cases,
         [&](const kiv::FeedbackCase& item) -> const kiv::Selection& { return tenant.Answer(item.Agent, item.Turn); },
-        &tenant.Table(), &sources.catalogue, std::vector<std::string>(customer.begin(), customer.end()), *least);
+        &tenant.Table(), &sources.catalogue, std::vector<std::string>(customer.begin(), customer.end()),
+        static_cast<std::int32_t>(*least));
     Emit(out, report);
     return kExitOk;
   });
@@ -268,16 +268,19 @@ int GrammarTriageVerb(std::span<char* const> arguments) {
                              {"min-tenants", Into(min_tenants)},
                              {"out", Into(out)}};
   reading.Flags(flags);
-  if (!Parse("grammar", arguments, flags) || pooled_file.empty() || reading.catalogue.empty())
-    return Usage("grammar");
-  const std::optional<kiv::Rung> rung = reading.Rung();
-  const std::optional<std::int32_t> least =
-      min_tenants.empty() ? kiv::GrammarTriage::DefaultMinTenants : Whole(min_tenants);
+  if (!Parse("grammar triage", arguments, flags)) return Usage("grammar");
+  if (pooled_file.empty()) return Missing("grammar triage", "--pooled");
+  if (reading.catalogue.empty()) return Missing("grammar triage", "--catalogue");
+  const std::optional<kiv::Rung> rung = reading.Rung("grammar triage");
+  const std::optional<long long> least =
+      min_tenants.empty() ? std::optional<long long>(kiv::GrammarTriage::DefaultMinTenants)
+                          : NumberOption("grammar triage", "--min-tenants", min_tenants,
+                                         std::numeric_limits<std::int32_t>::min());
   if (!rung || !least) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--pooled", pooled_file);
   if (!Distinct("grammar triage", inputs, {{"--out", out}}, out.empty())) return kExitUsage;
-  return GuardedRefusing("grammar triage", [&] {
+  return Guarded("grammar triage", [&] {
     const std::string pooled_text = ReadInput("--pooled", pooled_file);
     const Sources sources(reading, *rung);
     const std::vector<kiv::PooledShape> pooled =
@@ -285,7 +288,7 @@ int GrammarTriageVerb(std::span<char* const> arguments) {
     const std::optional<std::string_view> tried_for =
         agent_given ? std::optional<std::string_view>(agent) : std::nullopt;
     const std::vector<kiv::TriageEntry> entries =
-        kiv::GrammarTriage::Triage(pooled, &sources.inputs, tried_for, *least);
+        kiv::GrammarTriage::Triage(pooled, &sources.inputs, tried_for, static_cast<std::int32_t>(*least));
     const kiv::JsonDocument document = kiv::JsonDocument::Parse(sources.catalogue_text);
     const kiv::JsonNode model = kiv::JsonNode::From(document.root());
     Emit(out, kiv::GrammarTriage::File(entries, &model, tried_for));
@@ -298,17 +301,20 @@ int GrammarShipped(std::span<char* const> arguments) {
   std::string triage_file, release, out;
   std::vector<Flag> flags = {{"triage", Into(triage_file)}, {"release", Into(release)}, {"out", Into(out)}};
   reading.Flags(flags);
-  if (!Parse("grammar", arguments, flags) || triage_file.empty() || release.empty() || reading.catalogue.empty())
-    return Usage("grammar");
-  const std::optional<kiv::Rung> rung = reading.Rung();
+  if (!Parse("grammar shipped", arguments, flags)) return Usage("grammar");
+  if (triage_file.empty()) return Missing("grammar shipped", "--triage");
+  if (release.empty()) return Missing("grammar shipped", "--release");
+  if (reading.catalogue.empty()) return Missing("grammar shipped", "--catalogue");
+  const std::optional<kiv::Rung> rung = reading.Rung("grammar shipped");
   if (!rung) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--triage", triage_file);
   if (!Distinct("grammar shipped", inputs, {{"--out", out}}, out.empty())) return kExitUsage;
-  return GuardedRefusing("grammar shipped", [&] {
+  return Guarded("grammar shipped", [&] {
     const std::string triage_text = ReadInput("--triage", triage_file);
     const Sources sources(reading, *rung);
-    const kiv::TriageFile triage = kiv::GrammarTriage::ReadFile(triage_text);
+    const kiv::TriageFile triage =
+        Named("--triage", triage_file, [&] { return kiv::GrammarTriage::ReadFile(triage_text); }, &triage_text);
     const std::optional<std::string_view> agent =
         triage.Agent ? std::optional<std::string_view>(*triage.Agent) : std::nullopt;
     const std::vector<kiv::TriageEntry> shipped =
@@ -323,9 +329,9 @@ int GrammarShipped(std::span<char* const> arguments) {
 int GrammarAlphabet(std::span<char* const> arguments) {
   bool digest = false;
   std::string out;
-  if (!Parse("grammar", arguments, {Switch("digest", digest), {"out", Into(out)}})) return Usage("grammar");
+  if (!Parse("grammar alphabet", arguments, {Switch("digest", digest), {"out", Into(out)}})) return Usage("grammar");
   if (!Distinct("grammar alphabet", {}, {{"--out", out}}, false)) return kExitUsage;
-  return GuardedRefusing("grammar alphabet", [&] {
+  return Guarded("grammar alphabet", [&] {
     std::string text;
     if (digest) {
       text = kiv::GrammarShape::AlphabetDigest() + "\n";
@@ -363,7 +369,7 @@ struct Mining {
   std::string log, corpus, min_support, out;
   bool progress = false;
   std::optional<kiv::Rung> rung;
-  std::optional<std::int32_t> least;
+  std::optional<long long> least;
 
   void Flags(std::vector<Flag>& flags) {
     flags.push_back({"log", Into(log)});
@@ -373,18 +379,26 @@ struct Mining {
     flags.push_back(ProgressLines::Option(progress));
     reading.Flags(flags);
   }
-  // False for a command line the verb cannot run.
-  bool Checked() {
-    if (log.empty() || reading.catalogue.empty()) return false;
-    rung = reading.Rung();
-    least = min_support.empty() ? 2 : Whole(min_support);
-    return rung && least;
+  // The exit status of a command line the verb cannot run, having said
+  // why and printed the usage; nullopt when it can run.
+  std::optional<int> Refusal(std::string_view verb) {
+    if (log.empty()) return Missing(verb, "--log");
+    if (reading.catalogue.empty()) return Missing(verb, "--catalogue");
+    rung = reading.Rung(verb);
+    least = min_support.empty() ? std::optional<long long>(2)
+                                : NumberOption(verb, "--min-support", min_support,
+                                               std::numeric_limits<std::int32_t>::min());
+    if (!rung || !least) return Usage(verb);
+    // Without --lexicon the rows are judged on the empty lexicon, which a
+    // rung above L1 refuses: say so before anything is read.
+    if (!LexiconNamedFor(verb, *rung, reading.lexicon)) return Usage(verb);
+    return std::nullopt;
   }
   // The miner's inputs made complete: the write tools, the support, the
   // ratchet corpus.
   void Complete(Sources& sources) const {
     sources.inputs.Writes = kiv::WriteToolsOf(sources.model);
-    sources.inputs.MinSupport = *least;
+    sources.inputs.MinSupport = static_cast<std::int32_t>(*least);
     if (!corpus.empty()) {
       const std::string text = ReadInput("--corpus", corpus);
       sources.inputs.Corpus = Named("--corpus", corpus, [&] { return kiv::Ratchet::ReadCases(text); }, &text);
@@ -401,7 +415,7 @@ struct Mining {
   // the miner's stages after it.
   kiv::MineResult Run(Sources& sources, ProgressLines& lines) const {
     const std::vector<kiv::FeedbackRecord> records =
-        kiv::FeedbackLog::Read(kiv::FeedbackLog::ReadFile(log, "--log"));
+        ReadFeedback("--log", log);
     const kiv::FeedbackCases cases = kiv::FeedbackCases::From(records);
     if (lines.On()) {
       const auto held_out = std::count_if(cases.Cases.begin(), cases.Cases.end(),
@@ -421,9 +435,10 @@ int VocabularyMine(std::span<char* const> arguments) {
   Mining mining;
   std::vector<Flag> flags;
   mining.Flags(flags);
-  if (!Parse("vocabulary", arguments, flags) || !mining.Checked()) return Usage("vocabulary");
+  if (!Parse("vocabulary mine", arguments, flags)) return Usage("vocabulary");
+  if (const std::optional<int> refused = mining.Refusal("vocabulary mine")) return *refused;
   if (!Distinct("vocabulary mine", mining.Inputs(), {{"--out", mining.out}}, mining.out.empty())) return kExitUsage;
-  return GuardedRefusing("vocabulary mine", [&] {
+  return Guarded("vocabulary mine", [&] {
     ProgressLines lines("vocabulary mine", mining.progress);
     Sources sources(mining.reading, *mining.rung);
     mining.Complete(sources);
@@ -461,14 +476,15 @@ int VocabularyGate(std::span<char* const> arguments) {
   bool baseline_refused = false;
   std::string dialogues, dialogue_baseline, route_baseline, probes, previous_digest;
   bool apply = false;
-  std::vector<Flag> flags = {{"ratchet-baseline",
-                              [&](std::string value) {
-                                const std::size_t equals = value.find('=');
-                                if (equals == 0 || equals == std::string::npos || equals + 1 == value.size())
-                                  baseline_refused = true;
-                                else
-                                  ratchet_baselines.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-                              }},
+  std::vector<Flag> flags = {Repeatable("ratchet-baseline",
+                                         [&](std::string value) {
+                                           const std::size_t equals = value.find('=');
+                                           if (equals == 0 || equals == std::string::npos || equals + 1 == value.size())
+                                             baseline_refused = true;
+                                           else
+                                             ratchet_baselines.emplace_back(value.substr(0, equals),
+                                                                            value.substr(equals + 1));
+                                         }),
                              {"dialogues", Into(dialogues)},
                              {"dialogue-baseline", Into(dialogue_baseline)},
                              {"route-baseline", Into(route_baseline)},
@@ -476,16 +492,24 @@ int VocabularyGate(std::span<char* const> arguments) {
                              {"previous-digest", Into(previous_digest)},
                              Switch("apply", apply)};
   mining.Flags(flags);
-  if (!Parse("vocabulary", arguments, flags) || !mining.Checked() || baseline_refused) return Usage("vocabulary");
+  constexpr std::string_view kVerb = "vocabulary gate";
+  if (!Parse(kVerb, arguments, flags)) return Usage("vocabulary");
+  if (const std::optional<int> refused = mining.Refusal(kVerb)) return *refused;
+  if (baseline_refused) return Bad(kVerb, "--ratchet-baseline takes NAME=FILE");
   // Dialogues are measured only against a baseline, and a route baseline
   // only over probes: one without the other would measure nothing.
-  if (dialogues.empty() != dialogue_baseline.empty() || route_baseline.empty() != probes.empty())
-    return Usage("vocabulary");
-  if (!previous_digest.empty() && !IsDigest(previous_digest)) return Usage("vocabulary");
-  if (apply && mining.reading.vocabulary.empty()) return Usage("vocabulary");
+  if (dialogues.empty() != dialogue_baseline.empty())
+    return Bad(kVerb, "--dialogues and --dialogue-baseline are given together or not at all");
+  if (route_baseline.empty() != probes.empty())
+    return Bad(kVerb, "--route-baseline and --probes are given together or not at all");
+  if (!previous_digest.empty() && !IsDigest(previous_digest))
+    return Bad(kVerb, "--previous-digest '" + kiv::ShownOnOneLine(previous_digest) +
+                          "' is not 64 lower-case hexadecimal digits");
+  if (apply && mining.reading.vocabulary.empty()) return Bad(kVerb, "--apply needs the --vocabulary it replaces");
   kiv::OrdinalSet names;
   for (const auto& [name, file] : ratchet_baselines)
-    if (!names.insert(name).second) return Usage("vocabulary");
+    if (!names.insert(name).second)
+      return Bad(kVerb, "--ratchet-baseline names '" + kiv::ShownOnOneLine(name) + "' twice");
   // With --apply the vocabulary is written, so it is checked as an output.
   std::vector<std::pair<std::string_view, std::string>> inputs = mining.Inputs(apply);
   for (const auto& [name, file] : ratchet_baselines) inputs.emplace_back("--ratchet-baseline", file);
@@ -498,7 +522,7 @@ int VocabularyGate(std::span<char* const> arguments) {
                 mining.out.empty()))
     return kExitUsage;
 
-  return GuardedRefusing("vocabulary gate", [&] {
+  return Guarded("vocabulary gate", [&] {
     // Every input is read before anything is mined or written.
     Sources sources(mining.reading, *mining.rung);
     mining.Complete(sources);
@@ -523,7 +547,6 @@ int VocabularyGate(std::span<char* const> arguments) {
     if (!route_baseline.empty()) {
       const std::string text = ReadInput("--route-baseline", route_baseline);
       committed = Named("--route-baseline", route_baseline, [&] { return kiv::ReadBaseline(text); }, &text);
-      MustExist("--probes", probes);
       route = RouteOptionsOf(sources.model, sources.catalogue_text, sources.lexicon, probes);
       gates.RouteBaseline = [&](std::string_view vocabulary) {
         const std::unique_ptr<kiv::HostVocabulary> host = kiv::HostVocabulary::Parse(vocabulary);
@@ -564,35 +587,38 @@ int VocabularyGate(std::span<char* const> arguments) {
 
 int run_vocabulary(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
+  if (IsHelp(sub)) return Help("vocabulary");
   if (sub == "mine") return VocabularyMine(arguments.subspan(1));
   if (sub == "gate") return VocabularyGate(arguments.subspan(1));
   if (sub == "draft") return run_vocabulary_draft(arguments.subspan(1));
-  return Usage("vocabulary");
+  return NoSuch("vocabulary", sub, "mine, gate or draft");
 }
 
 int run_feedback(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
+  if (IsHelp(sub)) return Help("feedback");
   if (sub == "append") return FeedbackAppend(arguments.subspan(1));
   if (sub == "cases") return FeedbackCasesVerb(arguments.subspan(1));
-  return Usage("feedback");
+  return NoSuch("feedback", sub, "append or cases");
 }
 
 int run_grammar(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? "" : std::string_view(arguments[0]);
+  if (IsHelp(sub)) return Help("grammar");
   if (sub == "report") return GrammarReport(arguments.subspan(1));
   if (sub == "triage") return GrammarTriageVerb(arguments.subspan(1));
   if (sub == "shipped") return GrammarShipped(arguments.subspan(1));
   if (sub == "alphabet") return GrammarAlphabet(arguments.subspan(1));
-  return Usage("grammar");
+  return NoSuch("grammar", sub, "report, triage, shipped or alphabet");
 }
 
 int run_canonical(std::span<char* const> arguments) {
   bool digest = false;
   std::string out;
   std::vector<std::string> positional;
-  if (!Parse("canonical", arguments, {Switch("digest", digest), {"out", Into(out)}}, &positional) ||
-      positional.size() > 1)
+  if (!Parse("canonical", arguments, {Switch("digest", digest), {"out", Into(out)}}, &positional))
     return Usage("canonical");
+  if (positional.size() > 1) return Bad("canonical", "takes one FILE (or - for standard input)");
   const std::string input = positional.empty() ? "-" : positional[0];
   VerbFiles files("canonical");
   if (input == "-")
@@ -602,7 +628,7 @@ int run_canonical(std::span<char* const> arguments) {
   files.Output("--out", out);
   if (out.empty()) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
-  return GuardedRefusing("canonical", [&] {
+  return Guarded("canonical", [&] {
     const std::string text = ReadInputOrStandard(input, "FILE");
     std::optional<kiv::JsonDocument> parsed;
     NamingFile("FILE", input, [&] { parsed.emplace(kiv::JsonDocument::Parse(text)); }, &text);

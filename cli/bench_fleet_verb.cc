@@ -7,8 +7,9 @@
 // --pooled and --held-out are grammar reports; the write tools are those
 // the benchmark corpus reader finds in the catalogue.
 // Exit status: kExitOk when written, kExitRefused with the library's message
-// (nothing written), kExitUsage for a bad command line or a file that cannot
-// be read (a --lexicon naming no file among them).
+// (nothing written), kExitUsage for a bad command line, a file that cannot
+// be read (a --lexicon naming no file among them) or is not JSON, or an
+// output that cannot be written.
 #ifdef KIV_HAVE_PLAN
 #include <algorithm>
 #include <cstdio>
@@ -41,23 +42,22 @@ int run_bench_fleet(std::span<char* const> arguments) {
   bool progress = false;
   const std::vector<Flag> flags = {
       {"catalogue", Into(catalogue_path)},
-      {"week", [&](std::string value) { week_paths.push_back(std::move(value)); }},
+      Repeatable("week", [&](std::string value) { week_paths.push_back(std::move(value)); }),
       {"evaluation", Into(evaluation_path)},
       {"lexicon", [&](std::string value) { lexicon_path = std::move(value); }},
-      {"pooled", [&](std::string value) { pooled_paths.push_back(std::move(value)); }},
+      Repeatable("pooled", [&](std::string value) { pooled_paths.push_back(std::move(value)); }),
       {"held-out", Into(held_out_path)},
       {"configurations", Into(configurations_path)},
       {"date", [&](std::string value) { date = std::move(value); }},
       {"out", Into(out)},
       ProgressLines::Option(progress),
   };
-  if (!Parse(kVerb, arguments, flags) || catalogue_path.empty() || week_paths.empty() || evaluation_path.empty() ||
-      (lexicon_path && lexicon_path->empty()))
-    return Usage("bench");
-  if (date && !kiv::Bench::ValidDate(*date)) {
-    std::fprintf(stderr, "kiv bench fleet: the date is YYYY-MM-DD, not '%s'\n", kiv::ShownOnOneLine(*date).c_str());
-    return Usage("bench");
-  }
+  if (!Parse(kVerb, arguments, flags)) return Usage("bench");
+  if (catalogue_path.empty()) return Missing(kVerb, "--catalogue");
+  if (week_paths.empty()) return Missing(kVerb, "--week");
+  if (evaluation_path.empty()) return Missing(kVerb, "--evaluation");
+  if (date && !kiv::Bench::ValidDate(*date))
+    return Bad(kVerb, "--date '" + kiv::ShownOnOneLine(*date) + "' is no date YYYY-MM-DD");
   VerbFiles files(kVerb);
   files.Input("--catalogue", catalogue_path);
   for (const std::string& path : week_paths) files.Input("--week", path);
@@ -68,7 +68,7 @@ int run_bench_fleet(std::span<char* const> arguments) {
   files.Input("--held-out", held_out_path).Input("--configurations", configurations_path).Output("--out", out);
   if (out.empty()) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
-  return GuardedRefusing(kVerb, [&] {
+  return Guarded(kVerb, [&] {
     const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue_path).Model;
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     const kiv::LexiconSource lexicon = LexiconFor("--lexicon", lexicon_path);
@@ -76,13 +76,19 @@ int run_bench_fleet(std::span<char* const> arguments) {
     options.Catalogue = &catalogue;
     options.Lexicon = &lexicon.Words();
     options.Writes = kiv::WriteToolsOf(model);
-    for (const std::string& path : week_paths) options.Weeks.push_back(kiv::FeedbackLog::ReadFile(path, "--week"));
+    // Each week's records are checked here, so that a bad line is named
+    // with its week's file; the replay reads them again from the text.
+    for (const std::string& path : week_paths) {
+      options.Weeks.push_back(kiv::FeedbackLog::ReadFile(path, "--week"));
+      (void)ReadFeedback("--week", path, nullptr, &options.Weeks.back());
+    }
     const std::string evaluation = ReadInput("--evaluation", evaluation_path);
     options.Evaluation =
         Named("--evaluation", evaluation_path, [&] { return kiv::Ratchet::ReadCases(evaluation); }, &evaluation);
-    for (const std::string& path : pooled_paths) options.PooledReports.push_back(ReadInput("--pooled", path));
-    if (!held_out_path.empty()) options.HeldOutReport = ReadInput("--held-out", held_out_path);
-    if (!configurations_path.empty()) options.Configurations = ReadInput("--configurations", configurations_path);
+    for (const std::string& path : pooled_paths) options.PooledReports.push_back(ReadJsonInput("--pooled", path));
+    if (!held_out_path.empty()) options.HeldOutReport = ReadJsonInput("--held-out", held_out_path);
+    if (!configurations_path.empty())
+      options.Configurations = ReadJsonInput("--configurations", configurations_path);
     options.Date = date;
     ProgressLines lines(kVerb, progress);
     if (lines.On()) {

@@ -5,8 +5,8 @@
 // file is written beside its target and renamed into place only when the
 // run succeeded.
 // Exit status: kExitOk when written, kExitRefused with the library's
-// message, kExitUsage for a bad command line or an input file (lexicon,
-// vocabulary) that cannot be read.
+// message, kExitUsage for a bad command line, an input file that cannot be
+// read or is not JSON, or an output that cannot be written.
 #ifdef KIV_HAVE_PLAN
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "cli/verbs.h"
 #include "plan/evaluation/bench_corpus.h"
 #include "plan/evaluation/bench_local.h"
+#include "plan/evaluation/bench_score.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/json_writer.h"
@@ -30,24 +31,10 @@ namespace {
 
 constexpr std::string_view kVerb = "bench local";
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kiv bench local <corpus-dir> [--catalogue FILE] [--lexicon FILE] "
-               "[--vocabulary FILE] [--rung L0..L5] [--date YYYY-MM-DD] [--out FILE]\n");
-  return kExitUsage;
-}
-
-int Failed(const kiv::Error& failure, int status) {
-  std::fprintf(stderr, "kiv bench local: %s\n", kiv::ShownOnOneLine(failure.what()).c_str());
-  return status;
-}
-
 }  // namespace
 
 int run_bench_local(std::span<char* const> arguments) {
-  if (arguments.empty() || std::string_view(arguments[0]).starts_with("--")) return Usage();
   kiv::BenchLocalOptions options;
-  options.CorpusDirectory = arguments[0];
   std::string catalogue, vocabulary, rung = "L3", out;
   std::optional<std::string> lexicon, date;
   const std::vector<Flag> flags = {
@@ -58,9 +45,15 @@ int run_bench_local(std::span<char* const> arguments) {
       {"date", [&date](std::string value) { date = std::move(value); }},
       {"out", Into(out)},
   };
-  if (!Parse(kVerb, arguments.subspan(1), flags)) return Usage();
+  std::vector<std::string> positional;
+  if (!Parse(kVerb, arguments, flags, &positional)) return Usage("bench");
+  if (positional.empty()) return Missing(kVerb, "<corpus-dir>");
+  if (positional.size() > 1) return Bad(kVerb, "takes one <corpus-dir>");
+  options.CorpusDirectory = positional[0];
   const std::optional<kiv::Rung> named = kiv::RungNamed(rung);
-  if (!named) return Usage();
+  if (!named) return Bad(kVerb, "--rung '" + kiv::ShownOnOneLine(rung) + "' is no rung L0 to L5");
+  if (date && !kiv::Bench::ValidDate(*date))
+    return Bad(kVerb, "--date '" + kiv::ShownOnOneLine(*date) + "' is no date YYYY-MM-DD");
   options.Rung = *named;
   options.Date = date;
   if (!catalogue.empty()) options.CataloguePath = catalogue;
@@ -77,33 +70,27 @@ int run_bench_local(std::span<char* const> arguments) {
   if (out.empty()) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
 
-  kiv::LexiconSource words;
-  std::unique_ptr<kiv::HostVocabulary> host;
-  try {
-    words = LexiconFor("--lexicon", lexicon);
+  return Guarded(kVerb, [&] {
+    const kiv::LexiconSource words = LexiconFor("--lexicon", lexicon);
+    std::unique_ptr<kiv::HostVocabulary> host;
     if (!vocabulary.empty()) {
       const std::string text = ReadInput("--vocabulary", vocabulary);
       NamingFile("--vocabulary", vocabulary, [&] { host = kiv::HostVocabulary::Parse(text); }, &text);
     }
-  } catch (const kiv::Error& failure) {
-    return Failed(failure, kExitUsage);
-  }
-  options.Lexicon = words.Lexicon;
-  options.LexiconSha256 = words.Sha256;
-  options.Vocabulary = host.get();
-
-  std::string document;
-  try {
-    document = kiv::Bench::Local(&options);
-    if (!out.empty()) kiv::WriteFileAtomically("--out", out, document);
-  } catch (const kiv::Error& failure) {
-    return Failed(failure, kExitRefused);
-  }
-  if (out.empty()) {
-    std::fwrite(document.data(), 1, document.size(), stdout);
-    std::fflush(stdout);
-  }
-  return kExitOk;
+    // The library reads the catalogue itself: a syntax fault is named here.
+    if (!catalogue.empty()) (void)ReadJsonInput("--catalogue", catalogue);
+    options.Lexicon = words.Lexicon;
+    options.LexiconSha256 = words.Sha256;
+    options.Vocabulary = host.get();
+    const std::string document = kiv::Bench::Local(&options);
+    if (!out.empty()) {
+      kiv::WriteFileAtomically("--out", out, document);
+    } else {
+      std::fwrite(document.data(), 1, document.size(), stdout);
+      std::fflush(stdout);
+    }
+    return kExitOk;
+  });
 }
 
 }  // namespace kiv_cli

@@ -6,7 +6,8 @@
 // the report files are written beside their targets and renamed into place
 // together.
 // Exit status: kExitOk when scored, kExitRefused with the library's message,
-// kExitUsage for a bad command line or an unreadable input file.
+// kExitUsage for a bad command line, an input (the corpus among them) that
+// cannot be read or is not JSON, or a report that cannot be written.
 #ifdef KIV_HAVE_PLAN
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
 #include "plan/evaluation/bench_corpus.h"
@@ -26,46 +28,31 @@
 #include "plan/support/json_writer.h"
 
 namespace kiv_cli {
-namespace {
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kiv bench score <corpus-dir> <observations>... [--date YYYY-MM-DD] "
-               "[--prices FILE] [--json FILE] [--markdown FILE]\n");
-  return kExitUsage;
-}
-
-}  // namespace
 
 int run_bench(std::span<char* const> arguments) {
-  if (!arguments.empty() && std::string_view(arguments[0]) == "local")
-    return run_bench_local(arguments.subspan(1));
-  if (!arguments.empty() && std::string_view(arguments[0]) == "fleet")
-    return run_bench_fleet(arguments.subspan(1));
-  if (arguments.empty() || std::string_view(arguments[0]) != "score") return Usage();
+  constexpr std::string_view kVerb = "bench score";
+  const std::string_view sub = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
+  if (IsHelp(sub)) return Help("bench");
+  if (sub == "local") return run_bench_local(arguments.subspan(1));
+  if (sub == "fleet") return run_bench_fleet(arguments.subspan(1));
+  if (sub != "score") return NoSuch("bench", sub, "score, local or fleet");
   std::vector<std::string> positional;
   std::optional<std::string> date, prices_file, json_file, markdown_file;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    std::optional<std::string>* target = nullptr;
-    if (argument == "--date") target = &date;
-    if (argument == "--prices") target = &prices_file;
-    if (argument == "--json") target = &json_file;
-    if (argument == "--markdown") target = &markdown_file;
-    if (target == nullptr) {
-      if (argument.starts_with("--")) return Usage();
-      positional.emplace_back(argument);
-      continue;
-    }
-    if (i + 1 == arguments.size() || target->has_value()) return Usage();
-    *target = arguments[++i];
-    // An empty value names no file and no date.
-    if (target->value().empty()) return Usage();
-  }
-  if (positional.size() < 2) return Usage();
+  const auto into = [](std::optional<std::string>& field) {
+    return [&field](std::string value) { field = std::move(value); };
+  };
+  if (!Parse(kVerb, arguments.subspan(1),
+             {{"date", into(date)}, {"prices", into(prices_file)}, {"json", into(json_file)},
+              {"markdown", into(markdown_file)}},
+             &positional))
+    return Usage("bench");
+  if (positional.empty()) return Missing(kVerb, "<corpus-dir>");
+  if (positional.size() < 2) return Missing(kVerb, "<observations>");
+  if (date && !kiv::Bench::ValidDate(*date))
+    return Bad(kVerb, "--date '" + kiv::ShownOnOneLine(*date) + "' is no date YYYY-MM-DD");
   // The reports may replace neither an observation, the prices nor the
   // corpus's own files, nor each other.
-  VerbFiles files("bench score");
+  VerbFiles files(kVerb);
   files.Folder("<corpus-dir>", positional[0]);
   if (positional[0] != "-") {
     for (const kiv::Bench::CorpusFile& member : kiv::Bench::Corpus::Members(positional[0]))
@@ -79,50 +66,23 @@ int run_bench(std::span<char* const> arguments) {
   if (!markdown_file) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
 
-  std::vector<std::string> observations;
-  std::optional<std::string> prices;
-  try {
+  return Guarded(kVerb, [&] {
+    std::vector<std::string> observations;
+    std::optional<std::string> prices;
     for (std::size_t i = 1; i < positional.size(); ++i)
-      observations.push_back(ReadInput("<observations>", positional[i]));
-    if (prices_file) prices = ReadInput("--prices", *prices_file);
-  } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
-    return kExitUsage;
-  }
-
-  kiv::BenchReport report;
-  try {
-    report = kiv::Bench::Score(positional[0], observations, date, prices);
-  } catch (const kiv::Error& error) {
-    // The scorer reads the texts it is given: a syntax fault is the first
-    // of them that is not JSON, named with its place.
-    std::string message = error.what();
-    for (std::size_t i = 0; i < observations.size(); ++i)
-      if (const std::optional<std::string> place = kiv::NotJsonAt(error, observations[i])) {
-        message = "<observations> '" + positional[i + 1] + "': " + *place;
-        break;
-      }
-    if (message == error.what() && prices)
-      if (const std::optional<std::string> place = kiv::NotJsonAt(error, *prices))
-        message = "--prices '" + *prices_file + "': " + *place;
-    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(message).c_str());
-    return kExitRefused;
-  }
-
-  std::vector<kiv::OutputFile> outputs;
-  if (json_file) outputs.push_back({"--json", *json_file, report.Json});
-  if (markdown_file) outputs.push_back({"--markdown", *markdown_file, report.Markdown});
-  try {
+      observations.push_back(ReadJsonInput("<observations>", positional[i]));
+    if (prices_file) prices = ReadJsonInput("--prices", *prices_file);
+    const kiv::BenchReport report = kiv::Bench::Score(positional[0], observations, date, prices);
+    std::vector<kiv::OutputFile> outputs;
+    if (json_file) outputs.push_back({"--json", *json_file, report.Json});
+    if (markdown_file) outputs.push_back({"--markdown", *markdown_file, report.Markdown});
     kiv::WriteFilesAtomically(outputs);
-  } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv bench score: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
-    return kExitRefused;
-  }
-  if (!markdown_file) {
-    std::fwrite(report.Markdown.data(), 1, report.Markdown.size(), stdout);
-    std::fflush(stdout);
-  }
-  return kExitOk;
+    if (!markdown_file) {
+      std::fwrite(report.Markdown.data(), 1, report.Markdown.size(), stdout);
+      std::fflush(stdout);
+    }
+    return kExitOk;
+  });
 }
 
 }  // namespace kiv_cli

@@ -6,21 +6,21 @@
 #include <string>
 
 #include "brenmoor_runtime.h"
+#include "cli/options.h"
 #include "cli/request_input.h"
 #ifdef KIV_HAVE_PLAN
 #include "cli/verb_files.h"
 #endif
 #include "cli/verbs.h"
 #include "plan/support/errors.h"
+#include "plan/support/json_writer.h"
 #include "runtime/json/json.h"
 
 namespace kiv_cli {
 
 int run_call(std::span<char* const> arguments) {
-  if (arguments.empty() || arguments.size() > 2) {
-    std::fprintf(stderr, "usage: kiv call <operation> [request-file|-]\n");
-    return kExitUsage;
-  }
+  if (arguments.empty()) return Missing("call", "<operation>");
+  if (arguments.size() > 2) return Bad("call", "takes an operation and one request file (or - for standard input)");
 #ifdef KIV_HAVE_PLAN
   // The reply may not go to the file the request is read from.
   VerbFiles files("call");
@@ -35,7 +35,7 @@ int run_call(std::span<char* const> arguments) {
     try {
       request = read_request(arguments[1]);
     } catch (const kiv::Error& error) {
-      std::fprintf(stderr, "kiv call: %s\n", error.what());
+      std::fprintf(stderr, "kiv call: %s\n", kiv::ShownOnOneLine(error.message()).c_str());
       return kExitUsage;
     }
   }

@@ -5,11 +5,11 @@
 // --write-baseline only when every limit held, so no baseline blesses a
 // regression. Outputs are written beside their targets and renamed into
 // place together; an input that cannot be read writes nothing.
-// Exit status: kExitOk when every limit held, kExitRefused for a breach or
-// an error while playing, kExitUsage for a bad command line or an input
-// that cannot be read or is refused.
+// Exit status: kExitOk when every limit held, kExitRefused for a breach, an
+// error while playing or the library's refusal of a well-formed input,
+// kExitUsage for a bad command line, an input that cannot be read or is not
+// JSON, or an output that cannot be written.
 #ifdef KIV_HAVE_PLAN
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -66,12 +66,13 @@ int run_dialogues(std::span<char* const> arguments) {
       {"report", Into(report)},
       Switch("every-case", every_case),
   };
-  if (!Parse(kVerb, arguments, flags) || cases.empty() || catalogue.empty()) return Usage(kVerb);
+  if (!Parse(kVerb, arguments, flags)) return Usage(kVerb);
+  if (cases.empty()) return Missing(kVerb, "--cases");
+  if (catalogue.empty()) return Missing(kVerb, "--catalogue");
   const std::optional<kiv::Rung> named = kiv::RungNamed(rung);
-  int max_hops = 0;
-  const auto [end, error] = std::from_chars(hops.data(), hops.data() + hops.size(), max_hops);
-  if (!named || error != std::errc() || end != hops.data() + hops.size() || max_hops < 0)
-    return Usage(kVerb);
+  if (!named) return Bad(kVerb, "--rung '" + kiv::ShownOnOneLine(rung) + "' is no rung L0 to L5");
+  const std::optional<long long> max_hops = NumberOption(kVerb, "--max-hops", hops, 0);
+  if (!max_hops) return Usage(kVerb);
   if (!VerbFiles(kVerb)
            .Input("--cases", cases)
            .Input("--catalogue", catalogue)
@@ -111,9 +112,9 @@ int run_dialogues(std::span<char* const> arguments) {
     };
     kiv::DialogueReport result;
     try {
-      result = kiv::Dialogues::Play(&table, &visible_to, &played, &writes, host.get(), max_hops);
+      result = kiv::Dialogues::Play(&table, &visible_to, &played, &writes, host.get(), static_cast<int>(*max_hops));
     } catch (const kiv::Error& failure) {
-      std::fprintf(stderr, "kiv dialogues: %s\n", kiv::ShownOnOneLine(failure.what()).c_str());
+      std::fprintf(stderr, "kiv dialogues: %s\n", kiv::ShownOnOneLine(failure.message()).c_str());
       return kExitRefused;
     }
     const std::vector<std::string> breaches = kiv::Dialogues::Check(result, limits ? &*limits : nullptr);

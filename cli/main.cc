@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/options.h"
 #include "cli/verbs.h"
+#include "plan/support/json_writer.h"
 
 namespace {
 
@@ -33,9 +35,13 @@ int main(int argc, char** argv) {
     return kiv_cli::kExitOk;
   }
   for (const kiv_cli::verb& verb : kiv_cli::all_verbs()) {
-    if (verb.name == name) return verb.run({argv + 2, static_cast<std::size_t>(argc - 2)});
+    if (verb.name != name) continue;
+    // "kiv plan --help" asks for the usage: it names no request file, and
+    // "kiv call --help" no operation.
+    if (argc > 2 && kiv_cli::IsHelp(argv[2])) return kiv_cli::Help(name);
+    return verb.run({argv + 2, static_cast<std::size_t>(argc - 2)});
   }
-  std::fprintf(stderr, "kiv: unknown verb '%s'\n", argv[1]);
+  std::fprintf(stderr, "kiv: unknown verb '%s'\n", kiv::ShownOnOneLine(name).c_str());
   print_usage(stderr);
   return kiv_cli::kExitUsage;
 }

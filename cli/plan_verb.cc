@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/options.h"
 #include "cli/request_input.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
@@ -18,10 +19,7 @@
 namespace kiv_cli {
 
 int run_plan(std::span<char* const> arguments) {
-  if (arguments.size() > 1) {
-    std::fprintf(stderr, "usage: kiv plan [request-file|-]\n");
-    return kExitUsage;
-  }
+  if (arguments.size() > 1) return Bad("plan", "takes one request file (or - for standard input)");
   const std::string source = arguments.empty() ? std::string("-") : std::string(arguments[0]);
   // The reply may not go to the file the request is read from.
   VerbFiles files("plan");
@@ -34,7 +32,7 @@ int run_plan(std::span<char* const> arguments) {
   try {
     request = read_request(source);
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv plan: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
+    std::fprintf(stderr, "kiv plan: %s\n", kiv::ShownOnOneLine(error.message()).c_str());
     return kExitUsage;
   }
   if (request->find('\0') != std::string::npos) {

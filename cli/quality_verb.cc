@@ -2,8 +2,9 @@
 // report` runs a corpus through the selector and prints the quality report.
 // Output goes to --out (standard output without it), only on success; a file
 // is written beside its target and renamed into place.
-// Exit status: kExitOk on success, kExitRefused with the library's or the
-// reader's message, kExitUsage for a bad command line or an unreadable file.
+// Exit status: kExitOk on success, kExitRefused with the library's message,
+// kExitUsage for a bad command line, a file that cannot be read or is not
+// JSON, or an output that cannot be written.
 #ifdef KIV_HAVE_PLAN
 #include <algorithm>
 #include <charconv>
@@ -18,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "cli/lexicon_option.h"
 #include "cli/options.h"
 #include "cli/verb_files.h"
 #include "cli/verbs.h"
@@ -37,11 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The options of one command line: each value as given, and whether an
-// option was given twice (a fault: neither value would be the one meant).
+// The options of one command line, each value as given (the parser
+// refuses an option given twice).
 struct Options {
   std::map<std::string, std::string> values;
-  bool twice = false;
 
   const std::string* Find(std::string_view name) const {
     const auto found = values.find(std::string(name));
@@ -56,26 +57,11 @@ bool ParseOptions(std::string_view verb, std::span<char* const> arguments, std::
                   std::span<const std::string_view> switches, Options& options) {
   std::vector<Flag> flags;
   auto setter = [&options](std::string_view name) -> Setter {
-    return [&options, name](std::string value) {
-      if (!options.values.emplace(std::string(name), std::move(value)).second) options.twice = true;
-    };
+    return [&options, name](std::string value) { options.values.emplace(std::string(name), std::move(value)); };
   };
   for (std::string_view name : valued) flags.push_back({name, setter(name)});
   for (std::string_view name : switches) flags.push_back({name, setter(name), false});
-  if (!Parse(verb, arguments, flags)) return false;
-  if (options.twice) std::fprintf(stderr, "kiv %.*s: an option is given twice\n", static_cast<int>(verb.size()), verb.data());
-  return !options.twice;
-}
-
-// The whole text as a number of type T; nullopt for anything else ("5x",
-// "0,5", a value out of T's range).
-template <typename T>
-std::optional<T> Whole(const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-  return value;
+  return Parse(verb, arguments, flags);
 }
 
 // The value of option `name`, when given, read whole into `field` (a rung by
@@ -88,7 +74,7 @@ bool Number(const Options& options, std::string_view name, T& field) {
   if constexpr (std::is_same_v<T, kiv::Rung>) {
     value = kiv::RungNamed(*text);
   } else {
-    value = Whole<T>(*text);
+    value = WholeNumber<T>(*text);
   }
   if (!value) {
     std::fprintf(stderr, "kiv quality: --%.*s '%s' %s\n", static_cast<int>(name.size()), name.data(),
@@ -106,6 +92,11 @@ int Refused(std::string_view verb, const std::string& message) {
   std::fprintf(stderr, "kiv quality %.*s: %s\n", static_cast<int>(verb.size()), verb.data(),
                kiv::ShownOnOneLine(message).c_str());
   return kExitRefused;
+}
+
+// A library error: its message and the status of its kind.
+int Failed(std::string_view verb, const kiv::Error& error) {
+  return kiv_cli::Failed("quality " + std::string(verb), error);
 }
 
 // The lexicon and the vocabulary the command line names.
@@ -148,7 +139,7 @@ std::optional<std::string> ReadInput(const Options& options, std::string_view na
   try {
     return kiv::ReadRegularFile(*options.Find(name), "--" + std::string(name));
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
+    std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.message()).c_str());
     return std::nullopt;
   }
 }
@@ -164,7 +155,7 @@ bool WriteOutput(const std::string* out, const std::string& text) {
     kiv::WriteFileAtomically("--out", *out, text);
     return true;
   } catch (const kiv::Error& error) {
-    std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.what()).c_str());
+    std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.message()).c_str());
     return false;
   }
 }
@@ -174,8 +165,10 @@ bool WriteOutput(const std::string* out, const std::string& text) {
 Words ReadWords(const Options& options, const std::optional<std::string>& vocabulary_text) {
   Words words;
   const std::string* lexicon = options.Find("lexicon");
-  words.lexicon = kiv::LexiconSource::Load(lexicon ? std::optional<std::string>(*lexicon) : std::nullopt);
-  if (vocabulary_text) words.vocabulary = kiv::HostVocabulary::Parse(*vocabulary_text);
+  words.lexicon = LoadedLexicon("--lexicon", lexicon ? *lexicon : std::string());
+  if (vocabulary_text)
+    NamingFile("--vocabulary", *options.Find("vocabulary"),
+               [&] { words.vocabulary = kiv::HostVocabulary::Parse(*vocabulary_text); }, &*vocabulary_text);
   return words;
 }
 
@@ -193,12 +186,11 @@ int RunCorpus(std::span<char* const> arguments) {
   static constexpr std::string_view switches[] = {"titles"};
   static constexpr std::string_view inputs_named[] = {"catalogue", "lexicon", "vocabulary"};
   Options options;
-  if (!ParseOptions("quality corpus", arguments, valued, switches, options) || !options.Has("catalogue"))
-    return Usage("quality");
+  if (!ParseOptions("quality corpus", arguments, valued, switches, options)) return Usage("quality");
+  if (!options.Has("catalogue")) return Missing("quality corpus", "--catalogue");
   const bool titles = options.Has("titles");
   if (titles && (options.Has("seed") || options.Has("ambiguous-share"))) {
-    std::fprintf(stderr, "kiv quality corpus: a title corpus draws nothing, so it takes no --seed or --ambiguous-share\n");
-    return Usage("quality");
+    return Bad("quality corpus", "a title corpus draws nothing, so it takes no --seed or --ambiguous-share");
   }
 
   kiv::CorpusOptions corpus_options;
@@ -226,9 +218,9 @@ int RunCorpus(std::span<char* const> arguments) {
         titles ? kiv::Quality::BuildTitleCorpus(&corpus_options) : kiv::Quality::BuildCorpus(&corpus_options);
     text = kiv::Quality::WriteCorpus(corpus);
   } catch (const kiv::Error& error) {
-    return Refused("corpus", error.what());
+    return Failed("corpus", error);
   }
-  return WriteOutput(options.Find("out"), text) ? kExitOk : kExitRefused;
+  return WriteOutput(options.Find("out"), text) ? kExitOk : kExitUsage;
 }
 
 int RunReport(std::span<char* const> arguments) {
@@ -236,9 +228,9 @@ int RunReport(std::span<char* const> arguments) {
                                                 "rung",   "selector",  "out"};
   static constexpr std::string_view inputs_named[] = {"corpus", "catalogue", "lexicon", "vocabulary"};
   Options options;
-  if (!ParseOptions("quality report", arguments, valued, {}, options) || !options.Has("corpus") ||
-      !options.Has("catalogue"))
-    return Usage("quality");
+  if (!ParseOptions("quality report", arguments, valued, {}, options)) return Usage("quality");
+  if (!options.Has("corpus")) return Missing("quality report", "--corpus");
+  if (!options.Has("catalogue")) return Missing("quality report", "--catalogue");
   kiv::Rung given = kiv::Rung::L0;
   if (!Number(options, "rung", given)) return Usage("quality");
   std::optional<kiv::Rung> rung;
@@ -277,9 +269,9 @@ int RunReport(std::span<char* const> arguments) {
     const std::string name = selector ? *selector : "kiv_plan at " + std::string(kiv::NameOf(*rung));
     for (const std::string& line : kiv::Quality::Render(&results, name, corpus.Provenance)) text += line + "\n";
   } catch (const kiv::Error& error) {
-    return Refused("report", error.what());
+    return Failed("report", error);
   }
-  return WriteOutput(options.Find("out"), text) ? kExitOk : kExitRefused;
+  return WriteOutput(options.Find("out"), text) ? kExitOk : kExitUsage;
 }
 
 }  // namespace
@@ -288,7 +280,8 @@ int run_quality(std::span<char* const> arguments) {
   const std::string_view sub = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
   if (sub == "corpus") return RunCorpus(arguments.subspan(1));
   if (sub == "report") return RunReport(arguments.subspan(1));
-  return Usage("quality");
+  if (IsHelp(sub)) return Help("quality");
+  return NoSuch("quality", sub, "corpus or report");
 }
 
 }  // namespace kiv_cli

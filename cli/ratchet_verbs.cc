@@ -6,10 +6,11 @@
 // limit broke, so a baseline only tightens. Outputs are written beside
 // their targets and renamed into place together; bad input writes nothing,
 // and an output naming an input or another output is refused first.
-// Exit status: kExitOk when every limit holds, kExitRefused on a breach,
-// kExitUsage for a bad command line or bad input.
+// Exit status: kExitOk when every limit holds, kExitRefused on a breach or
+// the library's refusal of a well-formed input, kExitUsage for a bad
+// command line, an input that cannot be read or is not JSON, or an output
+// that cannot be written.
 #ifdef KIV_HAVE_PLAN
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -46,7 +47,14 @@ struct Common {
             {"lexicon", Into(lexicon)},       {"vocabulary", Into(vocabulary)}, {"report", Into(report)},
             {"baseline", Into(baseline)},     {"write-baseline", Into(writeBaseline)}};
   }
-  bool Complete() const { return !cases.empty() && !catalogue.empty() && !rung.empty(); }
+  // The exit status of a command line that lacks a required option, having
+  // named it; nullopt when none is missing.
+  std::optional<int> Missing(std::string_view verb) const {
+    if (cases.empty()) return kiv_cli::Missing(verb, "--cases");
+    if (catalogue.empty()) return kiv_cli::Missing(verb, "--catalogue");
+    if (rung.empty()) return kiv_cli::Missing(verb, "--rung");
+    return std::nullopt;
+  }
 };
 
 // What both verbs read before scoring, read in full before anything runs.
@@ -161,10 +169,15 @@ int run_ratchet(std::span<char* const> arguments) {
   std::string split = "all";
   std::vector<Flag> flags = options.Flags();
   flags.push_back({"split", Into(split)});
-  if (!Parse("ratchet", arguments, flags) || !options.Complete()) return Usage("ratchet");
-  if (split != "all" && split != "tuning" && split != "held-out") return Usage("ratchet");
+  if (!Parse("ratchet", arguments, flags)) return Usage("ratchet");
+  if (const std::optional<int> missing = options.Missing("ratchet")) return *missing;
+  if (split != "all" && split != "tuning" && split != "held-out")
+    return Bad("ratchet", "--split '" + kiv::ShownOnOneLine(split) + "' is not all, tuning or held-out");
   const std::optional<kiv::Rung> rung = RungOf("ratchet", options.rung);
-  if (!rung || !Distinct("ratchet", options, false)) return kExitUsage;
+  if (!rung) return Usage("ratchet");
+  // Read as a plan call that names no lexicon, a rung above L1 needs one.
+  if (!LexiconNamedFor("ratchet", *rung, options.lexicon)) return Usage("ratchet");
+  if (!Distinct("ratchet", options, false)) return kExitUsage;
   return Guarded("ratchet", [&] {
     // The cases are read as a plan call that names no lexicon reads them,
     // the baselines the authoring gates check against included.
@@ -196,12 +209,13 @@ int run_typo(std::span<char* const> arguments) {
   flags.push_back({"threads", Into(threads)});
   flags.push_back(Switch("every", every));
   flags.push_back(ProgressLines::Option(progress));
-  if (!Parse("typo", arguments, flags) || !options.Complete()) return Usage("typo");
-  int workers = 0;
-  const auto [end, error] = std::from_chars(threads.data(), threads.data() + threads.size(), workers);
-  if (error != std::errc() || end != threads.data() + threads.size() || workers < 1) return Usage("typo");
+  if (!Parse("typo", arguments, flags)) return Usage("typo");
+  if (const std::optional<int> missing = options.Missing("typo")) return *missing;
+  const std::optional<long long> workers = NumberOption("typo", "--threads", threads, 1);
+  if (!workers) return Usage("typo");
   const std::optional<kiv::Rung> rung = RungOf("typo", options.rung);
-  if (!rung || !Distinct("typo", options, true, typedVocabulary)) return kExitUsage;
+  if (!rung) return Usage("typo");
+  if (!Distinct("typo", options, true, typedVocabulary)) return kExitUsage;
   return Guarded("typo", [&] {
     Inputs inputs = Read(options, *rung, true);
     const std::optional<kiv::TypoBaseline> baseline =
@@ -223,7 +237,7 @@ int run_typo(std::span<char* const> arguments) {
               " misspelt variant(s) to score");
     const kiv::TypoReport report =
         kiv::TypoArm::Score(&*inputs.table, inputs.VisibleTo(), variants, &inputs.writes, inputs.vocabulary.get(),
-                            typed.get(), workers, lines.Function());
+                            typed.get(), static_cast<int>(*workers), lines.Function());
     return Finish(report, baseline, options);
   });
 }

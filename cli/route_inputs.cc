@@ -1,9 +1,6 @@
 #ifdef KIV_HAVE_PLAN
 #include "cli/route_inputs.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "cli/verb_files.h"
 #include "plan/catalogue/catalogue_of.h"
 #include "plan/catalogue/verbs/verbs.h"
@@ -13,8 +10,9 @@ namespace kiv_cli {
 
 std::vector<kiv::Probe> Probes(const std::string& path) {
   std::vector<kiv::Probe> probes;
-  std::error_code ignored;
-  if (path.empty() || !std::filesystem::exists(path, ignored)) return probes;
+  // A path that names no file is refused as any input that cannot be read:
+  // read as no probes, a misspelt path would pass every resolve-rate check.
+  if (path.empty()) return probes;
   const std::string text = ReadInput("--probes", path);
   for (const kiv::Verbs::ProbeEntry& entry :
        Named("--probes", path, [&] { return kiv::Verbs::ReadProbesText(text); }, &text))

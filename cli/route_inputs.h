@@ -13,8 +13,9 @@
 
 namespace kiv_cli {
 
-// The probes of the file at `path`; none when the path is empty or names no
-// file (Verbs::ReadProbes).
+// The probes of the file at `path`; none when the path is empty. A path
+// that names no regular file is refused (kiv::Error, kInputOutput), and a
+// file that is not a probe file is refused naming --probes and the file.
 std::vector<kiv::Probe> Probes(const std::string& path);
 
 // The options of a router table over the catalogue `model` was read from

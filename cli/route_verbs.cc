@@ -2,8 +2,9 @@
 // prepare what the planner and a generated router stand on. Documents go
 // to --out (standard output without it); report lines, findings and, for
 // route, the baseline check go to standard error. A refused verb (or a
-// failed baseline check) still writes everything and exits kExitRefused; a
-// reader's error writes nothing and exits kExitUsage.
+// failed baseline check) still writes everything and exits kExitRefused; an
+// input that cannot be read or is not JSON writes nothing and exits
+// kExitUsage, the library's refusal of a well-formed input kExitRefused.
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -75,17 +76,16 @@ int run_intents(std::span<char* const> arguments) {
   const std::vector<Flag> flags = {{"catalogue", Into(catalogue)}, {"probes", Into(probes)},
                                    {"lexicon", Into(lexicon)},     {"rung", Into(rung)},
                                    {"threads", Into(threads)},     {"out", Into(out)}};
-  if (!Parse("intents", arguments, flags) || catalogue.empty()) return Usage("intents");
+  if (!Parse("intents", arguments, flags)) return Usage("intents");
+  if (catalogue.empty()) return Missing("intents", "--catalogue");
   kiv::IntentsOptions options;
   if (!rung.empty()) {
     options.Rung = kiv::RungNamed(rung);
-    if (!options.Rung) return Usage("intents");
+    if (!options.Rung) return Bad("intents", "--rung '" + kiv::ShownOnOneLine(rung) + "' is no rung L0 to L5");
   }
-  try {
-    options.Threads = std::stoi(threads);
-  } catch (const std::exception&) {
-    return Usage("intents");
-  }
+  const std::optional<long long> workers = NumberOption("intents", "--threads", threads, 1);
+  if (!workers) return Usage("intents");
+  options.Threads = static_cast<int>(*workers);
   VerbFiles files("intents");
   files.Input("--catalogue", catalogue).Input("--probes", probes).Input("--lexicon", lexicon).DefaultLexicon(lexicon);
   files.Output("--out", out);
@@ -107,7 +107,8 @@ int run_lexicon(std::span<char* const> arguments) {
                                    {"out", Into(out)},
                                    {"notice", Into(notice)},
                                    ProgressLines::Option(progress)};
-  if (!Parse("lexicon", arguments, flags) || options.WordNetPath.empty()) return Usage("lexicon");
+  if (!Parse("lexicon", arguments, flags)) return Usage("lexicon");
+  if (options.WordNetPath.empty()) return Missing("lexicon", "--wordnet");
   VerbFiles files("lexicon");
   files.Input("--wordnet", options.WordNetPath).Output("--out", out).Output("--notice", notice);
   if (out.empty()) files.StandardOutput();
@@ -138,7 +139,8 @@ int run_route(std::span<char* const> arguments) {
                                    {"report", Into(report)},
                                    {"baseline", Into(baseline)},
                                    {"write-baseline", Into(writeBaseline)}};
-  if (!Parse("route", arguments, flags) || catalogue.empty()) return Usage("route");
+  if (!Parse("route", arguments, flags)) return Usage("route");
+  if (catalogue.empty()) return Missing("route", "--catalogue");
   VerbFiles files("route");
   files.Input("--catalogue", catalogue)
       .Input("--probes", probes)

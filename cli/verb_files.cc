@@ -195,23 +195,81 @@ std::string ReadInput(std::string_view option, const std::string& path) {
   return kiv::ReadRegularFile(path, option);
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Where and why `text` is not JSON, or nullopt when it is: the place the
+// JSON reader stops, its line and column counted in bytes. A leading
+// byte-order mark, which some readers skip, is skipped here too.
+std::optional<std::string> NotJson(std::string_view text) {
+  const std::size_t skipped = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  const std::string_view json = text.substr(skipped);
+  std::optional<kiv::JsonPlace> place = kiv::JsonFaultPlace(json);
+  if (!place) return std::nullopt;
+  std::string reason;
+  try {
+    (void)kiv::JsonDocument::Parse(json);
+  } catch (const kiv::Error& error) {
+    const std::string_view message = error.message();
+    const std::size_t colon = message.find(": ");
+    const std::size_t period = message.find(". ");
+    const std::size_t cut = std::min(colon, period);
+    reason = cut == std::string_view::npos ? std::string(message) : std::string(message.substr(cut + 2));
+  }
+  if (place->Line == 1) place->Column += skipped;
+  return "not valid JSON at line " + std::to_string(place->Line) + ", column " + std::to_string(place->Column) +
+         (reason.empty() ? std::string() : ": " + reason);
+}
+
+std::string Shown(std::string_view option, const std::string& path) {
+  return std::string(option).append(option.empty() ? "" : " ").append("'" + path + "'");
+}
+
+}  // namespace
+
 void NamingFile(std::string_view option, const std::string& path, const std::function<void()>& read,
                 const std::string* text) {
   try {
     read();
   } catch (const kiv::Error& error) {
     if (error.kind() != kiv::ErrorKind::kJsonReading && error.kind() != kiv::ErrorKind::kFormat) throw;
-    const std::string named = std::string(option).append(option.empty() ? "" : " ").append("'" + path + "'");
+    const std::string named = Shown(option, path);
     std::optional<std::string> place;
     try {
-      place = kiv::NotJsonAt(error, text != nullptr ? *text : kiv::ReadRegularFile(path, option));
+      place = NotJson(text != nullptr ? *text : kiv::ReadRegularFile(path, option));
     } catch (const kiv::Error&) {
       // The file went away since: the reader's own words stand.
     }
     // A syntax fault leads with the file and its place; the readers' own
     // refusals keep their JSON pointer first, the file named after it.
-    throw kiv::Error(error.kind(), place ? named + ": " + *place : std::string(error.message()) + ", in " + named);
+    if (place) throw kiv::Error(kiv::ErrorKind::kJsonReading, named + ": " + *place);
+    throw kiv::Error(error.kind(), std::string(error.message()) + ", in " + named);
   }
+}
+
+std::string ReadJsonInput(std::string_view option, const std::string& path) {
+  std::string text = ReadInput(option, path);
+  if (const std::optional<std::string> place = NotJson(text))
+    throw kiv::Error(kiv::ErrorKind::kJsonReading, Shown(option, path) + ": " + *place);
+  return text;
+}
+
+std::vector<kiv::FeedbackRecord> ReadFeedback(std::string_view option, const std::string& path,
+                                              std::vector<kiv::FeedbackBadLine>* skipped, const std::string* text) {
+  const std::string read = text != nullptr ? std::string() : kiv::FeedbackLog::ReadFile(path, option);
+  const std::string& log = text != nullptr ? *text : read;
+  const std::string named = path == "-" && text != nullptr ? std::string(option) + " (standard input)" : Shown(option, path);
+  std::vector<kiv::FeedbackRecord> records;
+  try {
+    records = kiv::FeedbackLog::Read(log, skipped);
+  } catch (const kiv::Error& error) {
+    if (error.kind() != kiv::ErrorKind::kJsonReading && error.kind() != kiv::ErrorKind::kFormat) throw;
+    throw kiv::Error(error.kind(), named + ": " + std::string(error.message()));
+  }
+  if (skipped != nullptr)
+    for (kiv::FeedbackBadLine& line : *skipped) line.Message = named + ": " + line.Message;
+  return records;
 }
 
 CatalogueFile ReadCatalogue(std::string_view option, const std::string& path) {

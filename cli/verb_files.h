@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/authoring/feedback.h"
 #include "plan/catalogue/extracted_model.h"
 
 namespace kiv_cli {
@@ -86,12 +87,13 @@ std::string ReadInput(std::string_view option, const std::string& path);
 
 // Runs `read`, which reads the text of the file `option` names. A kiv::Error
 // it raises about the text (kJsonReading, kFormat) is raised again naming
-// the option and the quoted path: a JSON syntax fault as
-// "--cases 'c.json': not valid JSON at line L, column C: <reason>", any
-// other refusal as "<its message>, in --cases 'c.json'" (its JSON pointer
-// stays first). Any other error passes unchanged. `text` is the file's
-// text when the caller holds it; otherwise the file is read again, only
-// to find the place of a syntax fault.
+// the option and the quoted path: when the text is not JSON, whatever the
+// reader said of it, as "--cases 'c.json': not valid JSON at line L,
+// column C: <reason>" (kJsonReading; the column counts bytes), any other
+// refusal as "<its message>, in --cases 'c.json'" (its JSON pointer stays
+// first). Any other error passes unchanged. `text` is the file's text when
+// the caller holds it; otherwise the file is read again, only to find the
+// place of a syntax fault.
 void NamingFile(std::string_view option, const std::string& path, const std::function<void()>& read,
                 const std::string* text = nullptr);
 
@@ -102,6 +104,20 @@ auto Named(std::string_view option, const std::string& path, Read&& read, const 
   NamingFile(option, path, [&] { value = read(); }, text);
   return value;
 }
+
+// The text of the JSON file `option` names, refused as by NamingFile when it
+// is not JSON: for a file a library reads later, so that its syntax fault
+// is named here with its option, file and place.
+std::string ReadJsonInput(std::string_view option, const std::string& path);
+
+// The records of the feedback log `path`, which `option` names, read under
+// the log's shared lock. A bad line is refused (kiv::Error of the reader's
+// kind) as "<option> '<path>': line N: <fault>"; with `skipped`, each bad
+// line is listed there, so named, and the read goes on. `text`, when
+// given, is the log's text already read (standard input for "-").
+std::vector<kiv::FeedbackRecord> ReadFeedback(std::string_view option, const std::string& path,
+                                              std::vector<kiv::FeedbackBadLine>* skipped = nullptr,
+                                              const std::string* text = nullptr);
 
 // A catalogue file named by `option`: its bytes (the catalogue digest is
 // theirs) and the catalogue they hold (kiv::Verbs::ReadModelText), read

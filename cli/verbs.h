@@ -8,10 +8,15 @@
 
 namespace kiv_cli {
 
-// Exit statuses shared by every verb.
+// Exit statuses shared by every verb, one per kind of failure.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRefused = 1;  // the library answered with an error reply
-inline constexpr int kExitUsage = 2;    // bad command line or unreadable input file
+// A well-formed input the library refuses, a failed check, gate or
+// baseline, an error reply.
+inline constexpr int kExitRefused = 1;
+// A bad command line (an unknown option, an empty or bad value, a
+// single-valued option given twice, a missing required option), an input
+// file that cannot be read or is not JSON, an output that cannot be written.
+inline constexpr int kExitUsage = 2;
 
 // A verb receives the arguments after its own name.
 using verb_runner = int (*)(std::span<char* const> arguments);

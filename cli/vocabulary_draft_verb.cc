@@ -5,8 +5,9 @@
 // written beside the target and renamed into place only on success; the
 // review report goes to standard error, one line each.
 // Exit status: kExitOk when drafted, kExitRefused with the library's message
-// (nothing written), kExitUsage for a bad command line or a file that cannot
-// be read (a --lexicon naming no file among them).
+// (nothing written), kExitUsage for a bad command line, a file that cannot
+// be read (a --lexicon naming no file among them) or is not JSON, or an
+// output that cannot be written.
 #ifdef KIV_HAVE_PLAN
 #include <cstdio>
 #include <optional>
@@ -33,8 +34,8 @@ int run_vocabulary_draft(std::span<char* const> arguments) {
       {"client", Into(client_path)},
       {"lexicon", [&](std::string value) { lexicon_path = std::move(value), lexicon_given = true; }},
       {"out", Into(out)}};
-  if (!Parse("vocabulary", arguments, flags) || catalogue_path.empty() || (lexicon_given && lexicon_path.empty()))
-    return Usage("vocabulary");
+  if (!Parse("vocabulary draft", arguments, flags)) return Usage("vocabulary");
+  if (catalogue_path.empty()) return Missing("vocabulary draft", "--catalogue");
   VerbFiles files("vocabulary draft");
   files.Input("--catalogue", catalogue_path)
       .Input("--client", client_path)
@@ -43,7 +44,7 @@ int run_vocabulary_draft(std::span<char* const> arguments) {
       .Output("--out", out);
   if (out.empty()) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
-  return GuardedRefusing("vocabulary draft", [&] {
+  return Guarded("vocabulary draft", [&] {
     const kiv::ExtractedModel model = ReadCatalogue("--catalogue", catalogue_path).Model;
     const kiv::Catalogue catalogue = kiv::Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
     kiv::VocabularyDraft::ReadingFlags reading;
@@ -51,7 +52,7 @@ int run_vocabulary_draft(std::span<char* const> arguments) {
       for (const kiv::ToolRecord& tool : *model.Tools)
         if (tool.Name) reading[*tool.Name] = tool.ReadOnly;
     std::optional<std::string> client;
-    if (!client_path.empty()) client = ReadInput("--client", client_path);
+    if (!client_path.empty()) client = ReadJsonInput("--client", client_path);
     const kiv::LexiconSource lexicon =
         LexiconFor("--lexicon", lexicon_given ? std::optional<std::string>(lexicon_path) : std::nullopt);
     const kiv::VocabularyDraft draft = kiv::VocabularyDraft::Derive(
