@@ -23,7 +23,7 @@ head -1 "$data/log.jsonl" | "$kiv" feedback append --log "$work/log.jsonl" - 2>/
 cp "$work/log.jsonl" "$work/before.jsonl"
 printf '%s\n{"turn":"x","thumb":"Up"}\n' "$(head -1 "$data/log.jsonl")" >"$work/bad.jsonl"
 status 1 "a bad record among good ones" "$kiv" feedback append --log "$work/log.jsonl" "$work/bad.jsonl"
-grep -q "^kiv feedback append: line 2: /thumb: 'Up' is neither up nor down" "$work/err" || fail "no thumb message"
+grep -qF "kiv feedback append: RECORDS '$work/bad.jsonl': line 2: /thumb: 'Up' is neither up nor down" "$work/err" || fail "no thumb message"
 cmp -s "$work/before.jsonl" "$work/log.jsonl" || fail "a refused append wrote something"
 mkfifo "$work/fifo"
 timeout 10 "$kiv" feedback append --log "$work/fifo" "$data/log.jsonl" 2>/dev/null </dev/null
@@ -45,11 +45,13 @@ cp "$data/log.jsonl" "$work/torn.jsonl"
 printf '{"turn":"half a rec' >>"$work/torn.jsonl"
 printf '{"kept":1}\n' >"$work/kept.json"
 status 1 "a torn last line" "$kiv" feedback cases --log "$work/torn.jsonl" --out "$work/kept.json"
-grep -q '^kiv feedback cases: line 11: not a feedback record: ' "$work/err" || fail "torn line not named"
+grep -qF "kiv feedback cases: --log '$work/torn.jsonl': line 11: not a feedback record: " "$work/err" ||
+  fail "torn line not named: $(cat "$work/err")"
 [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
 ls "$work" | grep -q '\.tmp$' && fail "a temporary file was left behind"
 status 0 "skipping bad lines" "$kiv" feedback cases --log "$work/torn.jsonl" --skip-bad-lines
-grep -q '^line 11: not a feedback record: ' "$work/err" && grep -q '1 bad line(s) skipped' "$work/err" ||
+grep -qF -- "--log '$work/torn.jsonl': line 11: not a feedback record: " "$work/err" &&
+  grep -q '1 bad line(s) skipped' "$work/err" ||
   fail "skipped line not told"
 status 2 "a bad split" "$kiv" feedback cases --log "$data/log.jsonl" --split some
 status 2 "a missing log" "$kiv" feedback cases --log "$work/absent.jsonl"
@@ -86,7 +88,7 @@ for digest in '`acme`' 23759997B3C5 23759997b3c; do
   sed "s/\"digest\":\"23759997b3c5\"/\"digest\":\"$digest\"/" "$work/triage.json" >"$work/digest.json"
   status 1 "a triage digest $digest" "$kiv" grammar shipped --triage "$work/digest.json" --release 2.1 \
     "${reading[@]}" --vocabulary "$data/vocabulary_next.json" --out "$work/kept.json"
-  grep -qx 'kiv grammar shipped: /entries/3/digest: is not 12 lower-case hexadecimal digits (format)' "$work/err" ||
+  grep -qxF "kiv grammar shipped: /entries/3/digest: is not 12 lower-case hexadecimal digits, in --triage '$work/digest.json' (format)" "$work/err" ||
     { cat "$work/err"; fail "digest $digest not refused by its pointer"; }
   [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a refused digest wrote the shipped file"
 done
@@ -99,7 +101,7 @@ status 0 "alphabet" "$kiv" grammar alphabet
 echo '{"b":1,"a":[2,1.50]}' | "$kiv" canonical - >"$work/out" || fail "canonical"
 [ "$(cat "$work/out")" = '{"a":[2,1.50],"b":1}' ] || fail "canonical text"
 echo 'not json' | "$kiv" canonical - >/dev/null 2>&1
-[ $? -eq 1 ] || fail "canonical of bad JSON"
+[ $? -eq 2 ] || fail "canonical of bad JSON"
 # With --out, the same bytes go to the file and none to standard output;
 # a refusal writes none.
 for args in "grammar alphabet" "grammar alphabet --digest" "canonical $data/catalogue.json" \
@@ -114,5 +116,5 @@ for args in "grammar alphabet" "grammar alphabet --digest" "canonical $data/cata
 done
 rm -f "$work/written"
 echo 'not json' | "$kiv" canonical - --out "$work/written" >/dev/null 2>&1
-[ $? -eq 1 ] && [ ! -e "$work/written" ] || fail "canonical of bad JSON wrote --out"
+[ $? -eq 2 ] && [ ! -e "$work/written" ] || fail "canonical of bad JSON wrote --out"
 echo "ok"

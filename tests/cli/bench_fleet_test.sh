@@ -9,11 +9,13 @@ golden=$data/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/golden_checks.sh"
-base=("$kiv" bench fleet --catalogue "$data/catalogue.json" --evaluation "$data/evaluation.json"
-      --lexicon "$lexicon")
-fleet=("${base[@]}" --week "$data/week1.jsonl" --week "$data/week2.jsonl" --week "$data/week3.jsonl"
-       --pooled "$data/pooled.json" --pooled "$data/pooled_free_text.json" --held-out "$data/held_out.json"
-       --configurations "$data/configurations.json" --date 2026-12-14)
+# A single-valued option is given once: a row that gives its own --lexicon,
+# --configurations or --date starts from the parts without it.
+core=("$kiv" bench fleet --catalogue "$data/catalogue.json" --evaluation "$data/evaluation.json")
+base=("${core[@]}" --lexicon "$lexicon")
+rest=(--week "$data/week1.jsonl" --week "$data/week2.jsonl" --week "$data/week3.jsonl"
+      --pooled "$data/pooled.json" --pooled "$data/pooled_free_text.json" --held-out "$data/held_out.json")
+fleet=("${base[@]}" "${rest[@]}" --configurations "$data/configurations.json" --date 2026-12-14)
 
 # ---- the report ----
 status 0 "fleet to --out" "${fleet[@]}" --out "$work/report.json"
@@ -32,25 +34,28 @@ printf '{"kept":1}\n' >"$work/kept.json"
 kept() { [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "$1 replaced its --out"; }
 printf 'not a record\n' >"$work/bad.jsonl"
 status 1 "a week line that is not a record" "${base[@]}" --week "$work/bad.jsonl" --out "$work/kept.json"
-grep -q '^kiv bench fleet: line 1: not a feedback record' "$work/err" ||
+grep -qF "kiv bench fleet: --week '$work/bad.jsonl': line 1: not a feedback record" "$work/err" ||
   { cat "$work/err"; fail "no message for a bad week"; }
 kept "a bad week"
 printf '{"configurations":[{"id":5}]}' >"$work/configurations.json"
-status 1 "configurations of the wrong kind" "${fleet[@]}" --configurations "$work/configurations.json" \
+status 1 "configurations of the wrong kind" "${base[@]}" "${rest[@]}" --configurations "$work/configurations.json" \
   --out "$work/kept.json"
 grep -q '/configurations/0/id: expected a string' "$work/err" || fail "no pointer for a bad configuration"
 kept "bad configurations"
 printf '{' >"$work/pooled.json"
-status 1 "a pooled report that is not JSON" "${fleet[@]}" --pooled "$work/pooled.json" --out "$work/kept.json"
+status 2 "a pooled report that is not JSON" "${fleet[@]}" --pooled "$work/pooled.json" --out "$work/kept.json"
+grep -qF -- "--pooled '$work/pooled.json': not valid JSON at line 1, column 2" "$work/err" ||
+  fail "the broken pooled report is not named: $(cat "$work/err")"
 kept "a bad pooled report"
-status 1 "the empty lexicon at L3" "${base[@]}" --week "$data/week1.jsonl" --lexicon "$2/lexicon/empty.lexicon.json" \
+status 1 "the empty lexicon at L3" "${core[@]}" --week "$data/week1.jsonl" --lexicon "$2/lexicon/empty.lexicon.json" \
   --out "$work/kept.json"
 kept "an empty lexicon"
 status 2 "a week that cannot be read" "${base[@]}" --week "$work/none.jsonl" --out "$work/kept.json"
 status 2 "an evaluation file that cannot be read" "$kiv" bench fleet --catalogue "$data/catalogue.json" \
   --evaluation "$work/none.json" --week "$data/week1.jsonl" --lexicon "$lexicon" --out "$work/kept.json"
 status 2 "a pooled report that cannot be read" "${fleet[@]}" --pooled "$work/none.json" --out "$work/kept.json"
-status 2 "a lexicon that names no file" "${fleet[@]}" --lexicon "$work/none.lexicon.json" --out "$work/kept.json"
+status 2 "a lexicon that names no file" "${core[@]}" "${rest[@]}" --lexicon "$work/none.lexicon.json" \
+  --out "$work/kept.json"
 kept "an unreadable input"
 mkdir "$work/folder"
 status 2 "an --out that is a folder" "${fleet[@]}" --out "$work/folder"
@@ -59,10 +64,12 @@ status 2 "an --out that is a folder" "${fleet[@]}" --out "$work/folder"
 status 2 "no --week" "${base[@]}"
 status 2 "no --evaluation" "$kiv" bench fleet --catalogue "$data/catalogue.json" --week "$data/week1.jsonl"
 status 2 "no --catalogue" "$kiv" bench fleet --evaluation "$data/evaluation.json" --week "$data/week1.jsonl"
-status 2 "an empty --lexicon" "${fleet[@]}" --lexicon=
+status 2 "an empty --lexicon" "${core[@]}" "${rest[@]}" --lexicon=
 for date in 2026-13-01 2026-02-30 26-12-14 2026-12-14x ""; do
-  status 2 "the date '$date'" "${fleet[@]}" --date "$date"
+  status 2 "the date '$date'" "${base[@]}" "${rest[@]}" --date "$date"
 done
+status 2 "a second --evaluation" "${fleet[@]}" --evaluation "$data/evaluation.json"
+grep -q "'--evaluation' is given twice" "$work/err" || fail "the repeated option is not named"
 status 2 "an unknown option" "${fleet[@]}" --rung L1
 status 2 "a stray argument" "${fleet[@]}" extra
 status 2 "an option without its value" "${fleet[@]}" --out

@@ -30,8 +30,10 @@ status=$?
 [ "$status" -eq 2 ] || fail "reader error exited $status"
 [ ! -e "$work/none.json" ] || fail "a failed verb wrote a document"
 
+# A host whose code cannot run here is refused by the library, not the
+# command line.
 "$kiv" agents --publish-directory "$work" 2>/dev/null >/dev/null
-[ $? -eq 2 ] || fail "agents verb did not fail"
+[ $? -eq 1 ] || fail "agents verb did not fail"
 "$kiv" tools --bogus x 2>/dev/null
 [ $? -eq 2 ] || fail "unknown option accepted"
 echo ok

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every verb that reads feedback records names the line of a record the log
-# may not hold (a thumb neither up nor down, a blank turn), as it names a
-# line that is not JSON; the verb is refused (exit 1) and writes nothing.
+# Every verb that reads feedback records names the option, the file and the
+# line of a record the log may not hold (a thumb neither up nor down, a
+# blank turn), as it names a line that is not JSON; the verb is refused
+# (exit 1) and writes nothing.
 # One row per verb, each run over logs whose bad record sits on various lines.
 # Usage: feedback_record_lines_test.sh <kiv> <test-data-dir>
 set -u
@@ -11,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/golden_checks.sh"
 good=$(head -1 "$data/log.jsonl")
 
-# ---- the logs: name, text, the message after "kiv <verb>: " ----
+# ---- the logs: name, text, the message after "kiv <verb>: <option> '<log>': " ----
 logs=(
   "Up on line 3"
   "$good"$'\n'"$good"$'\n''{"turn":"c","thumb":"Up"}'$'\n'
@@ -32,6 +33,14 @@ logs=(
 
 # ---- the verbs: each reads $work/log.jsonl and would write $work/kept.* ----
 verbs=("feedback append" "feedback cases" "grammar report" "vocabulary mine" "vocabulary gate" "bench fleet")
+# The option that names the log in each verb.
+option() {
+  case $1 in
+    "feedback append") echo RECORDS ;;
+    "bench fleet") echo --week ;;
+    *) echo --log ;;
+  esac
+}
 run() {  # run <verb>
   local log=$work/log.jsonl out=$work/kept.json
   case $1 in
@@ -55,7 +64,8 @@ for ((i = 0; i < ${#logs[@]}; i += 3)); do
     printf '{"kept":1}\n' >"$work/kept.json"
     printf '%s\n' "$good" >"$work/kept.jsonl"
     status 1 "$what" run "$verb"
-    grep -qxF "kiv $verb: ${logs[i + 2]} (format)" "$work/err" || { cat "$work/err"; fail "$what: line not named"; }
+    grep -qxF "kiv $verb: $(option "$verb") '$work/log.jsonl': ${logs[i + 2]} (format)" "$work/err" ||
+      { cat "$work/err"; fail "$what: line not named"; }
     [ "$(cat "$work/kept.json")" = '{"kept":1}' ] && [ "$(cat "$work/kept.jsonl")" = "$good" ] ||
       fail "$what: a refused verb wrote something"
   done

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Every file a verb of `kiv` reads or writes, named as something that is no
 # regular file: an endless device, a directory, a FIFO. Each is refused
-# with the path and the reason, exit status 2 for an input (1 for a report
-# of `kiv bench score`, as its other write faults), never a hang or an
-# abort; nothing is written, the earlier files stay as they were, and no
+# with the path and the reason, exit status 2 for an input and an output
+# alike, never a hang or an abort; nothing is written, the earlier files stay as they were, and no
 # temporary file is left.
 # Usage: hostile_files_test.sh <kiv> <test-data-dir> [<mono-lib>]
 set -u
@@ -64,8 +63,8 @@ run_rows <<ROWS
 2 route --catalogue $cat --lexicon @
 2 route --catalogue $cat --baseline @ --out $work/Router.cs --report $work/report.json
 2 merge $cat --out @
-1 bench score $corpus $runs --json @ --markdown $work/report.md
-1 bench score $corpus $runs --json $work/report.json --markdown @
+2 bench score $corpus $runs --json @ --markdown $work/report.md
+2 bench score $corpus $runs --json $work/report.json --markdown @
 2 intents --catalogue $cat --out @
 2 lexicon --wordnet $data/lexicon/wordnet_fixture.xml --out @ --notice $work/notice
 2 lexicon --wordnet $data/lexicon/wordnet_fixture.xml --out $work/report.json --notice @
@@ -73,8 +72,8 @@ run_rows <<ROWS
 2 route --catalogue $cat --out $work/Router.cs --report @ --write-baseline $work/baseline.json
 2 route --catalogue $cat --out $work/Router.cs --report $work/report.json --write-baseline @
 2 bench local $data/bench/local --lexicon @
-1 bench local $data/bench/local --lexicon $data/lexicon/wordnet_fixture.lexicon.json --catalogue @
-1 bench local $data/bench/local --lexicon $data/lexicon/wordnet_fixture.lexicon.json --out @
+2 bench local $data/bench/local --lexicon $data/lexicon/wordnet_fixture.lexicon.json --catalogue @
+2 bench local $data/bench/local --lexicon $data/lexicon/wordnet_fixture.lexicon.json --out @
 2 dialogues --cases @ --catalogue $data/dialogues/catalogue.json --rung L1
 2 dialogues --cases $data/dialogues/cases.json --catalogue @ --rung L1
 2 dialogues --cases $data/dialogues/cases.json --catalogue $data/dialogues/catalogue.json --lexicon @
@@ -94,7 +93,7 @@ printf '{"version":"1","tools":[{"name":"a\\u001b[2Jb","action":"list"},{"name":
   >"$work/escape.json"
 for verb in route intents; do
   "$kiv" $verb --catalogue "$work/escape.json" >/dev/null 2>"$work/stderr"
-  [ $? -eq 2 ] || fail "$verb took a catalogue with repeated names"
+  [ $? -eq 1 ] || fail "$verb took a catalogue with repeated names"
   grep -qF 'a\u001B[2Jb' "$work/stderr" || fail "$verb said: $(cat -v "$work/stderr")"
   ! grep -q $'\x1b' "$work/stderr" || fail "$verb printed an escape sequence"
 done

@@ -126,12 +126,14 @@ grep -qx 'forced-wrong is 0, below the limit of 5' "$work/breach.err" || fail "n
 [ -f "$work/breach.json" ] || fail "no report after a breach"
 [ ! -e "$work/none.json" ] || fail "a baseline was written after a breach"
 
-# Bad input: exit 2 and nothing written.
+# Bad input: nothing written; exit 2 for a bad command line or an input
+# that cannot be read, 1 for a well-formed input the library refuses.
 bad() {
-  local why=$1
-  shift
+  local expected=$1 why=$2
+  shift 2
   "$@" --report "$work/bad.json" --write-baseline "$work/bad-baseline.json" >/dev/null 2>"$work/bad.err"
-  [ $? -eq 2 ] || fail "$why: not refused"
+  status=$?
+  [ $status -eq "$expected" ] || fail "$why: exit $status, not $expected"
   [ ! -e "$work/bad.json" ] && [ ! -e "$work/bad-baseline.json" ] || fail "$why: a file was written"
   ls -A "$work" | grep -q '\.tmp$' && fail "$why: a temporary file was left"
   [ -s "$work/bad.err" ] || fail "$why: no message"
@@ -140,29 +142,29 @@ echo '[{"id":"x"}]' >"$work/array.json"
 echo '{"cases":[{"id":1}]}' >"$work/wrong-kind.json"
 echo '{"min_right":1.5}' >"$work/fraction.json"
 echo '{"cases":[{"id":"a","query":"list orders"}]}' >"$work/tuning-only.json"
-bad "cases that are an array" "$kiv" ratchet --cases "$work/array.json" --catalogue "$work/catalogue.json" --rung L1
+bad 1 "cases that are an array" "$kiv" ratchet --cases "$work/array.json" --catalogue "$work/catalogue.json" --rung L1
 grep -q '(json_reading)' "$work/bad.err" || fail "no reader's message: $(cat "$work/bad.err")"
-bad "a member of the wrong kind" "$kiv" ratchet --cases "$work/wrong-kind.json" --catalogue "$work/catalogue.json" \
+bad 1 "a member of the wrong kind" "$kiv" ratchet --cases "$work/wrong-kind.json" --catalogue "$work/catalogue.json" \
   --rung L1
 grep -q '/cases/0/id: expected a string' "$work/bad.err" || fail "no pointer: $(cat "$work/bad.err")"
-bad "a fractional limit" ratchet --baseline "$work/fraction.json"
+bad 1 "a fractional limit" ratchet --baseline "$work/fraction.json"
 grep -q '/min_right: expected an integer' "$work/bad.err" || fail "no limit message: $(cat "$work/bad.err")"
-bad "an unknown rung" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L9
-bad "L2 without a lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2 \
+bad 2 "an unknown rung" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L9
+bad 1 "L2 without a lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2 \
   --lexicon "$work/no-lexicon.json"
 # Without --lexicon the cases are read as a plan call that names none reads
 # them: the lexicon beside the library is not read, so L2 is refused.
-bad "L2 without --lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2
-grep -q 'rung L2 draws its terms from the lexicon' "$work/bad.err" || fail "L2 read a lexicon: $(cat "$work/bad.err")"
-bad "no held-out case" "$kiv" ratchet --cases "$work/tuning-only.json" --catalogue "$work/catalogue.json" \
+bad 2 "L2 without --lexicon" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json" --rung L2
+grep -q -- '--lexicon is required at rung L2' "$work/bad.err" || fail "L2 read a lexicon: $(cat "$work/bad.err")"
+bad 1 "no held-out case" "$kiv" ratchet --cases "$work/tuning-only.json" --catalogue "$work/catalogue.json" \
   --rung L1 --split held-out
-bad "an unknown split" ratchet --split some
-bad "no --rung" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json"
-bad "a missing case file" "$kiv" ratchet --cases "$work/absent.json" --catalogue "$work/catalogue.json" --rung L1
-bad "a value for --every" typo --every=yes
-bad "no thread count" typo --threads none
+bad 2 "an unknown split" ratchet --split some
+bad 2 "no --rung" "$kiv" ratchet --cases "$work/cases.json" --catalogue "$work/catalogue.json"
+bad 2 "a missing case file" "$kiv" ratchet --cases "$work/absent.json" --catalogue "$work/catalogue.json" --rung L1
+bad 2 "a value for --every" typo --every=yes
+bad 2 "no thread count" typo --threads none
 echo '{"cases":[{"id":"a","query":"do it now"}]}' >"$work/no-content.json"
-bad "no misspelt variant" "$kiv" typo --cases "$work/no-content.json" --catalogue "$work/catalogue.json" --rung L1 \
+bad 1 "no misspelt variant" "$kiv" typo --cases "$work/no-content.json" --catalogue "$work/catalogue.json" --rung L1 \
   --lexicon "$work/no-lexicon.json"
 
 # The split keeps the tuning cases ("list my orders" is held out).

@@ -127,12 +127,12 @@ done <<ROWS
 2|--probes '$w/broken.json'|route --catalogue $w/cat.json --probes $w/broken.json
 2|--baseline '$w/broken.json'|route --catalogue $w/cat.json --baseline $w/broken.json
 2|--cases '$w/broken.json'|dialogues --cases $w/broken.json --catalogue $w/cat.json --rung L1
-1|--corpus '$w/broken.json'|vocabulary mine --catalogue $w/acat.json --log $w/log.jsonl --rung L1 --corpus $w/broken.json
-1|--catalogue '$w/broken.json'|grammar report --log $w/log.jsonl --catalogue $w/broken.json
+2|--corpus '$w/broken.json'|vocabulary mine --catalogue $w/acat.json --log $w/log.jsonl --rung L1 --corpus $w/broken.json
+2|--catalogue '$w/broken.json'|grammar report --log $w/log.jsonl --catalogue $w/broken.json
 2|<catalogue.json> '$w/broken.json'|merge $w/cat.json $w/broken.json
-1|FILE '$w/broken.json'|canonical $w/broken.json
-1|<observations> '$w/broken.json'|bench score $corpus $w/run1.json $w/broken.json
-1|injection/items.json|bench local $w/local $lex
+2|FILE '$w/broken.json'|canonical $w/broken.json
+2|<observations> '$w/broken.json'|bench score $corpus $w/run1.json $w/broken.json
+2|injection/items.json|bench local $w/local $lex
 ROWS
 
 # ---- bytes of no character escaped on standard error ----

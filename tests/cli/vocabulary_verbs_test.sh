@@ -41,11 +41,16 @@ status 2 "a log that cannot be read" "$kiv" vocabulary mine --catalogue "$data/c
 status 2 "a lexicon that names no file" "${mine[@]}" --lexicon "$work/none.lexicon.json" --out "$work/kept.json"
 [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
 # Without --lexicon the log is read as the plan call that names none read
-# it: the lexicon beside the library is not read, so L2 is refused.
-for verb in mine gate; do
-  status 1 "$verb at L2 without --lexicon" "$kiv" vocabulary $verb --catalogue "$data/catalogue.json" \
-    --log "$data/log.jsonl" --rung L2 --out "$work/kept.json"
-  grep -q 'rung L2 draws its terms from the lexicon' "$work/err" || fail "$verb at L2 read a lexicon"
+# it: the lexicon beside the library is not read, so L2 and the default L3
+# are refused, naming --lexicon and where the package's lexicon is.
+for rung in "--rung L2" ""; do
+  for verb in mine gate; do
+    # shellcheck disable=SC2086 # an empty rung adds no word
+    status 2 "$verb at ${rung:-the default rung} without --lexicon" "$kiv" vocabulary $verb \
+      --catalogue "$data/catalogue.json" --log "$data/log.jsonl" $rung --out "$work/kept.json"
+    grep -q -- "--lexicon is required at rung L[23].*The package's lexicon is looked for at '.*lexicon.json'" \
+      "$work/err" || fail "$verb ${rung:-at L3} read a lexicon: $(cat "$work/err")"
+  done
 done
 [ "$(cat "$work/kept.json")" = '{"kept":1}' ] || fail "a failed verb replaced its --out"
 status 2 "no --log" "$kiv" vocabulary mine --catalogue "$data/catalogue.json"
