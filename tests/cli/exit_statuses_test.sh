@@ -1,0 +1,341 @@
+#!/usr/bin/env bash
+# One exit status per kind of failure, in every verb of `kiv`: 2 for an
+# input that is not JSON, an input that cannot be read, an output that
+# cannot be written, a bad option value, a single-valued option given twice
+# and a missing required option; 1 for a well-formed input the library
+# refuses. Each failure is named on standard error: a broken JSON input by
+# its option, file, line and column; a command-line fault on the line
+# before the usage. `kiv <verb> --help` and `-h` print the verb's usage on
+# standard output with exit 0. Control bytes in a path reach standard
+# error escaped, a NUL included.
+# Usage: exit_statuses_test.sh <kiv> <test-data-dir>
+set -u
+kiv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") data=$(cd "$2" && pwd)
+w=$(mktemp -d)
+trap 'rm -rf "$w"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp "$data/dialogues/catalogue.json" "$w/cat.json"
+cp "$data/dialogues/cases.json" "$w/dcases.json"
+cp "$data/authoring/catalogue.json" "$w/acat.json"
+cp "$data/authoring/log.jsonl" "$w/log.jsonl"
+cp "$data/lexicon/empty.lexicon.json" "$w/empty.lexicon.json"
+printf '{"cases":[{"id":"a","agent":"billing","query":"list orders","label":""}]}\n' >"$w/cases.json"
+printf '{"catalogue":{"tools":[{"name":"list_notes"}]},"rung":"L1","agent":"a","prompt":"list notes"}\n' >"$w/req.json"
+# Not JSON at line 2, column 2; a member of the wrong kind; a repeated tool.
+printf '{"a": 1,\n nul}\n' >"$w/broken.json"
+printf '{"cases":[{"id":1}]}\n' >"$w/wrong-kind.json"
+printf '{"version":"1","tools":[{"name":"a","action":"list"},{"name":"a","action":"list"}]}\n' >"$w/twice.json"
+"$kiv" grammar triage --pooled "$data/authoring/pooled.json" --catalogue "$w/acat.json" --rung L1 \
+  --out "$w/triage.json" 2>/dev/null || fail "no triage file"
+
+B=$w/broken.json M=$w/missing.json O=$w/no/such/folder/out.json
+lex="--lexicon $w/empty.lexicon.json" fx=$data/lexicon/wordnet_fixture.lexicon.json
+fl=$data/authoring/fleet g=$data/authoring/gate
+# One working command line per verb, which each row changes in one place.
+R="--cases $w/cases.json --catalogue $w/cat.json --rung L1 $lex"
+D="--cases $w/dcases.json --catalogue $w/cat.json --rung L1"
+Fc="--catalogue $fl/catalogue.json" Fe="--evaluation $fl/evaluation.json" Fw="--week $fl/week1.jsonl"
+F="$Fc $Fe $Fw"
+L="--log $w/log.jsonl --catalogue $w/acat.json --rung L1"
+Q="--catalogue $data/quality/catalogue.json"
+QR="--corpus $data/quality/corpus.json $Q"
+S="$data/bench/corpus $data/bench/observations/run1.json"
+BL="$data/bench/local"
+
+# ---- one status per kind of failure ----
+# One row a line: the exit status, the kind of failure, text standard error
+# must hold, the arguments. Kinds: json (an input that is not JSON),
+# read (an input that cannot be read), write (an output that cannot be
+# written), value (a bad option value), twice (a single-valued option given
+# twice), refused (a well-formed input the library refuses).
+rows=0
+while IFS='|' read -r expected kind said arguments; do
+  [ -n "$expected" ] || continue
+  # shellcheck disable=SC2086 # the row's words are the arguments
+  timeout 60 "$kiv" $arguments >/dev/null 2>"$w/err" </dev/null
+  status=$?
+  [ "$status" -eq "$expected" ] || fail "$kind: kiv $arguments exited $status: $(cat "$w/err")"
+  grep -qF -- "$said" "$w/err" || fail "$kind: kiv $arguments said: $(cat "$w/err")"
+  [ ! -e "$w/no" ] || fail "$kind: kiv $arguments made a folder"
+  rows=$((rows + 1))
+done <<ROWS
+2|json|<catalogue.json> '$B': not valid JSON at line 2, column 2|merge $B
+2|read|$M|merge $w/cat.json $M
+2|write|$O|merge $w/cat.json --out $O
+2|twice|'--out' is given twice|merge $w/cat.json --out $w/a.json --out $w/b.json
+1|refused|duplicate tool name|merge $w/twice.json
+2|json|--tools-file-path '$B': not valid JSON at line 2, column 2|tools --assembly-path $M --tools-file-path $B
+2|read|(input_output)|tools --assembly-path $M
+2|twice|'--assembly-path' is given twice|tools --assembly-path $M --assembly-path $M
+2|twice|'--out' is given twice|agents --out $w/a.json --out $w/b.json
+2|twice|'--out' is given twice|surfaces --out $w/a.json --out $w/b.json
+2|json|<observations> '$B': not valid JSON at line 2, column 2|bench score $S $B
+2|json|--prices '$B': not valid JSON at line 2, column 2|bench score $S --prices $B
+2|read|$w/none|bench score $w/none $data/bench/observations/run1.json
+2|read|$M|bench score $S $M
+2|write|$O|bench score $S --json $O
+2|write|$O|bench score $S --markdown $O
+2|value|--date '2026-13-01'|bench score $S --date 2026-13-01
+2|twice|'--date' is given twice|bench score $S --date 2026-12-14 --date 2026-12-15
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|bench local $BL --lexicon $fx --catalogue $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|bench local $BL --lexicon $fx --vocabulary $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|bench local $BL --lexicon $B
+2|read|$M|bench local $BL --lexicon $fx --catalogue $M
+2|write|$O|bench local $BL --lexicon $fx --out $O
+2|value|--date '14-12-2026'|bench local $BL --lexicon $fx --date 14-12-2026
+2|value|--rung 'L9'|bench local $BL --lexicon $fx --rung L9
+2|twice|'--rung' is given twice|bench local $BL --lexicon $fx --rung L1 --rung L2
+1|refused|the one supplied is empty|bench local $BL $lex
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|bench fleet $Fe $Fw --lexicon $fx --catalogue $B
+2|json|--evaluation '$B': not valid JSON at line 2, column 2|bench fleet $Fc $Fw --lexicon $fx --evaluation $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|bench fleet $F --lexicon $B
+2|json|--pooled '$B': not valid JSON at line 2, column 2|bench fleet $F --lexicon $fx --pooled $B
+2|json|--held-out '$B': not valid JSON at line 2, column 2|bench fleet $F --lexicon $fx --held-out $B
+2|json|--configurations '$B': not valid JSON at line 2, column 2|bench fleet $F --lexicon $fx --configurations $B
+2|read|$M|bench fleet $F --lexicon $fx --held-out $M
+2|write|$O|bench fleet $F --lexicon $fx --out $O
+2|value|--date '2026-12-1'|bench fleet $F --lexicon $fx --date=2026-12-1
+2|twice|'--held-out' is given twice|bench fleet $F --held-out $fl/held_out.json --held-out $fl/held_out.json
+1|refused|/cases/0/id|bench fleet $Fc $Fw --lexicon $fx --evaluation $w/wrong-kind.json
+2|json|--cases '$B': not valid JSON at line 2, column 2|dialogues --catalogue $w/cat.json --rung L1 --cases $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|dialogues $D --vocabulary $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|dialogues $D --lexicon $B
+2|json|--baseline '$B': not valid JSON at line 2, column 2|dialogues $D --baseline $B
+2|read|$M|dialogues $D --baseline $M
+2|write|$O|dialogues $D --report $O
+2|value|--max-hops '-1'|dialogues $D --max-hops -1
+2|value|--max-hops '2x'|dialogues $D --max-hops 2x
+2|twice|'--rung' is given twice|dialogues $D --rung L2
+1|refused|/cases/0/id|dialogues --cases $w/wrong-kind.json --catalogue $w/cat.json
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|intents --catalogue $B
+2|json|--probes '$B': not valid JSON at line 2, column 2|intents --catalogue $w/cat.json $lex --probes $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|intents --catalogue $w/cat.json --lexicon $B
+2|read|--probes: '$M'|intents --catalogue $w/cat.json $lex --probes $M
+2|write|$O|intents --catalogue $w/cat.json $lex --out $O
+2|value|--threads '2x'|intents --catalogue $w/cat.json $lex --threads 2x
+2|value|--threads '-1'|intents --catalogue $w/cat.json $lex --threads -1
+2|value|--threads '+2'|intents --catalogue $w/cat.json $lex --threads=+2
+2|value|--rung 'L9'|intents --catalogue $w/cat.json $lex --rung L9
+2|twice|'--threads' is given twice|intents --catalogue $w/cat.json $lex --threads 1 --threads 2
+1|refused|duplicate tool name|intents --catalogue $w/twice.json $lex
+2|read|$M|lexicon --wordnet $M
+2|write|$O|lexicon --wordnet $data/lexicon/wordnet_fixture.xml --out $O
+2|twice|'--wordnet' is given twice|lexicon --wordnet $M --wordnet $M
+2|json|--probes '$B': not valid JSON at line 2, column 2|route --catalogue $w/cat.json $lex --probes $B
+2|json|--baseline '$B': not valid JSON at line 2, column 2|route --catalogue $w/cat.json $lex --baseline $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|route --catalogue $w/cat.json --lexicon $B
+2|read|--probes: '$M'|route --catalogue $w/cat.json $lex --probes $M
+2|write|$O|route --catalogue $w/cat.json $lex --report $O
+2|twice|'--probes' is given twice|route --catalogue $w/cat.json $lex --probes $M --probes $M
+1|refused|duplicate tool name|route --catalogue $w/twice.json $lex
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|quality corpus --catalogue $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|quality corpus $Q --vocabulary $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|quality corpus $Q --lexicon $B
+2|read|$M|quality corpus $Q --lexicon $M
+2|write|$O|quality corpus $Q --out $O
+2|value|--seed '4x'|quality corpus $Q --seed=4x
+2|value|--phrasings 'x'|quality corpus $Q --phrasings x
+2|twice|'--seed' is given twice|quality corpus $Q --seed 1 --seed 2
+1|refused|duplicate tool name|quality corpus --catalogue $w/twice.json
+2|json|--corpus '$B': not valid JSON at line 2, column 2|quality report $Q --corpus $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|quality report $QR --vocabulary $B
+2|read|$M|quality report $Q --corpus $M
+2|write|$O|quality report $QR --out $O
+2|value|--rung 'L6'|quality report $QR --rung L6
+2|twice|'--selector' is given twice|quality report $QR --selector a --selector b
+2|json|--cases '$B': not valid JSON at line 2, column 2|ratchet --catalogue $w/cat.json --rung L1 $lex --cases $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|ratchet $R --vocabulary $B
+2|json|--baseline '$B': not valid JSON at line 2, column 2|ratchet $R --baseline $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|ratchet --cases $w/cases.json --catalogue $w/cat.json --rung L1 --lexicon $B
+2|read|$M|ratchet $R --baseline $M
+2|write|$O|ratchet $R --report $O
+2|value|--split 'some'|ratchet $R --split some
+2|value|unknown rung 'L9'|ratchet --cases $w/cases.json --catalogue $w/cat.json --rung L9
+2|twice|'--rung' is given twice|ratchet $R --rung L0
+1|refused|/cases/0/id|ratchet --catalogue $w/cat.json --rung L1 $lex --cases $w/wrong-kind.json
+2|json|--typed-vocabulary '$B': not valid JSON at line 2, column 2|typo $R --typed-vocabulary $B
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|typo --cases $w/cases.json --rung L1 $lex --catalogue $B
+2|read|$M|typo $R --typed-vocabulary $M
+2|write|$O|typo $R --write-baseline $O
+2|value|--threads '2x'|typo $R --threads 2x
+2|value|--threads '0'|typo $R --threads 0
+2|twice|'--threads' is given twice|typo $R --threads 1 --threads 1
+2|read|$M|feedback append --log $w/new.jsonl $M
+2|write|$O|feedback append --log $O $w/log.jsonl
+2|twice|'--log' is given twice|feedback append --log $w/new.jsonl --log $w/log.jsonl $w/log.jsonl
+1|refused|line 1: /thumb|feedback append --log $w/new.jsonl $w/cases.json
+2|read|$M|feedback cases --log $M
+2|write|$O|feedback cases --log $w/log.jsonl --out $O
+2|value|--split 'x'|feedback cases --log $w/log.jsonl --split x
+2|twice|'--log' is given twice|feedback cases --log $w/log.jsonl --log $w/log.jsonl
+1|refused|line 1: /thumb|feedback cases --log $w/cases.json
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|grammar report --log $w/log.jsonl --rung L1 --catalogue $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|grammar report $L --vocabulary $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|grammar report $L --lexicon $B
+2|read|$M|grammar report $L --vocabulary $M
+2|write|$O|grammar report $L --out $O
+2|value|--k '1'|grammar report $L --k 1
+2|value|--k '+5'|grammar report $L --k +5
+2|twice|'--k' is given twice|grammar report $L --k 2 --k 3
+2|json|--pooled '$B': not valid JSON at line 2, column 2|grammar triage --catalogue $w/acat.json --rung L1 --pooled $B
+2|read|$M|grammar triage --catalogue $w/acat.json --rung L1 --pooled $M
+2|value|--min-tenants 'two'|grammar triage --catalogue $w/acat.json --pooled $M --min-tenants two
+2|twice|'--agent' is given twice|grammar triage --catalogue $w/acat.json --pooled $M --agent a --agent b
+2|json|--triage '$B': not valid JSON at line 2, column 2|grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $B
+2|write|$O|grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $w/triage.json --out $O
+2|twice|'--release' is given twice|grammar shipped --release 2.1 --release 2.2 --catalogue $w/acat.json --triage $M
+2|twice|'--digest' is given twice|grammar alphabet --digest --digest
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|vocabulary mine $L --vocabulary $B
+2|json|--corpus '$B': not valid JSON at line 2, column 2|vocabulary mine $L --corpus $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|vocabulary mine $L --lexicon $B
+2|read|$M|vocabulary mine $L --corpus $M
+2|write|$O|vocabulary mine $L --out $O
+2|value|--min-support '2.5'|vocabulary mine $L --min-support 2.5
+2|twice|'--min-support' is given twice|vocabulary mine $L --min-support 2 --min-support 3
+2|json|--ratchet-baseline '$B': not valid JSON at line 2, column 2|vocabulary gate $L --ratchet-baseline all=$B
+2|json|--dialogues '$B': not valid JSON at line 2, column 2|vocabulary gate $L --dialogues $B --dialogue-baseline $g/dialogue_baseline.json
+2|json|--dialogue-baseline '$B': not valid JSON at line 2, column 2|vocabulary gate $L --dialogues $g/dialogues.json --dialogue-baseline $B
+2|json|--route-baseline '$B': not valid JSON at line 2, column 2|vocabulary gate $L --route-baseline $B --probes $g/probes.json
+2|json|--probes '$B': not valid JSON at line 2, column 2|vocabulary gate $L --route-baseline $g/route_baseline.json --probes $B
+2|read|--probes: '$M'|vocabulary gate $L --route-baseline $g/route_baseline.json --probes $M
+2|write|$O|vocabulary gate $L --out $O
+2|value|--previous-digest 'abc'|vocabulary gate $L --previous-digest abc
+2|twice|'--previous-digest' is given twice|vocabulary gate $L --previous-digest abc --previous-digest abc
+2|json|--client '$B': not valid JSON at line 2, column 2|vocabulary draft --catalogue $w/acat.json $lex --client $B
+2|json|--lexicon '$B': not valid JSON at line 2, column 2|vocabulary draft --catalogue $w/acat.json --lexicon $B
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|vocabulary draft --catalogue $B $lex
+2|read|$M|vocabulary draft --catalogue $w/acat.json $lex --client $M
+2|write|$O|vocabulary draft --catalogue $w/acat.json $lex --out $O
+2|twice|'--client' is given twice|vocabulary draft --catalogue $w/acat.json --client $M --client $M
+2|json|FILE '$B': not valid JSON at line 2, column 2|canonical $B
+2|read|$M|canonical $M
+2|twice|'--digest' is given twice|canonical $w/cases.json --digest --digest
+2|read|$M|plan $M
+2|read|$M|call version $M
+ROWS
+[ "$rows" -gt 100 ] || fail "only $rows rows ran"
+
+# ---- --help and -h: the verb's usage on standard output, exit 0 ----
+# A verb's own arguments before it do not matter; `plan --help` opens no
+# file and `call --help` calls no operation.
+cd "$w" || fail "no scratch folder"
+printf '{}' >"$w/--help"
+while read -r usage arguments; do
+  [ -n "$usage" ] || continue
+  for help in --help -h; do
+    # shellcheck disable=SC2086 # the row's words are the arguments
+    "$kiv" $arguments $help >"$w/out" 2>"$w/err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "kiv $arguments $help exited $status: $(cat "$w/err")"
+    [ ! -s "$w/err" ] || fail "kiv $arguments $help wrote to standard error: $(cat "$w/err")"
+    grep -q "^usage: kiv $usage " "$w/out" || fail "kiv $arguments $help printed: $(cat "$w/out")"
+  done
+done <<ROWS
+call call
+plan plan
+tools tools
+tools tools --assembly-path $M
+agents agents
+surfaces surfaces
+merge merge
+merge merge $w/cat.json
+bench bench
+bench bench score
+bench bench score $S --date 2026-12-14
+bench bench local
+bench bench fleet
+dialogues dialogues
+intents intents
+lexicon lexicon
+route route --catalogue $w/cat.json
+quality quality
+quality quality corpus
+quality quality report
+ratchet ratchet
+ratchet ratchet --cases $w/cases.json
+typo typo
+feedback feedback
+feedback feedback append
+feedback feedback cases
+grammar grammar
+grammar grammar report
+grammar grammar triage
+grammar grammar shipped
+grammar grammar alphabet
+vocabulary vocabulary
+vocabulary vocabulary mine
+vocabulary vocabulary gate
+vocabulary vocabulary draft
+canonical canonical
+ROWS
+cd - >/dev/null || fail "no way back"
+
+# ---- a missing or bad option is named on the line before the usage ----
+while IFS='|' read -r named arguments; do
+  [ -n "$named" ] || continue
+  # shellcheck disable=SC2086 # the row's words are the arguments
+  "$kiv" $arguments >/dev/null 2>"$w/err" </dev/null
+  status=$?
+  [ "$status" -eq 2 ] || fail "kiv $arguments exited $status"
+  before=$(grep -B1 -m1 '^usage: ' "$w/err" | head -1)
+  case $before in
+    *"$named"*) ;;
+    *) fail "kiv $arguments: the line before the usage is '$before'" ;;
+  esac
+done <<ROWS
+<operation> is required|call
+--assembly-path is required|tools
+<corpus-dir> is required|bench score
+<observations> is required|bench score $data/bench/corpus
+<corpus-dir> is required|bench local
+--evaluation is required|bench fleet --catalogue $fl/catalogue.json --week $fl/week1.jsonl
+--cases is required|dialogues --catalogue $w/cat.json
+--catalogue is required|intents
+--wordnet is required|lexicon
+--catalogue is required|route
+--catalogue is required|quality corpus
+--corpus is required|quality report $Q
+--rung is required|ratchet --cases $w/cases.json --catalogue $w/cat.json
+--cases is required|typo
+--log is required|feedback append
+--log is required|feedback cases
+--catalogue is required|grammar report --log $w/log.jsonl
+--pooled is required|grammar triage
+--release is required|grammar shipped --triage $w/triage.json
+--log is required|vocabulary mine
+--catalogue is required|vocabulary gate --log $w/log.jsonl
+--catalogue is required|vocabulary draft
+unknown sub-verb 'scores'|bench scores
+which one|feedback
+unknown option '--bogus'|ratchet --bogus
+'--out' is given twice|route --catalogue $w/cat.json --out a --out b
+--threads '2x' is not a whole number|typo $R --threads 2x
+--rung 'L9' is no rung L0 to L5|grammar report --log $w/log.jsonl --catalogue $w/acat.json --rung L9
+takes one request file|plan a b
+ROWS
+
+# ---- control bytes of a path reach standard error escaped ----
+# A path on the command line cannot hold a NUL, a path read from a file can:
+# a corpus member naming "to\u0000ols\u001b[2J.json".
+cp -r "$data/bench/corpus" "$w/corpus"
+sed -i 's|"tools": "tools.json"|"tools": "to\\u0000ols\\u001b[2J.json"|' "$w/corpus/corpus.json"
+cp -r "$data/bench/local" "$w/local"
+sed -i 's|"tools": "tools.json"|"tools": "to\\u0000ols\\u001b[2J.json"|' "$w/local/corpus.json"
+for arguments in "bench score $w/corpus $data/bench/observations/run1.json" "bench local $w/local --lexicon $fx"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  "$kiv" $arguments >/dev/null 2>"$w/err"
+  [ $? -eq 2 ] || fail "kiv $arguments read a path with a NUL"
+  grep -qF 'to\u0000ols\u001B[2J.json' "$w/err" || fail "kiv $arguments said: $(cat -v "$w/err")"
+done
+control=$(printf '%s/a\001b\nc.json' "$w")
+"$kiv" ratchet --cases "$control" --catalogue "$w/cat.json" --rung L1 $lex >/dev/null 2>"$w/err"
+[ $? -eq 2 ] || fail "a missing case file was read"
+grep -qF 'a\u0001b\nc.json' "$w/err" || fail "the control bytes were not escaped: $(cat -v "$w/err")"
+[ "$(wc -l <"$w/err")" -eq 1 ] || fail "a path split its line: $(cat -v "$w/err")"
+cp "$w/broken.json" "$control"
+"$kiv" ratchet --cases "$control" --catalogue "$w/cat.json" --rung L1 $lex >/dev/null 2>"$w/err"
+[ $? -eq 2 ] || fail "a broken case file was read"
+grep -qF -- "--cases '$w/a\\u0001b\\nc.json': not valid JSON at line 2, column 2" "$w/err" ||
+  fail "the broken file's path was not escaped: $(cat -v "$w/err")"
+echo ok
