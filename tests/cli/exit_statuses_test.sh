@@ -329,11 +329,13 @@ for arguments in "bench score $w/corpus $data/bench/observations/run1.json" "ben
   grep -qF 'to\u0000ols\u001B[2J.json' "$w/err" || fail "kiv $arguments said: $(cat -v "$w/err")"
 done
 control=$(printf '%s/a\001b\nc.json' "$w")
+# shellcheck disable=SC2086 # $lex is the option and its value
 "$kiv" ratchet --cases "$control" --catalogue "$w/cat.json" --rung L1 $lex >/dev/null 2>"$w/err"
 [ $? -eq 2 ] || fail "a missing case file was read"
 grep -qF 'a\u0001b\nc.json' "$w/err" || fail "the control bytes were not escaped: $(cat -v "$w/err")"
 [ "$(wc -l <"$w/err")" -eq 1 ] || fail "a path split its line: $(cat -v "$w/err")"
 cp "$w/broken.json" "$control"
+# shellcheck disable=SC2086 # $lex is the option and its value
 "$kiv" ratchet --cases "$control" --catalogue "$w/cat.json" --rung L1 $lex >/dev/null 2>"$w/err"
 [ $? -eq 2 ] || fail "a broken case file was read"
 grep -qF -- "--cases '$w/a\\u0001b\\nc.json': not valid JSON at line 2, column 2" "$w/err" ||
