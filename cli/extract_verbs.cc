@@ -5,10 +5,11 @@
 // --search-path). The catalogue document goes to --out (standard
 // output without it); the report lines and then the findings go to
 // standard error. A refused verb still writes both; its exit status is
-// kExitRefused. An input that cannot be read or is not JSON, or an output
-// that cannot be written, writes nothing and exits with kExitUsage; the
-// library's refusal of a well-formed input (a malformed assembly, a host
-// whose code cannot run here) exits with kExitRefused.
+// kExitRefused. An input that cannot be read, is not JSON or is no
+// assembly at all ("malformed assembly"), or an output that cannot be
+// written, writes nothing and exits with kExitUsage; the library's refusal
+// of a well-formed input (a host whose code cannot run here) exits with
+// kExitRefused.
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -75,7 +76,7 @@ int run_tools(std::span<char* const> arguments) {
   files.Output("--out", out);
   if (out.empty()) files.StandardOutput();
   if (!files.Distinct()) return kExitUsage;
-  return Guarded("tools", [&] {
+  try {
     // The library reads the tools file as it reads the assembly: a syntax
     // fault is named here first, with the option and its place.
     if (!options.ToolsFilePath.empty()) (void)ReadJsonInput("--tools-file-path", options.ToolsFilePath);
@@ -85,7 +86,14 @@ int run_tools(std::span<char* const> arguments) {
     for (const std::string& assembly : result.AssembliesRead) files.Input("the referenced assembly", assembly);
     if (!files.Distinct()) return kExitUsage;
     return Finish(result, out);
-  });
+  } catch (const kiv::Error& error) {
+    const int status = Failed("tools", error);
+    // A file that is no assembly is to the metadata reader what text that
+    // is not JSON is to a JSON reader: an input that cannot be read.
+    const bool malformed =
+        error.kind() == kiv::ErrorKind::kFormat && error.message().find("malformed assembly: ") != std::string::npos;
+    return malformed ? kExitUsage : status;
+  }
 }
 
 int run_agents(std::span<char* const> arguments) {

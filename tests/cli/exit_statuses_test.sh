@@ -8,9 +8,9 @@
 # before the usage. `kiv <verb> --help` and `-h` print the verb's usage on
 # standard output with exit 0. Control bytes in a path reach standard
 # error escaped, a NUL included.
-# Usage: exit_statuses_test.sh <kiv> <test-data-dir>
+# Usage: exit_statuses_test.sh <kiv> <test-data-dir> [<mono-lib>]
 set -u
-kiv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") data=$(cd "$2" && pwd)
+kiv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") data=$(cd "$2" && pwd) mono=${3:-}
 w=$(mktemp -d)
 trap 'rm -rf "$w"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -215,6 +215,13 @@ done <<ROWS
 2|read|$M|call version $M
 ROWS
 [ "$rows" -gt 100 ] || fail "only $rows rows ran"
+# A file that is no assembly is an input that cannot be read, as text that
+# is not JSON is.
+if [ -n "$mono" ]; then
+  "$kiv" tools --assembly-path "$w/cases.json" --search-path "$mono" >/dev/null 2>"$w/err"
+  [ $? -eq 2 ] || fail "a file that is no assembly: $(cat "$w/err")"
+  grep -qF "'$w/cases.json': malformed assembly: " "$w/err" || fail "the assembly is not named: $(cat "$w/err")"
+fi
 
 # ---- --help and -h: the verb's usage on standard output, exit 0 ----
 # A verb's own arguments before it do not matter; `plan --help` opens no
