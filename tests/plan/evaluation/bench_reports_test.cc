@@ -78,10 +78,19 @@ TEST(BenchReports, TheVerbWritesTheSameReportsUnderEitherName) {
     // Without --markdown the Markdown goes to standard output.
     ASSERT_EQ(std::system((binary.string() + arguments + " > " + (out / "stdout.md").string()).c_str()), 0);
     EXPECT_EQ(Slurp(out / "stdout.md"), Slurp(kData / "golden" / "report.md"));
-    // A refused scoring writes nothing and exits 1; a bad command line exits 2.
-    const int refused = std::system((binary.string() + arguments + " --date 2024-02-30 --json " +
-                                     (out / "no.json").string() + " > /dev/null 2>&1").c_str());
+    // A refused scoring (observations that are no observations document)
+    // writes nothing and exits 1; a bad command line (a date that is none,
+    // no observations) writes nothing and exits 2.
+    const fs::path none = out / "none.json";
+    std::ofstream(none) << "{}";
+    const int refused = std::system((binary.string() + " bench score " + (kData / "corpus").string() + " " +
+                                     none.string() + " --json " + (out / "no.json").string() + " > /dev/null 2>&1")
+                                        .c_str());
     EXPECT_EQ(WEXITSTATUS(refused), 1);
+    EXPECT_FALSE(fs::exists(out / "no.json"));
+    const int bad_date = std::system((binary.string() + arguments + " --date 2024-02-30 --json " +
+                                      (out / "no.json").string() + " > /dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(bad_date), 2);
     EXPECT_FALSE(fs::exists(out / "no.json"));
     const int usage = std::system((binary.string() + " bench score > /dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(usage), 2);

@@ -92,8 +92,10 @@ TEST_F(ToolkitVerbs, BenchLocalFailuresLeaveNoFile) {
     int status;
   };
   const std::array<Row, 9> rows = {{
-      {"a corpus that is not there", (out_ / "missing").string() + kLexicon, 1},
-      {"a bad date", kCorpus + kLexicon + " --date 2024-02-30", 1},
+      // An input that cannot be read and a bad option value are usage
+      // faults; a well-formed input the library refuses exits 1.
+      {"a corpus that is not there", (out_ / "missing").string() + kLexicon, 2},
+      {"a bad date", kCorpus + kLexicon + " --date 2024-02-30", 2},
       {"an empty date, a usage error as every empty value", kCorpus + kLexicon + " --date=", 2},
       {"a foreign catalogue",
        kCorpus + kLexicon + " --catalogue " + (kData / "dialogues" / "catalogue.json").string(), 1},
@@ -161,9 +163,10 @@ TEST_F(ToolkitVerbs, DialoguesExitStatusesAndFiles) {
       {"a lexicon that names no file", inputs + " --lexicon " + (out_ / "none.json").string(), 2},
       {"an empty lexicon path", inputs + " --lexicon=", 2},
       // An empty lexicon, whatever lies beside the library.
+      // Well-formed inputs the library refuses exit 1.
       {"a rung above L1 without a lexicon",
-       clean_inputs + " --rung L2 --lexicon " + (kData / "dialogues" / "empty_lexicon.json").string(), 2},
-      {"a bad baseline", inputs + " --baseline " + bad_baseline, 2},
+       clean_inputs + " --rung L2 --lexicon " + (kData / "dialogues" / "empty_lexicon.json").string(), 1},
+      {"a bad baseline", inputs + " --baseline " + bad_baseline, 1},
       {"a negative hop limit", inputs + " --max-hops -1", 2},
       {"no catalogue", " --cases " + clean, 2},
       {"an unknown rung", inputs + " --rung L9", 2},

@@ -95,7 +95,7 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
     const char* name;
     std::string arguments;
     int status;
-    const char* says;  // a piece of standard error
+    std::string says;  // a piece of standard error
   };
   const std::string out = " --out " + At("kept.txt");
   const std::string report = "quality report --corpus " + At("corpus.json") + " " + kFixture;
@@ -130,12 +130,13 @@ TEST_F(QualityVerbs, ExitStatusesAndNothingWrittenOnFailure) {
        At("bad_vocabulary.json") + out, 1, "/kin"},
       {"a report without a corpus", "quality report " + kFixture + out, 2, "usage"},
       {"a missing corpus", "quality report --corpus " + At("none.json") + " " + kFixture + out, 2, "--corpus"},
-      {"a corpus that is not JSON", "quality report --corpus " + At("not_json.json") + " " + kFixture + out, 1, ""},
+      {"a corpus that is not JSON", "quality report --corpus " + At("not_json.json") + " " + kFixture + out, 2,
+       "--corpus '" + At("not_json.json") + "': not valid JSON at line 1, column 13"},
       {"probes changed after the digest", "quality report --corpus " + At("changed.json") + " " + kFixture + out,
        1, "/corpus_sha256: "},
       {"a report output that is the corpus", report + " --out " + At("corpus.json"), 2,
        "names the same file as --corpus"},
-      {"a report output that is a folder", report + " --out " + work_.string(), 1, "--out"},
+      {"a report output that is a folder", report + " --out " + work_.string(), 2, "--out"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
