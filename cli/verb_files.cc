@@ -259,7 +259,8 @@ std::vector<kiv::FeedbackRecord> ReadFeedback(std::string_view option, const std
                                               std::vector<kiv::FeedbackBadLine>* skipped, const std::string* text) {
   const std::string read = text != nullptr ? std::string() : kiv::FeedbackLog::ReadFile(path, option);
   const std::string& log = text != nullptr ? *text : read;
-  const std::string named = path == "-" && text != nullptr ? std::string(option) + " (standard input)" : Shown(option, path);
+  const std::string named =
+      path == "-" && text != nullptr ? std::string(option) + " (standard input)" : Shown(option, path);
   std::vector<kiv::FeedbackRecord> records;
   try {
     records = kiv::FeedbackLog::Read(log, skipped);
