@@ -35,9 +35,13 @@ fl=$data/authoring/fleet g=$data/authoring/gate
 # One working command line per verb, which each row changes in one place.
 R="--cases $w/cases.json --catalogue $w/cat.json --rung L1 $lex"
 D="--cases $w/dcases.json --catalogue $w/cat.json --rung L1"
+# The rows that are not about the lexicon name the empty one, so that no
+# row reads the shipped lexicon only to fail on something else.
+DL="$D $lex"
 Fc="--catalogue $fl/catalogue.json" Fe="--evaluation $fl/evaluation.json" Fw="--week $fl/week1.jsonl"
 F="$Fc $Fe $Fw"
 L="--log $w/log.jsonl --catalogue $w/acat.json --rung L1"
+GL="$L $lex"
 Q="--catalogue $data/quality/catalogue.json"
 QR="--corpus $data/quality/corpus.json $Q"
 S="$data/bench/corpus $data/bench/observations/run1.json"
@@ -99,14 +103,14 @@ done <<ROWS
 2|twice|'--held-out' is given twice|bench fleet $F --held-out $fl/held_out.json --held-out $fl/held_out.json
 1|refused|/cases/0/id|bench fleet $Fc $Fw --lexicon $fx --evaluation $w/wrong-kind.json
 2|json|--cases '$B': not valid JSON at line 2, column 2|dialogues --catalogue $w/cat.json --rung L1 --cases $B
-2|json|--vocabulary '$B': not valid JSON at line 2, column 2|dialogues $D --vocabulary $B
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|dialogues $DL --vocabulary $B
 2|json|--lexicon '$B': not valid JSON at line 2, column 2|dialogues $D --lexicon $B
-2|json|--baseline '$B': not valid JSON at line 2, column 2|dialogues $D --baseline $B
-2|read|$M|dialogues $D --baseline $M
-2|write|$O|dialogues $D --report $O
-2|value|--max-hops '-1'|dialogues $D --max-hops -1
-2|value|--max-hops '2x'|dialogues $D --max-hops 2x
-2|twice|'--rung' is given twice|dialogues $D --rung L2
+2|json|--baseline '$B': not valid JSON at line 2, column 2|dialogues $DL --baseline $B
+2|read|$M|dialogues $DL --baseline $M
+2|write|$O|dialogues $DL --report $O
+2|value|--max-hops '-1'|dialogues $DL --max-hops -1
+2|value|--max-hops '2x'|dialogues $DL --max-hops 2x
+2|twice|'--rung' is given twice|dialogues $DL --rung L2
 1|refused|/cases/0/id|dialogues --cases $w/wrong-kind.json --catalogue $w/cat.json
 2|json|--catalogue '$B': not valid JSON at line 2, column 2|intents --catalogue $B
 2|json|--probes '$B': not valid JSON at line 2, column 2|intents --catalogue $w/cat.json $lex --probes $B
@@ -170,21 +174,21 @@ done <<ROWS
 2|value|--split 'x'|feedback cases --log $w/log.jsonl --split x
 2|twice|'--log' is given twice|feedback cases --log $w/log.jsonl --log $w/log.jsonl
 1|refused|line 1: /thumb|feedback cases --log $w/cases.json
-2|json|--catalogue '$B': not valid JSON at line 2, column 2|grammar report --log $w/log.jsonl --rung L1 --catalogue $B
-2|json|--vocabulary '$B': not valid JSON at line 2, column 2|grammar report $L --vocabulary $B
+2|json|--catalogue '$B': not valid JSON at line 2, column 2|grammar report --log $w/log.jsonl --rung L1 --catalogue $B $lex
+2|json|--vocabulary '$B': not valid JSON at line 2, column 2|grammar report $GL --vocabulary $B
 2|json|--lexicon '$B': not valid JSON at line 2, column 2|grammar report $L --lexicon $B
-2|read|$M|grammar report $L --vocabulary $M
-2|write|$O|grammar report $L --out $O
-2|value|--k '1'|grammar report $L --k 1
-2|value|--k '+5'|grammar report $L --k +5
-2|twice|'--k' is given twice|grammar report $L --k 2 --k 3
-2|json|--pooled '$B': not valid JSON at line 2, column 2|grammar triage --catalogue $w/acat.json --rung L1 --pooled $B
-2|read|$M|grammar triage --catalogue $w/acat.json --rung L1 --pooled $M
-2|value|--min-tenants 'two'|grammar triage --catalogue $w/acat.json --pooled $M --min-tenants two
-2|twice|'--agent' is given twice|grammar triage --catalogue $w/acat.json --pooled $M --agent a --agent b
-2|json|--triage '$B': not valid JSON at line 2, column 2|grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $B
-2|write|$O|grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $w/triage.json --out $O
-2|twice|'--release' is given twice|grammar shipped --release 2.1 --release 2.2 --catalogue $w/acat.json --triage $M
+2|read|$M|grammar report $GL --vocabulary $M
+2|write|$O|grammar report $GL --out $O
+2|value|--k '1'|grammar report $GL --k 1
+2|value|--k '+5'|grammar report $GL --k +5
+2|twice|'--k' is given twice|grammar report $GL --k 2 --k 3
+2|json|--pooled '$B': not valid JSON at line 2, column 2|grammar triage --catalogue $w/acat.json --rung L1 --pooled $B $lex
+2|read|$M|grammar triage --catalogue $w/acat.json --rung L1 --pooled $M $lex
+2|value|--min-tenants 'two'|grammar triage --catalogue $w/acat.json --pooled $M --min-tenants two $lex
+2|twice|'--agent' is given twice|grammar triage --catalogue $w/acat.json --pooled $M --agent a --agent b $lex
+2|json|--triage '$B': not valid JSON at line 2, column 2|grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $B $lex
+2|write|$O|grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $w/triage.json --out $O $lex
+2|twice|'--release' is given twice|grammar shipped --release 2.1 --release 2.2 --catalogue $w/acat.json --triage $M $lex
 2|twice|'--digest' is given twice|grammar alphabet --digest --digest
 2|json|--vocabulary '$B': not valid JSON at line 2, column 2|vocabulary mine $L --vocabulary $B
 2|json|--corpus '$B': not valid JSON at line 2, column 2|vocabulary mine $L --corpus $B
