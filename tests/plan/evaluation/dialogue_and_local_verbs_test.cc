@@ -154,7 +154,10 @@ TEST_F(ToolkitVerbs, DialoguesExitStatusesAndFiles) {
     std::string arguments;
     int status;
   };
-  const std::array<Row, 9> rows = {{
+  // The clean cases without a rung, for the rows that give their own.
+  const std::string unranked =
+      " --cases " + clean + " --catalogue " + (kData / "dialogues" / "catalogue.json").string();
+  const std::array<Row, 10> rows = {{
       {"cases that are not there", " --cases " + (out_ / "none.json").string() + " --catalogue " +
                                        (kData / "dialogues" / "catalogue.json").string() + " --rung L1", 2},
       {"cases that are not JSON", " --cases " + (kData / "dialogues" / "describe.txt").string() +
@@ -165,11 +168,12 @@ TEST_F(ToolkitVerbs, DialoguesExitStatusesAndFiles) {
       // An empty lexicon, whatever lies beside the library.
       // Well-formed inputs the library refuses exit 1.
       {"a rung above L1 without a lexicon",
-       clean_inputs + " --rung L2 --lexicon " + (kData / "dialogues" / "empty_lexicon.json").string(), 1},
+       unranked + " --rung L2 --lexicon " + (kData / "dialogues" / "empty_lexicon.json").string(), 1},
       {"a bad baseline", inputs + " --baseline " + bad_baseline, 1},
       {"a negative hop limit", inputs + " --max-hops -1", 2},
       {"no catalogue", " --cases " + clean, 2},
-      {"an unknown rung", inputs + " --rung L9", 2},
+      {"an unknown rung", unranked + " --rung L9", 2},
+      {"a rung given twice", inputs + " --rung L2", 2},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
