@@ -389,10 +389,15 @@ struct Mining {
                                 : NumberOption(verb, "--min-support", min_support,
                                                std::numeric_limits<std::int32_t>::min());
     if (!rung || !least) return Usage(verb);
-    // Without --lexicon the rows are judged on the empty lexicon, which a
-    // rung above L1 refuses: say so before anything is read.
-    if (!LexiconNamedFor(verb, *rung, reading.lexicon)) return Usage(verb);
     return std::nullopt;
+  }
+  // Without --lexicon the rows are judged on the empty lexicon, which a
+  // rung above L1 refuses: false, having said so and printed the usage,
+  // before anything is read.
+  bool LexiconNamed(std::string_view verb) const {
+    if (LexiconNamedFor(verb, *rung, reading.lexicon)) return true;
+    Usage(verb);
+    return false;
   }
   // The miner's inputs made complete: the write tools, the support, the
   // ratchet corpus.
@@ -438,6 +443,7 @@ int VocabularyMine(std::span<char* const> arguments) {
   if (!Parse("vocabulary mine", arguments, flags)) return Usage("vocabulary");
   if (const std::optional<int> refused = mining.Refusal("vocabulary mine")) return *refused;
   if (!Distinct("vocabulary mine", mining.Inputs(), {{"--out", mining.out}}, mining.out.empty())) return kExitUsage;
+  if (!mining.LexiconNamed("vocabulary mine")) return kExitUsage;
   return Guarded("vocabulary mine", [&] {
     ProgressLines lines("vocabulary mine", mining.progress);
     Sources sources(mining.reading, *mining.rung);
@@ -521,6 +527,7 @@ int VocabularyGate(std::span<char* const> arguments) {
                 {{"--vocabulary", apply ? mining.reading.vocabulary : std::string()}, {"--out", mining.out}},
                 mining.out.empty()))
     return kExitUsage;
+  if (!mining.LexiconNamed(kVerb)) return kExitUsage;
 
   return Guarded("vocabulary gate", [&] {
     // Every input is read before anything is mined or written.
