@@ -60,8 +60,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 
 #include "bench/learning_log.h"
+#include "bench/long_tail_log.h"
 #include "plan/authoring/auto_apply.h"
 #include "plan/authoring/vocabulary_miner.h"
 #include "plan/authoring/vocabulary_miner_testing.h"
@@ -101,21 +104,80 @@ BENCHMARK(BM_MineGeneratedLog)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
-void BM_WholeRound(benchmark::State& state) {
+// The shape of the long-tailed log: its words a turn, distinct words,
+// words used once, and thumbs.
+void BM_TailLogShape(benchmark::State& state) {
+  static const Catalogue catalogue = bench_learning::Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  std::vector<FeedbackRecord> records;
+  for (auto _ : state) records = bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped);
+  std::map<std::string, int, std::less<>> uses;
+  std::size_t words = 0;
+  std::size_t down = 0;
+  std::size_t corrected = 0;
+  for (const FeedbackRecord& record : records) {
+    for (const std::string& word : VocabularyMiner::Split(record.Turn)) {
+      ++uses[word];
+      ++words;
+    }
+    if (record.Thumb == "down") ++down;
+    if (!record.Corrected.empty()) ++corrected;
+  }
+  std::size_t once = 0;
+  for (const auto& [word, n] : uses) once += n == 1 ? 1 : 0;
+  state.counters["words_a_turn"] = static_cast<double>(words) / static_cast<double>(records.size());
+  state.counters["distinct_words"] = static_cast<double>(uses.size());
+  state.counters["used_once"] = static_cast<double>(once);
+  state.counters["down"] = static_cast<double>(down);
+  state.counters["down_corrected"] = static_cast<double>(corrected);
+  state.counters["up"] = static_cast<double>(records.size() - down);
+}
+BENCHMARK(BM_TailLogShape)->Arg(1000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Mining the long-tailed log at a size, on the threads of the second
+// argument, with a 3,000-case corpus of the same shape.
+void BM_MineTailLog(benchmark::State& state) {
   static const Catalogue catalogue = bench_learning::Tools();
   MinerInputs inputs;
   inputs.Catalogue = &catalogue;
   inputs.Rung = Rung::L1;
   inputs.Writes = bench_learning::Writes();
-  inputs.Corpus = bench_learning::Corpus(3100);
-  std::string log;
-  {
-    VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-    for (const FeedbackRecord& record :
-         bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped))
-      log += FeedbackLog::Canonical(record) + "\n";
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const FeedbackCases feedback =
+      FeedbackCases::From(bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped));
+  inputs.Corpus = bench_tail::Corpus(3000);
+  VocabularyMiner::Testing::Threads(static_cast<int>(state.range(1)));
+  MineResult result;
+  for (auto _ : state) {
+    result = VocabularyMiner::Mine(feedback, inputs);
+    benchmark::DoNotOptimize(result.Vocabulary.size());
   }
-  const VisibleToFunction visible = [](std::string_view agent) { return Router::VisibleTo(&catalogue, agent); };
+  state.counters["cases"] = static_cast<double>(feedback.Cases.size());
+  state.counters["candidates"] = result.Candidates;
+  state.counters["accepted"] = static_cast<double>(result.Accepted.size());
+  state.counters["tuning_wrong_before"] = result.TuningBefore.Wrong;
+  state.counters["tuning_wrong_after"] = result.TuningAfter.Wrong;
+}
+BENCHMARK(BM_MineTailLog)
+    ->Args({1000, 1})
+    ->Args({2000, 1})
+    ->Args({4000, 1})
+    ->Args({1000, 0})
+    ->Args({15000, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// One learning round over the log's text with the inputs, timed by part.
+void Round(benchmark::State& state, const std::string& log, const MinerInputs& inputs) {
+  const Catalogue& catalogue = *inputs.Catalogue;
+  const VisibleToFunction visible = [&catalogue](std::string_view agent) {
+    return Router::VisibleTo(&catalogue, agent);
+  };
   // Each part's thread CPU time, summed over the iterations.
   enum Part { kRead, kBaseline, kMine, kGates, kLedger, kParts };
   std::array<double, kParts> seconds{};
@@ -190,7 +252,48 @@ void BM_WholeRound(benchmark::State& state) {
   state.counters["mine_wall_s"] = mine_wall / iterations;
   state.counters["round_wall_s"] = round_wall / iterations;
 }
+
+void BM_WholeRound(benchmark::State& state) {
+  static const Catalogue catalogue = bench_learning::Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  inputs.Writes = bench_learning::Writes();
+  inputs.Corpus = bench_learning::Corpus(3100);
+  std::string log;
+  {
+    VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+    for (const FeedbackRecord& record :
+         bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped))
+      log += FeedbackLog::Canonical(record) + "\n";
+  }
+  Round(state, log, inputs);
+}
 BENCHMARK(BM_WholeRound)
+    ->Args({2000, 0})
+    ->Args({15000, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The same round on the long-tailed log, with its 3,000-case corpus.
+void BM_WholeTailRound(benchmark::State& state) {
+  static const Catalogue catalogue = bench_learning::Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  inputs.Writes = bench_learning::Writes();
+  inputs.Corpus = bench_tail::Corpus(3000);
+  std::string log;
+  {
+    VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+    for (const FeedbackRecord& record : bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped))
+      log += FeedbackLog::Canonical(record) + "\n";
+  }
+  Round(state, log, inputs);
+}
+BENCHMARK(BM_WholeTailRound)
     ->Args({2000, 0})
     ->Args({15000, 0})
     ->Unit(benchmark::kSecond)
