@@ -52,6 +52,46 @@
 //     on a machine loaded with 7 to 11 jobs: in batches 73 s (173 s of CPU,
 //     15.2 s on the calling thread), judged continuously 45 s (142 s of CPU,
 //     4.4 s on the calling thread).
+// On the long-tailed log of bench/long_tail_log.h (a real log's shape:
+// 5,860 distinct words in 15,000 turns, 2,681 of them used once), with a
+// 3,000-case corpus of the same shape:
+//   BM_TailLogShape/1000, /15000: the log's figures (words a turn,
+//     distinct words, words used once, thumbs), as stated in its header.
+//   BM_MineTailLog/1000/1, /2000/1, /4000/1: mining at three sizes on one
+//     thread, to see how its cost grows. Target: at most n log n (15,000
+//     records within 21 times the CPU of 1,000). Measured on a machine
+//     loaded with 30 to 33 jobs on 8 cores: 1,000 records (1,007 cases,
+//     7,914 candidates, 61 rows taken, 411 wrong tuning answers to 223)
+//     53 to 68 s of CPU; 2,000 records (2,017 cases, 15,636 candidates, 93
+//     rows taken, 871 to 400) 217 to 238 s; 4,000 records (4,049 cases,
+//     30,668 candidates, 132 rows taken, 1,811 to 823) 751 s (2,319 s of
+//     wall clock). Not met: the cost grows about as n^1.75 (3.5 to 4.4
+//     times for twice the records, then 3.2 to 3.5 times), so 15,000
+//     records would take some 7,500 s of one core. The candidates grow
+//     with the records, but each one's trial readings grow too: a row's reach holds every turn near any word it changes, and a
+//     kin row pairing a word with a declared object noun, a phrasal verb's
+//     particle and verb, and an idiom list read whole (its cues "what",
+//     "how", "is") reach a fixed share of all turns. The first support
+//     read 81,050 trial answers at 1,000 records and 253,299 at 2,000; the
+//     rows taken in rank order 60,802 and 244,074 for support and 49,667 and
+//     58,691 to look for a broken case. Of the first support's answers,
+//     87 % at 1,000 records and 88 % at 2,000 (222,555 of 253,299) named
+//     the same tools as the current vocabulary's: at 2,000, kin rows
+//     108,288 of 112,823 (1,502 rows), idiom rows all 30,750 (509 rows,
+//     none fixing a case), phrasal rows 17,763 of 17,793 (61 rows), term
+//     rows 42,366 of 55,538, phrase rows 23,388 of 36,395. The order of
+//     acceptance asks each candidate's exact first support (the ranking
+//     orders every support, below the least taken too) and a judgement of
+//     every candidate ranked after the first row taken against the rows
+//     taken before it; what can shrink is the reach, which is what those
+//     same answers measure.
+//   BM_MineTailLog/1000/0, /15000/0: the same on every hardware thread;
+//     1,000 records: 61 to 67 s of CPU, 67 to 95 s of wall clock on the
+//     loaded machine, the same 61 rows.
+//   BM_WholeTailRound/2000/0, /15000/0: BM_WholeRound's round on this log.
+//     Target: 15,000 records within 10 minutes on 8 cores. Not met, nor
+//     run to its end: at about 7,500 s of CPU for mining alone, it needs
+//     over 15 minutes on 8 idle cores.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
