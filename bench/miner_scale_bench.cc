@@ -89,9 +89,18 @@
 //     1,000 records: 61 to 67 s of CPU, 67 to 95 s of wall clock on the
 //     loaded machine, the same 61 rows.
 //   BM_WholeTailRound/2000/0, /15000/0: BM_WholeRound's round on this log.
-//     Target: 15,000 records within 10 minutes on 8 cores. Not met, nor
-//     run to its end: at about 7,500 s of CPU for mining alone, it needs
-//     over 15 minutes on 8 idle cores.
+//     Target: 15,000 records within 10 minutes on 8 cores. 2,000 records
+//     on 8 threads of a machine loaded with 11 to 18 jobs: 67 s (148 s of
+//     CPU; mining 65 s of wall clock, the gates 2.1 s), 93 rows taken and
+//     not applied (a gate did not hold). 15,000 records (15,197 cases,
+//     98,560 candidates) on 8 threads of a machine loaded with 12 to 23
+//     jobs: 1,211 s (4,535 s of CPU, so about 3.7 of the 8 cores; mining
+//     1,205 s of wall clock and 25 s of CPU on the calling thread, the
+//     gates 6.4 s), 398 rows taken (6,611 wrong tuning answers to 3,606),
+//     not applied. Not met as measured; at its CPU, 8 idle cores would
+//     need 9.5 minutes even were every one busy throughout. From 1,000
+//     records the CPU grew about 75 times for 15 times the records
+//     (n^1.6, where n log n allows 21 times).
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
