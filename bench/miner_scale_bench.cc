@@ -122,16 +122,10 @@
 namespace kiv {
 namespace {
 
-void BM_MineGeneratedLog(benchmark::State& state) {
-  static const Catalogue catalogue = bench_learning::Tools();
-  MinerInputs inputs;
-  inputs.Catalogue = &catalogue;
-  inputs.Rung = Rung::L1;
-  inputs.Writes = bench_learning::Writes();
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  const FeedbackCases feedback = FeedbackCases::From(
-      bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped));
-  inputs.Corpus = bench_learning::Corpus(300);
+// Mines `feedback` on the threads of the state's second argument, counting
+// the cases, the candidates, the rows taken and the wrong tuning answers
+// before and after.
+void MineCounted(benchmark::State& state, const FeedbackCases& feedback, const MinerInputs& inputs) {
   VocabularyMiner::Testing::Threads(static_cast<int>(state.range(1)));
   MineResult result;
   for (auto _ : state) {
@@ -143,6 +137,19 @@ void BM_MineGeneratedLog(benchmark::State& state) {
   state.counters["accepted"] = static_cast<double>(result.Accepted.size());
   state.counters["tuning_wrong_before"] = result.TuningBefore.Wrong;
   state.counters["tuning_wrong_after"] = result.TuningAfter.Wrong;
+}
+
+void BM_MineGeneratedLog(benchmark::State& state) {
+  static const Catalogue catalogue = bench_learning::Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  inputs.Writes = bench_learning::Writes();
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const FeedbackCases feedback = FeedbackCases::From(
+      bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped));
+  inputs.Corpus = bench_learning::Corpus(300);
+  MineCounted(state, feedback, inputs);
 }
 BENCHMARK(BM_MineGeneratedLog)
     ->Args({200, 1})
@@ -198,17 +205,7 @@ void BM_MineTailLog(benchmark::State& state) {
   const FeedbackCases feedback =
       FeedbackCases::From(bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped));
   inputs.Corpus = bench_tail::Corpus(3000);
-  VocabularyMiner::Testing::Threads(static_cast<int>(state.range(1)));
-  MineResult result;
-  for (auto _ : state) {
-    result = VocabularyMiner::Mine(feedback, inputs);
-    benchmark::DoNotOptimize(result.Vocabulary.size());
-  }
-  state.counters["cases"] = static_cast<double>(feedback.Cases.size());
-  state.counters["candidates"] = result.Candidates;
-  state.counters["accepted"] = static_cast<double>(result.Accepted.size());
-  state.counters["tuning_wrong_before"] = result.TuningBefore.Wrong;
-  state.counters["tuning_wrong_after"] = result.TuningAfter.Wrong;
+  MineCounted(state, feedback, inputs);
 }
 BENCHMARK(BM_MineTailLog)
     ->Args({1000, 1})
