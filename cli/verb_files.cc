@@ -41,25 +41,6 @@ struct Identity {
   std::string lexical;
 };
 
-// Closes a descriptor it holds.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 Identity IdentityOf(const std::string& path) {
   Identity identity;
   // The folder is opened one name at a time, each name resolved from the
@@ -75,7 +56,7 @@ Identity IdentityOf(const std::string& path) {
   if (names.empty() || trailing_slash) names.emplace_back(".");
   identity.name = names.back();
   names.pop_back();
-  Descriptor folder(::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  kiv::FileDescriptor folder(::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (const std::string& name : names) {
     if (folder.get() < 0) break;
     folder.Reset(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -103,21 +103,6 @@ std::string PathText(std::string_view path) { return "'" + std::string(path) + "
               std::string(what) + " " + PathText(path) + ": " + std::strerror(error));
 }
 
-// Closes the descriptor (and so drops its lock) however the scope ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 void RequireRegular(int fd, std::string_view path) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) FileFault("could not examine", path, errno);
@@ -137,7 +122,7 @@ void AppendText(std::string_view path, std::string text) {
   // Read and write, to look at the last byte; non-blocking, so that a FIFO
   // never blocks the call; the log is checked to be a regular file before anything is
   // written. A new log holds users' words: only its owner may read it.
-  Descriptor fd(::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
+  FileDescriptor fd(::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
   if (fd.get() < 0) FileFault("could not open", path, errno);
   RequireRegular(fd.get(), path);
   Lock(fd.get(), LOCK_EX, path);

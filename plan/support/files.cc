@@ -31,28 +31,6 @@ std::string Quoted(std::string_view label, const std::string& path) {
   Fail(label, path, std::string(doing) + ": " + std::strerror(error));
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void Release() { fd_ = -1; }
-  // Closes now, reporting the error a deferred write may only show here.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 void CheckPath(std::string_view label, const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) Fail(label, path, "is not a file path");
 }
@@ -63,13 +41,24 @@ constexpr std::size_t kReadStep = std::size_t{1} << 16;
 
 }  // namespace
 
+void FileDescriptor::Reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+int FileDescriptor::Close() {
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result;
+}
+
 RegularFile::RegularFile(const std::string& path, std::string_view label, std::size_t max_bytes)
     : path_(path), label_(label), max_bytes_(max_bytes) {
   CheckPath(label, path);
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) FailErrno(label, path, "could not be opened", errno);
-  Descriptor closes_on_failure(fd_);
+  FileDescriptor closes_on_failure(fd_);
   if (::fstat(fd_, &status_) != 0) FailErrno(label, path, "could not be examined", errno);
   if (!S_ISREG(status_.st_mode)) Fail(label, path, "is not a regular file");
   const auto reported = static_cast<unsigned long long>(status_.st_size);
@@ -213,7 +202,7 @@ Temporary WriteTemporary(const OutputFile& file) {
       Fail(file.Label, path, "could not be written: no free temporary name beside it");
     }
   }
-  Descriptor out(fd);
+  FileDescriptor out(fd);
   // The mode an existing target had, whatever the umask says.
   if (exists && ::fchmod(out.get(), mode) != 0)
     FailErrno(file.Label, path, "could not be written", errno);

@@ -42,6 +42,26 @@ namespace kiv {
 // a larger WordNet stays well under this.
 inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
+// Owns a file descriptor and closes it on every way out of its scope; a
+// negative value holds nothing.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { Reset(); }
+  int get() const { return fd_; }
+  // Closes the one held, if any, and holds `fd`.
+  void Reset(int fd = -1);
+  // Stops holding the descriptor without closing it.
+  void Release() { fd_ = -1; }
+  // Closes now, reporting the error a deferred write may only show here.
+  int Close();
+
+ private:
+  int fd_;
+};
+
 // A file's bytes and the status of the descriptor they were read through
 // (device, inode, size, times), for callers that recognise a file they
 // have read before.
