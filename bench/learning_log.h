@@ -160,6 +160,36 @@ inline std::string TurnFor(Draw& draw, const Tool& tool, const Object& object, s
   return turn;
 }
 
+// The agent's record of `turn` as `reading` answers it: thumbed up when the
+// answer is `meant`, down with `meant` as the correction otherwise.
+inline FeedbackRecord Thumbed(VocabularyMiner::Reading& reading, const std::vector<std::string>& visible,
+                              std::string turn, const std::string& meant) {
+  FeedbackRecord record;
+  record.Turn = std::move(turn);
+  record.Agent = std::string(kAgent);
+  for (const std::string& name : visible) record.Visible.emplace_back(name);
+  const Selection& answer = reading.Answer(kAgent, record.Turn);
+  record.Tool = answer.IsResolved() ? answer.Tool : std::string();
+  record.Verdict = answer.IsResolved() ? "resolved" : "asked";
+  if (record.Tool == meant) {
+    record.Thumb = "up";
+  } else {
+    record.Thumb = "down";
+    record.Corrected = meant;
+  }
+  return record;
+}
+
+// The miner's inputs for these logs: their catalogue and write tools, at L1.
+inline MinerInputs LogInputs() {
+  static const Catalogue catalogue = Tools();
+  MinerInputs inputs;
+  inputs.Catalogue = &catalogue;
+  inputs.Rung = Rung::L1;
+  inputs.Writes = Writes();
+  return inputs;
+}
+
 // `count` records over the tools, each answered by `reading` and thumbed
 // up when right, down with the meant tool otherwise; one in ten wrong
 // answers is thumbed down without a correction.
@@ -172,20 +202,8 @@ inline std::vector<FeedbackRecord> Log(std::size_t count, std::size_t fillers, V
   for (std::size_t i = 0; i < count; ++i) {
     const Tool& tool = kTools[draw.Below(kTools.size())];
     const Object& object = kObjects[draw.Below(kObjects.size())];
-    FeedbackRecord record;
-    record.Turn = TurnFor(draw, tool, object, fillers);
-    record.Agent = std::string(kAgent);
-    for (const std::string& name : visible) record.Visible.emplace_back(name);
-    const Selection& answer = reading.Answer(kAgent, record.Turn);
-    record.Tool = answer.IsResolved() ? answer.Tool : std::string();
-    record.Verdict = answer.IsResolved() ? "resolved" : "asked";
-    const std::string meant = NameOf(tool, object);
-    if (record.Tool == meant) {
-      record.Thumb = "up";
-    } else {
-      record.Thumb = "down";
-      if (draw.Below(10) != 0) record.Corrected = meant;
-    }
+    FeedbackRecord record = Thumbed(reading, visible, TurnFor(draw, tool, object, fillers), NameOf(tool, object));
+    if (record.Thumb == "down" && draw.Below(10) == 0) record.Corrected.clear();
     records.push_back(std::move(record));
   }
   return records;

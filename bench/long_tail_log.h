@@ -159,21 +159,8 @@ inline std::vector<FeedbackRecord> Log(std::size_t count, VocabularyMiner::Readi
   for (std::size_t i = 0; i < count; ++i) {
     const bench_learning::Tool& tool = kTools[draw.Below(kTools.size())];
     const bench_learning::Object& object = kObjects[draw.Below(kObjects.size())];
-    FeedbackRecord record;
-    record.Turn = TurnFor(draw, tail, tool, object);
-    record.Agent = std::string(kAgent);
-    for (const std::string& name : visible) record.Visible.emplace_back(name);
-    const Selection& answer = reading.Answer(kAgent, record.Turn);
-    record.Tool = answer.IsResolved() ? answer.Tool : std::string();
-    record.Verdict = answer.IsResolved() ? "resolved" : "asked";
-    const std::string meant = NameOf(tool, object);
-    if (record.Tool == meant) {
-      record.Thumb = "up";
-    } else {
-      record.Thumb = "down";
-      record.Corrected = meant;
-    }
-    records.push_back(std::move(record));
+    records.push_back(
+        bench_learning::Thumbed(reading, visible, TurnFor(draw, tail, tool, object), NameOf(tool, object)));
   }
   return records;
 }

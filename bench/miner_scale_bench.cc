@@ -140,11 +140,7 @@ void MineCounted(benchmark::State& state, const FeedbackCases& feedback, const M
 }
 
 void BM_MineGeneratedLog(benchmark::State& state) {
-  static const Catalogue catalogue = bench_learning::Tools();
-  MinerInputs inputs;
-  inputs.Catalogue = &catalogue;
-  inputs.Rung = Rung::L1;
-  inputs.Writes = bench_learning::Writes();
+  MinerInputs inputs = bench_learning::LogInputs();
   VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
   const FeedbackCases feedback = FeedbackCases::From(
       bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped));
@@ -196,11 +192,7 @@ BENCHMARK(BM_TailLogShape)->Arg(1000)->Arg(15000)->Unit(benchmark::kSecond)->Ite
 // Mining the long-tailed log at a size, on the threads of the second
 // argument, with a 3,000-case corpus of the same shape.
 void BM_MineTailLog(benchmark::State& state) {
-  static const Catalogue catalogue = bench_learning::Tools();
-  MinerInputs inputs;
-  inputs.Catalogue = &catalogue;
-  inputs.Rung = Rung::L1;
-  inputs.Writes = bench_learning::Writes();
+  MinerInputs inputs = bench_learning::LogInputs();
   VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
   const FeedbackCases feedback =
       FeedbackCases::From(bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped));
@@ -300,11 +292,7 @@ void Round(benchmark::State& state, const std::string& log, const MinerInputs& i
 }
 
 void BM_WholeRound(benchmark::State& state) {
-  static const Catalogue catalogue = bench_learning::Tools();
-  MinerInputs inputs;
-  inputs.Catalogue = &catalogue;
-  inputs.Rung = Rung::L1;
-  inputs.Writes = bench_learning::Writes();
+  MinerInputs inputs = bench_learning::LogInputs();
   inputs.Corpus = bench_learning::Corpus(3100);
   std::string log;
   {
@@ -325,11 +313,7 @@ BENCHMARK(BM_WholeRound)
 
 // The same round on the long-tailed log, with its 3,000-case corpus.
 void BM_WholeTailRound(benchmark::State& state) {
-  static const Catalogue catalogue = bench_learning::Tools();
-  MinerInputs inputs;
-  inputs.Catalogue = &catalogue;
-  inputs.Rung = Rung::L1;
-  inputs.Writes = bench_learning::Writes();
+  MinerInputs inputs = bench_learning::LogInputs();
   inputs.Corpus = bench_tail::Corpus(3000);
   std::string log;
   {
