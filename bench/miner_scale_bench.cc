@@ -59,48 +59,46 @@
 //     distinct words, words used once, thumbs), as stated in its header.
 //   BM_MineTailLog/1000/1, /2000/1, /4000/1: mining at three sizes on one
 //     thread, to see how its cost grows. Target: at most n log n (15,000
-//     records within 21 times the CPU of 1,000). Measured on a machine
-//     loaded with 30 to 33 jobs on 8 cores: 1,000 records (1,007 cases,
-//     7,914 candidates, 61 rows taken, 411 wrong tuning answers to 223)
-//     53 to 68 s of CPU; 2,000 records (2,017 cases, 15,636 candidates, 93
-//     rows taken, 871 to 400) 217 to 238 s; 4,000 records (4,049 cases,
-//     30,668 candidates, 132 rows taken, 1,811 to 823) 751 s (2,319 s of
-//     wall clock). Not met: the cost grows about as n^1.75 (3.5 to 4.4
-//     times for twice the records, then 3.2 to 3.5 times), so 15,000
-//     records would take some 7,500 s of one core. The candidates grow
-//     with the records, but each one's trial readings grow too: a row's reach holds every turn near any word it changes, and a
-//     kin row pairing a word with a declared object noun, a phrasal verb's
-//     particle and verb, and an idiom list read whole (its cues "what",
-//     "how", "is") reach a fixed share of all turns. The first support
-//     read 81,050 trial answers at 1,000 records and 253,299 at 2,000; the
-//     rows taken in rank order 60,802 and 244,074 for support and 49,667 and
-//     58,691 to look for a broken case. Of the first support's answers,
-//     87 % at 1,000 records and 88 % at 2,000 (222,555 of 253,299) named
-//     the same tools as the current vocabulary's: at 2,000, kin rows
-//     108,288 of 112,823 (1,502 rows), idiom rows all 30,750 (509 rows,
-//     none fixing a case), phrasal rows 17,763 of 17,793 (61 rows), term
-//     rows 42,366 of 55,538, phrase rows 23,388 of 36,395. The order of
-//     acceptance asks each candidate's exact first support (the ranking
-//     orders every support, below the least taken too) and a judgement of
-//     every candidate ranked after the first row taken against the rows
-//     taken before it; what can shrink is the reach, which is what those
-//     same answers measure.
-//   BM_MineTailLog/1000/0, /15000/0: the same on every hardware thread;
-//     1,000 records: 61 to 67 s of CPU, 67 to 95 s of wall clock on the
-//     loaded machine, the same 61 rows.
+//     records within 21 times the CPU of 1,000). A row's reach used to
+//     hold every turn near a word it changed: a kin row pairing a word with
+//     a declared noun reached every turn holding the noun, a phrasal row
+//     every turn with its particle and the verb it reads as, an idiom word
+//     every turn with the idiom's cue, and a word one slip from "show" (the
+//     reading verb, "how" among them) every turn. Measured on a machine
+//     loaded with 30 to 33 jobs: 1,000 records (1,007 cases, 7,914
+//     candidates, 61 rows taken, 411 wrong tuning answers to 223) 53 to
+//     68 s of CPU; 2,000 records (2,017 cases, 15,636 candidates, 93 rows,
+//     871 to 400) 217 to 238 s; 4,000 records (4,049 cases, 30,668
+//     candidates, 132 rows, 1,811 to 823) 751 s: about n^1.75. The reach
+//     now follows what the reader reads (miner_reach.h): a kin word only
+//     where a token names no term its agent's tools declare, a term or
+//     phrase row only where the turn holds its words as typed, a phrasal
+//     verb where its verb and particle stand, an idiom's word-by-word list
+//     only with its cue, no slip to or from a word under four units, and a
+//     row's target leading nowhere. With the same rows taken and the same
+//     wrong answers after, on an idle machine: 36.3 s, 73.3 s and 293 s of
+//     CPU (2.0 then 4.0 times for twice the records). Each candidate is
+//     still read on every open case holding its words, and the judging
+//     after the first row taken reads every candidate again against the
+//     rows taken before it: both grow with the log as a word's turns do.
+//   BM_MineTailLog/1000/0, /4000/0, /15000/0: the same on every hardware
+//     thread; on 8 idle threads 1,000 records took 27.2 s of CPU (7.4 s
+//     of wall clock) and 4,000 records 140 s (24.1 s): 5.1 times for four
+//     times the records.
 //   BM_WholeTailRound/2000/0, /15000/0: BM_WholeRound's round on this log.
-//     Target: 15,000 records within 10 minutes on 8 cores. 2,000 records
-//     on 8 threads of a machine loaded with 11 to 18 jobs: 67 s (148 s of
-//     CPU; mining 65 s of wall clock, the gates 2.1 s), 93 rows taken and
-//     not applied (a gate did not hold). 15,000 records (15,197 cases,
-//     98,560 candidates) on 8 threads of a machine loaded with 12 to 23
-//     jobs: 1,211 s (4,535 s of CPU, so about 3.7 of the 8 cores; mining
-//     1,205 s of wall clock and 25 s of CPU on the calling thread, the
-//     gates 6.4 s), 398 rows taken (6,611 wrong tuning answers to 3,606),
-//     not applied. Not met as measured; at its CPU, 8 idle cores would
-//     need 9.5 minutes even were every one busy throughout. From 1,000
-//     records the CPU grew about 75 times for 15 times the records
-//     (n^1.6, where n log n allows 21 times).
+//     Target: 15,000 records within 10 minutes on 8 cores. Its counters
+//     add the wall-clock seconds of the miner's stages (reading_answers_s,
+//     generating_candidates_s, scoring_candidates_s, judging_rows_s) and
+//     of the gates (running_gates_s). 15,000 records: 15,197 cases, 98,560
+//     candidates, 398 rows taken (6,611 wrong tuning answers to 3,606), not
+//     applied (a gate does not hold). Before the reach followed the reader:
+//     570 s on 8 threads of a nearly idle machine (3,954 s of CPU; scoring
+//     106 s, judging 449 s), 1,211 s on one loaded with 12 to 23 jobs. Now
+//     on 8 idle threads: 198 s (1,225 s of CPU; mining 190 s of wall
+//     clock: scoring 49 s, judging 127 s; the gates 7.3 s), the same rows.
+//     From 1,000 records on 8 threads the CPU grows 45 times for 15 times
+//     the records (n^1.4; n log n allows 21). 2,000 records: 11.5 s (56 s
+//     of CPU), 93 rows taken, as before.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
@@ -122,16 +120,44 @@
 namespace kiv {
 namespace {
 
+// The wall-clock seconds of each stage the miner tells, from its first
+// step told to its last (the rows run once), as counters named after the
+// stage: "scoring candidates" is scoring_candidates_s.
+class StageClock {
+ public:
+  ProgressFunction Listener() {
+    return [this](const ProgressStep& step) {
+      timespec at{};
+      clock_gettime(CLOCK_MONOTONIC, &at);
+      const double now = static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+      spans_.try_emplace(std::string(step.Stage), now, now).first->second.second = now;
+    };
+  }
+  void Count(benchmark::State& state) const {
+    for (const auto& [stage, span] : spans_) {
+      std::string name = stage;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      state.counters[name + "_s"] = span.second - span.first;
+    }
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> spans_;
+};
+
 // Mines `feedback` on the threads of the state's second argument, counting
 // the cases, the candidates, the rows taken and the wrong tuning answers
 // before and after.
-void MineCounted(benchmark::State& state, const FeedbackCases& feedback, const MinerInputs& inputs) {
+void MineCounted(benchmark::State& state, const FeedbackCases& feedback, MinerInputs inputs) {
   VocabularyMiner::Testing::Threads(static_cast<int>(state.range(1)));
+  StageClock stages;
+  inputs.Progress = stages.Listener();
   MineResult result;
   for (auto _ : state) {
     result = VocabularyMiner::Mine(feedback, inputs);
     benchmark::DoNotOptimize(result.Vocabulary.size());
   }
+  stages.Count(state);
   state.counters["cases"] = static_cast<double>(feedback.Cases.size());
   state.counters["candidates"] = result.Candidates;
   state.counters["accepted"] = static_cast<double>(result.Accepted.size());
@@ -204,6 +230,7 @@ BENCHMARK(BM_MineTailLog)
     ->Args({2000, 1})
     ->Args({4000, 1})
     ->Args({1000, 0})
+    ->Args({4000, 0})
     ->Args({15000, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
@@ -211,8 +238,10 @@ BENCHMARK(BM_MineTailLog)
     ->MeasureProcessCPUTime();
 
 // One learning round over the log's text with the inputs, timed by part.
-void Round(benchmark::State& state, const std::string& log, const MinerInputs& inputs) {
+void Round(benchmark::State& state, const std::string& log, MinerInputs inputs) {
   const Catalogue& catalogue = *inputs.Catalogue;
+  StageClock stages;
+  inputs.Progress = stages.Listener();
   const VisibleToFunction visible = [&catalogue](std::string_view agent) {
     return Router::VisibleTo(&catalogue, agent);
   };
@@ -289,6 +318,7 @@ void Round(benchmark::State& state, const std::string& log, const MinerInputs& i
   state.counters["mine_pct"] = round > 0 ? 100 * seconds[kMine] / round : 0;
   state.counters["mine_wall_s"] = mine_wall / iterations;
   state.counters["round_wall_s"] = round_wall / iterations;
+  stages.Count(state);
 }
 
 void BM_WholeRound(benchmark::State& state) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <unordered_set>
+#include <utility>
 
 #include "plan/selection/normaliser.h"
 #include "plan/selection/reader.h"
 #include "plan/selection/word_forms.h"
+#include "plan/selection/word_tests.h"
 #include "plan/vocabulary/stemmer.h"
 #include "plan/vocabulary/word_lists.h"
 
@@ -132,11 +134,33 @@ Words CuesOf(Idiom idiom, const HostVocabulary& host) {
   }
 }
 
+// The words an idiom needs in the turn before it reads this list word by
+// word, none where it asks none: the clause must open with "what" for the
+// what-happened verbs, with "how" for the how-doing words, with "is",
+// "does" or "are" for the is-right adjectives and fillers, and with
+// "which" or "what" for the relation verbs.
+Words WordCuesOf(Idiom idiom, std::size_t list) {
+  if (idiom == kWhatHappened && list == 0) return {"what"};
+  if (idiom == kHowDoing && list == 2) return {"how"};
+  if (idiom == kIsRight && (list == 4 || list == 5)) return {"is", "does", "are"};
+  if (idiom == kRelation && list == 0) return {"which", "what"};
+  return {};
+}
+
 // Whether the idiom reads this list whole (the first of its words the
 // tools declare, or the first that is an action) rather than word by word.
 bool ReadWhole(Idiom idiom, std::size_t list) {
   if (list == 1) return idiom == kWhatHappened || idiom == kSummarise || idiom == kHowDoing || idiom == kRelation;
   return list == 0 && idiom == kIsRight;
+}
+
+// The word's spellings without slips: as written, its stem, singular and
+// forms, lowered. A token is read as a kin word only through a form it
+// shares with it, so two words sharing none of these are never kin.
+Words ExactKeys(std::string_view word, const Selector::Reader& forms) {
+  Words keys = {std::string(word), Stemmer::Stem(word), WordForms::Singular(word)};
+  for (const std::string& form : forms.Forms(word)) keys.push_back(ToLowerInvariant(form));
+  return keys;
 }
 
 // Whether the parts of the vocabulary no mined row writes are alike.
@@ -178,26 +202,43 @@ bool RestAlike(const HostVocabulary& a, const HostVocabulary& b) {
 }  // namespace
 
 Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms,
-             const TermTable* table)
-    : forms_(std::move(forms)), has_declared_(table != nullptr) {
+             const TermTable* table, const std::vector<const OrdinalSet*>& declared)
+    : forms_(std::move(forms)),
+      has_declared_(table != nullptr),
+      has_kin_index_(table != nullptr && declared.size() == turns.size()) {
   if (table != nullptr)
     for (const ToolTerms& row : *table) {
       declared_.insert(row.Does.begin(), row.Does.end());
       declared_.insert(row.To.begin(), row.To.end());
     }
   texts_.reserve(turns.size());
+  // A word's spellings, and those with its slips, made once however many
+  // turns hold it.
+  std::unordered_map<std::string, Words> exact_of;
+  std::array<std::unordered_map<std::string, Words>, kSlips + 1> slipped_of;
+  const auto exact_keys = [&](const std::string& word) -> const Words& {
+    auto [at, fresh] = exact_of.try_emplace(word);
+    if (fresh) at->second = ExactKeys(word, *forms_);
+    return at->second;
+  };
   for (std::uint32_t c = 0; c < turns.size(); ++c) {
     texts_.push_back(ToLowerInvariant(turns[c]));
     const Words pieces = Pieces(texts_.back());
     std::array<std::unordered_set<std::string>, kSlips + 1> keys;
+    std::unordered_set<std::string> exact;
     // A word is filed with as many slips as the reader may read in it: a
-    // word of `n` units, and so its stem and forms, under SlipsIn(n).
+    // word of `n` units, and so its stem and forms, under SlipsIn(n); and
+    // as it is, without slips.
     const auto add = [&](const std::string& piece, int slips) {
-      std::unordered_set<std::string>& into = keys[static_cast<std::size_t>(slips)];
-      Deletions(piece, slips, into);
-      Deletions(Stemmer::Stem(piece), slips, into);
-      Deletions(WordForms::Singular(piece), slips, into);
-      for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), slips, into);
+      const Words& spellings = exact_keys(piece);
+      exact.insert(spellings.begin(), spellings.end());
+      auto [at, fresh] = slipped_of[static_cast<std::size_t>(slips)].try_emplace(piece);
+      if (fresh) {
+        std::unordered_set<std::string> slipped;
+        for (const std::string& key : spellings) Deletions(key, slips, slipped);
+        at->second.assign(slipped.begin(), slipped.end());
+      }
+      keys[static_cast<std::size_t>(slips)].insert(at->second.begin(), at->second.end());
     };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const std::string& piece = pieces[i];
@@ -219,6 +260,27 @@ Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const S
     }
     for (std::size_t slips = 0; slips < keys.size(); ++slips)
       for (const std::string& key : keys[slips]) cases_of_[slips][key].push_back(c);
+    for (const std::string& key : exact) exact_cases_of_[key].push_back(c);
+    if (!has_kin_index_) continue;
+    // The words a kin group may be asked about: those naming no declared
+    // term of the case's tools, and two neighbours read as one word.
+    std::unordered_set<std::string> kin_keys;
+    const auto add_kin = [&](const std::string& word) {
+      if (reading::NamesTerm(*forms_, word, *declared[c])) return;
+      const Words& spellings = exact_keys(word);
+      kin_keys.insert(spellings.begin(), spellings.end());
+    };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      add_kin(pieces[i]);
+      if (i + 1 < pieces.size()) add_kin(pieces[i] + pieces[i + 1]);
+    }
+    for (const std::string& key : kin_keys) kin_cases_of_[key].push_back(c);
+  }
+  if (has_kin_index_) {
+    std::vector<const OrdinalSet*> distinct(declared.begin(), declared.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (const OrdinalSet* terms : distinct) views_.push_back(*terms);
   }
 }
 
@@ -229,22 +291,25 @@ bool Reach::Declared(std::string_view word) const {
   return declared_.contains(ToLowerInvariant(word));
 }
 
-std::vector<std::string> Reach::KeysOf(std::string_view word, int slips) const {
-  std::unordered_set<std::string> keys;
-  for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
-    Deletions(piece, slips, keys);
-    Deletions(Stemmer::Stem(piece), slips, keys);
-    Deletions(WordForms::Singular(piece), slips, keys);
-    for (const std::string& form : forms_->Forms(piece)) Deletions(ToLowerInvariant(form), slips, keys);
-  }
-  return {keys.begin(), keys.end()};
+Reach::Keys Reach::KeysOf(std::string_view word, int slips) const {
+  Keys keys;
+  for (const std::string& piece : Pieces(ToLowerInvariant(word)))
+    for (std::string& key : ExactKeys(piece, *forms_)) {
+      if (Utf16Length(key) < kSlipFrom) {
+        keys.exact.insert(std::move(key));
+      } else {
+        Deletions(key, slips, keys.near);
+      }
+    }
+  return keys;
 }
 
 void Reach::Rebase(const HostVocabulary& current) {
   Relations relations;
-  const auto link = [&](Words words, const Words& from) {
+  const auto link = [&](Words words, const Words& from, bool kin = false) {
     const auto id = static_cast<std::uint32_t>(relations.links.size());
     relations.links.push_back(std::move(words));
+    relations.kin.push_back(kin ? 1 : 0);
     std::unordered_set<std::string> keys;
     for (const std::string& word : from) {
       for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
@@ -256,21 +321,16 @@ void Reach::Rebase(const HostVocabulary& current) {
     for (const std::string& key : keys) relations.links_of[key].push_back(id);
   };
   // A kin group: any of its words reaches them all.
-  for (const VocabularyGroup& group : current.Kin()) link(group.Words(), group.Words());
+  for (const VocabularyGroup& group : current.Kin()) link(group.Words(), group.Words(), true);
   // A term or phrase row: a turn holding its words is read as holding its
-  // target; either side reaches the other.
-  for (const HostTerm& row : current.Terms()) {
-    const Words both = {row.From(), row.To()};
-    link(both, both);
-  }
-  for (const HostPhrase& row : current.Phrases()) {
-    const Words both = {row.Phrase(), row.Canonical()};
-    link(both, both);
-  }
-  for (const VocabularyPhrasal& row : current.Phrasal()) {
-    const Words all = {row.Verb(), row.Particle(), row.ReadsAs()};
-    link(all, all);
-  }
+  // target, so a turn holding them changes where the target is read
+  // differently. A change to its own words reaches the turns holding them,
+  // and nothing through the target: a turn holding the target alone never
+  // asks the row.
+  for (const HostTerm& row : current.Terms()) link({row.From()}, {row.To()});
+  for (const HostPhrase& row : current.Phrases()) link({row.Phrase()}, {row.Canonical()});
+  // A phrasal verb: its verb and particle are read as the verb it reads as.
+  for (const VocabularyPhrasal& row : current.Phrasal()) link({row.Verb(), row.Particle()}, {row.ReadsAs()});
   // An idiom read whole puts one of its words into the turn (or turns the
   // turn's verb into one): reaching that word reaches the idiom's cues.
   const auto idioms = IdiomsOf(current);
@@ -316,6 +376,16 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
   // So a word added to or dropped from a group changes the turns near that
   // word, and the turns near the group's other words only when it names a
   // declared term (in one of its forms) or no table was given.
+  //
+  // Closer still: the reader asks the kin groups (and the known words they
+  // add) only of a token that names no term its tools declare, and only
+  // through a form it shares with a group's word. So where each case's
+  // declared terms are known, a declared word added or dropped, and the
+  // group's other words, reach just the turns holding such a token
+  // (`kin_only`); an undeclared word added or dropped is changed as above.
+  Words kin_only;
+  // Words of idiom lists read in a clause opening with one of their cues.
+  std::vector<std::pair<Words, std::string>> cued;
   const std::size_t groups = std::max(current.Kin().size(), trial.Kin().size());
   for (std::size_t i = 0; i < groups; ++i) {
     const Words none;
@@ -324,25 +394,33 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
     if (wa == wb) continue;
     Words moved;
     Differences(wa, wb, moved);
-    if (!has_declared_ || std::any_of(moved.begin(), moved.end(), [&](const std::string& w) { return Declared(w); })) {
+    if (has_declared_ && std::none_of(moved.begin(), moved.end(), [&](const std::string& w) { return Declared(w); })) {
+      AddAll(moved, changed);
+    } else if (has_kin_index_) {
+      for (const std::string& word : moved)
+        if (!Declared(word)) changed.push_back(word);
+      AddAll(wa, kin_only);
+      AddAll(wb, kin_only);
+    } else {
       AddAll(wa, changed);
       AddAll(wb, changed);
-    } else {
-      AddAll(moved, changed);
     }
   }
   // A term or phrase row is read only where the turn's words hold its
   // span (the words of its "from" or "phrase", folded, side by side) and
   // its target is never rewritten again, so a changed row reaches only the
-  // turns holding every word of its span, near as above (the order of the
-  // words is not asked). Its kind, target and agent change nothing else.
-  std::vector<Words> spans;
+  // turns holding every word of its span (the order of the words is not
+  // asked). Its kind, target and agent change nothing else. The words are
+  // matched as typed, never respelt nor in another form: where each case's
+  // declared terms are known they are looked up as written, elsewhere near
+  // as above. Each span is kept with whether it is read as written.
+  std::vector<std::pair<Words, bool>> spans;
   const auto span_rows = [&](const auto& a, const auto& b, const auto& same, const auto& span_of) {
     const std::size_t n = std::max(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
       if (i < a.size() && i < b.size() && same(a[i], b[i])) continue;
-      if (i < a.size()) spans.push_back(CutAtSpaces(span_of(a[i])));
-      if (i < b.size()) spans.push_back(CutAtSpaces(span_of(b[i])));
+      if (i < a.size()) spans.emplace_back(CutAtSpaces(span_of(a[i])), has_kin_index_);
+      if (i < b.size()) spans.emplace_back(CutAtSpaces(span_of(b[i])), has_kin_index_);
     }
   };
   span_rows(
@@ -358,17 +436,71 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
                x.Agent() == y.Agent();
       },
       [](const HostPhrase& p) { return p.Phrase(); });
-  rows(current.Phrasal(), trial.Phrasal(),
-       [](const VocabularyPhrasal& p) { return Words{p.Verb(), p.Particle(), p.ReadsAs()}; });
+  // A phrasal verb is read where a token is its verb and the next its
+  // particle, both as written; the two are known words besides (no slip is
+  // read in them). So where each case's declared terms are known, a changed
+  // row reaches the turns holding both its words, near as a span's, and,
+  // as a kin word would, those holding a form of either that names no
+  // declared term. What it reads as is read as it was.
+  if (has_kin_index_) {
+    const auto& a = current.Phrasal();
+    const auto& b = trial.Phrasal();
+    const auto same = [](const VocabularyPhrasal& x, const VocabularyPhrasal& y) {
+      return x.Verb() == y.Verb() && x.Particle() == y.Particle() && x.ReadsAs() == y.ReadsAs();
+    };
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      if (i < a.size() && i < b.size() && same(a[i], b[i])) continue;
+      for (const auto* row : {i < a.size() ? &a[i] : nullptr, i < b.size() ? &b[i] : nullptr}) {
+        if (row == nullptr) continue;
+        spans.emplace_back(Words{row->Verb(), row->Particle()}, false);
+        kin_only.push_back(row->Verb());
+        kin_only.push_back(row->Particle());
+      }
+    }
+  } else {
+    rows(current.Phrasal(), trial.Phrasal(),
+         [](const VocabularyPhrasal& p) { return Words{p.Verb(), p.Particle(), p.ReadsAs()}; });
+  }
+  // What the reader takes from an idiom's list read whole: its first word,
+  // and the first word the case's tools declare (in a form, for the
+  // relation). A change leaving both alike for every case's tools reaches
+  // no turn through the cues. The judging verbs are matched against the
+  // action terms alone, which are not kept here.
+  const auto read_alike = [&](Idiom idiom, const Words& a, const Words& b) {
+    if (!has_kin_index_ || idiom == kIsRight) return false;
+    if (a.empty() != b.empty() || (!a.empty() && a.front() != b.front())) return false;
+    for (const OrdinalSet& declared : views_) {
+      const auto first = [&](const Words& list) {
+        return std::find_if(list.begin(), list.end(), [&](const std::string& word) {
+          return idiom == kRelation ? reading::NamesTerm(*forms_, word, declared) : declared.contains(word);
+        });
+      };
+      const auto x = first(a), y = first(b);
+      if ((x == a.end()) != (y == b.end()) || (x != a.end() && *x != *y)) return false;
+    }
+    return true;
+  };
   const auto idioms_a = IdiomsOf(current), idioms_b = IdiomsOf(trial);
   for (std::size_t i = 0; i < idioms_a.size(); ++i) {
     const auto lists_a = ListsOf(*idioms_a[i]), lists_b = ListsOf(*idioms_b[i]);
+    const auto idiom = static_cast<Idiom>(i);
     for (std::size_t l = 0; l < lists_a.size(); ++l) {
       if (*lists_a[l] == *lists_b[l]) continue;
-      Differences(*lists_a[l], *lists_b[l], changed);
-      if (ReadWhole(static_cast<Idiom>(i), l)) {
-        AddAll(CuesOf(static_cast<Idiom>(i), current), changed);
-        AddAll(CuesOf(static_cast<Idiom>(i), trial), changed);
+      // A list read whole and read alike changes nothing: it is read
+      // nowhere word by word.
+      if (ReadWhole(idiom, l) && read_alike(idiom, *lists_a[l], *lists_b[l])) continue;
+      // A list read only in a clause opening with its cues reaches the
+      // turns near both a word added or dropped and one of the cues.
+      if (Words cues = WordCuesOf(idiom, l); has_kin_index_ && !cues.empty()) {
+        Words moved;
+        Differences(*lists_a[l], *lists_b[l], moved);
+        for (std::string& word : moved) cued.emplace_back(cues, std::move(word));
+      } else {
+        Differences(*lists_a[l], *lists_b[l], changed);
+      }
+      if (ReadWhole(idiom, l)) {
+        AddAll(CuesOf(idiom, current), changed);
+        AddAll(CuesOf(idiom, trial), changed);
       }
     }
   }
@@ -380,10 +512,9 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
   const auto reach = [&](const std::string& word) {
     if (reached.insert(word).second) queue.push_back(word);
   };
-  for (const std::string& word : changed) reach(word);
-  while (!queue.empty()) {
-    const std::string word = std::move(queue.back());
-    queue.pop_back();
+  // The links holding a form of the word, each taken once: all of them, or
+  // all but the kin groups.
+  const auto follow = [&](const std::string& word, bool kin_groups) {
     for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
       Words keys = {piece, Stemmer::Stem(piece)};
       AddAll(forms_->Forms(piece), keys);
@@ -391,43 +522,80 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
         const auto found = relations.links_of.find(ToLowerInvariant(key));
         if (found == relations.links_of.end()) continue;
         for (const std::uint32_t id : found->second) {
-          if (linked[id] != 0) continue;
+          if (linked[id] != 0 || (!kin_groups && relations.kin[id] != 0)) continue;
           linked[id] = 1;
           for (const std::string& linked_word : relations.links[id]) reach(linked_word);
         }
       }
     }
+  };
+  // A word read differently only as a kin word changes no other kin group's
+  // reading; a row rewriting the turn into it (a term, phrase or phrasal
+  // row, an inserting idiom) reaches the turns holding the row's words.
+  const std::unordered_set<std::string> kin_words(kin_only.begin(), kin_only.end());
+  for (const std::string& word : kin_words) follow(word, false);
+  // A turn rewritten into an idiom's word (by a row, a kin group or a slip
+  // read as it) holds a word near it or one its links reach.
+  for (const auto& [cues, word] : cued) follow(word, true);
+  for (const std::string& word : changed) reach(word);
+  while (!queue.empty()) {
+    const std::string word = std::move(queue.back());
+    queue.pop_back();
+    follow(word, true);
   }
 
   // A turn the reader finds nothing in is read again as a noun phrase, with
   // the reading verb put before it ("show" and the turn): a changed word
-  // near that verb reaches every turn, and a span may begin with it.
+  // near that verb reaches every turn, and a span may begin with it. An
+  // idiom's cued words are read only in a clause opening with a cue, never
+  // with that verb.
   Words verb;
   for (std::string& word : CutAtSpaces(Normaliser::Folded(current.ReadingVerb())))
     if (!word.empty()) verb.push_back(std::move(word));
   for (const std::string& word : verb) {
     const int slips = SlipsIn(word);
-    std::unordered_set<std::string> near_verb;
-    for (const std::string& key : KeysOf(word, slips)) near_verb.insert(key);
-    for (const std::string& changed_word : reached)
-      for (const std::string& key : KeysOf(changed_word, slips))
-        if (near_verb.contains(key)) return every();
+    // The verb's spellings with its slips, and as they are.
+    std::unordered_set<std::string> near_verb, verb_as_is;
+    for (std::string& key : ExactKeys(word, *forms_)) {
+      Deletions(key, slips, near_verb);
+      verb_as_is.insert(std::move(key));
+    }
+    for (const std::unordered_set<std::string>* words : {&std::as_const(reached), &kin_words})
+      for (const std::string& changed_word : *words) {
+        const Keys keys = KeysOf(changed_word, slips);
+        for (const std::string& key : keys.near)
+          if (near_verb.contains(key)) return every();
+        for (const std::string& key : keys.exact)
+          if (verb_as_is.contains(key)) return every();
+      }
   }
 
   std::vector<char> marks(texts_.size(), 0);
   for (const std::string& word : reached) Reached(word, marks);
+  for (const std::string& word : kin_words) KinReached(word, marks);
   std::vector<char> holding, near;
-  for (const Words& span : spans) {
-    // The cases near every word of the span; a word of characters the
-    // reader cuts at alone (an "&") is not indexed, and a word of the
-    // reading verb stands before every turn read as a noun phrase: they ask
-    // nothing of the turn.
+  for (const auto& [cues, word] : cued) {
+    holding.assign(texts_.size(), 0);
+    Reached(word, holding);
+    near.assign(texts_.size(), 0);
+    for (const std::string& cue : cues) Reached(cue, near);
+    for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | (holding[c] & near[c]));
+  }
+  for (const auto& [span, as_written] : spans) {
+    // The cases near every word of the span (holding it, where it is read
+    // as written); a word of characters the reader cuts at alone (an "&")
+    // is not indexed, and a word of the reading verb stands before every
+    // turn read as a noun phrase: they ask nothing of the turn.
     holding.assign(texts_.size(), 1);
     for (const std::string& word : span) {
       if (Pieces(ToLowerInvariant(word)).empty()) continue;
       if (std::find(verb.begin(), verb.end(), word) != verb.end()) continue;
       near.assign(texts_.size(), 0);
-      Reached(word, near);
+      if (as_written) {
+        Holding(word, near);
+      } else {
+        Reached(word, near);
+      }
       for (std::size_t c = 0; c < holding.size(); ++c) holding[c] = static_cast<char>(holding[c] & near[c]);
     }
     for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | holding[c]);
@@ -441,15 +609,37 @@ void Reach::Reached(std::string_view word, std::vector<char>& marks) const {
   // Words `slips` apart share a spelling made by leaving out at most that
   // many characters of each; a turn's word is filed under the slips it may
   // be read with, so the changed word's spellings are looked up there.
-  for (int slips = 0; slips <= kSlips; ++slips) {
-    const auto& cases_of = cases_of_[static_cast<std::size_t>(slips)];
-    if (cases_of.empty()) continue;
-    for (const std::string& key : KeysOf(word, slips)) {
+  const auto mark = [&](const auto& cases_of, const std::unordered_set<std::string>& keys) {
+    for (const std::string& key : keys) {
       const auto found = cases_of.find(key);
       if (found == cases_of.end()) continue;
       for (const std::uint32_t c : found->second) marks[c] = 1;
     }
+  };
+  for (int slips = 0; slips <= kSlips; ++slips) {
+    const auto& cases_of = cases_of_[static_cast<std::size_t>(slips)];
+    if (!cases_of.empty()) mark(cases_of, KeysOf(word, slips).near);
   }
+  // A spelling too short to be read as a slip of anything, or anything as a
+  // slip of it, reaches only the words spelt so.
+  mark(exact_cases_of_, KeysOf(word, 0).exact);
+}
+
+void Reach::Holding(std::string_view word, std::vector<char>& marks) const {
+  for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
+    const auto found = exact_cases_of_.find(piece);
+    if (found == exact_cases_of_.end()) continue;
+    for (const std::uint32_t c : found->second) marks[c] = 1;
+  }
+}
+
+void Reach::KinReached(std::string_view word, std::vector<char>& marks) const {
+  for (const std::string& piece : Pieces(ToLowerInvariant(word)))
+    for (const std::string& key : ExactKeys(piece, *forms_)) {
+      const auto found = kin_cases_of_.find(key);
+      if (found == kin_cases_of_.end()) continue;
+      for (const std::uint32_t c : found->second) marks[c] = 1;
+    }
 }
 
 }  // namespace kiv::VocabularyMiner

@@ -11,11 +11,30 @@
 // a kin group, or read as a phrasal verb. So a turn can only be answered
 // differently when it holds a word near a changed one, where "near" covers
 // all of those readings, and where the changed words are closed over the
-// current vocabulary's groups and rows that lead to them. Four idiom lists
-// are read whole, not word by word (the noun the "summarise", "what
-// happened", "how ... doing" and relation idioms insert, and the judging
-// verb of "is ... right"): a change there, or a changed word among them,
-// reaches every turn that holds the idiom's cue.
+// current vocabulary's groups and rows that lead to them (a row rewriting
+// words into a changed one leads to them; a changed word leads nowhere
+// through the row's target). A slip is read only between words of four
+// units or more, so a shorter word is near only words spelt as it is.
+// Four idiom lists are read whole, not word by word (the noun the
+// "summarise", "what happened", "how ... doing" and relation idioms insert,
+// and the judging verb of "is ... right"): a change there reaches every
+// turn that holds the idiom's cue.
+//
+// Where the terms each case's tools declare are known, the reach is
+// narrowed further, as the reader reads the lists:
+//  - a term or phrase row is matched against the turn's words as typed
+//    (folded, never respelt nor in another form): it reaches only the
+//    turns holding its words;
+//  - a kin group (and a phrasal verb's words, which are known words) is
+//    asked only about a token naming no declared term, through a form it
+//    shares with the group's word; a phrasal verb is read where its verb
+//    and particle stand in the turn;
+//  - the idiom lists read word by word after a cue (the what-happened
+//    verbs, the how-doing words, the is-right adjectives and fillers, the
+//    relation verbs) are read only in a turn holding the cue;
+//  - a list read whole is read as its first word and the first word the
+//    case's tools declare (the judging verbs aside, matched against the
+//    actions alone): a change leaving both as they were reaches nothing.
 //
 // The test is one-sided by design: a case it leaves out cannot change; a
 // case it takes in may not change either. Anything of the vocabulary that
@@ -56,6 +75,8 @@ class Reach {
     std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> links_of;
     // Each link: the words it brings in when one of its words is reached.
     std::vector<std::vector<std::string>> links;
+    // Whether the link is a kin group.
+    std::vector<char> kin;
   };
 
   // Indexes the turns, one per case, in the order given; `forms` gives the
@@ -63,9 +84,13 @@ class Reach {
   // it reads, and no mined row changes them). `table`, when given, is the
   // term table every reading judged reads (its action and object terms are
   // what a kin group's words are read as); without it every word of a
-  // changed kin group counts as changed.
+  // changed kin group counts as changed. `declared`, when given with the
+  // table, holds for each case the action and object terms of the tools
+  // its agent sees (the terms its reading declares): a word that names one
+  // of them is never read as a kin word. The sets are read, and copied
+  // where kept, before the constructor returns.
   Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms,
-        const TermTable* table = nullptr);
+        const TermTable* table = nullptr, const std::vector<const OrdinalSet*>& declared = {});
 
   // Takes the links of the current vocabulary: its kin groups, its term and
   // phrase rows, its phrasal verbs and the inserting idioms' nouns with
@@ -80,10 +105,24 @@ class Reach {
   std::size_t size() const { return texts_.size(); }
 
  private:
-  // The word's spellings (as written, its stem, singular and forms) and
-  // those made by leaving out up to `slips` characters of each.
-  std::vector<std::string> KeysOf(std::string_view word, int slips) const;
+  // The word's spellings (as written, its stem, singular and forms): those
+  // of at least four units with the spellings made by leaving out up to
+  // `slips` characters of each (`near`), and the shorter ones as they are
+  // (`exact`). The reader respells no word shorter than four units, and
+  // reads no word as a slip of a shorter one.
+  struct Keys {
+    std::unordered_set<std::string> near;
+    std::unordered_set<std::string> exact;
+  };
+  Keys KeysOf(std::string_view word, int slips) const;
   void Reached(std::string_view word, std::vector<char>& marks) const;
+  // Marks the cases holding a piece of `word` as it is (or a word of which
+  // it is a form, stem or part).
+  void Holding(std::string_view word, std::vector<char>& marks) const;
+  // Marks the cases holding a word that shares a form with `word` and names
+  // no term its reading declares: the only words a kin group holding `word`
+  // is asked about.
+  void KinReached(std::string_view word, std::vector<char>& marks) const;
 
   // Whether the word, in one of its forms, is an action or object term of
   // the table.
@@ -99,6 +138,17 @@ class Reach {
   // spelling of a word of a turn) to the cases holding it, in ascending
   // order.
   std::array<std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>, 3> cases_of_;
+  // Every spelling of a word of a turn (as for cases_of_) without slips, to
+  // the cases holding it, in ascending order.
+  std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> exact_cases_of_;
+  // Whether each case's declared terms were given, and so kin_cases_of_
+  // made.
+  bool has_kin_index_ = false;
+  // A word's spellings (as written, its stem, singular and forms) to the
+  // cases holding it where it names no declared term, in ascending order.
+  std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> kin_cases_of_;
+  // The cases' declared terms, each set once.
+  std::vector<OrdinalSet> views_;
 };
 
 }  // namespace kiv::VocabularyMiner

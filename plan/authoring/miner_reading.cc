@@ -121,6 +121,19 @@ const std::vector<std::string>& Reading::Visible(std::string_view agent) {
   return visible_.emplace(std::string(agent), Router::VisibleTo(catalogue_, agent)).first->second;
 }
 
+const OrdinalSet& Reading::Declared(std::string_view agent) {
+  if (const auto found = declared_.find(agent); found != declared_.end()) return found->second;
+  const std::vector<std::string>& seen = Visible(agent);
+  const std::unordered_set<std::string_view> visible(seen.begin(), seen.end());
+  OrdinalSet declared;
+  for (const ToolTerms& row : Table())
+    if (visible.contains(row.Name)) {
+      declared.insert(row.Does.begin(), row.Does.end());
+      declared.insert(row.To.begin(), row.To.end());
+    }
+  return declared_.emplace(std::string(agent), std::move(declared)).first->second;
+}
+
 bool Reading::Right(const FeedbackCase& labelled) { return RightAnswer(labelled, Answer(labelled.Agent, labelled.Turn)); }
 
 const Selection& Reading::AnswerAsRead(std::string_view agent, std::string_view turn) const {

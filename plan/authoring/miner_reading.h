@@ -125,6 +125,11 @@ class Reading {
   // answer resolved to one of `writes`.
   MinerFigures Figures(const std::vector<FeedbackCase>& cases, const OrdinalSet& writes);
 
+  // The action and object terms of the tools `agent` sees: the terms its
+  // readings declare. Made once per agent; the reference stays valid as
+  // long as the reading.
+  const OrdinalSet& Declared(std::string_view agent);
+
   const HostVocabulary& Host() const { return *host_; }
   const TermTable& Table() const { return table_ != nullptr ? *table_ : *like_table_; }
   const kiv::Catalogue& Catalogue() const { return *catalogue_; }
@@ -146,6 +151,7 @@ class Reading {
   const kiv::Catalogue* catalogue_ = nullptr;
   std::map<std::string, Selection, OrdinalLess> memo_;
   VisibleMemo visible_;
+  std::map<std::string, OrdinalSet, std::less<>> declared_;
 };
 
 // Whether the `trial` reading breaks a case that `current` reads: for a

@@ -169,10 +169,15 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   std::optional<Reach> reach;
   if (!plain) {
     std::vector<std::string_view> turns;
+    std::vector<const OrdinalSet*> declared;
     turns.reserve(tuning.size() + corpus.size());
-    for (const FeedbackCase& labelled : tuning) turns.push_back(labelled.Turn);
-    for (const RatchetCase& labelled : corpus) turns.push_back(labelled.Query);
-    reach.emplace(turns, before.Host().Reader(), &before.Table());
+    declared.reserve(tuning.size() + corpus.size());
+    for (std::uint32_t c = 0; c < tuning.size() + corpus.size(); ++c) {
+      const auto [agent, turn] = turn_of(c);
+      turns.push_back(turn);
+      declared.push_back(&before.Declared(agent));
+    }
+    reach.emplace(turns, before.Host().Reader(), &before.Table(), declared);
     reach->Rebase(before.Host());
   }
   const Reach* reaching = reach ? &*reach : nullptr;

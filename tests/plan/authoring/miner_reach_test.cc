@@ -176,6 +176,107 @@ TEST_F(ThreeToolsReach, AKinWordReachesItsGroupOnlyWhenItNamesADeclaredTerm) {
   }
 }
 
+// Where each case's declared terms are known, a kin group's declared word,
+// a phrasal verb and an idiom list read after a cue reach fewer turns. Each
+// row's turns: those it must reach and those it must leave, each turn of an
+// agent ("desk:" sees list_reports alone, the others are ops's). Whatever
+// the row, a turn the trial answers differently is reached.
+TEST_F(ThreeToolsReach, DeclaredTermsNarrowTheReach) {
+  catalogue_.Visible["desk"] = {"list_reports"};
+  struct Row {
+    const char* name;
+    const char* current;
+    const char* trial;
+    std::vector<std::string> reached;
+    std::vector<std::string> left;
+  };
+  const Row rows[] = {
+      {"a term row: the turns holding its word as typed",
+       R"({"version":1})",
+       R"({"version":1,"terms":[{"agent":"*","from":"mail","kind":"action","to":"send"}]})",
+       {"mail it", "please MAIL the invoice"},
+       {"please mial it", "send the invoice", "desk:list reports"}},
+      {"a phrase row: the turns holding every word of its phrase as typed",
+       R"({"version":1})",
+       R"({"version":1,"phrases":[{"agent":"*","canonical":"send invoice","kind":"domain","phrase":"bill them"}]})",
+       {"bill them now", "Bill THEM"},
+       {"bil them", "bill me", "list reports"}},
+      {"a new group of a word and a declared noun: the word, and the noun where it is not declared",
+       R"({"version":1})",
+       R"({"version":1,"kin":{"crate":["crate","order"]}})",
+       {"send the crate", "crates please", "desk:my orders", "desk:the order"},
+       {"show the order", "my orders", "list reports", "desk:list reports"}},
+      {"a word added to a group with a declared word: the words naming nothing declared",
+       R"({"version":1,"kin":{"box":["box","order"]}})",
+       R"({"version":1,"kin":{"box":["box","order","crate"]}})",
+       {"a crate", "send crates"},
+       // Read as a kin word where ops's tools do not declare it, but as
+       // the group's declared words, among which the new word is not.
+       {"show the order", "desk:list reports", "desk:the order"}},
+      {"a phrasal verb: its verb, and its particle where no declared term is named",
+       R"({"version":1})",
+       R"({"version":1,"phrasal":[{"particle":"up","reads_as":"send","verb":"wrap"}]})",
+       {"wrap up the invoice", "wrap it", "pick up the order"},
+       {"send the invoice", "show the order", "desk:list reports"}},
+      {"a how-doing word: the turns holding it and how",
+       R"({"version":1})",
+       R"({"version":1,"idioms":{"how_doing":{"words":["doing","going","looking","shaping"]}}})",
+       {"how is the order shaping", "how are reports shaping up"},
+       {"the order is shaping", "show the order", "how are you"}},
+      {"an is-right adjective: the turns holding it and a judging opener",
+       R"({"version":1})",
+       R"({"version":1,"idioms":{"is_right":{"adjectives":["right","correct","valid","wrong","fine"]}}})",
+       {"is the invoice fine", "are reports fine"},
+       {"fine reports", "show the order"}},
+      {"a relation verb: the turns holding it and which or what",
+       R"({"version":1})",
+       R"({"version":1,"idioms":{"relation":{"verbs":["use","hold"]}}})",
+       {"which orders does the report hold", "what reports do orders hold"},
+       // A list a vocabulary gives is added to the default's, so "cite"
+       // stays.
+       {"hold the order", "show the order", "which orders do reports cite"}},
+      {"a how-doing noun after a declared one: for ops, the first declared noun is unchanged",
+       R"({"version":1,"idioms":{"how_doing":{"nouns":["status","order"]}}})",
+       R"({"version":1,"idioms":{"how_doing":{"nouns":["status","order","report"]}}})",
+       {},
+       {"how is the order doing", "how are reports doing", "list report"}},
+      {"the same noun where desk asks too: its first declared noun is new",
+       R"({"version":1,"idioms":{"how_doing":{"nouns":["status","order"]}}})",
+       R"({"version":1,"idioms":{"how_doing":{"nouns":["status","order","report"]}}})",
+       {"how is the order doing", "desk:how are reports doing", "list report"},
+       {"show the order"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs_, row.current);
+    VocabularyMiner::Reading trial = VocabularyMiner::Reading::Of(inputs_, row.trial);
+    std::vector<std::string> written(row.reached.begin(), row.reached.end());
+    written.insert(written.end(), row.left.begin(), row.left.end());
+    std::vector<std::string_view> turns;
+    std::vector<std::string> agents;
+    std::vector<const OrdinalSet*> declared;
+    for (const std::string& text : written) {
+      const bool desk = text.starts_with("desk:");
+      agents.push_back(desk ? "desk" : "ops");
+      turns.push_back(std::string_view(text).substr(desk ? 5 : 0));
+      declared.push_back(&current.Declared(agents.back()));
+    }
+    Reach reach(turns, current.Host().Reader(), &current.Table(), declared);
+    reach.Rebase(current.Host());
+    const std::vector<std::uint32_t> reached = reach.Of(current.Host(), trial.Host());
+    for (std::uint32_t c = 0; c < turns.size(); ++c) {
+      SCOPED_TRACE(written[c]);
+      const bool in_reach = std::binary_search(reached.begin(), reached.end(), c);
+      EXPECT_EQ(in_reach, c < row.reached.size());
+      const Selection& was = current.Answer(agents[c], turns[c]);
+      const Selection& now = trial.Answer(agents[c], turns[c]);
+      const bool alike = was.Tool == now.Tool && was.Candidates == now.Candidates &&
+                         was.Outcome() == now.Outcome() && was.Arguments == now.Arguments;
+      EXPECT_TRUE(alike || in_reach) << "answered differently but not reached";
+    }
+  }
+}
+
 // Mining with trial readings of the reached cases only must give the same
 // run, to the byte, as reading every case with every trial.
 class MinerReachRunTest : public testing_authoring::ThreeTools {
@@ -495,6 +596,18 @@ class Drawn {
       default:
         for (std::size_t n = 1 + Below(2); n > 0; --n) words.push_back(OneIn(3) ? RowWord() : Word());
     }
+    // Now and then a word typed with a slip: a letter left out, doubled,
+    // swapped with the next or replaced.
+    for (std::string& word : words) {
+      if (word.size() < 3 || !OneIn(6)) continue;
+      const std::size_t at = Below(word.size() - 1);
+      switch (Below(4)) {
+        case 0: word.erase(at, 1); break;
+        case 1: word.insert(at, 1, word[at]); break;
+        case 2: std::swap(word[at], word[at + 1]); break;
+        default: word[at] = static_cast<char>('a' + Below(26));
+      }
+    }
     std::string turn = words.front();
     for (std::size_t w = 1; w < words.size(); ++w) turn += Any(kParts) + words[w];
     if (OneIn(5)) turn.front() = AsciiUpper(turn.front());
@@ -531,6 +644,9 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
     Drawn drawn(seed);
     Catalogue catalogue;
+    // A second agent, now and then, sees the first tool alone: a word one
+    // agent's tools declare is undeclared for the other.
+    const bool two_agents = drawn.OneIn(3);
     for (const Drawn::Tool& tool : drawn.Tools()) {
       ToolDeclaration declared;
       declared.Name = tool.name;
@@ -539,6 +655,8 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
       catalogue.Tools.push_back(std::move(declared));
       catalogue.Visible["ops"].push_back(tool.name);
     }
+    if (two_agents) catalogue.Visible["desk"].push_back(drawn.Tools().front().name);
+    const auto agent = [&] { return two_agents && drawn.OneIn(2) ? std::string("desk") : std::string("ops"); };
     MinerInputs inputs;
     inputs.Catalogue = &catalogue;
     inputs.Rung = Rung::L1;
@@ -549,7 +667,7 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
     for (std::size_t n = 2 + drawn.Below(3); n > 0; --n) {
       const Drawn::Tool& tool = drawn.AnyTool();
       FeedbackCase labelled;
-      labelled.Agent = "ops";
+      labelled.Agent = agent();
       labelled.Turn = drawn.Turn(tool);
       labelled.Digest = FeedbackCases::DigestOf(labelled.Agent, labelled.Turn);
       if (!digests.insert(labelled.Digest).second) continue;
@@ -563,7 +681,7 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
     }
     for (std::size_t n = drawn.Below(2); n > 0; --n) {
       RatchetCase labelled;
-      labelled.Agent = "ops";
+      labelled.Agent = agent();
       labelled.Query = drawn.Turn(drawn.AnyTool());
       labelled.Id = labelled.Query;
       if (!drawn.OneIn(3)) labelled.Label = drawn.AnyTool().name;
@@ -594,6 +712,42 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
     const std::string reached = mined(false);
     EXPECT_EQ(reached, mined(true));
     if (accepted > 0) ++accepting;
+
+    // Each candidate of the first vocabulary, scored on the cases it
+    // reaches and on every case: the same support, cases fixed and broken.
+    const JsonNode document = VocabularyMiner::ParseClient(inputs.Vocabulary);
+    VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs, VocabularyMiner::Serialise(document));
+    std::vector<FeedbackCase> tuning;
+    for (const FeedbackCase& labelled : feedback.Cases)
+      if (!labelled.HeldOut) tuning.push_back(labelled);
+    std::vector<std::string_view> turns;
+    std::vector<const OrdinalSet*> declared;
+    for (const FeedbackCase& labelled : tuning) {
+      turns.push_back(labelled.Turn);
+      declared.push_back(&current.Declared(labelled.Agent));
+    }
+    for (const RatchetCase& labelled : inputs.Corpus) {
+      turns.push_back(labelled.Query);
+      declared.push_back(&current.Declared(labelled.Agent));
+    }
+    Reach reach(turns, current.Host().Reader(), &current.Table(), declared);
+    reach.Rebase(current.Host());
+    std::set<std::string> keys;
+    std::vector<MinedRow> candidates;
+    for (const FeedbackCase& labelled : tuning)
+      if (!current.Right(labelled))
+        VocabularyMiner::Generate(labelled, current, document, tuning, [&](MinedRow candidate) {
+          if (keys.insert(candidate.Key()).second) candidates.push_back(std::move(candidate));
+        });
+    for (const MinedRow& candidate : candidates) {
+      SCOPED_TRACE(candidate.Ordering());
+      const VocabularyMiner::Scored shortened = VocabularyMiner::Score(
+          candidate, document, current, inputs, tuning, inputs.Corpus, VocabularyMiner::ScoreDepth::kFull, &reach);
+      const VocabularyMiner::Scored every =
+          VocabularyMiner::Score(candidate, document, current, inputs, tuning, inputs.Corpus);
+      EXPECT_EQ(shortened.Fixed, every.Fixed);
+      EXPECT_EQ(shortened.Broken, every.Broken);
+    }
   }
   VocabularyMiner::Testing::Threads(0);
   // The problems are not all trivial: many take a row.
