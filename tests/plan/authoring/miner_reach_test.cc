@@ -27,18 +27,21 @@ using VocabularyMiner::Reach;
 
 class ThreeToolsReach : public testing_authoring::ThreeTools {};
 
+// A change from one vocabulary to another, the turns it must reach and
+// those it must leave.
+struct ReachRow {
+  const char* name;
+  const char* current;
+  const char* trial;
+  std::vector<std::string> reached;
+  std::vector<std::string> left;
+};
+
 // The turns a vocabulary change must reach (the reader may read them
 // differently), and turns it must leave alone so the trial readings stay
 // few.
 TEST(MinerReachTest, ReachesTheTurnsAChangedWordCanTouch) {
-  struct Row {
-    const char* name;
-    const char* current;
-    const char* trial;
-    std::vector<std::string> reached;
-    std::vector<std::string> left;
-  };
-  const Row rows[] = {
+  const ReachRow rows[] = {
       {"a new kin group: the word, its forms, its slips, run together or split",
        R"({"version":1})",
        R"({"version":1,"kin":{"bill":["bill","invoice"]}})",
@@ -122,7 +125,7 @@ TEST(MinerReachTest, ReachesTheTurnsAChangedWordCanTouch) {
         "a,tv"},
        {"atv", "list reports"}},
   };
-  for (const Row& row : rows) {
+  for (const ReachRow& row : rows) {
     SCOPED_TRACE(row.name);
     const auto current = HostVocabulary::Parse(row.current);
     const auto trial = HostVocabulary::Parse(row.trial);
@@ -183,14 +186,7 @@ TEST_F(ThreeToolsReach, AKinWordReachesItsGroupOnlyWhenItNamesADeclaredTerm) {
 // the row, a turn the trial answers differently is reached.
 TEST_F(ThreeToolsReach, DeclaredTermsNarrowTheReach) {
   catalogue_.Visible["desk"] = {"list_reports"};
-  struct Row {
-    const char* name;
-    const char* current;
-    const char* trial;
-    std::vector<std::string> reached;
-    std::vector<std::string> left;
-  };
-  const Row rows[] = {
+  const ReachRow rows[] = {
       {"a term row: the turns holding its word as typed",
        R"({"version":1})",
        R"({"version":1,"terms":[{"agent":"*","from":"mail","kind":"action","to":"send"}]})",
@@ -246,7 +242,7 @@ TEST_F(ThreeToolsReach, DeclaredTermsNarrowTheReach) {
        {"how is the order doing", "desk:how are reports doing", "list report"},
        {"show the order"}},
   };
-  for (const Row& row : rows) {
+  for (const ReachRow& row : rows) {
     SCOPED_TRACE(row.name);
     VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs_, row.current);
     VocabularyMiner::Reading trial = VocabularyMiner::Reading::Of(inputs_, row.trial);
@@ -275,6 +271,51 @@ TEST_F(ThreeToolsReach, DeclaredTermsNarrowTheReach) {
       EXPECT_TRUE(alike || in_reach) << "answered differently but not reached";
     }
   }
+}
+
+// Scores each candidate row of the tuning cases that the inputs' vocabulary
+// answers wrongly, reading the cases the miner's reach takes in and then
+// every case: the same support, cases fixed and cases broken. Returns the
+// rows that break a case.
+int ExpectScoresAlike(const FeedbackCases& feedback, const MinerInputs& inputs) {
+  const JsonNode document = VocabularyMiner::ParseClient(inputs.Vocabulary);
+  VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs, VocabularyMiner::Serialise(document));
+  std::vector<FeedbackCase> tuning;
+  for (const FeedbackCase& labelled : feedback.Cases)
+    if (!labelled.HeldOut) tuning.push_back(labelled);
+  std::vector<MinedRow> candidates;
+  std::set<std::string> keys;
+  for (const FeedbackCase& labelled : tuning)
+    if (!current.Right(labelled))
+      VocabularyMiner::Generate(labelled, current, document, tuning, [&](MinedRow candidate) {
+        if (keys.insert(candidate.Key()).second) candidates.push_back(std::move(candidate));
+      });
+  // The tuning turns, then the corpus, each with its agent's declared terms.
+  std::vector<std::string_view> turns;
+  std::vector<const OrdinalSet*> declared;
+  for (const FeedbackCase& labelled : tuning) {
+    turns.push_back(labelled.Turn);
+    declared.push_back(&current.Declared(labelled.Agent));
+  }
+  for (const RatchetCase& labelled : inputs.Corpus) {
+    turns.push_back(labelled.Query);
+    declared.push_back(&current.Declared(labelled.Agent));
+  }
+  Reach reach(turns, current.Host().Reader(), &current.Table(), declared);
+  reach.Rebase(current.Host());
+  int breaking = 0;
+  for (const MinedRow& candidate : candidates) {
+    SCOPED_TRACE(candidate.Ordering());
+    const VocabularyMiner::Scored reached = VocabularyMiner::Score(
+        candidate, document, current, inputs, tuning, inputs.Corpus, VocabularyMiner::ScoreDepth::kFull, &reach);
+    const VocabularyMiner::Scored every =
+        VocabularyMiner::Score(candidate, document, current, inputs, tuning, inputs.Corpus);
+    EXPECT_EQ(reached.Fixed, every.Fixed);
+    EXPECT_EQ(reached.Support, every.Support);
+    EXPECT_EQ(reached.Broken, every.Broken);
+    if (every.Broken > 0 && every.Broken < std::numeric_limits<std::int32_t>::max()) ++breaking;
+  }
+  return breaking;
 }
 
 // Mining with trial readings of the reached cases only must give the same
@@ -321,45 +362,13 @@ class MinerReachRunTest : public testing_authoring::ThreeTools {
     VocabularyMiner::Testing::ScoreEveryCase(false);
     EXPECT_EQ(reached, every);
   }
-  // Scores each candidate row of the tuning cases `row`'s vocabulary
-  // answers wrongly, reading the reached cases and then every case: the same
-  // support, cases fixed and cases broken. Returns the rows that break a
-  // case.
+  // ExpectScoresAlike with `row`'s vocabulary, least support and corpus.
   int ExpectTheSameScores(const FeedbackCases& feedback, const Row& row) {
     SCOPED_TRACE(row.name);
     inputs_.Vocabulary = row.vocabulary;
     inputs_.MinSupport = row.min_support;
     inputs_.Corpus = row.corpus;
-    const JsonNode document = VocabularyMiner::ParseClient(row.vocabulary);
-    VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs_, VocabularyMiner::Serialise(document));
-    std::vector<FeedbackCase> tuning;
-    for (const FeedbackCase& labelled : feedback.Cases)
-      if (!labelled.HeldOut) tuning.push_back(labelled);
-    std::vector<MinedRow> candidates;
-    std::set<std::string> keys;
-    for (const FeedbackCase& labelled : tuning)
-      if (!current.Right(labelled))
-        VocabularyMiner::Generate(labelled, current, document, tuning, [&](MinedRow candidate) {
-          if (keys.insert(candidate.Key()).second) candidates.push_back(std::move(candidate));
-        });
-    std::vector<std::string_view> turns;
-    for (const FeedbackCase& labelled : tuning) turns.push_back(labelled.Turn);
-    for (const RatchetCase& labelled : inputs_.Corpus) turns.push_back(labelled.Query);
-    Reach reach(turns, current.Host().Reader(), &current.Table());
-    reach.Rebase(current.Host());
-    int breaking = 0;
-    for (const MinedRow& candidate : candidates) {
-      SCOPED_TRACE(candidate.Ordering());
-      const VocabularyMiner::Scored reached = VocabularyMiner::Score(
-          candidate, document, current, inputs_, tuning, inputs_.Corpus, VocabularyMiner::ScoreDepth::kFull, &reach);
-      const VocabularyMiner::Scored every =
-          VocabularyMiner::Score(candidate, document, current, inputs_, tuning, inputs_.Corpus);
-      EXPECT_EQ(reached.Fixed, every.Fixed);
-      EXPECT_EQ(reached.Support, every.Support);
-      EXPECT_EQ(reached.Broken, every.Broken);
-      if (every.Broken > 0 && every.Broken < std::numeric_limits<std::int32_t>::max()) ++breaking;
-    }
-    return breaking;
+    return ExpectScoresAlike(feedback, inputs_);
   }
   std::size_t accepted_ = 0;
 };
@@ -715,39 +724,7 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
 
     // Each candidate of the first vocabulary, scored on the cases it
     // reaches and on every case: the same support, cases fixed and broken.
-    const JsonNode document = VocabularyMiner::ParseClient(inputs.Vocabulary);
-    VocabularyMiner::Reading current = VocabularyMiner::Reading::Of(inputs, VocabularyMiner::Serialise(document));
-    std::vector<FeedbackCase> tuning;
-    for (const FeedbackCase& labelled : feedback.Cases)
-      if (!labelled.HeldOut) tuning.push_back(labelled);
-    std::vector<std::string_view> turns;
-    std::vector<const OrdinalSet*> declared;
-    for (const FeedbackCase& labelled : tuning) {
-      turns.push_back(labelled.Turn);
-      declared.push_back(&current.Declared(labelled.Agent));
-    }
-    for (const RatchetCase& labelled : inputs.Corpus) {
-      turns.push_back(labelled.Query);
-      declared.push_back(&current.Declared(labelled.Agent));
-    }
-    Reach reach(turns, current.Host().Reader(), &current.Table(), declared);
-    reach.Rebase(current.Host());
-    std::set<std::string> keys;
-    std::vector<MinedRow> candidates;
-    for (const FeedbackCase& labelled : tuning)
-      if (!current.Right(labelled))
-        VocabularyMiner::Generate(labelled, current, document, tuning, [&](MinedRow candidate) {
-          if (keys.insert(candidate.Key()).second) candidates.push_back(std::move(candidate));
-        });
-    for (const MinedRow& candidate : candidates) {
-      SCOPED_TRACE(candidate.Ordering());
-      const VocabularyMiner::Scored shortened = VocabularyMiner::Score(
-          candidate, document, current, inputs, tuning, inputs.Corpus, VocabularyMiner::ScoreDepth::kFull, &reach);
-      const VocabularyMiner::Scored every =
-          VocabularyMiner::Score(candidate, document, current, inputs, tuning, inputs.Corpus);
-      EXPECT_EQ(shortened.Fixed, every.Fixed);
-      EXPECT_EQ(shortened.Broken, every.Broken);
-    }
+    ExpectScoresAlike(feedback, inputs);
   }
   VocabularyMiner::Testing::Threads(0);
   // The problems are not all trivial: many take a row.
