@@ -16,6 +16,14 @@ function(kiv_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # A sanitized executable is linked at a fixed address: position
+    # independent, it carries millions of relocations (the instrumented
+    # globals), all applied at every start, half a second of each of the
+    # suite's test processes and of every command a shell test runs.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -no-pie)
+    endif()
   endif()
   if(KIV_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
