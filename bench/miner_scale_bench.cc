@@ -84,7 +84,9 @@
 //   BM_MineTailLog/1000/0, /4000/0, /15000/0: the same on every hardware
 //     thread; on 8 idle threads 1,000 records took 27.2 s of CPU (7.4 s
 //     of wall clock) and 4,000 records 140 s (24.1 s): 5.1 times for four
-//     times the records.
+//     times the records. On 6 cores of a machine whose other two ran the
+//     test suite: 23.4 s, 127 s, and 1,134 s for 15,000 records (226 s of
+//     wall clock): 48 times the CPU of 1,000 records.
 //   BM_WholeTailRound/2000/0, /15000/0: BM_WholeRound's round on this log.
 //     Target: 15,000 records within 10 minutes on 8 cores. Its counters
 //     add the wall-clock seconds of the miner's stages (reading_answers_s,
