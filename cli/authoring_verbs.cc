@@ -66,16 +66,6 @@ std::string ReadInputOrStandard(const std::string& path, std::string_view label)
   return ReadInput(label, path);
 }
 
-// Writes the document to --out, or to standard output without it.
-void Emit(const std::string& out, const std::string& text, mode_t new_mode = 0644) {
-  if (!out.empty()) {
-    kiv::WriteFileAtomically("--out", out, text, new_mode);
-    return;
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 // The log's records; with --skip-bad-lines each bad line is told on
 // standard error and the count follows.
 std::vector<kiv::FeedbackRecord> ReadLog(std::string_view verb, const std::string& path, bool skip) {

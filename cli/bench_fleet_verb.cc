@@ -105,12 +105,7 @@ int run_bench_fleet(std::span<char* const> arguments) {
     }
     options.Progress = lines.Function();
     const std::string report = kiv::BenchFleet::Run(options);
-    if (!out.empty()) {
-      kiv::WriteFileAtomically("--out", out, report);
-    } else {
-      std::fwrite(report.data(), 1, report.size(), stdout);
-      std::fflush(stdout);
-    }
+    Emit(out, report);
     return kExitOk;
   });
 }

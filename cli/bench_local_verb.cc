@@ -83,12 +83,7 @@ int run_bench_local(std::span<char* const> arguments) {
     options.LexiconSha256 = words.Sha256;
     options.Vocabulary = host.get();
     const std::string document = kiv::Bench::Local(&options);
-    if (!out.empty()) {
-      kiv::WriteFileAtomically("--out", out, document);
-    } else {
-      std::fwrite(document.data(), 1, document.size(), stdout);
-      std::fflush(stdout);
-    }
+    Emit(out, document);
     return kExitOk;
   });
 }

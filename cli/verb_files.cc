@@ -172,6 +172,15 @@ bool VerbFiles::Distinct() const {
   return true;
 }
 
+void Emit(const std::string& out, const std::string& text, mode_t new_mode) {
+  if (!out.empty()) {
+    kiv::WriteFileAtomically("--out", out, text, new_mode);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 std::string ReadInput(std::string_view option, const std::string& path) {
   return kiv::ReadRegularFile(path, option);
 }

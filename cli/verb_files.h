@@ -34,6 +34,8 @@
 #ifndef KIV_CLI_VERB_FILES_H
 #define KIV_CLI_VERB_FILES_H
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,6 +82,11 @@ class VerbFiles {
   std::vector<NamedPath> inputs_, outputs_;
   std::vector<std::string> dashed_;
 };
+
+// Writes `text` to the file --out names (beside it first, then renamed
+// into place, made with `new_mode`), or to standard output when `out` is
+// empty.
+void Emit(const std::string& out, const std::string& text, mode_t new_mode = 0644);
 
 // The bytes of the regular file `path`, which `option` names; kiv::Error
 // (kInputOutput) beginning "<option>: '<path>'" when it cannot be read.

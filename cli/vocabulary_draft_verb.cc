@@ -58,12 +58,7 @@ int run_vocabulary_draft(std::span<char* const> arguments) {
     const kiv::VocabularyDraft draft = kiv::VocabularyDraft::Derive(
         &catalogue, &reading, &lexicon.Words(),
         client ? std::optional<std::string_view>(*client) : std::nullopt);
-    if (!out.empty()) {
-      kiv::WriteFileAtomically("--out", out, draft.Json);
-    } else {
-      std::fwrite(draft.Json.data(), 1, draft.Json.size(), stdout);
-      std::fflush(stdout);
-    }
+    Emit(out, draft.Json);
     for (const std::string& line : draft.Report) std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(line).c_str());
     return kExitOk;
   });
