@@ -15,15 +15,9 @@ w=$(mktemp -d)
 trap 'rm -rf "$w"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cp "$data/dialogues/catalogue.json" "$w/cat.json"
-cp "$data/dialogues/cases.json" "$w/dcases.json"
-cp "$data/authoring/catalogue.json" "$w/acat.json"
-cp "$data/authoring/log.jsonl" "$w/log.jsonl"
-cp "$data/lexicon/empty.lexicon.json" "$w/empty.lexicon.json"
-printf '{"cases":[{"id":"a","agent":"billing","query":"list orders","label":""}]}\n' >"$w/cases.json"
+. "$(dirname "$0")/verb_fixtures.sh"
 printf '{"catalogue":{"tools":[{"name":"list_notes"}]},"rung":"L1","agent":"a","prompt":"list notes"}\n' >"$w/req.json"
-# Not JSON at line 2, column 2; a member of the wrong kind; a repeated tool.
-printf '{"a": 1,\n nul}\n' >"$w/broken.json"
+# A member of the wrong kind; a repeated tool.
 printf '{"cases":[{"id":1}]}\n' >"$w/wrong-kind.json"
 printf '{"version":"1","tools":[{"name":"a","action":"list"},{"name":"a","action":"list"}]}\n' >"$w/twice.json"
 "$kiv" grammar triage --pooled "$data/authoring/pooled.json" --catalogue "$w/acat.json" --rung L1 \

@@ -13,15 +13,9 @@ w=$(mktemp -d)
 trap 'rm -rf "$w"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cp "$data/dialogues/catalogue.json" "$w/cat.json"
-cp "$data/dialogues/cases.json" "$w/dcases.json"
-cp "$data/authoring/catalogue.json" "$w/acat.json"
-cp "$data/authoring/log.jsonl" "$w/log.jsonl"
+. "$(dirname "$0")/verb_fixtures.sh"
 cp "$data/authoring/vocabulary.json" "$w/vocab.json"
 cp "$data/bench/observations/run1.json" "$w/run1.json"
-cp "$data/lexicon/empty.lexicon.json" "$w/empty.lexicon.json"
-printf '{"cases":[{"id":"a","agent":"billing","query":"list orders","label":""}]}\n' >"$w/cases.json"
-printf '{"a": 1,\n nul}\n' >"$w/broken.json"
 corpus=$data/bench/corpus
 lex="--lexicon $w/empty.lexicon.json"
 
