@@ -122,6 +122,26 @@
 namespace kiv {
 namespace {
 
+// The seconds `clock` reads.
+double Seconds(clockid_t clock) {
+  timespec at{};
+  clock_gettime(clock, &at);
+  return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+}
+
+// The rows of this file each run once, timed by the wall clock and every
+// thread's CPU, in seconds.
+void RunOnce(benchmark::internal::Benchmark* rows) {
+  rows->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+}
+
+// The log's records as the feedback log's text, a canonical line each.
+std::string LogText(const std::vector<FeedbackRecord>& records) {
+  std::string log;
+  for (const FeedbackRecord& record : records) log += FeedbackLog::Canonical(record) + "\n";
+  return log;
+}
+
 // The wall-clock seconds of each stage the miner tells, from its first
 // step told to its last (the rows run once), as counters named after the
 // stage: "scoring candidates" is scoring_candidates_s.
@@ -129,9 +149,7 @@ class StageClock {
  public:
   ProgressFunction Listener() {
     return [this](const ProgressStep& step) {
-      timespec at{};
-      clock_gettime(CLOCK_MONOTONIC, &at);
-      const double now = static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+      const double now = Seconds(CLOCK_MONOTONIC);
       spans_.try_emplace(std::string(step.Stage), now, now).first->second.second = now;
     };
   }
@@ -179,19 +197,12 @@ BENCHMARK(BM_MineGeneratedLog)
     ->Args({200, 1})
     ->Args({1000, 1})
     ->Args({1000, 0})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+    ->Apply(RunOnce);
 
 // The shape of the long-tailed log: its words a turn, distinct words,
 // words used once, and thumbs.
 void BM_TailLogShape(benchmark::State& state) {
-  static const Catalogue catalogue = bench_learning::Tools();
-  MinerInputs inputs;
-  inputs.Catalogue = &catalogue;
-  inputs.Rung = Rung::L1;
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(bench_learning::LogInputs(), "");
   std::vector<FeedbackRecord> records;
   for (auto _ : state) records = bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped);
   std::map<std::string, int, std::less<>> uses;
@@ -234,10 +245,7 @@ BENCHMARK(BM_MineTailLog)
     ->Args({1000, 0})
     ->Args({4000, 0})
     ->Args({15000, 0})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+    ->Apply(RunOnce);
 
 // One learning round over the log's text with the inputs, timed by part.
 void Round(benchmark::State& state, const std::string& log, MinerInputs inputs) {
@@ -250,16 +258,8 @@ void Round(benchmark::State& state, const std::string& log, MinerInputs inputs) 
   // Each part's thread CPU time, summed over the iterations.
   enum Part { kRead, kBaseline, kMine, kGates, kLedger, kParts };
   std::array<double, kParts> seconds{};
-  const auto now = [] {
-    timespec at{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
-  };
-  const auto wall = [] {
-    timespec at{};
-    clock_gettime(CLOCK_MONOTONIC, &at);
-    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
-  };
+  const auto now = [] { return Seconds(CLOCK_THREAD_CPUTIME_ID); };
+  const auto wall = [] { return Seconds(CLOCK_MONOTONIC); };
   double mark = 0;
   const auto lap = [&](Part part) {
     const double was = mark;
@@ -326,42 +326,28 @@ void Round(benchmark::State& state, const std::string& log, MinerInputs inputs) 
 void BM_WholeRound(benchmark::State& state) {
   MinerInputs inputs = bench_learning::LogInputs();
   inputs.Corpus = bench_learning::Corpus(3100);
-  std::string log;
-  {
-    VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-    for (const FeedbackRecord& record :
-         bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped))
-      log += FeedbackLog::Canonical(record) + "\n";
-  }
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const std::string log = LogText(
+      bench_learning::Log(static_cast<std::size_t>(state.range(0)), bench_learning::kFillers.size(), shipped));
   Round(state, log, inputs);
 }
 BENCHMARK(BM_WholeRound)
     ->Args({2000, 0})
     ->Args({15000, 0})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+    ->Apply(RunOnce);
 
 // The same round on the long-tailed log, with its 3,000-case corpus.
 void BM_WholeTailRound(benchmark::State& state) {
   MinerInputs inputs = bench_learning::LogInputs();
   inputs.Corpus = bench_tail::Corpus(3000);
-  std::string log;
-  {
-    VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-    for (const FeedbackRecord& record : bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped))
-      log += FeedbackLog::Canonical(record) + "\n";
-  }
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const std::string log = LogText(bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped));
   Round(state, log, inputs);
 }
 BENCHMARK(BM_WholeTailRound)
     ->Args({2000, 0})
     ->Args({15000, 0})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+    ->Apply(RunOnce);
 
 }  // namespace
 }  // namespace kiv
