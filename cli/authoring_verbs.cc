@@ -564,17 +564,15 @@ int VocabularyGate(std::span<char* const> arguments) {
     const bool applying = apply && held && !mined.Accepted.empty();
     const std::optional<std::string> previous = Given(previous_digest);
     const std::string ledger = kiv::AutoApply::Ledger(mined, results, sources.inputs, previous, applying);
-    // The ledger says "applied" only once the vocabulary is in place: both
-    // are written beside their targets first, then the vocabulary is
-    // renamed into place (keeping its mode) and the ledger after it.
-    if (applying && !mining.out.empty()) {
-      const kiv::OutputFile files[] = {{"--vocabulary", mining.reading.vocabulary, mined.Vocabulary},
-                                       {"--out", mining.out, ledger}};
-      kiv::WriteFilesAtomically(files);
-    } else {
-      if (applying) kiv::WriteFileAtomically("--vocabulary", mining.reading.vocabulary, mined.Vocabulary);
-      Emit(mining.out, ledger);
-    }
+    // Nothing is applied unless its ledger was written, and the ledger says
+    // "applied" only once the vocabulary is in place: both are written
+    // beside their targets first (the ledger to standard output without
+    // --out, checked to the end), then the vocabulary is renamed into place
+    // (keeping its mode) and the ledger file after it.
+    std::vector<kiv::OutputFile> files;
+    if (applying) files.push_back({"--vocabulary", mining.reading.vocabulary, mined.Vocabulary});
+    if (!mining.out.empty()) files.push_back({"--out", mining.out, ledger});
+    WriteOutputs(files, mining.out.empty() ? &ledger : nullptr);
     TellGates(results);
     return held ? kExitOk : kExitRefused;
   });

@@ -76,11 +76,7 @@ int run_bench(std::span<char* const> arguments) {
     std::vector<kiv::OutputFile> outputs;
     if (json_file) outputs.push_back({"--json", *json_file, report.Json});
     if (markdown_file) outputs.push_back({"--markdown", *markdown_file, report.Markdown});
-    kiv::WriteFilesAtomically(outputs);
-    if (!markdown_file) {
-      std::fwrite(report.Markdown.data(), 1, report.Markdown.size(), stdout);
-      std::fflush(stdout);
-    }
+    WriteOutputs(outputs, markdown_file ? nullptr : &report.Markdown);
     return kExitOk;
   });
 }

@@ -8,6 +8,7 @@
 #include "brenmoor_runtime.h"
 #include "cli/options.h"
 #include "cli/request_input.h"
+#include "cli/standard_streams.h"
 #ifdef KIV_HAVE_PLAN
 #include "cli/verb_files.h"
 #endif
@@ -49,9 +50,15 @@ int run_call(std::span<char* const> arguments) {
     std::fprintf(stderr, "kiv call: the runtime could not allocate its reply\n");
     return kExitRefused;
   }
-  std::printf("%s\n", reply);
+  const std::string line = std::string(reply) + "\n";
   const bool ok = brenmoor::bool_member(brenmoor::parse_json(reply).value, "ok");
   kiv_free(reply);
+  try {
+    WriteStandardOutput(line);
+  } catch (const kiv::Error& error) {
+    std::fprintf(stderr, "kiv call: %s\n", kiv::ShownOnOneLine(error.message()).c_str());
+    return kExitUsage;
+  }
   return ok ? kExitOk : kExitRefused;
 }
 

@@ -44,10 +44,6 @@ std::string Indented(const Value& value) {
   return writer.Take() + "\n";
 }
 
-void Print(std::FILE* stream, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stream, "%s\n", kiv::ShownOnOneLine(line).c_str());
-}
-
 }  // namespace
 
 int run_dialogues(std::span<char* const> arguments) {
@@ -125,11 +121,9 @@ int run_dialogues(std::span<char* const> arguments) {
     if (!report.empty()) outputs.push_back({"--report", report, report_text});
     if (!write_baseline.empty() && breaches.empty())
       outputs.push_back({"--write-baseline", write_baseline, baseline_text});
-    kiv::WriteFilesAtomically(outputs);
-
-    Print(stdout, kiv::Dialogues::Describe(result, every_case));
-    std::fflush(stdout);
-    Print(stderr, breaches);
+    const std::string described = LinesText(kiv::Dialogues::Describe(result, every_case));
+    WriteOutputs(outputs, &described);
+    std::fputs(LinesText(breaches).c_str(), stderr);
     return breaches.empty() ? kExitOk : kExitRefused;
   });
 }

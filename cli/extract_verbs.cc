@@ -30,13 +30,8 @@ namespace {
 
 // Writes the document and the report, and says whether the verb refused.
 int Finish(const kiv::VerbResult& result, const std::string& out) {
-  if (out.empty()) {
-    std::fwrite(result.Document.data(), 1, result.Document.size(), stdout);
-    std::fputc('\n', stdout);
-  } else {
-    // A write fault is raised to the verb's guard: kExitUsage.
-    kiv::WriteFileAtomically("--out", out, result.Document + '\n');
-  }
+  // A write fault is raised to the verb's guard: kExitUsage.
+  Emit(out, result.Document + '\n');
   for (const std::string& line : result.Report)
     std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(line).c_str());
   for (const kiv::Finding& finding : result.Findings)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "cli/standard_streams.h"
 #include "cli/verbs.h"
 #include "plan/support/json_writer.h"
 
@@ -19,12 +20,7 @@ void print_usage(std::FILE* stream) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A file-size limit then fails the write (EFBIG), which the verbs report
-  // and clean up after, instead of killing the process part way.
-  std::signal(SIGXFSZ, SIG_IGN);
+int Run(int argc, char** argv) {
   if (argc < 2) {
     print_usage(stderr);
     return kiv_cli::kExitUsage;
@@ -44,4 +40,23 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "kiv: unknown verb '%s'\n", kiv::ShownOnOneLine(name).c_str());
   print_usage(stderr);
   return kiv_cli::kExitUsage;
+}
+
+// The verb argv[1] names, or "" for none (`kiv --help`, an unknown verb).
+std::string_view VerbNamed(int argc, char** argv) {
+  if (argc < 2) return {};
+  for (const kiv_cli::verb& verb : kiv_cli::all_verbs())
+    if (verb.name == argv[1]) return verb.name;
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit then fails the write (EFBIG), which the verbs report
+  // and clean up after, instead of killing the process part way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  kiv_cli::TakeStandardStreams();
+  const int status = Run(argc, argv);
+  return kiv_cli::CloseStandardOutput(VerbNamed(argc, argv), status);
 }

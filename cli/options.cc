@@ -170,8 +170,9 @@ int Usage(std::string_view name) {
 }
 
 int Help(std::string_view name) {
+  // Flushed and checked as the process ends (CloseStandardOutput), which
+  // then says why it could not be written.
   PrintUsage(stdout, TableName(name));
-  std::fflush(stdout);
   return kExitOk;
 }
 

@@ -7,7 +7,11 @@
 // is not buffered). What the verb read comes first (Say); then the library's
 // steps (Function): every stage's beginning and end, and between the two at
 // most one line a second, so that a stage stepped many thousand times a
-// second costs a test of the clock per step and no output.
+// second costs a test of the clock per step and no output. A line that
+// cannot be written (standard error a pipe whose reader stopped, a full
+// disk) is dropped and the run goes on: the process ignores SIGPIPE
+// (standard_streams.h), so such a write fails with EPIPE instead of ending
+// the verb before it wrote its outputs.
 //
 // Threads: the library never calls the function twice at once, but calls
 // it from its workers as well as the calling thread; the lines are written

@@ -145,14 +145,10 @@ std::optional<std::string> ReadInput(const Options& options, std::string_view na
 }
 
 // Writes `text` to --out (beside it first, then renamed into place), or to
-// standard output without it.
+// standard output without it; false, having said why, when it could not.
 bool WriteOutput(const std::string* out, const std::string& text) {
-  if (out == nullptr) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0;
-  }
   try {
-    kiv::WriteFileAtomically("--out", *out, text);
+    Emit(out == nullptr ? std::string() : *out, text);
     return true;
   } catch (const kiv::Error& error) {
     std::fprintf(stderr, "kiv quality: %s\n", kiv::ShownOnOneLine(error.message()).c_str());

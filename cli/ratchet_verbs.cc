@@ -127,13 +127,9 @@ std::string Indented(const Value& value) {
   return writer.Take() + "\n";
 }
 
-void Print(std::FILE* stream, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stream, "%s\n", kiv::ShownOnOneLine(line).c_str());
-}
-
-// The files first (the report, and the baseline when no limit broke), then
-// the lines to standard output, the breaches and the beaten limits to
-// standard error.
+// The files (the report, and the baseline when no limit broke) and the
+// lines to standard output, the files renamed into place once the lines
+// arrived; then the breaches and the beaten limits to standard error.
 template <typename Report, typename Baseline>
 int Finish(const Report& report, const std::optional<Baseline>& baseline, const Common& options) {
   const Baseline* limits = baseline ? &*baseline : nullptr;
@@ -144,11 +140,10 @@ int Finish(const Report& report, const std::optional<Baseline>& baseline, const 
   if (!options.report.empty()) outputs.push_back({"--report", options.report, reportText});
   if (!options.writeBaseline.empty() && breaches.empty())
     outputs.push_back({"--write-baseline", options.writeBaseline, baselineText});
-  kiv::WriteFilesAtomically(outputs);
-  Print(stdout, Describe(report));
-  std::fflush(stdout);
-  Print(stderr, breaches);
-  Print(stderr, Tighter(&report, limits));
+  const std::string described = LinesText(Describe(report));
+  WriteOutputs(outputs, &described);
+  std::fputs(LinesText(breaches).c_str(), stderr);
+  std::fputs(LinesText(Tighter(&report, limits)).c_str(), stderr);
   return breaches.empty() ? kExitOk : kExitRefused;
 }
 

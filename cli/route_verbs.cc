@@ -30,8 +30,8 @@ namespace kiv_cli {
 namespace {
 
 // A verb's documents: each goes to its file, all renamed into place
-// together once every one was written, and the one without a file (the
-// main document when --out is not given) to standard output after them.
+// together once every one was written and the one without a file (the
+// main document when --out is not given) went to standard output.
 class Outputs {
  public:
   void Add(std::string_view option, const std::string& path, std::string text) {
@@ -45,8 +45,7 @@ class Outputs {
   }
   void Write() {
     for (std::size_t i = 0; i < files_.size(); ++i) files_[i].Bytes = texts_[indexes_[i]];
-    kiv::WriteFilesAtomically(files_);
-    if (stdout_index_) std::fwrite(texts_[*stdout_index_].data(), 1, texts_[*stdout_index_].size(), stdout);
+    WriteOutputs(files_, stdout_index_ ? &texts_[*stdout_index_] : nullptr);
   }
 
  private:
@@ -170,7 +169,11 @@ int run_route(std::span<char* const> arguments) {
     kiv::JsonWriter json;
     WriteJson(json, result.Report);
     if (!report.empty()) outputs.Add("--report", report, json.text() + "\n");
-    if (!writeBaseline.empty()) {
+    // As ratchet, typo and dialogues do, a run writes its baseline only when
+    // the committed one held: a regression is never made the new limit.
+    const std::optional<kiv::BaselineResult> check =
+        committed ? std::optional(kiv::Router::CheckBaseline(&result.Report, &*committed)) : std::nullopt;
+    if (!writeBaseline.empty() && (!check || check->Passed())) {
       kiv::JsonWriter written;
       WriteJson(written, kiv::Router::BaselineOf(&result.Report));
       outputs.Add("--write-baseline", writeBaseline, written.text() + "\n");
@@ -179,13 +182,12 @@ int run_route(std::span<char* const> arguments) {
     std::fprintf(stderr, "rung %s, %d/%d probe(s) resolve (%s)\n", result.Report.Rung.c_str(),
                  result.Report.Resolved, result.Report.Probes,
                  kiv::Router::Percent(result.Report.ResolveRate()).c_str());
-    if (!committed) return kExitOk;
-    const kiv::BaselineResult check = kiv::Router::CheckBaseline(&result.Report, &*committed);
+    if (!check) return kExitOk;
     // One line a finding: a finding's own text cannot add lines.
-    if (check.Findings.empty()) std::fprintf(stderr, "%s\n", check.ToString().c_str());
-    for (const kiv::BaselineFinding& finding : check.Findings)
+    if (check->Findings.empty()) std::fprintf(stderr, "%s\n", check->ToString().c_str());
+    for (const kiv::BaselineFinding& finding : check->Findings)
       std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.Message).c_str());
-    return check.Passed() ? kExitOk : kExitRefused;
+    return check->Passed() ? kExitOk : kExitRefused;
   });
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "cli/lexicon_option.h"
+#include "cli/standard_streams.h"
 #include "plan/catalogue/verbs/verbs.h"
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
@@ -140,6 +141,25 @@ VerbFiles& VerbFiles::StandardOutput() {
 }
 
 bool VerbFiles::Distinct() const {
+  const auto identity = [](const NamedPath& named) {
+    return named.stream < 0 ? IdentityOf(named.path) : IdentityOfStream(named.stream);
+  };
+  std::vector<Identity> inputs, outputs;
+  for (const NamedPath& input : inputs_) inputs.push_back(identity(input));
+  for (const NamedPath& output : outputs_) outputs.push_back(identity(output));
+  // Standard error first, since every message below would go into the
+  // file; standard output's own file is the one it may share.
+  const Identity error = IdentityOfStream(STDERR_FILENO);
+  bool bound = error.exists && std::any_of(inputs.begin(), inputs.end(), [&](const Identity& input) {
+                 return Same(error, input);
+               });
+  for (std::size_t i = 0; i < outputs_.size(); ++i)
+    bound = bound || (error.exists && outputs_[i].stream < 0 && Same(error, outputs[i]));
+  if (bound) {
+    const kiv::FileDescriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (null.get() < 0 || ::dup2(null.get(), STDERR_FILENO) < 0) ::close(STDERR_FILENO);
+    return false;
+  }
   if (!dashed_.empty()) {
     std::fprintf(stderr,
                  "kiv %s: %s '-': standard input and output are not taken here; name a file "
@@ -147,17 +167,11 @@ bool VerbFiles::Distinct() const {
                  verb_.c_str(), dashed_.front().c_str());
     return false;
   }
-  const auto identity = [](const NamedPath& named) {
-    return named.stream < 0 ? IdentityOf(named.path) : IdentityOfStream(named.stream);
-  };
   const auto shown = [](const NamedPath& named) {
     if (named.stream < 0) return named.option + " " + Quoted(named.path);
     const std::string stream(kStandard[named.stream]);
     return named.option.empty() ? stream : named.option + " " + Quoted(named.path) + " (" + stream + ")";
   };
-  std::vector<Identity> inputs, outputs;
-  for (const NamedPath& input : inputs_) inputs.push_back(identity(input));
-  for (const NamedPath& output : outputs_) outputs.push_back(identity(output));
   const auto refuse = [&](const NamedPath& output, const NamedPath& other) {
     std::fprintf(stderr, "kiv %s: %s names the same file as %s\n", verb_.c_str(), shown(output).c_str(),
                  shown(other).c_str());
@@ -172,13 +186,21 @@ bool VerbFiles::Distinct() const {
   return true;
 }
 
+void WriteOutputs(std::span<const kiv::OutputFile> files, const std::string* standard_output) {
+  if (standard_output == nullptr) return kiv::WriteFilesAtomically(files);
+  kiv::WriteFilesAtomically(files, [&] { WriteStandardOutput(*standard_output); });
+}
+
+std::string LinesText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(kiv::ShownOnOneLine(line)).push_back('\n');
+  return text;
+}
+
 void Emit(const std::string& out, const std::string& text, mode_t new_mode) {
-  if (!out.empty()) {
-    kiv::WriteFileAtomically("--out", out, text, new_mode);
-    return;
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (out.empty()) return WriteOutputs({}, &text);
+  const kiv::OutputFile file{"--out", out, text, new_mode};
+  WriteOutputs(std::span<const kiv::OutputFile>(&file, 1));
 }
 
 std::string ReadInput(std::string_view option, const std::string& path) {

@@ -18,6 +18,11 @@
 //   "self -> ." links) are told apart from two folders;
 // - standard input and output only when they are regular files (a
 //   terminal read and written at once is no conflict).
+// Standard error, where it is a regular file, may be none of the verb's
+// files either (`2<>c.json` would write the messages over the catalogue,
+// `2>>L` append them to the log); it may be standard output's file
+// (`>log 2>&1`). Since the refusal's message would go into that very file,
+// that refusal is silent: standard error is first pointed at /dev/null.
 // A file the verb finds only while it reads (the assemblies `kiv tools`
 // resolves) is declared once known, and Distinct is asked again before
 // anything is written.
@@ -37,12 +42,14 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "plan/authoring/feedback.h"
 #include "plan/catalogue/extracted_model.h"
+#include "plan/support/files.h"
 
 namespace kiv_cli {
 
@@ -65,11 +72,12 @@ class VerbFiles {
   VerbFiles& StandardInput(std::string_view option);
   VerbFiles& StandardOutput();
 
-  // True when every output names a file of its own and no file option is
-  // "-"; otherwise says on standard error which output names which other
-  // file ("kiv ratchet: --report 'c.json' names the same file as --cases
-  // 'c.json'") or which option was given "-", and returns false: the verb
-  // then exits kExitUsage.
+  // True when every output names a file of its own, standard error is none
+  // of the verb's files and no file option is "-"; otherwise says on
+  // standard error (but for standard error's own refusal) which output names
+  // which other file ("kiv ratchet: --report 'c.json' names the same file as
+  // --cases 'c.json'") or which option was given "-", and returns false: the
+  // verb then exits kExitUsage.
   bool Distinct() const;
 
  private:
@@ -83,9 +91,21 @@ class VerbFiles {
   std::vector<std::string> dashed_;
 };
 
+// Writes each of `files` beside its target, then `standard_output` (when
+// given) to standard output, checked to the end (WriteStandardOutput), and
+// renames the files into place only once it arrived: a document that cannot
+// be written leaves every file as it was. kiv::Error (kInputOutput) naming
+// the file, or standard output, that could not be written.
+void WriteOutputs(std::span<const kiv::OutputFile> files, const std::string* standard_output = nullptr);
+
+// `lines`, each shown on one line (kiv::ShownOnOneLine: control bytes
+// escaped) and ended by a line feed, as the verbs that describe a run line
+// by line write them.
+std::string LinesText(const std::vector<std::string>& lines);
+
 // Writes `text` to the file --out names (beside it first, then renamed
 // into place, made with `new_mode`), or to standard output when `out` is
-// empty.
+// empty, as WriteOutputs does.
 void Emit(const std::string& out, const std::string& text, mode_t new_mode = 0644);
 
 // The bytes of the regular file `path`, which `option` names; kiv::Error

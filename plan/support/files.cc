@@ -225,10 +225,11 @@ Temporary WriteTemporary(const OutputFile& file) {
 
 }  // namespace
 
-void WriteFilesAtomically(std::span<const OutputFile> files) {
+void WriteFilesAtomically(std::span<const OutputFile> files, const std::function<void()>& before_renaming) {
   std::vector<Temporary> written;
   written.reserve(files.size());
   for (const OutputFile& file : files) written.push_back(WriteTemporary(file));
+  if (before_renaming) before_renaming();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (::rename(written[i].path().c_str(), files[i].Path.c_str()) != 0)
       FailErrno(files[i].Label, files[i].Path, "could not be written", errno);

@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,8 +125,12 @@ struct OutputFile {
 // into place only when all were written. Throws on the first fault, having
 // removed every temporary file. A rename that fails after others succeeded
 // (the folder became unwritable in between) leaves those others in place
-// and names the one that failed.
-void WriteFilesAtomically(std::span<const OutputFile> files);
+// and names the one that failed. `before_renaming`, when given, runs once
+// every temporary file is written and before the first rename (a caller
+// writes its document to standard output there, so that the files appear
+// only once it arrived); an error it raises removes the temporary files and
+// passes on.
+void WriteFilesAtomically(std::span<const OutputFile> files, const std::function<void()>& before_renaming = {});
 
 void WriteFileAtomically(std::string_view label, const std::string& path, std::string_view bytes,
                          mode_t new_mode = 0644);

@@ -5,7 +5,10 @@
 # exit status and every file written are byte for byte those of the run
 # without it, and so is standard error once the progress lines are taken
 # out. Without --progress (standard error is a file here, not a terminal)
-# no progress line is written.
+# no progress line is written. With standard error a pipe that stops being
+# read (after its first line, or from the start) the lines are dropped and
+# the run ends as the one without --progress: same exit status, standard
+# output and files.
 # Usage: progress_test.sh <kiv> <test-data-dir>
 set -u
 kiv=$1 data=$2
@@ -13,16 +16,34 @@ work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# run <quiet|told> <name> <command...>: "@" in an argument stands for the
-# run's own folder; a told run adds --progress.
+# run <quiet|told|cut|gone> <name> <command...>: "@" in an argument stands
+# for the run's own folder; every run but the quiet one adds --progress. A
+# cut run's standard error is a pipe read by `head -1`; a gone run's a pipe
+# whose reader is gone before the run starts, so that every line fails.
 run() {
   local mode=$1 name=$2 dir=$work/$1/$2 argument; shift 2
   mkdir -p "$dir"
   local arguments=()
   for argument in "$@"; do arguments+=("${argument//@/$dir}"); done
-  [ "$mode" = told ] && arguments+=(--progress)
-  "${arguments[@]}" >"$dir.out" 2>"$dir.err" </dev/null
-  echo $? >"$dir.status"
+  [ "$mode" = quiet ] || arguments+=(--progress)
+  case $mode in
+    cut)
+      "${arguments[@]}" 2>&1 >"$dir.out" </dev/null | head -1 >"$dir.err"
+      echo "${PIPESTATUS[0]}" >"$dir.status"
+      ;;
+    gone)
+      mkfifo "$dir.pipe"
+      exec 7<>"$dir.pipe" 8>"$dir.pipe"
+      exec 7<&-
+      "${arguments[@]}" >"$dir.out" 2>&8 </dev/null
+      echo $? >"$dir.status"
+      exec 8>&-
+      ;;
+    *)
+      "${arguments[@]}" >"$dir.out" 2>"$dir.err" </dev/null
+      echo $? >"$dir.status"
+      ;;
+  esac
 }
 
 # check <name> <verb> <stage> <command...>: both runs, compared.
@@ -46,6 +67,15 @@ check() {
     fail "$name: no beginning of '$stage': $(cat "$told.err")"
   grep -Eq "^kiv $verb: $stage: ([1-9][0-9]*) of \1 \(100%\)\$" "$told.err" ||
     fail "$name: '$stage' never reached its total: $(cat "$told.err")"
+  local mode cut
+  for mode in cut gone; do
+    run $mode "$name" "$@"
+    cut=$work/$mode/$name
+    cmp -s "$quiet.status" "$cut.status" || fail "$name: a $mode pipe on standard error exited $(cat "$cut.status")"
+    cmp -s "$quiet.out" "$cut.out" || fail "$name: a $mode pipe on standard error changed standard output"
+    diff -r "$quiet" "$cut" >/dev/null || fail "$name: a $mode pipe on standard error changed the files written"
+  done
+  grep -Eq "^kiv $verb: read" "$work/cut/$name.err" || fail "$name: head read $(cat "$work/cut/$name.err")"
 }
 
 mine=$data/authoring/mine gates=$data/authoring/gate fleet=$data/authoring/fleet
@@ -59,7 +89,7 @@ grep -qx "kiv vocabulary mine: $read" "$work/told/mine.err" ||
   fail "mine: the records read are not told: $(head -1 "$work/told/mine.err")"
 
 # The gate, applying the mined vocabulary over a copy of the same file.
-for mode in quiet told; do
+for mode in quiet told cut gone; do
   mkdir -p "$work/$mode/gate" && printf '{"version":1}\n' >"$work/$mode/gate/vocabulary.json"
 done
 check gate "vocabulary gate" "running gates" \

@@ -35,6 +35,32 @@ echo '{"version":"1","rung":"L1","resolve_rate":1,"collisions":[]}' >"$work/move
 [ $? -eq 1 ] || fail "a moved rung passed the gate"
 grep -q '^the search chose L0 and the baseline records L1\.' "$work/moved.err" || fail "no rung finding"
 
+# --write-baseline only when the --baseline check held: a failed check
+# leaves the file as it was (or absent), the other outputs written; a
+# check that held writes it.
+while IFS='|' read -r expected committed; do
+  [ -n "$expected" ] || continue
+  for before in absent kept; do
+    rm -f "$work/new-baseline.json" "$work/new-report.json"
+    [ "$before" = kept ] && echo 'the earlier baseline' >"$work/new-baseline.json"
+    "$kiv" route --catalogue "$work/catalogue.json" --probes "$work/probes.json" --baseline "$committed" \
+      --report "$work/new-report.json" --write-baseline "$work/new-baseline.json" >/dev/null 2>"$work/new.err"
+    status=$?
+    [ "$status" -eq "$expected" ] || fail "route against $committed exited $status: $(cat "$work/new.err")"
+    [ -s "$work/new-report.json" ] || fail "route against $committed wrote no report"
+    if [ "$expected" -eq 0 ]; then
+      cmp -s "$work/new-baseline.json" "$work/baseline.json" || fail "a check that held wrote no baseline"
+    elif [ "$before" = kept ]; then
+      [ "$(cat "$work/new-baseline.json")" = 'the earlier baseline' ] || fail "a failed check replaced the baseline"
+    else
+      [ ! -e "$work/new-baseline.json" ] || fail "a failed check wrote $(cat "$work/new-baseline.json")"
+    fi
+  done
+done <<ROWS
+0|$work/baseline.json
+1|$work/moved.json
+ROWS
+
 "$kiv" intents --catalogue "$work/catalogue.json" --out "$work/intents.json" 2>"$work/intents.err"
 [ $? -eq 0 ] || fail "intents failed"
 grep -q '"tool": "cancel_order"' "$work/intents.json" || fail "no intent library"
