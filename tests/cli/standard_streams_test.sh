@@ -41,7 +41,7 @@ made=$w/made
 # >/dev/full and >&- must give exit status 2, one line on standard error
 # naming standard output, none of the files, and the vocabulary unchanged.
 check_row() {
-  local verb=$1 arguments=$2 files=$3 file how status line
+  local verb=$1 arguments=$2 files=${3:-} file how status line
   rm -rf "$made" && mkdir "$made"
   cp "$w/vocabulary.json" "$made/vocabulary.json"
   # shellcheck disable=SC2086 # the row's words are the arguments
