@@ -200,5 +200,35 @@ TEST_F(SharedFiles, AFailedWriteLeavesTheEarlierFile) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"report.json"}));
 }
 
+// The step before renaming (a document written to standard output) runs
+// once every file is written beside its target and none is in place; when
+// it fails, no file is replaced and no temporary is left.
+TEST_F(SharedFiles, RenamesOnlyOnceTheStepBeforeRenamingSucceeded) {
+  const std::string first = Write("first.json", "earlier");
+  const std::string second = Path("second.json");
+  const std::vector<OutputFile> files = {{"--report", first, "later"}, {"--json", second, "new"}};
+  std::vector<std::string> seen;
+  const auto look = [&] {
+    EXPECT_EQ(Content(first), "earlier");
+    EXPECT_FALSE(fs::exists(second));
+    seen = Names();
+  };
+  EXPECT_EQ(ErrorOf([&] {
+              WriteFilesAtomically(files, [&] {
+                look();
+                throw Error(ErrorKind::kInputOutput, "standard output could not be written: No space left on device");
+              });
+            }),
+            "standard output could not be written: No space left on device");
+  EXPECT_EQ(seen.size(), 3u) << "the two temporary files beside the first";
+  EXPECT_EQ(Content(first), "earlier");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first.json"}));
+
+  WriteFilesAtomically(files, look);
+  EXPECT_EQ(Content(first), "later");
+  EXPECT_EQ(Content(second), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first.json", "second.json"}));
+}
+
 }  // namespace
 }  // namespace kiv
