@@ -2,7 +2,8 @@
 // prepare what the planner and a generated router stand on. Documents go
 // to --out (standard output without it); report lines, findings and, for
 // route, the baseline check go to standard error. A refused verb (or a
-// failed baseline check) still writes everything and exits kExitRefused; an
+// failed baseline check) still writes everything (but the new baseline:
+// --write-baseline only when the check held) and exits kExitRefused; an
 // input that cannot be read or is not JSON writes nothing and exits
 // kExitUsage, the library's refusal of a well-formed input kExitRefused.
 #include <cstdio>
