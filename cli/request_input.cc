@@ -3,14 +3,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
+#include "plan/support/text.h"
 
 namespace kiv_cli {
 
+namespace {
+
+std::string Unmarked(std::string text) {
+  const std::size_t mark = text.size() - kiv::WithoutByteOrderMark(text).size();
+  text.erase(0, mark);
+  return text;
+}
+
+}  // namespace
+
 std::string read_request(std::string_view source) {
-  if (source != "-") return kiv::ReadRegularFile(std::string(source), "");
+  if (source != "-") return Unmarked(kiv::ReadRegularFile(std::string(source), ""));
   std::string text;
   char buffer[1 << 16];
   for (;;) {
@@ -25,7 +37,7 @@ std::string read_request(std::string_view source) {
   if (std::ferror(stdin))
     throw kiv::Error(kiv::ErrorKind::kInputOutput,
                      std::string("standard input could not be read: ") + std::strerror(errno));
-  return text;
+  return Unmarked(std::move(text));
 }
 
 }  // namespace kiv_cli

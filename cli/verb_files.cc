@@ -209,19 +209,15 @@ std::string ReadInput(std::string_view option, const std::string& path) {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Where and why `text` is not JSON, or nullopt when it is: the place the
-// JSON reader stops, its line and column counted in bytes. A leading
-// byte-order mark, which some readers skip, is skipped here too.
+// JSON reader stops, its line and column counted in bytes (a leading
+// byte-order mark, which the reader passes over, counted too).
 std::optional<std::string> NotJson(std::string_view text) {
-  const std::size_t skipped = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  const std::string_view json = text.substr(skipped);
-  std::optional<kiv::JsonPlace> place = kiv::JsonFaultPlace(json);
+  const std::optional<kiv::JsonPlace> place = kiv::JsonFaultPlace(text);
   if (!place) return std::nullopt;
   std::string reason;
   try {
-    (void)kiv::JsonDocument::Parse(json);
+    (void)kiv::JsonDocument::Parse(text);
   } catch (const kiv::Error& error) {
     const std::string_view message = error.message();
     const std::size_t colon = message.find(": ");
@@ -229,7 +225,6 @@ std::optional<std::string> NotJson(std::string_view text) {
     const std::size_t cut = std::min(colon, period);
     reason = cut == std::string_view::npos ? std::string(message) : std::string(message.substr(cut + 2));
   }
-  if (place->Line == 1) place->Column += skipped;
   return "not valid JSON at line " + std::to_string(place->Line) + ", column " + std::to_string(place->Column) +
          (reason.empty() ? std::string() : ": " + reason);
 }

@@ -238,7 +238,7 @@ std::int32_t ForcedWrongWrites(Reading& reading, const std::vector<FeedbackCase>
 
 std::unique_ptr<HostVocabulary> TypedOf(std::string_view client) {
   if (TrimWhiteSpace(client).empty()) return HostVocabulary::Parse(kEmptyVocabulary);
-  const JsonDocument read = JsonDocument::Parse(WithoutByteOrderMark(client));
+  const JsonDocument read = JsonDocument::Parse(client);
   JsonNode document = JsonNode::From(read.root());
   if (!document.is_object()) {
     document = JsonNode::Object();

@@ -262,7 +262,7 @@ std::string VocabularyDraft::Write(std::optional<std::string_view> client_json, 
                                    const OrdinalMap<std::string>& irregular) {
   JsonNode document = JsonNode::Object();
   if (client_json) {
-    const JsonDocument read = JsonDocument::Parse(WithoutByteOrderMark(*client_json));
+    const JsonDocument read = JsonDocument::Parse(*client_json);
     if (read.root().kind() != JsonKind::kObject)
       throw Error(ErrorKind::kArgument, "json: a client vocabulary is a JSON object");
     document = JsonNode::From(read.root());

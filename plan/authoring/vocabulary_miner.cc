@@ -57,7 +57,7 @@ JsonNode ParseClient(std::string_view text) {
     return document;
   }
   HostVocabulary::Parse(text);
-  JsonNode document = JsonNode::From(JsonDocument::Parse(WithoutByteOrderMark(text)).root());
+  JsonNode document = JsonNode::From(JsonDocument::Parse(text).root());
   if (!document.is_object()) throw Error(ErrorKind::kFormat, "the vocabulary file is not a JSON object");
   return document;
 }

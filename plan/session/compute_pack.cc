@@ -54,8 +54,8 @@ std::string PromptPack::ReadResource() {
 }
 
 PromptPack PromptPack::Read(std::string_view bytes) {
-  // The JSON reader accepts a byte-order mark nowhere; refuse it explicitly
-  // so a pack with one fails as JSON rather than reading.
+  // The JSON reader passes over a leading byte-order mark; a pack's format
+  // has none (its digest is of the bytes as given), so one is refused here.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
     throw Error(ErrorKind::kJsonReading, "a prompt pack starts with a byte-order mark");
   JsonDocument document = JsonDocument::Parse(bytes);

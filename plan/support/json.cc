@@ -259,7 +259,10 @@ std::string ReadingMessage(simdjson::error_code error) {
 // than kMaxJsonDepth, so the cost is linear in the text.
 class FaultFinder {
  public:
-  explicit FaultFinder(std::string_view text) : text_(text) {}
+  // A leading byte-order mark is passed over, as Parse passes over it;
+  // offsets still count from the text's first byte.
+  explicit FaultFinder(std::string_view text)
+      : text_(text), at_(text.size() - WithoutByteOrderMark(text).size()) {}
 
   // The offset of the first fault; npos for a JSON text.
   std::size_t Find() {
@@ -430,7 +433,7 @@ class FaultFinder {
   }
 
   std::string_view text_;
-  std::size_t at_ = 0;
+  std::size_t at_;
 };
 
 }  // namespace
@@ -497,6 +500,7 @@ const JsonValue* JsonValue::Find(std::string_view name) const {
 JsonDocument JsonDocument::Parse(std::string_view text) { return Parse(text, {}); }
 
 JsonDocument JsonDocument::Parse(std::string_view text, std::string_view shallow) {
+  text = WithoutByteOrderMark(text);
   JsonDocument document;
   auto owned = std::make_unique<std::string>(text);
   simdjson::dom::parser parser;

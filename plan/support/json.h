@@ -93,8 +93,12 @@ struct JsonMember {
 
 class JsonDocument {
  public:
-  // Reads the whole text as one JSON value; blanks may surround it. Raises
-  // kiv::Error (kJsonReading) when the text is not JSON or nests too deeply.
+  // Reads the whole text as one JSON value; blanks may surround it, and a
+  // leading UTF-8 byte-order mark is passed over (RFC 8259 lets a reader
+  // ignore one; editors save files with it), so every JSON input, a file or
+  // a request, reads the same with or without it. text() is the text
+  // without the mark. Raises kiv::Error (kJsonReading) when the text is not
+  // JSON or nests too deeply.
   static JsonDocument Parse(std::string_view text);
   // As above, except that an array or object under a member of the root
   // object named `shallow` keeps its kind and raw text but no items or
@@ -116,7 +120,9 @@ class JsonDocument {
 // offset of the first byte that cannot go on a JSON text (the end of the
 // text for one cut short, the bracket that opens a level past
 // kMaxJsonDepth, the first byte of malformed UTF-8), with its line and
-// column counted from 1; the column counts bytes from the line's start.
+// column counted from 1; the column counts bytes from the line's start. A
+// leading byte-order mark is passed over as Parse passes over it, and
+// counted: offset and column are those of the text as given.
 struct JsonPlace {
   std::size_t Offset = 0;
   std::size_t Line = 1;

@@ -108,9 +108,9 @@ std::string ToUpperInvariant(std::string_view text);
 // White space (IsWhiteSpace) removed at both ends.
 std::string_view TrimWhiteSpace(std::string_view text);
 
-// The text without a leading UTF-8 byte-order mark (EF BB BF): the
-// vocabulary reader takes a file that opens with one, and so does every
-// reader of a client vocabulary text.
+// The text without a leading UTF-8 byte-order mark (EF BB BF): the JSON
+// reader takes a text that opens with one, and so do the readers of the
+// other texts a host hands over (tab-separated tables).
 constexpr std::string_view WithoutByteOrderMark(std::string_view text) {
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (text.starts_with(kMark)) text.remove_prefix(kMark.size());

@@ -11,6 +11,7 @@
 #include "plan/support/errors.h"
 #include "plan/support/files.h"
 #include "plan/support/json.h"
+#include "plan/support/text.h"
 #include "plan/vocabulary/lexicon.h"
 
 namespace kiv {
@@ -72,9 +73,14 @@ constexpr std::array<MapMember, 6> kMapMembers{{
 // again the careful way for its exact error.
 std::unique_ptr<Lexicon> FromDom(simdjson::dom::object root, std::size_t text_size);
 
+std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json);
+
 // `text` holds the JSON; simdjson copies it only when its capacity leaves too
 // little padding behind it.
 std::unique_ptr<Lexicon> ReadWellFormed(const std::string& text) {
+  // A leading byte-order mark, which the JSON reader passes over, is passed
+  // over here too (the text behind it read from a copy).
+  if (WithoutByteOrderMark(text).size() != text.size()) return ReadWellFormed(WithoutByteOrderMark(text));
   simdjson::dom::parser parser;
   if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
   simdjson::dom::object root;
@@ -83,6 +89,7 @@ std::unique_ptr<Lexicon> ReadWellFormed(const std::string& text) {
 }
 
 std::unique_ptr<Lexicon> ReadWellFormed(std::string_view json) {
+  json = WithoutByteOrderMark(json);
   simdjson::dom::parser parser;
   if (parser.allocate(json.size(), kMaxJsonDepth) != simdjson::SUCCESS) return nullptr;
   simdjson::dom::object root;

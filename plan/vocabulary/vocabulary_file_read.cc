@@ -6,6 +6,7 @@
 
 #include "plan/resources/resources.h"
 #include "plan/support/json.h"
+#include "plan/support/text.h"
 #include "plan/support/word_hash.h"
 #include "plan/vocabulary/vocabulary_file.h"
 
@@ -16,7 +17,6 @@ using Draft = VocabularyFile::Draft;
 using Words = std::vector<std::string>;
 
 constexpr std::string_view kDefaultResource = "Kiv.Toolkit.vocabulary.english.json";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void Refuse(std::string_view at, std::string_view reason) {
   throw VocabularyFile::Refused(at, reason);
@@ -461,7 +461,6 @@ void Dispatch(const JsonMember& member, Draft& draft) {
 }  // namespace
 
 VocabularyFile::Draft VocabularyFile::Read(std::string_view json, bool client) {
-  if (json.starts_with(kByteOrderMark)) json.remove_prefix(kByteOrderMark.size());
   std::optional<JsonDocument> document;
   try {
     document.emplace(JsonDocument::Parse(json));
@@ -486,9 +485,7 @@ std::string VocabularyFile::ReadDefault() {
   if (!bytes)
     throw Error(ErrorKind::kInvalidOperation,
                 "the toolkit carries no " + std::string(kDefaultResource));
-  std::string_view text = *bytes;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  return std::string(text);
+  return std::string(WithoutByteOrderMark(*bytes));
 }
 
 }  // namespace kiv

@@ -93,6 +93,18 @@ TEST(PlanCallErrors, NullRequestGivesTheEmptyTextsEnvelope) {
   kiv_plan_free(nullptr);  // accepted and ignored
 }
 
+// A request that opens with a UTF-8 byte-order mark is the request after
+// it, answered byte for byte alike (a refusal too); the mark anywhere else
+// is no JSON.
+TEST(PlanCallErrors, ALeadingByteOrderMarkIsReadPast) {
+  for (const std::string& request :
+       {BillingRequest(R"(,"prompt":"list invoices for ann")"), BillingRequest(R"(,"rung":"L9")"), std::string("[]")}) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(PlanCall("\xEF\xBB\xBF" + request), PlanCall(request));
+  }
+  EXPECT_EQ(PlanCall(" \xEF\xBB\xBF{}").rfind(R"({"ok":false,"error":"the text is not valid JSON)", 0), 0u);
+}
+
 TEST(PlanCallErrors, SessionMembersAreJudgedInTheirOrder) {
   const std::array rows = {
       Row{"nothing to plan", "", R"({"ok":false,"error":"prompt: a plan reads a prompt, a yes or a chain\u0027s results"})"},

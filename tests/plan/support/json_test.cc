@@ -154,6 +154,25 @@ TEST(JsonRead, RefusesTextThatIsNotStrictJson) {
   }
 }
 
+// A leading UTF-8 byte-order mark is read past: the document is the one
+// the text after it gives, raw text and text() without the mark. Anywhere
+// else the mark is no JSON.
+TEST(JsonRead, ReadsPastALeadingByteOrderMark) {
+  const std::string json = "{\"a\": [1, \"\xEF\xBB\xBF\"]}\n";
+  const JsonDocument marked = JsonDocument::Parse("\xEF\xBB\xBF" + json);
+  EXPECT_EQ(marked.text(), json);
+  EXPECT_EQ(marked.root().raw(), "{\"a\": [1, \"\xEF\xBB\xBF\"]}");
+  EXPECT_EQ(marked.root().Find("a")->items()[1].string(), "\xEF\xBB\xBF");
+  EXPECT_FALSE(JsonFaultPlace("\xEF\xBB\xBF" + json).has_value());
+  const JsonDocument shallow = JsonDocument::Parse("\xEF\xBB\xBF{\"c\": {\"x\": 1}}", "c");
+  EXPECT_EQ(shallow.root().Find("c")->raw(), "{\"x\": 1}");
+  for (const std::string& text : {" \xEF\xBB\xBF{}", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "{}\xEF\xBB\xBF", "\xEF\xBB{}"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW((void)JsonDocument::Parse(text), Error);
+    EXPECT_TRUE(JsonFaultPlace(text).has_value());
+  }
+}
+
 TEST(JsonRead, EveryNumberTheGrammarAllowsIsReadAsWritten) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::string nines(400, '9');
@@ -259,7 +278,7 @@ TEST(JsonFaultPlace, NamesTheLineAndColumnWhereTheReaderStops) {
     std::string text;
     std::size_t line, column;
   };
-  const std::array<Row, 16> rows = {{
+  const std::array<Row, 19> rows = {{
       {"empty", "", 1, 1},
       {"blanks only", " \n  ", 2, 3},
       {"a bare word", "nonsense", 1, 2},
@@ -276,6 +295,9 @@ TEST(JsonFaultPlace, NamesTheLineAndColumnWhereTheReaderStops) {
       {"a byte of no character", "[\"ab\x9B\"]", 1, 5},
       {"a column counts bytes: after two-byte letters", "{\"caf\xC3\xA9\": tru}", 1, 14},
       {"one level past the deepest", std::string(64, '[') + "[" + std::string(65, ']'), 1, 65},
+      {"a byte-order mark counts in the first line's columns", "\xEF\xBB\xBF{\"a\" 1}", 1, 9},
+      {"a byte-order mark and nothing after it", "\xEF\xBB\xBF", 1, 4},
+      {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF{}", 1, 4},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
