@@ -264,8 +264,7 @@ int GrammarTriageVerb(std::span<char* const> arguments) {
   const std::optional<kiv::Rung> rung = reading.Rung("grammar triage");
   const std::optional<long long> least =
       min_tenants.empty() ? std::optional<long long>(kiv::GrammarTriage::DefaultMinTenants)
-                          : NumberOption("grammar triage", "--min-tenants", min_tenants,
-                                         std::numeric_limits<std::int32_t>::min());
+                          : NumberOption("grammar triage", "--min-tenants", min_tenants, 1);
   if (!rung || !least) return Usage("grammar");
   std::vector<std::pair<std::string_view, std::string>> inputs = reading.Inputs();
   inputs.emplace_back("--pooled", pooled_file);
@@ -376,8 +375,7 @@ struct Mining {
     if (reading.catalogue.empty()) return Missing(verb, "--catalogue");
     rung = reading.Rung(verb);
     least = min_support.empty() ? std::optional<long long>(2)
-                                : NumberOption(verb, "--min-support", min_support,
-                                               std::numeric_limits<std::int32_t>::min());
+                                : NumberOption(verb, "--min-support", min_support, 1);
     if (!rung || !least) return Usage(verb);
     return std::nullopt;
   }

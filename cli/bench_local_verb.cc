@@ -49,6 +49,7 @@ int run_bench_local(std::span<char* const> arguments) {
   if (!Parse(kVerb, arguments, flags, &positional)) return Usage("bench");
   if (positional.empty()) return Missing(kVerb, "<corpus-dir>");
   if (positional.size() > 1) return Bad(kVerb, "takes one <corpus-dir>");
+  if (positional[0].empty()) return Bad(kVerb, "<corpus-dir> is given an empty value");
   options.CorpusDirectory = positional[0];
   const std::optional<kiv::Rung> named = kiv::RungNamed(rung);
   if (!named) return Bad(kVerb, "--rung '" + kiv::ShownOnOneLine(rung) + "' is no rung L0 to L5");

@@ -47,6 +47,7 @@ int run_bench(std::span<char* const> arguments) {
              &positional))
     return Usage("bench");
   if (positional.empty()) return Missing(kVerb, "<corpus-dir>");
+  if (positional[0].empty()) return Bad(kVerb, "<corpus-dir> is given an empty value");
   if (positional.size() < 2) return Missing(kVerb, "<observations>");
   if (date && !kiv::Bench::ValidDate(*date))
     return Bad(kVerb, "--date '" + kiv::ShownOnOneLine(*date) + "' is no date YYYY-MM-DD");

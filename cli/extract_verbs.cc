@@ -12,8 +12,12 @@
 // kExitRefused.
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -37,6 +41,15 @@ int Finish(const kiv::VerbResult& result, const std::string& out) {
   for (const kiv::Finding& finding : result.Findings)
     std::fprintf(stderr, "%s\n", kiv::ShownOnOneLine(finding.ToString()).c_str());
   return result.Refused() ? kExitRefused : kExitOk;
+}
+
+// The first required option, of (name, value) in usage order, that the
+// command line did not give.
+std::optional<std::string_view> FirstMissing(
+    std::initializer_list<std::pair<std::string_view, const std::string&>> required) {
+  for (const auto& [name, value] : required)
+    if (value.empty()) return name;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -65,6 +78,12 @@ int run_tools(std::span<char* const> arguments) {
   };
   if (!Parse("tools", arguments, table)) return Usage("tools");
   if (options.AssemblyPath.empty()) return Missing("tools", "--assembly-path");
+  // The catalogue records the predicate as given, and a reader knows only
+  // these two: any other would be written and never mean anything.
+  if (!options.ConsentPredicate.empty() && options.ConsentPredicate != "destructive" &&
+      options.ConsentPredicate != "destructive_or_not_read_only")
+    return Bad("tools", "--consent-predicate '" + kiv::ShownOnOneLine(options.ConsentPredicate) +
+                            "' is neither destructive nor destructive_or_not_read_only");
   VerbFiles files("tools");
   files.Input("--assembly-path", options.AssemblyPath).Input("--tools-file-path", options.ToolsFilePath);
   for (const std::string& folder : options.SearchPaths) files.Folder("--search-path", folder);
@@ -103,6 +122,11 @@ int run_agents(std::span<char* const> arguments) {
       {"out", set(out)},
   };
   if (!Parse("agents", arguments, table)) return Usage("agents");
+  const std::optional<std::string_view> missing = FirstMissing({{"--publish-directory", options.PublishDirectory},
+                                                                {"--factory-type", options.FactoryType},
+                                                                {"--constants-type", options.ConstantsType},
+                                                                {"--engine-assembly", options.EngineAssembly}});
+  if (missing) return Missing("agents", *missing);
   if (!VerbFiles("agents")
            .Folder("--publish-directory", options.PublishDirectory)
            .Input("--engine-assembly", options.EngineAssembly)
@@ -126,6 +150,14 @@ int run_surfaces(std::span<char* const> arguments) {
       {"out", set(out)},
   };
   if (!Parse("surfaces", arguments, table)) return Usage("surfaces");
+  const std::optional<std::string_view> missing =
+      FirstMissing({{"--publish-directory", options.PublishDirectory},
+                    {"--assembly-name", options.AssemblyName},
+                    {"--relay-allowlist-type", options.RelayAllowlistType},
+                    {"--relay-allowlist-member", options.RelayAllowlistMember},
+                    {"--style-whitelist-type", options.StyleWhitelistType},
+                    {"--style-whitelist-member", options.StyleWhitelistMember}});
+  if (missing) return Missing("surfaces", *missing);
   if (!VerbFiles("surfaces").Folder("--publish-directory", options.PublishDirectory).Output("--out", out).Distinct())
     return kExitUsage;
   return Guarded("surfaces",
@@ -136,6 +168,7 @@ int run_merge(std::span<char* const> arguments) {
   std::string out;
   std::vector<std::string> parts;
   if (!Parse("merge", arguments, {{"out", Into(out)}}, &parts)) return Usage("merge");
+  if (parts.empty()) return Missing("merge", "<catalogue.json>");
   // The merged catalogue may not replace one of its parts.
   VerbFiles files("merge");
   for (const std::string& path : parts) files.Input("<catalogue.json>", path);

@@ -8,8 +8,10 @@
 #ifdef KIV_HAVE_PLAN
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +88,18 @@ bool Number(const Options& options, std::string_view name, T& field) {
   }
   field = *value;
   return true;
+}
+
+// As Number, for a number that must lie in [least, most] (NaN does not),
+// which `range` says in words ("a number from 0 to 1"): false, having said
+// so, for one outside.
+template <typename T>
+bool Number(const Options& options, std::string_view name, T& field, T least, T most, std::string_view range) {
+  if (!Number(options, name, field)) return false;
+  if (!options.Has(name) || (field >= least && field <= most)) return true;
+  std::fprintf(stderr, "kiv quality: --%.*s '%s' is not %.*s\n", static_cast<int>(name.size()), name.data(),
+               kiv::ShownOnOneLine(*options.Find(name)).c_str(), static_cast<int>(range.size()), range.data());
+  return false;
 }
 
 int Refused(std::string_view verb, const std::string& message) {
@@ -191,8 +205,9 @@ int RunCorpus(std::span<char* const> arguments) {
 
   kiv::CorpusOptions corpus_options;
   if (!Number(options, "rung", corpus_options.Rung) || !Number(options, "seed", corpus_options.Seed) ||
-      !Number(options, "ambiguous-share", corpus_options.AmbiguousShare) ||
-      !Number(options, "phrasings", corpus_options.PhrasingsPerPair))
+      !Number(options, "ambiguous-share", corpus_options.AmbiguousShare, 0.0, 1.0, "a share from 0 to 1") ||
+      !Number(options, "phrasings", corpus_options.PhrasingsPerPair, 1, std::numeric_limits<std::int32_t>::max(),
+              "a whole number from 1 to 2147483647"))
     return Usage("quality");
   if (!FilesUsable("quality corpus", options, inputs_named)) return kExitUsage;
 
