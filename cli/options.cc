@@ -147,10 +147,15 @@ int StatusOf(const kiv::Error& error) {
 }
 
 int Failed(std::string_view verb, const kiv::Error& error) {
+  // The library's refusals of a JSON document lead with the JSON pointer of
+  // the faulty value, which for the document itself is empty (": expected
+  // an object"): that place is named in words.
+  std::string message(error.message());
+  if (message.starts_with(": ")) message.insert(0, "the document's root");
   // message(), not what(): a NUL in a path or a quoted fragment is shown
   // escaped rather than ending the line there.
   std::fprintf(stderr, "kiv %.*s: %s (%.*s)\n", static_cast<int>(verb.size()), verb.data(),
-               kiv::ShownOnOneLine(error.message()).c_str(), static_cast<int>(kiv::NameOf(error.kind()).size()),
+               kiv::ShownOnOneLine(message).c_str(), static_cast<int>(kiv::NameOf(error.kind()).size()),
                kiv::NameOf(error.kind()).data());
   return StatusOf(error);
 }

@@ -102,7 +102,8 @@ int StatusOf(const kiv::Error& error);
 
 // Says on standard error "kiv <verb>: <message> (<kind>)", the message on
 // one line with every control byte escaped (a NUL included), and gives
-// StatusOf(error).
+// StatusOf(error). A message that opens with the empty JSON pointer (a
+// fault of a document's root) is shown opening with "the document's root".
 int Failed(std::string_view verb, const kiv::Error& error);
 
 // Runs the verb's body; a kiv::Error is told by Failed.

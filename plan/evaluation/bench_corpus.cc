@@ -33,21 +33,6 @@ bool Within(const fs::path& directory, const fs::path& path) {
   return true;
 }
 
-// Runs `read` over the text of the corpus member `member` ("corpus.json",
-// "injection/items.json"); a syntax fault is said naming the member and the
-// line and column where the reader stopped, so that a broken file among the
-// corpus's dozen is found.
-template <typename Read>
-auto AsMember(std::string_view member, std::string_view text, Read&& read) {
-  try {
-    return read();
-  } catch (const Error& error) {
-    if (const std::optional<std::string> place = NotJsonAt(error, text))
-      throw Error(ErrorKind::kJsonReading, std::string(member) + ": " + *place);
-    throw;
-  }
-}
-
 std::shared_ptr<const JsonDocument> ParseFile(const fs::path& path, std::string_view member) {
   const std::string text = ReadFileText(path.string());
   return AsMember(member, text, [&] { return std::make_shared<const JsonDocument>(JsonDocument::Parse(text)); });

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,7 @@
 
 #include "plan/catalogue/extracted_model.h"
 #include "plan/evaluation/ratchet_case.h"
+#include "plan/support/errors.h"
 #include "plan/support/json.h"
 #include "plan/support/text.h"
 
@@ -108,6 +110,21 @@ std::string DigestOf(std::string_view bytes);
 
 // The whole file as bytes; kInputOutput when it cannot be read.
 std::string ReadFileText(const std::string& path);
+
+// Runs `read` over the text of the corpus member `member` ("corpus.json",
+// "injection/items.json"); a syntax fault is said naming the member and the
+// line and column where the reader stopped, so that a broken file among the
+// corpus's dozen is found.
+template <typename Read>
+auto AsMember(std::string_view member, std::string_view text, Read&& read) {
+  try {
+    return read();
+  } catch (const Error& error) {
+    if (const std::optional<std::string> place = NotJsonAt(error, text))
+      throw Error(ErrorKind::kJsonReading, std::string(member) + ": " + *place);
+    throw;
+  }
+}
 
 // The member `relative` of the corpus at `directory` (a file or folder, as
 // "write/items.json"), with every symbolic link on the way resolved. A

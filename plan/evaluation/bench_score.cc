@@ -8,6 +8,7 @@
 
 #include "plan/evaluation/bench_answers.h"
 #include "plan/evaluation/bench_claims.h"
+#include "plan/evaluation/bench_corpus.h"
 #include "plan/evaluation/bench_names.h"
 #include "plan/evaluation/bench_reports.h"
 #include "plan/support/errors.h"
@@ -464,9 +465,11 @@ BenchReport Score(const std::string& corpus_directory, const std::vector<std::st
                   const std::optional<std::string>& date,
                   const std::optional<std::string>& prices_json) {
   const Corpus corpus = Corpus::Read(corpus_directory);
-  const Prices prices = Prices::Read(
-      prices_json ? *prices_json
-                  : ReadFileText(CorpusMember(corpus_directory, "prices.json").string()));
+  const std::string corpus_prices =
+      prices_json ? std::string() : ReadFileText(CorpusMember(corpus_directory, "prices.json").string());
+  const Prices prices =
+      prices_json ? Prices::Read(*prices_json)
+                  : AsMember("prices.json", corpus_prices, [&] { return Prices::Read(corpus_prices); });
   std::vector<Run> runs;
   OrdinalSet dates;
   for (const std::string& text : observations)
