@@ -4,6 +4,7 @@
 // for an ok reply and 1 for an error reply, so scripts can test it.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "brenmoor_runtime.h"
 #include "cli/options.h"
@@ -20,21 +21,25 @@
 namespace kiv_cli {
 
 int run_call(std::span<char* const> arguments) {
-  if (arguments.empty()) return Missing("call", "<operation>");
-  if (arguments.size() > 2) return Bad("call", "takes an operation and one request file (or - for standard input)");
+  // The verb takes no option: --help or -h anywhere asks for the usage, any
+  // other "--" argument is an unknown option.
+  std::vector<std::string> positional;
+  if (!Parse("call", arguments, {}, &positional)) return Usage("call");
+  if (positional.empty()) return Missing("call", "<operation>");
+  if (positional.size() > 2) return Bad("call", "takes an operation and one request file (or - for standard input)");
 #ifdef KIV_HAVE_PLAN
   // The reply may not go to the file the request is read from.
   VerbFiles files("call");
-  if (arguments.size() == 2 && std::string_view(arguments[1]) == "-")
+  if (positional.size() == 2 && positional[1] == "-")
     files.StandardInput("request-file");
-  else if (arguments.size() == 2)
-    files.Input("request-file", arguments[1]);
+  else if (positional.size() == 2)
+    files.Input("request-file", positional[1]);
   if (!files.StandardOutput().Distinct()) return kExitUsage;
 #endif
   std::string request;
-  if (arguments.size() == 2) {
+  if (positional.size() == 2) {
     try {
-      request = read_request(arguments[1]);
+      request = read_request(positional[1]);
     } catch (const kiv::Error& error) {
       std::fprintf(stderr, "kiv call: %s\n", kiv::ShownOnOneLine(error.message()).c_str());
       return kExitUsage;
@@ -45,7 +50,7 @@ int run_call(std::span<char* const> arguments) {
     std::fprintf(stderr, "kiv call: the request holds a NUL byte\n");
     return kExitUsage;
   }
-  char* reply = kiv_call(arguments[0], request.c_str());
+  char* reply = kiv_call(positional[0].c_str(), request.c_str());
   if (reply == nullptr) {
     std::fprintf(stderr, "kiv call: the runtime could not allocate its reply\n");
     return kExitRefused;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "cli/request_input.h"
@@ -41,8 +42,12 @@ std::optional<std::string> LexiconOf(const std::string& request) {
 }  // namespace
 
 int run_plan(std::span<char* const> arguments) {
-  if (arguments.size() > 1) return Bad("plan", "takes one request file (or - for standard input)");
-  const std::string source = arguments.empty() ? std::string("-") : std::string(arguments[0]);
+  // The verb takes no option: --help or -h anywhere asks for the usage, any
+  // other "--" argument is an unknown option.
+  std::vector<std::string> positional;
+  if (!Parse("plan", arguments, {}, &positional)) return Usage("plan");
+  if (positional.size() > 1) return Bad("plan", "takes one request file (or - for standard input)");
+  const std::string source = positional.empty() ? std::string("-") : positional[0];
   // The reply may not go to the file the request is read from.
   VerbFiles files("plan");
   if (source == "-")
