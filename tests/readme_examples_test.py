@@ -3,6 +3,7 @@
 tool cannot part.
 
 Usage: readme_examples_test.py <source-dir> <build-dir> [mcs]
+       (KIV_HOST_BUILD=<cmake>|<generator> in the environment for the host build)
 
 The README's indented code blocks are read in order. A block is a command
 block when one of its lines runs `build/cli/kiv` (alone or after a pipe) or
@@ -19,10 +20,16 @@ earlier one wrote. What the text beside a block says is checked:
   output) must equal it, begin with it ("begins"), or hold each of its
   lines ("includes").
 Every option that `kiv help` prints must also appear in the README.
-The `kiv tools` example reads host/Host.dll, compiled here from
-tests/data/readme/Host.cs with mcs; without mcs or Mono's mscorlib the
-blocks that need it are skipped, as are blocks that run jq when there is
-none.
+The `kiv tools` example compiles its host/Host.dll with mcs; without mcs or
+Mono's mscorlib the blocks that need it are skipped, as are blocks that run
+jq when there is none.
+
+With KIV_HOST_BUILD set, the host developers' lines are run too: the
+README's `cmake --install build ...` lines into a temporary prefix, then
+examples/host built from the README's CMakeLists.txt block (configured with
+-DCMAKE_PREFIX_PATH=<prefix>) and from its `cc` block (run in a copy of
+the sources, with PKG_CONFIG_PATH=<prefix>/lib/pkgconfig), each exactly as
+written; both hosts must play the same conversation, exit 0.
 """
 import os
 import re
@@ -75,6 +82,82 @@ def output_target(code):
     return found[-1] if found else None
 
 
+def code_block(items, pattern):
+    """The one code block that holds a match of `pattern`, as (text, line)."""
+    found = [(text, line) for kind, text, line in items if kind == "code" and re.search(pattern, text, re.M)]
+    if len(found) != 1:
+        raise SystemExit(f"FAIL: README.md has {len(found)} code block(s) matching {pattern!r}, not one")
+    return found[0]
+
+
+def build_host(source, build, items, work):
+    """Installs into a temporary prefix and builds examples/host with the
+    README's CMake and cc lines; the failures found."""
+    cmake, generator = os.environ["KIV_HOST_BUILD"].split("|", 1)
+    prefix = os.path.join(work, "prefix")
+    host = os.path.join(source, "examples", "host")
+    lexicon = os.path.join(prefix, "lib", "lexicon", "lexicon.json")
+    # Built without the calling environment's flags: the installed
+    # libraries are what is tested.
+    environment = {name: value for name, value in os.environ.items() if name not in ("CFLAGS", "LDFLAGS")}
+    os.makedirs(work)
+
+    def run(command, line, **options):
+        done = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=600, **options)
+        if done.returncode != 0:
+            return [f"README.md:{line}: exit {done.returncode} from {command}\n--- standard output\n"
+                    f"{done.stdout[-4000:]}\n--- standard error\n{done.stderr[-4000:]}"]
+        return []
+
+    failures = []
+    install, line = code_block(items, r"^cmake --install build --component ")
+    for command in install.split("\n"):
+        words = command.split()
+        if words[:3] != ["cmake", "--install", "build"]:
+            continue
+        failures += run([cmake, "--install", build] + words[3:] + ["--prefix", prefix], line)
+    if failures:
+        return failures
+
+    # The CMake lines are a CMakeLists.txt beside a copy of the sources.
+    lists, line = code_block(items, r"^find_package\(kiv .*\bkiv_plan\b")
+    with_cmake = os.path.join(work, "cmake")
+    shutil.copytree(host, with_cmake, ignore=shutil.ignore_patterns("CMakeLists.txt", "catalogue.json"))
+    with open(os.path.join(with_cmake, "CMakeLists.txt"), "w", encoding="utf-8") as written:
+        written.write(lists + "\n")
+    failures += run([cmake, "-S", with_cmake, "-B", os.path.join(with_cmake, "build"), "-G", generator,
+                     "-DCMAKE_PREFIX_PATH=" + prefix], line)
+    failures += run([cmake, "--build", os.path.join(with_cmake, "build")], line)
+
+    # The cc line runs in a copy of the sources, pkg-config told the prefix.
+    compile_line, line = code_block(items, r"^cc -o host ")
+    with_cc = os.path.join(work, "cc")
+    shutil.copytree(host, with_cc, ignore=shutil.ignore_patterns("CMakeLists.txt", "catalogue.json"))
+    environment["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
+    failures += run(["bash", "-euo", "pipefail", "-c", compile_line], line, cwd=with_cc)
+    del environment["PKG_CONFIG_PATH"]
+    if failures:
+        return failures
+
+    # Both play the example conversation, the library folder on the path
+    # the README gives for a program built without a run path.
+    environment["LD_LIBRARY_PATH"] = os.path.join(prefix, "lib")
+    played = []
+    for program in (os.path.join(with_cmake, "build", "host"), os.path.join(with_cc, "host")):
+        done = subprocess.run([program, os.path.join(host, "catalogue.json"),
+                               os.path.join(source, "examples", "keys.json"), lexicon],
+                              env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+        if done.returncode != 0:
+            failures.append(f"{program} exited {done.returncode}\n{done.stdout[-2000:]}{done.stderr[-2000:]}")
+        played.append(done.stdout)
+    if not failures and (not played[0] or played[0] != played[1]):
+        failures.append("the hosts built with CMake and with cc played different conversations:\n"
+                        f"--- CMake\n{played[0][-2000:]}\n--- cc\n{played[1][-2000:]}")
+    print("built examples/host with the README's CMake and cc lines against a temporary install")
+    return failures
+
+
 def main():
     source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     mcs = sys.argv[3] if len(sys.argv) > 3 else shutil.which("mcs")
@@ -86,14 +169,11 @@ def main():
     try:
         os.symlink(build, os.path.join(work, "build"))
         os.symlink(os.path.join(source, "examples"), os.path.join(work, "examples"))
-        have_host = False
-        if mcs and os.path.exists(os.path.join(MONO_LIB, "mscorlib.dll")):
-            os.mkdir(os.path.join(work, "host"))
-            subprocess.run([mcs, "-target:library", "-out:" + os.path.join(work, "host", "Host.dll"),
-                            os.path.join(source, "tests", "data", "readme", "Host.cs"),
-                            os.path.join(source, "tests", "data", "extract", "Markers.cs")],
-                           check=True, stdout=subprocess.DEVNULL)
-            have_host = True
+        os.symlink(os.path.join(source, "tests"), os.path.join(work, "tests"))
+        have_host = bool(mcs) and os.path.exists(os.path.join(MONO_LIB, "mscorlib.dll"))
+        environment = dict(os.environ)
+        if have_host:
+            environment["PATH"] = os.path.dirname(os.path.abspath(mcs)) + os.pathsep + environment["PATH"]
         have_jq = shutil.which("jq") is not None
 
         ran = 0
@@ -144,7 +224,7 @@ def main():
             exits = EXITS.match(following)
             want = int(exits.group(1)) if exits else 0
             try:
-                run = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=work,
+                run = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=work, env=environment,
                                      stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
             except subprocess.TimeoutExpired:
                 failures.append(f"README.md:{line}: still running after 300 s:\n{text}")
@@ -155,6 +235,11 @@ def main():
                 failures.append(f"README.md:{line}: exit {run.returncode}, not {want}, from\n{text}\n"
                                 f"--- standard error\n{run.stderr[-4000:]}")
             last = (index, text, run.stdout, line)
+
+        if os.environ.get("KIV_HOST_BUILD"):
+            failures += build_host(source, build, items, os.path.join(work, "hosts"))
+        else:
+            print("skipped (KIV_HOST_BUILD not set): the host developers' install, CMake and cc lines")
 
         # Every option `kiv help` prints is described in the README.
         usage = subprocess.run([os.path.join(build, "cli", "kiv"), "help"], capture_output=True, text=True)

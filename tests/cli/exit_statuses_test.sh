@@ -345,4 +345,117 @@ cp "$w/broken.json" "$control"
 [ $? -eq 2 ] || fail "a broken case file was read"
 grep -qF -- "--cases '$w/a\\u0001b\\nc.json': not valid JSON at line 2, column 2" "$w/err" ||
   fail "the broken file's path was not escaped: $(cat -v "$w/err")"
+# ==== values the command line gives: an empty one, a missing required
+# option or argument, one outside the option's range, a 0-byte or blank
+# lexicon: each a usage fault (2), named on standard error, nothing written
+# to standard output ====
+# Arguments that may be empty are given one per line, the expected message
+# first; "@" stands for the empty argument.
+: >"$w/zero.json"
+printf ' \n\t\n' >"$w/blank.json"
+usage_faults() {
+  while IFS='|' read -r said arguments; do
+    [ -n "$said" ] || continue
+    # shellcheck disable=SC2206 # the row's words are the arguments
+    words=($arguments)
+    for i in "${!words[@]}"; do [ "${words[$i]}" != "@" ] || words[$i]=""; done
+    timeout 60 "$kiv" "${words[@]}" >"$w/out" 2>"$w/err" </dev/null
+    status=$?
+    [ "$status" -eq 2 ] || fail "kiv $arguments exited $status: $(cat "$w/err")"
+    grep -qF -- "$said" "$w/err" || fail "kiv $arguments said: $(cat "$w/err")"
+    [ ! -s "$w/out" ] || fail "kiv $arguments wrote to standard output: $(head -c 300 "$w/out")"
+  done
+}
+usage_faults <<ROWS
+<corpus-dir> is given an empty value|bench score @ $data/bench/observations/run1.json
+<corpus-dir> is given an empty value|bench local @
+<catalogue.json> is required|merge
+<catalogue.json> is required|merge --out $w/merged.json
+--publish-directory is required|agents
+--engine-assembly is required|agents --publish-directory $w --factory-type F --constants-type C
+--publish-directory is required|surfaces --assembly-name A
+--style-whitelist-member is required|surfaces --publish-directory $w --assembly-name A --relay-allowlist-type T --relay-allowlist-member M --style-whitelist-type S
+--ambiguous-share 'nan' is not a share from 0 to 1|quality corpus $Q --ambiguous-share nan
+--ambiguous-share '2' is not a share from 0 to 1|quality corpus $Q --ambiguous-share 2
+--ambiguous-share '-0.25' is not a share from 0 to 1|quality corpus $Q --ambiguous-share -0.25
+--ambiguous-share 'inf' is not a share from 0 to 1|quality corpus $Q --ambiguous-share=inf
+--phrasings '0' is not a whole number from 1 to 2147483647|quality corpus $Q --phrasings 0
+--phrasings '-5' is not a whole number from 1 to 2147483647|quality corpus $Q --phrasings -5
+--min-support '0' is not a whole number from 1 to 2147483647|vocabulary mine $L --min-support 0
+--min-support '-7' is not a whole number from 1 to 2147483647|vocabulary mine $L --min-support -7
+--min-support '0' is not a whole number from 1 to 2147483647|vocabulary gate $L --min-support 0
+--min-tenants '-3' is not a whole number from 1 to 2147483647|grammar triage --catalogue $w/acat.json --pooled $data/authoring/pooled.json --min-tenants -3 $lex
+--min-tenants '0' is not a whole number from 1 to 2147483647|grammar triage --catalogue $w/acat.json --pooled $data/authoring/pooled.json --min-tenants 0 $lex
+--consent-predicate 'sometimes' is neither destructive nor destructive_or_not_read_only|tools --assembly-path $M --consent-predicate sometimes
+unknown option '--bogus'|call --bogus
+unknown option '--bogus'|call version --bogus
+unknown option '--bogus'|plan $w/req.json --bogus
+unknown option '--bogus'|plan --bogus
+ROWS
+# The ends of each range are taken.
+for arguments in "--ambiguous-share 0 --phrasings 1" "--ambiguous-share 1 --phrasings 3"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  "$kiv" quality corpus $Q $arguments >/dev/null 2>"$w/err" || fail "quality corpus $arguments: $(cat "$w/err")"
+done
+for predicate in destructive destructive_or_not_read_only; do
+  "$kiv" tools --assembly-path "$M" --consent-predicate $predicate >/dev/null 2>"$w/err"
+  ! grep -q -- "--consent-predicate" "$w/err" || fail "--consent-predicate $predicate: $(cat "$w/err")"
+done
+
+# A 0-byte or blank lexicon is text that is not JSON, in every verb that
+# takes --lexicon.
+for lexicon in "$w/zero.json" "$w/blank.json"; do
+  while read -r arguments; do
+    [ -z "$arguments" ] || echo "--lexicon '$lexicon': not valid JSON at line |$arguments --lexicon $lexicon"
+  done <<ROWS
+bench local $BL
+bench fleet $F
+dialogues $D
+intents --catalogue $w/cat.json
+route --catalogue $w/cat.json
+quality corpus $Q
+quality report $QR
+ratchet --cases $w/cases.json --catalogue $w/cat.json --rung L1
+typo --cases $w/cases.json --catalogue $w/cat.json --rung L1
+grammar report $L
+grammar triage --catalogue $w/acat.json --rung L1 --pooled $data/authoring/pooled.json
+grammar shipped --release 2.1 --catalogue $w/acat.json --rung L1 --triage $w/triage.json
+vocabulary mine $L
+vocabulary gate $L
+vocabulary draft --catalogue $w/acat.json
+ROWS
+done | usage_faults || exit 1
+
+# `call` and `plan` take --help and -h anywhere on their line: the usage on
+# standard output, exit 0, no request read and no operation called.
+for help in --help -h; do
+  for arguments in "call version $help" "call version $w/req.json $help" "call $help version" \
+                   "plan $w/req.json $help" "plan $help $w/req.json" "plan - $help"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    "$kiv" $arguments >"$w/out" 2>"$w/err" </dev/null
+    status=$?
+    [ "$status" -eq 0 ] || fail "kiv $arguments exited $status: $(cat "$w/err")"
+    [ ! -s "$w/err" ] || fail "kiv $arguments wrote to standard error: $(cat "$w/err")"
+    [ "$(head -c 10 "$w/out")" = "usage: kiv" ] && ! grep -q '"ok"' "$w/out" || fail "kiv $arguments printed: $(cat "$w/out")"
+  done
+done
+
+# A fault of a document's root value is named so, never as an empty place.
+printf '[]\n' >"$w/array.json"
+while IFS='|' read -r expected said arguments; do
+  [ -n "$expected" ] || continue
+  # shellcheck disable=SC2086 # the row's words are the arguments
+  timeout 60 "$kiv" $arguments >/dev/null 2>"$w/err" </dev/null
+  status=$?
+  [ "$status" -eq "$expected" ] || fail "kiv $arguments exited $status: $(cat "$w/err")"
+  grep -qF -- "$said" "$w/err" || fail "kiv $arguments said: $(cat "$w/err")"
+  ! grep -q ': : \|^kiv [a-z ]*: : ' "$w/err" || fail "kiv $arguments named an empty place: $(cat "$w/err")"
+done <<ROWS
+1|kiv ratchet: the document's root: expected an object, in --cases '$w/array.json'|ratchet --cases $w/array.json --catalogue $w/cat.json --rung L1 $lex
+1|kiv dialogues: the document's root: expected an object, in --cases '$w/array.json'|dialogues --cases $w/array.json --catalogue $w/cat.json --rung L1
+1|kiv grammar report: the document's root: the root is not an object|grammar report $GL --vocabulary $w/array.json
+1|the document's root: expected an object|ratchet $R --baseline $w/array.json
+1|the document's root|typo $R --typed-vocabulary $w/array.json
+1|the document's root|intents --catalogue $w/cat.json $lex --probes $w/array.json
+ROWS
 echo ok

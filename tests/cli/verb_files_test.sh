@@ -106,6 +106,8 @@ ROWS
 # The exit status, the name the message gives the file, the arguments.
 cp -r "$data/bench/local" "$w/local"
 cp "$w/broken.json" "$w/local/injection/items.json"
+cp -r "$corpus" "$w/priced"
+cp "$w/broken.json" "$w/priced/prices.json"
 while IFS='|' read -r expected named arguments; do
   [ -n "$expected" ] || continue
   # shellcheck disable=SC2086
@@ -127,6 +129,7 @@ done <<ROWS
 2|FILE '$w/broken.json'|canonical $w/broken.json
 2|<observations> '$w/broken.json'|bench score $corpus $w/run1.json $w/broken.json
 2|injection/items.json|bench local $w/local $lex
+2|prices.json|bench score $w/priced $w/run1.json
 ROWS
 
 # ---- bytes of no character escaped on standard error ----
@@ -135,4 +138,77 @@ bad=$(printf '%s/cases\x9b[2J.json' "$w")
 [ $? -eq 2 ] || fail "a missing case file was read"
 grep -qF 'cases\x9B[2J.json' "$w/err" || fail "the byte was not escaped: $(cat -v "$w/err")"
 ! grep -q $'\x9b' "$w/err" || fail "byte 0x9B reached standard error"
+# ==== a byte-order mark before a JSON input ====
+# Every JSON input reads past a leading UTF-8 byte-order mark as if it were
+# not there. Each row runs in a folder of plain inputs and again in a copy
+# where the row's file begins with the mark (the paths relative, so that
+# the outputs may name them): the status, standard output, standard error
+# and the --out file are the same. One row a line: the file (in that
+# folder), the arguments.
+plain=$w/plain
+mkdir "$plain"
+kiv=$(cd "$(dirname "$kiv")" && pwd)/$(basename "$kiv")
+cp "$w/cat.json" "$w/dcases.json" "$w/acat.json" "$w/log.jsonl" "$w/empty.lexicon.json" "$w/cases.json" \
+  "$w/vocab.json" "$w/run1.json" "$plain/"
+cp "$data/lexicon/wordnet_fixture.lexicon.json" "$plain/fixture.lexicon.json"
+cp "$data/quality/corpus.json" "$plain/qcorpus.json"
+cp "$data/quality/catalogue.json" "$plain/qcat.json"
+cp "$data/authoring/gate/probes.json" "$data/authoring/gate/route_baseline.json" "$plain/"
+cp "$data/authoring/pooled.json" "$corpus/prices.json" "$plain/"
+cp -r "$corpus" "$plain/corpus"
+printf '{"catalogue":{"tools":[{"name":"list_notes"}]},"rung":"L1","agent":"a","prompt":"list notes"}\n' >"$plain/req.json"
+printf '{"value":{"b":2,"a":1}}\n' >"$plain/digest.json"
+"$kiv" ratchet --cases "$w/cases.json" --catalogue "$w/cat.json" --rung L1 $lex \
+  --write-baseline "$plain/baseline.json" >/dev/null 2>&1 || fail "no ratchet baseline"
+rows=0
+while IFS='|' read -r file arguments; do
+  [ -n "$file" ] || continue
+  rm -rf "$w/marked"
+  cp -r "$plain" "$w/marked"
+  { printf '\357\273\277'; cat "$plain/$file"; } >"$w/marked/$file"
+  for side in plain marked; do
+    rm -f "$w/$side/out.json"
+    # shellcheck disable=SC2086 # the row's words are the arguments
+    (cd "$w/$side" && timeout 60 "$kiv" $arguments >../$side.stdout 2>../$side.stderr </dev/null)
+    echo "status $?" >>"$w/$side.stdout"
+    [ ! -e "$w/$side/out.json" ] || cat "$w/$side/out.json" >>"$w/$side.stdout"
+  done
+  grep -q '^status [01]$' "$w/plain.stdout" || fail "$file: kiv $arguments failed: $(cat "$w/plain.stderr")"
+  cmp -s "$w/plain.stdout" "$w/marked.stdout" ||
+    fail "$file with a byte-order mark: kiv $arguments wrote otherwise: $(diff "$w/plain.stdout" "$w/marked.stdout" | head -20)"
+  cmp -s "$w/plain.stderr" "$w/marked.stderr" ||
+    fail "$file with a byte-order mark: kiv $arguments said otherwise: $(diff "$w/plain.stderr" "$w/marked.stderr" | head -20)"
+  rows=$((rows + 1))
+done <<ROWS
+cases.json|ratchet --cases cases.json --catalogue cat.json --rung L1 --lexicon empty.lexicon.json
+cat.json|ratchet --cases cases.json --catalogue cat.json --rung L1 --lexicon empty.lexicon.json
+baseline.json|ratchet --cases cases.json --catalogue cat.json --rung L1 --lexicon empty.lexicon.json --baseline baseline.json
+empty.lexicon.json|ratchet --cases cases.json --catalogue cat.json --rung L1 --lexicon empty.lexicon.json
+fixture.lexicon.json|ratchet --cases cases.json --catalogue cat.json --rung L3 --lexicon fixture.lexicon.json
+vocab.json|ratchet --cases cases.json --catalogue cat.json --rung L1 --lexicon empty.lexicon.json --vocabulary vocab.json
+dcases.json|dialogues --cases dcases.json --catalogue cat.json --rung L1
+probes.json|route --catalogue acat.json --lexicon empty.lexicon.json --probes probes.json --out out.json
+route_baseline.json|route --catalogue acat.json --lexicon empty.lexicon.json --probes probes.json --baseline route_baseline.json
+log.jsonl|feedback cases --log log.jsonl
+log.jsonl|grammar report --log log.jsonl --catalogue acat.json --rung L1
+vocab.json|grammar report --log log.jsonl --catalogue acat.json --rung L1 --vocabulary vocab.json
+pooled.json|grammar triage --catalogue acat.json --rung L1 --pooled pooled.json --lexicon empty.lexicon.json
+vocab.json|vocabulary draft --catalogue acat.json --lexicon empty.lexicon.json --client vocab.json
+acat.json|vocabulary draft --catalogue acat.json --lexicon empty.lexicon.json
+qcorpus.json|quality report --corpus qcorpus.json --catalogue qcat.json --lexicon empty.lexicon.json
+cat.json|merge cat.json acat.json
+cat.json|canonical cat.json
+run1.json|bench score corpus run1.json
+prices.json|bench score corpus run1.json --prices prices.json
+corpus/corpus.json|bench score corpus run1.json
+corpus/prices.json|bench score corpus run1.json
+corpus/tools.json|bench score corpus run1.json
+req.json|plan req.json
+digest.json|call argument_digest digest.json
+ROWS
+[ "$rows" -gt 20 ] || fail "only $rows byte-order mark rows ran"
+# Standard input too.
+{ printf '\357\273\277'; cat "$w/cases.json"; } | "$kiv" canonical - >"$w/marked.stdout" ||
+  fail "canonical - refused a byte-order mark"
+"$kiv" canonical - <"$w/cases.json" | cmp -s - "$w/marked.stdout" || fail "canonical - read the mark otherwise"
 echo ok
