@@ -49,7 +49,7 @@ TEST(PromptPackTest, MalformedPacksFailWithTheirMessages) {
     ErrorKind kind;
     std::string message;
   };
-  const std::array<Row, 10> rows = {{
+  const std::array<Row, 11> rows = {{
       {"unknown before missing", R"({"pack": "p", "notes": 1, )" + rest + "}", ErrorKind::kFormat,
        "a prompt pack has no key notes"},
       {"missing in key order", "{" + rest + "}", ErrorKind::kFormat, "a prompt pack needs pack, system"},
@@ -72,6 +72,9 @@ TEST(PromptPackTest, MalformedPacksFailWithTheirMessages) {
        ErrorKind::kFormat, "/result_type_words is an object"},
       {"root an array", "[]", ErrorKind::kFormat, "a prompt pack is a JSON object"},
       {"trailing comma", R"({"pack": "p",})", ErrorKind::kJsonReading, ""},
+      // The JSON reader reads past one; a pack's format has none.
+      {"a byte-order mark", "\xEF\xBB\xBF{\"pack\": \"p\", \"system\": \"\", " + rest + "}", ErrorKind::kJsonReading,
+       "a prompt pack starts with a byte-order mark"},
   }};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -166,7 +166,7 @@ TEST(JsonRead, ReadsPastALeadingByteOrderMark) {
   EXPECT_FALSE(JsonFaultPlace("\xEF\xBB\xBF" + json).has_value());
   const JsonDocument shallow = JsonDocument::Parse("\xEF\xBB\xBF{\"c\": {\"x\": 1}}", "c");
   EXPECT_EQ(shallow.root().Find("c")->raw(), "{\"x\": 1}");
-  for (const std::string& text : {" \xEF\xBB\xBF{}", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "{}\xEF\xBB\xBF", "\xEF\xBB{}"}) {
+  for (const std::string text : {" \xEF\xBB\xBF{}", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "{}\xEF\xBB\xBF", "\xEF\xBB{}"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW((void)JsonDocument::Parse(text), Error);
     EXPECT_TRUE(JsonFaultPlace(text).has_value());

@@ -168,8 +168,11 @@ class LexiconReadTest : public testing::Test {
   std::vector<std::filesystem::path> written_;
 };
 
+// A leading byte-order mark is read past, as every JSON reader does.
 TEST_F(LexiconReadTest, ReadsTheSixMapsAndIgnoresOtherMembers) {
-  const std::string path = Write(R"({
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(mark.empty() ? "without a byte-order mark" : "with a byte-order mark");
+    const std::string path = Write(mark + R"({
     "source": "oewn", "licence": {"x": 1},
     "derivation": {"compute": ["computer"], "computer": ["compute"]},
     "verb_synsets": {"fetch": ["v1"]},
@@ -178,13 +181,14 @@ TEST_F(LexiconReadTest, ReadsTheSixMapsAndIgnoresOtherMembers) {
     "synset_nouns": {"n1": ["dog"]},
     "verb_forms": {"fetched": ["fetch"], "fetched": ["fetch", "fetchen"]}
   })");
-  const auto lexicon = Lexicon::Read(path);
-  EXPECT_EQ(lexicon->Derivation().at("compute"), Words{"computer"});
-  EXPECT_EQ(lexicon->SynsetVerbs().at("v1"), (Words{"fetch", "get"}));
-  EXPECT_EQ(lexicon->NounSynsets().at("dog"), Words{"n1"});
-  EXPECT_EQ(lexicon->SynsetNouns().at("n1"), Words{"dog"});
-  EXPECT_EQ(lexicon->VerbForms().at("fetched"), (Words{"fetch", "fetchen"}));
-  EXPECT_FALSE(lexicon->IsEmpty());
+    const auto lexicon = Lexicon::Read(path);
+    EXPECT_EQ(lexicon->Derivation().at("compute"), Words{"computer"});
+    EXPECT_EQ(lexicon->SynsetVerbs().at("v1"), (Words{"fetch", "get"}));
+    EXPECT_EQ(lexicon->NounSynsets().at("dog"), Words{"n1"});
+    EXPECT_EQ(lexicon->SynsetNouns().at("n1"), Words{"dog"});
+    EXPECT_EQ(lexicon->VerbForms().at("fetched"), (Words{"fetch", "fetchen"}));
+    EXPECT_FALSE(lexicon->IsEmpty());
+  }
 }
 
 TEST_F(LexiconReadTest, KeysOutOfOrderAndRepeatedKeysAndMembersReadAsTheLastSays) {
