@@ -31,9 +31,13 @@ status=$?
 [ ! -e "$work/none.json" ] || fail "a failed verb wrote a document"
 
 # A host whose code cannot run here is refused by the library, not the
-# command line.
-"$kiv" agents --publish-directory "$work" 2>/dev/null >/dev/null
+# command line (which needs every option the usage does not bracket).
+"$kiv" agents --publish-directory "$work" --factory-type F --constants-type C --engine-assembly "$work/E.dll" \
+  2>/dev/null >/dev/null
 [ $? -eq 1 ] || fail "agents verb did not fail"
+"$kiv" surfaces --publish-directory "$work" --assembly-name A --relay-allowlist-type T --relay-allowlist-member M \
+  --style-whitelist-type S --style-whitelist-member W 2>/dev/null >/dev/null
+[ $? -eq 1 ] || fail "surfaces verb did not fail"
 "$kiv" tools --bogus x 2>/dev/null
 [ $? -eq 2 ] || fail "unknown option accepted"
 echo ok
