@@ -98,27 +98,64 @@ bool OpensWith(std::string_view text, std::string_view continuation) {
          text[continuation.size()] == ' ';
 }
 
-// Whether a word of the turn itself matched a term in `result`, the turn
-// read behind the reading verb: a reading whose only matched word is the
-// verb put before it read nothing of the turn (nonsense, or a phrase about
-// something no tool names). When the host rewrites words, the verb may have
-// been read as another word: whatever the verb read alone matches counts as
-// the verb's too. `read` reads a text as the turn was read.
-bool OwnWordMatched(const Selection& result, const std::string& verb, bool hostRewrites,
-                    const std::function<Selection(std::string_view)>& read) {
-  std::vector<std::string> verbs{verb};
-  const auto own = [&] {
-    return std::any_of(result.MatchedWords.begin(), result.MatchedWords.end(),
-                       [&](const std::string& word) { return !Contains(verbs, word); });
-  };
-  const bool matched = own();
-  if (!matched || !hostRewrites) return matched;
-  const Selection alone = read(verb);
-  verbs.insert(verbs.end(), alone.MatchedWords.begin(), alone.MatchedWords.end());
-  return own();
+// The tokens of a text, clause after clause.
+std::vector<std::string> TokensOf(std::string_view text) {
+  std::vector<std::string> conjoined;
+  std::vector<std::string> tokens;
+  for (Clause& clause : Reader::Lexed(text, conjoined)) {
+    tokens.insert(tokens.end(), std::make_move_iterator(clause.Tokens.begin()),
+                  std::make_move_iterator(clause.Tokens.end()));
+  }
+  return tokens;
 }
 
 }  // namespace
+
+bool Reader::ReadsOwnWord(const Table& table, std::string_view text, const Selection& behind,
+                          std::span<const std::string> visible, std::string_view agent) const {
+  // A matched word the verb cannot have put there is the text's own. When
+  // the host rewrites words, the verb may have been read as another word:
+  // whatever the verb read alone matches counts as the verb's too.
+  std::vector<std::string> verbs{ReadingVerb};
+  const auto unlike_verbs = [&] {
+    return std::any_of(behind.MatchedWords.begin(), behind.MatchedWords.end(),
+                       [&](const std::string& word) { return !Contains(verbs, word); });
+  };
+  const bool host = Rewrites(Vocabulary());
+  if (unlike_verbs()) {
+    if (!host) return true;
+    const Selection alone = Hosted(table, ReadingVerb, visible, agent);
+    verbs.insert(verbs.end(), alone.MatchedWords.begin(), alone.MatchedWords.end());
+    if (unlike_verbs()) return true;
+  }
+  // Every matched word is spelt like the verb ("show the show"): the
+  // reading matches by spelling, so which place matched is told by the
+  // tokens read, the verb's place left out. A token of the text there that
+  // names an object the reading matched is the text's own; one that names
+  // only an action is the verb's word again.
+  if (behind.ObjectWords.empty()) return false;
+  std::string read = ReadingVerb + " " + std::string(text);
+  std::string verb = ReadingVerb;
+  if (host) {
+    std::vector<std::string> applied;
+    read = HostRewrite(table, read, visible, agent, applied);
+    verb = HostRewrite(table, verb, visible, agent, applied);
+  }
+  const std::vector<std::string> tokens = TokensOf(read);
+  const std::vector<std::string> verb_tokens = TokensOf(verb);
+  // A host row that took the verb together with the text's first words
+  // leaves one word in the verb's place.
+  const bool apart = tokens.size() > verb_tokens.size() &&
+                     std::equal(verb_tokens.begin(), verb_tokens.end(), tokens.begin());
+  const std::size_t own = apart ? verb_tokens.size() : 1;
+  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(std::min(own, tokens.size())), tokens.end(),
+                     [&](const std::string& token) { return Contains(behind.ObjectWords, token); });
+}
+
+bool Reader::OffersSlip(const Selection& answer) {
+  return std::any_of(answer.Rewrites.begin(), answer.Rewrites.end(),
+                     [](const std::string& line) { return line.starts_with(kUnreadSlip); });
+}
 
 std::vector<std::string> Reader::Offered(const Selection& answer) {
   if (!answer.Tool.empty()) return {answer.Tool};
@@ -146,8 +183,7 @@ Selection Reader::Select(const Table& table, std::string_view utterance, std::sp
   Selection answer = Hosted(table, utterance, visible, agent);
   // The turn read as a noun phrase, when that reading applies; the typed
   // reading otherwise.
-  std::optional<Selection> own =
-      Shown(utterance, answer, [&](std::string_view text) { return Hosted(table, text, visible, agent); });
+  std::optional<Selection> own = Shown(table, utterance, answer, visible, agent);
   const Selection& shown = own ? *own : answer;
 
   if (PutFirst(table, answer)) {
@@ -386,8 +422,8 @@ Selection Reader::ReadOnce(const Table& table, std::string_view utterance, std::
   return result;
 }
 
-std::optional<Selection> Reader::Shown(std::string_view utterance, const Selection& typed,
-                                       const std::function<Selection(std::string_view)>& read) const {
+std::optional<Selection> Reader::Shown(const Table& table, std::string_view utterance, const Selection& typed,
+                                       std::span<const std::string> visible, std::string_view agent) const {
   if (!typed.IsNone() || typed.Verbal || typed.UnreadSlip) return std::nullopt;
   std::string text(TrimWhiteSpace(utterance));
   if (LooksValued(text)) return std::nullopt;
@@ -412,14 +448,14 @@ std::optional<Selection> Reader::Shown(std::string_view utterance, const Selecti
   for (std::string_view continuation : Selector::Continuations) {
     if (OpensWith(text, continuation)) text.erase(0, continuation.size() + 1);
   }
-  Selection result = read(ReadingVerb + " " + text);
+  Selection result = Hosted(table, ReadingVerb + " " + text, visible, agent);
   if (result.IsNone()) return std::nullopt;
   if ((result.IsResolved() || !result.Missing.empty()) && result.MatchedTerms <= 1 && result.Reached > Rung::L3) {
     return std::nullopt;
   }
   // The verb put before the turn matches a term of its own; a turn none of
   // whose words matched anything is no request, whatever the verb read.
-  if (!OwnWordMatched(result, ReadingVerb, Rewrites(Vocabulary()), read)) return std::nullopt;
+  if (!ReadsOwnWord(table, text, result, visible, agent)) return std::nullopt;
   result.Verbal = false;
   result.Rewrites.push_back("english:idiom noun phrase -> " + ReadingVerb);
   return result;

@@ -658,10 +658,21 @@ class Reader final : public Vocabulary::WordReading {
   Selection Arbitrated(const Table& table, const Selection& typed, const Selection& slipped) const;
   Selection ReadOnce(const Table& table, std::string_view utterance, std::span<const std::string> visible, bool slips,
                      bool askUnread) const;
-  // Tries a turn that is only a noun phrase as a request: its own reading,
-  // or none when that does not apply and `typed` stands.
-  std::optional<Selection> Shown(std::string_view utterance, const Selection& typed,
-                                 const std::function<Selection(std::string_view)>& read) const;
+  // Tries a turn that is only a noun phrase as a request: its own reading
+  // (the turn read behind the reading verb, through Hosted), or none when
+  // that does not apply and `typed` stands.
+  std::optional<Selection> Shown(const Table& table, std::string_view utterance, const Selection& typed,
+                                 std::span<const std::string> visible, std::string_view agent) const;
+  // Whether `behind`, the reading (through Hosted) of `text` put behind the
+  // reading verb, matched a term with a word of the text itself, by its
+  // place: not the verb's place, and not a word of the text spelt like the
+  // verb that names only an action there. A reading that matched nothing
+  // of the text read the verb alone, whatever the text says.
+  bool ReadsOwnWord(const Table& table, std::string_view text, const Selection& behind,
+                    std::span<const std::string> visible, std::string_view agent) const;
+  // Whether the answer offers the reading of a typing slip it did not read
+  // (an "english:unread-slip" rewrite): a reading of a word as typed.
+  static bool OffersSlip(const Selection& answer);
   // A write named only by its object is confirmed first.
   bool PutFirst(const Table& table, const Selection& answer) const;
   static std::vector<std::string> Offered(const Selection& answer);

@@ -146,7 +146,18 @@ Reading::Sourcing Reading::Source(const Turn& turn, const OrdinalSet& writes, co
       if (!covered[i]) rest += (rest.empty() ? "" : " ") + said[i].Typed;
     if (!rest.empty()) {
       Selection read = ReadOne(turn, rest, context);
-      if (read.IsNone()) read = ReadOne(turn, host_->ReadingVerb() + " " + rest, context);
+      if (read.IsNone()) {
+        // The rest read as a noun phrase, behind the reading verb. The verb
+        // matches a listing tool of its own: when no word of the rest
+        // matched a term, nothing said names the data ("hello world total"),
+        // and no tool is run for it. A slip the reading offers is a word of
+        // the rest read as a term (the verb is typed right), so the tools it
+        // offers stand.
+        read = ReadOne(turn, host_->ReadingVerb() + " " + rest, context);
+        if (!read.IsNone() && !Selector::Reader::OffersSlip(read) &&
+            !reader_->ReadsOwnWord(turn.Table, rest, read, turn.Visible, turn.Agent))
+          read = Selection{};
+      }
       if (!read.IsNone()) {
         const Rows rows = Reached(turn, read);
         if (std::ranges::any_of(rows, [&](const ToolTerms* row) { return writes.contains(row->Name); })) {
