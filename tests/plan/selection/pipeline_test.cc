@@ -29,6 +29,7 @@ using testing_support::EnglishReader;
 using testing_support::NamesOf;
 using testing_support::RowOf;
 using testing_support::RowsOf;
+using testing_support::SplitAt;
 
 Selection SelectAll(const std::vector<ToolTerms>& rows, const std::string& turn) {
   return EnglishReader().Select(rows, turn, NamesOf(rows), "");
@@ -79,65 +80,132 @@ TEST(PipelineTest, Answers) {
 
 // A noun phrase is read behind the reading verb; when none of its own words
 // matches a term, the verb alone would run the one listing tool on any
-// phrase at all, so the turn stays unread. A catalogue of one "show" tool
-// beside two others, at every rung of the ladder.
-TEST(PipelineTest, ANounPhraseOfNoKnownWordIsUnreadAtEveryRung) {
+// phrase at all, so the turn stays unread. The turn's words are told from
+// the verb's by their place: a noun of the turn spelt like the verb ("the
+// show") reads when it names an object, and stays unread when it names only
+// the verb's action again. Small catalogues of a "show" tool beside others,
+// at every rung of the ladder.
+TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsAtEveryRung) {
   KIV_NEED_SHIPPED_LEXICON();
   static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(test_paths::ShippedLexicon());
-  const ExtractedModel model =
-      Extractor::ReadModel(std::string(KIV_TEST_DATA) + "/authoring/mine/catalogue.json");
-  const Catalogue catalogue = Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
-  const std::vector<std::string>& visible = catalogue.Visible.at("ops");
+  struct Host {
+    const char* name;
+    ExtractedModel model;
+    const char* agent;
+  };
+  const auto model = [](const char* tools, const char* allowed) {
+    return Extractor::ReadModelText(std::string(R"({"version":"1","tools":[)") + tools +
+                                        R"(],"agents":[{"name":"a","allowed_tools":[)" + allowed + "]}]}",
+                                    "catalogue.json");
+  };
+  const std::vector<Host> hosts{
+      {"mine", Extractor::ReadModel(std::string(KIV_TEST_DATA) + "/authoring/mine/catalogue.json"), "ops"},
+      {"orders",
+       model(R"({"name":"show_orders","read_only":true},{"name":"send_invoice","destructive":true})",
+             R"("show_orders","send_invoice")"),
+       "a"},
+      {"a show",
+       model(R"({"name":"get_show","read_only":true},{"name":"send_invoice","destructive":true})",
+             R"("get_show","send_invoice")"),
+       "a"},
+      {"shows",
+       model(R"({"name":"list_shows","read_only":true},{"name":"show_order","read_only":true},)"
+             R"({"name":"send_invoice","destructive":true})",
+             R"("list_shows","show_order","send_invoice")"),
+       "a"},
+  };
   struct Row {
+    const char* host;
     const char* turn;
     const char* tool;  // empty: unread
   };
   const std::vector<Row> rows{
-      {"blorp", ""},
-      {"zzz", ""},
-      {"zzz qqq", ""},
-      {"hello world", ""},
-      {"the weather in paris", ""},
-      // The turn's "show" is a noun the turn's own reading did not take.
-      {"the show", ""},
-      {"orders", "show_order"},
-      {"my orders", "show_order"},
-      {"the open orders", "show_order"},
+      {"mine", "blorp", ""},
+      {"mine", "zzz", ""},
+      {"mine", "zzz qqq", ""},
+      {"mine", "hello world", ""},
+      {"mine", "the weather in paris", ""},
+      // The turn's "show" names only the verb's action: a noun the turn's
+      // own reading did not take.
+      {"mine", "the show", ""},
+      {"mine", "orders", "show_order"},
+      {"mine", "my orders", "show_order"},
+      {"mine", "the open orders", "show_order"},
+      {"orders", "hello world", ""},
+      {"orders", "the weather", ""},
+      {"orders", "orders", "show_orders"},
+      {"orders", "my orders", "show_orders"},
+      {"orders", "the open orders", "show_orders"},
+      // The turn's "show" names the object the verb's does too.
+      {"a show", "the show", "get_show"},
+      {"a show", "my show", "get_show"},
+      {"a show", "the show tonight", "get_show"},
+      {"a show", "hello world", ""},
+      // The verb's "show" names one tool's action, the turn's another's object.
+      {"shows", "the show", "list_shows"},
+      {"shows", "my show", "list_shows"},
+      {"shows", "tv show", "list_shows"},
+      {"shows", "hello world", ""},
   };
   for (const Rung rung : {Rung::L0, Rung::L1, Rung::L2, Rung::L3, Rung::L4, Rung::L5}) {
-    const TermTable table = Vocabulary::TermsAt(&catalogue, rung, lexicon.get());
-    for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(NameOf(rung)) + ": " + row.turn);
-      const Selection answer = EnglishReader().Select(table, row.turn, visible, "ops");
-      EXPECT_EQ(answer.Tool, row.tool);
-      if (*row.tool == '\0') {
-        EXPECT_EQ(answer.Outcome(), "unread");
-        EXPECT_TRUE(answer.Candidates.empty());
-        EXPECT_EQ(answer.Confirm, "");
-        EXPECT_TRUE(answer.Rewrites.empty());
-      } else {
-        EXPECT_EQ(answer.Outcome(), "resolved");
-        EXPECT_NE(std::find(answer.MatchedWords.begin(), answer.MatchedWords.end(), "orders"),
-                  answer.MatchedWords.end());
+    for (const Host& host : hosts) {
+      const Catalogue catalogue = Extractor::CatalogueOf(host.model.Tools, host.model.Agents, host.model.CommonTools);
+      const std::vector<std::string>& visible = catalogue.Visible.at(host.agent);
+      const TermTable table = Vocabulary::TermsAt(&catalogue, rung, lexicon.get());
+      for (const Row& row : rows) {
+        if (std::string_view(row.host) != host.name) continue;
+        SCOPED_TRACE(std::string(NameOf(rung)) + ", " + row.host + ": " + row.turn);
+        const Selection answer = EnglishReader().Select(table, row.turn, visible, host.agent);
+        EXPECT_EQ(answer.Tool, row.tool);
+        if (*row.tool == '\0') {
+          EXPECT_EQ(answer.Outcome(), "unread");
+          EXPECT_TRUE(answer.Candidates.empty());
+          EXPECT_EQ(answer.Confirm, "");
+          EXPECT_TRUE(answer.Rewrites.empty());
+        } else {
+          EXPECT_EQ(answer.Outcome(), "resolved");
+          // Read by a word the turn holds.
+          const std::vector<std::string> words = SplitAt(row.turn, ' ');
+          EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+            return std::find(answer.MatchedWords.begin(), answer.MatchedWords.end(), word) != answer.MatchedWords.end();
+          }));
+        }
       }
     }
   }
 }
 
 // A host vocabulary that puts another word in the reading verb's place: the
-// word it puts there is the verb's, not the turn's.
-TEST(PipelineTest, ANounPhraseOfNoKnownWordIsUnreadWhenTheHostRewritesTheVerb) {
+// word it puts there is the verb's, not the turn's; the same word typed in
+// the turn, or a word of the turn the host rewrites into it, is the turn's.
+TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsWhenTheHostRewritesTheVerb) {
+  struct Row {
+    const char* turn;
+    const char* tool;  // empty: unread
+  };
   const auto rows = RowsOf({"list_orders|list|order,orders||order,orders", "send_invoice|send|invoice||invoice"});
-  const auto vocabulary = HostVocabulary::Parse(
+  const auto lists = HostVocabulary::Parse(
       std::string(R"({"version":1,"terms":[{"kind":"term","from":"show","to":"list"}]})"));
-  const auto reader = vocabulary->Reader();
-  for (const char* turn : {"blorp", "the weather in paris"}) {
-    SCOPED_TRACE(turn);
-    const Selection answer = reader->Select(rows, turn, NamesOf(rows), "");
-    EXPECT_EQ(answer.Outcome(), "unread");
-    EXPECT_TRUE(answer.Rewrites.empty());
+  for (const Row& row : std::vector<Row>{{"blorp", ""}, {"the weather in paris", ""}, {"the orders", "list_orders"}}) {
+    SCOPED_TRACE(row.turn);
+    const Selection answer = lists->Reader()->Select(rows, row.turn, NamesOf(rows), "");
+    EXPECT_EQ(answer.Tool, row.tool);
+    if (*row.tool == '\0') {
+      EXPECT_EQ(answer.Outcome(), "unread");
+      EXPECT_TRUE(answer.Rewrites.empty());
+    }
   }
-  EXPECT_EQ(reader->Select(rows, "the orders", NamesOf(rows), "").Tool, "list_orders");
+  const auto views = RowsOf({"view_views|view|view,views||view,views", "send_invoice|send|invoice||invoice"});
+  const auto viewing = HostVocabulary::Parse(
+      std::string(R"({"version":1,"terms":[{"kind":"term","from":"show","to":"view"}]})"));
+  for (const Row& row : std::vector<Row>{{"my view", "view_views"},
+                                         {"the view", "view_views"},
+                                         {"my show", "view_views"},
+                                         {"blorp", ""},
+                                         {"hello world", ""}}) {
+    SCOPED_TRACE(row.turn);
+    EXPECT_EQ(viewing->Reader()->Select(views, row.turn, NamesOf(views), "").Tool, row.tool);
+  }
 }
 
 TEST(PipelineTest, ManyRowsNoClauseCanPassChangeNoReading) {

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
+#include "plan/catalogue/catalogue_document.h"
+#include "plan/catalogue/catalogue_of.h"
 #include "plan/session/reading.h"
 #include "plan/session/session.h"
 #include "plan/support/errors.h"
+#include "plan/vocabulary/lexicon.h"
+#include "plan/vocabulary/terms_at.h"
 #include "planner_rows.h"
+#include "tests/shipped_lexicon.h"
 
 namespace kiv {
 namespace {
@@ -155,6 +161,53 @@ TEST(ReadingPlanTest, ACalculationsSourceCoversItsNounsByObjectOrDescription) {
         Session::Plan(&table, prompt, &visible, nullptr, "", nullptr, &writes, true, nullptr, nullptr, true);
     ASSERT_FALSE(plan.Steps.empty());
     EXPECT_EQ(plan.Steps[0].DecidedBy, decided_by);
+  }
+}
+
+// A calculation word beside words that name nothing: the reading verb put
+// before those words matches the one listing tool by itself, so no source
+// is named and no tool runs; the words of the turn that name the listed
+// thing still source a calculation, and a noun phrase of them still lists
+// it. At every rung of the ladder.
+TEST(ReadingPlanTest, ACalculationOverWordsThatNameNothingRunsNoToolAtEveryRung) {
+  KIV_NEED_SHIPPED_LEXICON();
+  static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(test_paths::ShippedLexicon());
+  const ExtractedModel model = Extractor::ReadModelText(
+      R"({"version":"1","tools":[{"name":"show_orders","read_only":true},{"name":"send_invoice","destructive":true}],)"
+      R"("agents":[{"name":"a","allowed_tools":["show_orders","send_invoice"]}]})",
+      "catalogue.json");
+  // (Catalogue names this file's table.)
+  const auto catalogue = Extractor::CatalogueOf(model.Tools, model.Agents, model.CommonTools);
+  const std::vector<std::string>& visible = catalogue.Visible.at("a");
+  const OrdinalSet writes = {"send_invoice"};
+  struct Row {
+    const char* prompt;
+    const char* outcome;
+    std::vector<Step> steps;
+  };
+  const std::vector<Row> rows = {
+      {"hello world total", "unread", {{"unread", "", "unread: R1 without R2"}}},
+      {"the ratio of zorbel", "unread", {{"unread", "", "unread: R1 without R2"}}},
+      {"count the weather", "unread", {{"unread", "", "unread: R1 without R2"}}},
+      {"weather above 20", "unread", {{"unread", "", "unread: R1 without R2"}}},
+      {"top 5 blorps", "unread", {{"unread", "", "unread: R1 without R2"}}},
+      {"hello world", "unread", {{"unread", "", "unread: no tool"}}},
+      {"orders", "run", {{"tool", "show_orders", "tool: admission"}}},
+      {"my orders", "run", {{"tool", "show_orders", "tool: admission"}}},
+      {"the open orders", "run", {{"tool", "show_orders", "tool: admission"}}},
+      {"total of my orders", "run",
+       {{"tool", "show_orders", "R2 source: show_orders"},
+        {"compute", "show_orders", "R1+R2: total over show_orders"}}},
+  };
+  for (const Rung rung : {Rung::L0, Rung::L1, Rung::L2, Rung::L3, Rung::L4, Rung::L5}) {
+    const TermTable table = Vocabulary::TermsAt(&catalogue, rung, lexicon.get());
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(NameOf(rung)) + ": " + row.prompt);
+      const TurnPlan plan =
+          Session::Plan(&table, row.prompt, &visible, nullptr, "a", nullptr, &writes, true, nullptr, nullptr, true);
+      EXPECT_EQ(plan.Outcome, row.outcome);
+      ExpectSteps(plan, row.steps);
+    }
   }
 }
 
