@@ -112,6 +112,7 @@
 #include <map>
 #include <set>
 
+#include "bench/cluster_log.h"
 #include "bench/learning_log.h"
 #include "bench/long_tail_log.h"
 #include "plan/authoring/auto_apply.h"
@@ -165,6 +166,16 @@ class StageClock {
   std::map<std::string, std::pair<double, double>> spans_;
 };
 
+// The rows the judging stage of the last run judged (a trial read) and the
+// mean number of open cases (Confirmed tuning cases answered wrongly) each
+// reached.
+void CountJudged(benchmark::State& state) {
+  const VocabularyMiner::Testing::JudgedFigures judged = VocabularyMiner::Testing::Judged();
+  state.counters["judged"] = static_cast<double>(judged.Rows);
+  state.counters["open_per_judged"] =
+      judged.Rows > 0 ? static_cast<double>(judged.Open) / static_cast<double>(judged.Rows) : 0;
+}
+
 // Mines `feedback` on the threads of the state's second argument, counting
 // the cases, the candidates, the rows taken and the wrong tuning answers
 // before and after.
@@ -183,6 +194,7 @@ void MineCounted(benchmark::State& state, const FeedbackCases& feedback, MinerIn
   state.counters["accepted"] = static_cast<double>(result.Accepted.size());
   state.counters["tuning_wrong_before"] = result.TuningBefore.Wrong;
   state.counters["tuning_wrong_after"] = result.TuningAfter.Wrong;
+  CountJudged(state);
 }
 
 void BM_MineGeneratedLog(benchmark::State& state) {
@@ -199,12 +211,9 @@ BENCHMARK(BM_MineGeneratedLog)
     ->Args({1000, 0})
     ->Apply(RunOnce);
 
-// The shape of the long-tailed log: its words a turn, distinct words,
-// words used once, and thumbs.
-void BM_TailLogShape(benchmark::State& state) {
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(bench_learning::LogInputs(), "");
-  std::vector<FeedbackRecord> records;
-  for (auto _ : state) records = bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped);
+// The shape of a log: its words a turn, distinct words, words used once,
+// and thumbs.
+void CountShape(benchmark::State& state, const std::vector<FeedbackRecord>& records) {
   std::map<std::string, int, std::less<>> uses;
   std::size_t words = 0;
   std::size_t down = 0;
@@ -226,7 +235,24 @@ void BM_TailLogShape(benchmark::State& state) {
   state.counters["down_corrected"] = static_cast<double>(corrected);
   state.counters["up"] = static_cast<double>(records.size() - down);
 }
+
+// The shape of the long-tailed log.
+void BM_TailLogShape(benchmark::State& state) {
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(bench_learning::LogInputs(), "");
+  std::vector<FeedbackRecord> records;
+  for (auto _ : state) records = bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped);
+  CountShape(state, records);
+}
 BENCHMARK(BM_TailLogShape)->Arg(1000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The shape of the clustered log.
+void BM_ClusterLogShape(benchmark::State& state) {
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(bench_learning::LogInputs(), "");
+  std::vector<FeedbackRecord> records;
+  for (auto _ : state) records = bench_cluster::Log(static_cast<std::size_t>(state.range(0)), shipped);
+  CountShape(state, records);
+}
+BENCHMARK(BM_ClusterLogShape)->Arg(1000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Mining the long-tailed log at a size, on the threads of the second
 // argument, with a 3,000-case corpus of the same shape.
@@ -243,6 +269,24 @@ BENCHMARK(BM_MineTailLog)
     ->Args({2000, 1})
     ->Args({4000, 1})
     ->Args({1000, 0})
+    ->Args({4000, 0})
+    ->Args({15000, 0})
+    ->Apply(RunOnce);
+
+// Mining the clustered log at a size, on the threads of the second
+// argument, with a 3,000-case corpus of the same shape.
+void BM_MineClusterLog(benchmark::State& state) {
+  MinerInputs inputs = bench_learning::LogInputs();
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const FeedbackCases feedback =
+      FeedbackCases::From(bench_cluster::Log(static_cast<std::size_t>(state.range(0)), shipped));
+  inputs.Corpus = bench_cluster::Corpus(3000);
+  MineCounted(state, feedback, inputs);
+}
+BENCHMARK(BM_MineClusterLog)
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Args({2000, 0})
     ->Args({4000, 0})
     ->Args({15000, 0})
     ->Apply(RunOnce);
@@ -321,6 +365,7 @@ void Round(benchmark::State& state, const std::string& log, MinerInputs inputs) 
   state.counters["mine_wall_s"] = mine_wall / iterations;
   state.counters["round_wall_s"] = round_wall / iterations;
   stages.Count(state);
+  CountJudged(state);
 }
 
 void BM_WholeRound(benchmark::State& state) {
@@ -345,6 +390,19 @@ void BM_WholeTailRound(benchmark::State& state) {
   Round(state, log, inputs);
 }
 BENCHMARK(BM_WholeTailRound)
+    ->Args({2000, 0})
+    ->Args({15000, 0})
+    ->Apply(RunOnce);
+
+// The same round on the clustered log, with its 3,000-case corpus.
+void BM_WholeClusterRound(benchmark::State& state) {
+  MinerInputs inputs = bench_learning::LogInputs();
+  inputs.Corpus = bench_cluster::Corpus(3000);
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const std::string log = LogText(bench_cluster::Log(static_cast<std::size_t>(state.range(0)), shipped));
+  Round(state, log, inputs);
+}
+BENCHMARK(BM_WholeClusterRound)
     ->Args({2000, 0})
     ->Args({15000, 0})
     ->Apply(RunOnce);

@@ -355,15 +355,18 @@ void TellMined(const kiv::MineResult& result) {
 // lexicon is refused, as the plan call refuses it).
 struct Mining {
   Reading reading{.shipped_lexicon = false};
-  std::string log, corpus, min_support, out;
+  std::string log, corpus, min_support, threads, out;
   bool progress = false;
   std::optional<kiv::Rung> rung;
   std::optional<long long> least;
+  // The miner's workers; without --threads, one per hardware thread.
+  std::optional<long long> workers;
 
   void Flags(std::vector<Flag>& flags) {
     flags.push_back({"log", Into(log)});
     flags.push_back({"corpus", Into(corpus)});
     flags.push_back({"min-support", Into(min_support)});
+    flags.push_back({"threads", Into(threads)});
     flags.push_back({"out", Into(out)});
     flags.push_back(ProgressLines::Option(progress));
     reading.Flags(flags);
@@ -377,6 +380,8 @@ struct Mining {
     least = min_support.empty() ? std::optional<long long>(2)
                                 : NumberOption(verb, "--min-support", min_support, 1);
     if (!rung || !least) return Usage(verb);
+    workers = threads.empty() ? std::optional<long long>(0) : NumberOption(verb, "--threads", threads, 1);
+    if (!workers) return Usage(verb);
     return std::nullopt;
   }
   // Without --lexicon the rows are judged on the empty lexicon, which a
@@ -392,6 +397,7 @@ struct Mining {
   void Complete(Sources& sources) const {
     sources.inputs.Writes = kiv::WriteToolsOf(sources.model);
     sources.inputs.MinSupport = static_cast<std::int32_t>(*least);
+    sources.inputs.Threads = static_cast<int>(*workers);
     if (!corpus.empty()) {
       const std::string text = ReadInput("--corpus", corpus);
       sources.inputs.Corpus = Named("--corpus", corpus, [&] { return kiv::Ratchet::ReadCases(text); }, &text);

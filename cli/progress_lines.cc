@@ -42,12 +42,12 @@ void ProgressLines::Told(const kiv::ProgressStep& step) {
   last_ = now;
   const unsigned long long done = step.Done;
   const unsigned long long total = step.Total;
-  if (total == 0)
-    std::fprintf(stderr, "kiv %s: %.*s: %llu\n", verb_.c_str(), static_cast<int>(step.Stage.size()),
-                 step.Stage.data(), done);
-  else
-    std::fprintf(stderr, "kiv %s: %.*s: %llu of %llu (%llu%%)\n", verb_.c_str(), static_cast<int>(step.Stage.size()),
-                 step.Stage.data(), done, total, done * 100 / total);
+  std::string line = "kiv " + verb_ + ": " + std::string(step.Stage) + ": " + std::to_string(done);
+  if (total != 0) line += " of " + std::to_string(total) + " (" + std::to_string(done * 100 / total) + "%)";
+  // A stage with a detail tells it and the whole seconds it has taken.
+  if (!step.Detail.empty())
+    line += "; " + std::string(step.Detail) + ", " + std::to_string(static_cast<long long>(step.Seconds)) + " s";
+  std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }
 

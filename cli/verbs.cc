@@ -84,9 +84,9 @@ std::span<const verb> all_verbs() {
            "grammar shapes of a feedback log, their triage across tenants and what a release shipped", run_grammar},
       verb{"vocabulary",
            "mine --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] [--rung L3] "
-           "[--min-support 2] [--out FILE] [--progress]\n"
+           "[--min-support 2] [--threads N] [--out FILE] [--progress]\n"
            "  kiv vocabulary gate --catalogue FILE --log FILE [--vocabulary FILE] [--corpus FILE] [--lexicon FILE] "
-           "[--rung L3] [--min-support 2] [--ratchet-baseline NAME=FILE]... [--dialogues FILE --dialogue-baseline FILE] "
+           "[--rung L3] [--min-support 2] [--threads N] [--ratchet-baseline NAME=FILE]... [--dialogues FILE --dialogue-baseline FILE] "
            "[--route-baseline FILE --probes FILE] [--previous-digest HEX] [--apply] [--out FILE] [--progress]\n"
            "  kiv vocabulary draft --catalogue FILE [--client FILE] [--lexicon FILE] [--out FILE]",
            "mine client vocabulary rows from a feedback log that fix wrong answers and break nothing, gate "

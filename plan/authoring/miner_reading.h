@@ -48,6 +48,9 @@ struct MinerInputs {
   kiv::Rung Rung = kiv::Rung::L3;
   // The fewest tuning cases a row must fix; below 1 counts as 1.
   int MinSupport = 2;
+  // The threads the candidates are judged on (and the answers read on);
+  // 0 is one per hardware thread. What is mined is the same for any number.
+  int Threads = 0;
   // Told the mining run's stages and counts (progress.h); the gates' too.
   // Called from the judging threads as well as the calling one, never two
   // calls at once. Empty: nothing is told.

@@ -20,11 +20,14 @@ namespace kiv::VocabularyMiner {
 namespace {
 
 std::atomic<bool> score_every_case{false};
-// The threads the candidates are judged on; 0 is one per hardware thread.
+// The threads the candidates are judged on where the inputs leave it open;
+// 0 is one per hardware thread.
 std::atomic<int> support_threads{0};
+std::atomic<std::uint64_t> judged_rows{0};
+std::atomic<std::uint64_t> judged_open{0};
 
-int SupportThreads() {
-  const int asked = support_threads;
+int SupportThreads(const MinerInputs& inputs) {
+  const int asked = inputs.Threads > 0 ? inputs.Threads : support_threads.load();
   if (asked > 0) return asked;
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
@@ -43,11 +46,15 @@ std::optional<Reading> Trial(const MinedRow& row, const JsonNode& document, cons
   }
 }
 
+// The judging stage's detail.
+std::string Taken(std::size_t rows) { return std::to_string(rows) + " row(s) taken"; }
+
 }  // namespace
 
 namespace Testing {
 void ScoreEveryCase(bool on) { score_every_case = on; }
 void Threads(int workers) { support_threads = std::max(0, workers); }
+JudgedFigures Judged() { return {judged_rows.load(), judged_open.load()}; }
 }  // namespace Testing
 
 JsonNode ParseClient(std::string_view text) {
@@ -123,7 +130,9 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   // steps of reading, scoring and judging are told from the workers.
   ProgressMeter progress(inputs.Progress);
   Reading before = Reading::Of(inputs, Serialise(document));
-  const int workers = SupportThreads();
+  const int workers = SupportThreads(inputs);
+  judged_rows = 0;
+  judged_open = 0;
   // The agent and turn of a case by its index in the reach's order: the
   // tuning cases, then the corpus.
   const auto turn_of = [&](std::uint32_t c) -> std::pair<std::string_view, std::string_view> {
@@ -265,11 +274,14 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     row.Support = scored.Support;
     row.Fixed = std::move(scored.Fixed);
     result.Accepted.push_back(row);
+    progress.Detail(Taken(result.Accepted.size()));
   };
   // The judging tells the highest rank reached; a rank judged past a row
   // taken is judged again, so the count may rest while the ranks after a
-  // row are judged once more.
-  progress.Begin("judging rows", ranking.size());
+  // row are judged once more. Its rate varies a hundredfold (a rank after
+  // a row taken is judged against a new vocabulary, a rank before none is
+  // seldom read), so it tells the rows taken and the time spent too.
+  progress.Begin("judging rows", ranking.size(), Taken(0));
   if (plain) {
     for (const Ranked& ranked : ranking) {
       progress.Step();
@@ -310,6 +322,8 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
         if (c < tuning.size() && tuning[c].Kind == FeedbackKind::kConfirmed &&
             !(shared ? current.RightAsRead(tuning[c]) : current.Right(tuning[c])))
           open.push_back(&tuning[c]);
+      judged_rows.fetch_add(1, std::memory_order_relaxed);
+      judged_open.fetch_add(open.size(), std::memory_order_relaxed);
       if (std::ssize(open) < min_support) return;
       OrdinalSet fixed;
       for (const FeedbackCase* labelled : open) {

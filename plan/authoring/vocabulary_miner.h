@@ -20,7 +20,8 @@
 // class the miner does not write, kFormat for a row or document of the wrong
 // shape). No partial result is returned, and a failing Apply leaves the
 // document as it was. A Reading belongs to one thread; Mine judges the
-// candidates on one thread per hardware thread, sharing a reading only once
+// candidates on inputs.Threads threads (one per hardware thread when 0),
+// sharing a reading only once
 // every answer they ask of it has been read, and takes the same rows as on
 // one thread. With inputs.Progress set, Mine tells its stages (reading
 // answers, generating candidates, scoring candidates, judging rows) and

@@ -21,9 +21,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace kiv {
@@ -35,6 +37,11 @@ struct ProgressStep {
   std::uint64_t Done = 0;
   // The stage's size; 0 where it is not known before the stage ends.
   std::uint64_t Total = 0;
+  // For a stage whose rate varies too much for its count to tell the time
+  // left: what it has given so far ("3 row(s) taken"), empty for the
+  // others; and the seconds since the stage began.
+  std::string_view Detail;
+  double Seconds = 0;
 };
 
 // Receives the steps; empty means nobody listens.
@@ -49,8 +56,12 @@ class ProgressMeter {
 
   // Whether anyone listens.
   bool On() const { return static_cast<bool>(function_); }
-  // Begins a stage of `total` steps and tells 0 done.
-  void Begin(std::string_view stage, std::uint64_t total);
+  // Begins a stage of `total` steps and tells 0 done, with `detail` (see
+  // ProgressStep) told beside each count.
+  void Begin(std::string_view stage, std::uint64_t total, std::string detail = {});
+  // Replaces the stage's detail, told from the next step on. Like Begin,
+  // while no other thread steps.
+  void Detail(std::string detail);
   // Adds `count` to the count done.
   void Step(std::uint64_t count = 1);
   // Raises the count done to `done`, where a stage's steps are positions
@@ -64,8 +75,14 @@ class ProgressMeter {
   void Tell();
 
   const ProgressFunction& function_;
+  // The step telling `done`, the detail marked told.
+  ProgressStep StepOf(std::uint64_t done);
+
   std::string_view stage_;
   std::uint64_t total_ = 0;
+  std::string detail_;
+  bool detail_told_ = true;
+  std::chrono::steady_clock::time_point began_{};
   std::atomic<std::uint64_t> done_{0};
   // Held while the function runs; `told_` is the count last told.
   std::mutex telling_;

@@ -52,7 +52,7 @@ check() {
   run quiet "$name" "$@"
   run told "$name" "$@"
   local quiet=$work/quiet/$name told=$work/told/$name
-  local line="^kiv $verb: ([A-Za-z ()]+: [0-9]+( of [0-9]+ \([0-9]+%\))?|read .*|reading .*)\$"
+  local line="^kiv $verb: ([A-Za-z ()]+: [0-9]+( of [0-9]+ \([0-9]+%\))?(; [0-9]+ row\(s\) taken, [0-9]+ s)?|read .*|reading .*)\$"
   [ "$(cat "$quiet.status")" = 0 ] || { cat "$quiet.err"; fail "$name: exit $(cat "$quiet.status")"; }
   cmp -s "$quiet.status" "$told.status" || fail "$name: --progress changed the exit status"
   cmp -s "$quiet.out" "$told.out" || fail "$name: --progress changed standard output"
@@ -65,7 +65,7 @@ check() {
     fail "$name: the first line does not tell what was read"
   grep -Eq "^kiv $verb: $stage: 0 of [1-9][0-9]* " "$told.err" ||
     fail "$name: no beginning of '$stage': $(cat "$told.err")"
-  grep -Eq "^kiv $verb: $stage: ([1-9][0-9]*) of \1 \(100%\)\$" "$told.err" ||
+  grep -Eq "^kiv $verb: $stage: ([1-9][0-9]*) of \1 \(100%\)(; .*)?\$" "$told.err" ||
     fail "$name: '$stage' never reached its total: $(cat "$told.err")"
   local mode cut
   for mode in cut gone; do
@@ -84,6 +84,12 @@ lexicon=$data/lexicon/wordnet_fixture.lexicon.json
 check mine "vocabulary mine" "judging rows" \
   "$kiv" vocabulary mine --catalogue "$mine/catalogue.json" --log "$mine/log.jsonl" --rung L1 --out @/mined.json
 grep -q '^kiv vocabulary mine: scoring candidates: ' "$work/told/mine.err" || fail "mine: no scoring stage"
+# Judging tells the rows taken and the time spent, from its first line to
+# its last (the rows the run reports as accepted).
+taken=$(grep -o ' [0-9]* accepted;' "$work/quiet/mine.err" | grep -o '[0-9]*')
+grep -Eq '^kiv vocabulary mine: judging rows: 0 of [0-9]+ \(0%\); 0 row\(s\) taken, [0-9]+ s$' "$work/told/mine.err" &&
+  grep -Eq "^kiv vocabulary mine: judging rows: ([0-9]+) of \\1 \\(100%\\); $taken row\\(s\\) taken, [0-9]+ s\$" \
+    "$work/told/mine.err" || fail "mine: judging does not tell the rows taken: $(cat "$work/told/mine.err")"
 read='read 5 feedback record(s): 4 tuning and 1 held-out case(s); 3 tool(s); 0 corpus case(s)'
 grep -qx "kiv vocabulary mine: $read" "$work/told/mine.err" ||
   fail "mine: the records read are not told: $(head -1 "$work/told/mine.err")"

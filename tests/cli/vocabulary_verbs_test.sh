@@ -29,6 +29,12 @@ status 0 "mine with a corpus" "${mine[@]}" --corpus "$work/corpus.json"
 grep -q ' 0 accepted;' "$work/err" || { cat "$work/err"; fail "a row that breaks the corpus was accepted"; }
 status 0 "a support of 9" "${mine[@]}" --min-support 9
 grep -q ' 0 accepted;' "$work/err" || fail "a row below the support was accepted"
+# The same vocabulary and lines on any number of workers.
+for n in 1 4; do
+  status 0 "mine on $n worker(s)" "${mine[@]}" --threads $n --out "$work/mined-$n.json"
+  same mined.json "$work/mined-$n.json"
+  same mine.err "$work/err"
+done
 
 # ---- failures write nothing ----
 printf '{"kept":1}\n' >"$work/kept.json"
@@ -56,6 +62,10 @@ done
 status 2 "no --log" "$kiv" vocabulary mine --catalogue "$data/catalogue.json"
 status 2 "no --catalogue" "$kiv" vocabulary mine --log "$data/log.jsonl"
 status 2 "a support that is not a number" "${mine[@]}" --min-support two
+for bad in 0 2x +2 " 2" -1; do
+  status 2 "--threads '$bad'" "${mine[@]}" --threads "$bad"
+  grep -q -- "--threads '$bad' is not a whole number from 1 to" "$work/err" || fail "--threads '$bad': $(cat "$work/err")"
+done
 status 2 "an unknown rung" "${mine[@]}" --rung L9
 status 2 "an unknown sub-verb" "$kiv" vocabulary dig
 
@@ -70,6 +80,12 @@ previous=2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881
 status 0 "every gate measured" "${gate[@]}" "${measured[@]}" --previous-digest "$previous" --out "$work/ledger.json"
 same ledger.json "$work/ledger.json"
 same gate.err "$work/err"
+for n in 1 4; do
+  status 0 "the gates on $n worker(s)" "${gate[@]}" "${measured[@]}" --previous-digest "$previous" --threads $n \
+    --out "$work/ledger-$n.json"
+  same ledger.json "$work/ledger-$n.json"
+  same gate.err "$work/err"
+done
 status 0 "the ledger to standard output" "${gate[@]}" "${measured[@]}" --previous-digest "$previous"
 cmp -s "$work/out" "$work/ledger.json" || fail "standard output differs from --out"
 status 0 "nothing to measure" "${gate[@]}"
@@ -128,7 +144,7 @@ for bad in "--dialogues $gates/dialogues.json" "--dialogue-baseline $gates/dialo
   "--route-baseline $gates/route_baseline.json" "--probes $gates/probes.json" "--apply" \
   "--ratchet-baseline $gates/ratchet_baseline.json" "--ratchet-baseline =$gates/ratchet_baseline.json" \
   "--ratchet-baseline a=" "--ratchet-baseline a=x --ratchet-baseline a=y" "--previous-digest 12ab" \
-  "--previous-digest ${previous^^}" "--min-support two"; do
+  "--previous-digest ${previous^^}" "--min-support two" "--threads 0" "--threads 2x"; do
   # shellcheck disable=SC2086
   status 2 "usage: $bad" "${gate[@]}" $bad --out "$work/kept.json"
 done

@@ -25,9 +25,10 @@ class VocabularyMinerThreadsTest : public testing_authoring::ThreeTools {
     VocabularyMiner::Testing::Threads(0);
     VocabularyMiner::Testing::ScoreEveryCase(false);
   }
-  // The ledger of the run, with no gates, and the rows it refused.
+  // The ledger of the run on `threads` workers (the inputs' count), with no
+  // gates, and the rows it refused.
   std::string Mined(const FeedbackCases& feedback, int threads, bool every_case) {
-    VocabularyMiner::Testing::Threads(threads);
+    inputs_.Threads = threads;
     VocabularyMiner::Testing::ScoreEveryCase(every_case);
     const MineResult mined = VocabularyMiner::Mine(feedback, inputs_);
     std::string text = AutoApply::Ledger(mined, {}, inputs_, std::nullopt, false);
@@ -145,11 +146,13 @@ TEST_F(VocabularyMinerThreadsTest, ProgressIsToldAndChangesNoRow) {
 
       std::vector<ProgressStep> steps;
       std::vector<std::string> stages;  // owned copies: a step's stage is a view
+      std::vector<std::string> details;
       std::atomic<int> inside{0};
       std::atomic<bool> overlapped{false};
       inputs_.Progress = [&](const ProgressStep& step) {
         if (inside.fetch_add(1) != 0) overlapped = true;
         stages.emplace_back(step.Stage);
+        details.emplace_back(step.Detail);
         steps.push_back(step);
         inside.fetch_sub(1);
       };
@@ -168,10 +171,23 @@ TEST_F(VocabularyMinerThreadsTest, ProgressIsToldAndChangesNoRow) {
         } else {
           EXPECT_GE(steps[i].Done, steps[i - 1].Done);
           EXPECT_EQ(steps[i].Total, steps[i - 1].Total);
+          EXPECT_GE(steps[i].Seconds, steps[i - 1].Seconds);
         }
         EXPECT_LE(steps[i].Done, steps[i].Total);
+        // Judging tells the rows taken so far, from none to all it took;
+        // no other stage tells a detail.
+        if (stages[i] != "judging rows") {
+          EXPECT_EQ(details[i], "");
+        } else if (begins) {
+          EXPECT_EQ(details[i], "0 row(s) taken");
+        } else {
+          EXPECT_GE(std::stoi(details[i]), std::stoi(details[i - 1]));
+        }
         if (ends) {
           EXPECT_EQ(steps[i].Done, steps[i].Total);
+          if (stages[i] == "judging rows")
+            EXPECT_NE(quiet.find("accepted " + details[i].substr(0, details[i].find(' ')) + "\n"), std::string::npos)
+                << details[i];
         }
       }
       std::vector<std::string> expected = {"generating candidates", "scoring candidates", "judging rows"};
