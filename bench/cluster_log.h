@@ -149,28 +149,31 @@ inline std::string TurnFor(Draw& draw, std::size_t a, std::size_t o) {
   return turn;
 }
 
-// The tools' order of turns: each tool once in every 150 turns, shuffled.
-inline std::vector<std::size_t> Order(std::size_t count, Draw& draw) {
-  const std::size_t tools = kTools.size() * kObjects.size();
+// The tools' order of turns: each of `tools` tools (spread evenly over the
+// 150, all of them by default) once in every `tools` turns, shuffled.
+inline std::vector<std::size_t> Order(std::size_t count, Draw& draw, std::size_t tools) {
+  const std::size_t all = kTools.size() * kObjects.size();
+  tools = std::clamp<std::size_t>(tools, 1, all);
   std::vector<std::size_t> order;
   order.reserve(count);
   std::vector<std::size_t> round(tools);
   while (order.size() < count) {
-    for (std::size_t t = 0; t < tools; ++t) round[t] = t;
+    for (std::size_t t = 0; t < tools; ++t) round[t] = t * (all / tools);
     for (std::size_t t = tools; t > 1; --t) std::swap(round[t - 1], round[draw.Below(t)]);
     for (std::size_t t = 0; t < tools && order.size() < count; ++t) order.push_back(round[t]);
   }
   return order;
 }
 
-// `count` records over the tools, each answered by `reading` and thumbed
-// up when right, down with the meant tool otherwise.
-inline std::vector<FeedbackRecord> Log(std::size_t count, VocabularyMiner::Reading& reading, std::uint64_t seed = 61) {
+// `count` records over `tools` of the tools, each answered by `reading` and
+// thumbed up when right, down with the meant tool otherwise.
+inline std::vector<FeedbackRecord> Log(std::size_t count, VocabularyMiner::Reading& reading, std::uint64_t seed = 61,
+                                       std::size_t tools = kTools.size() * kObjects.size()) {
   Draw draw(seed);
   std::vector<FeedbackRecord> records;
   records.reserve(count);
   const std::vector<std::string> visible = Router::VisibleTo(&reading.Catalogue(), kAgent);
-  for (const std::size_t t : Order(count, draw)) {
+  for (const std::size_t t : Order(count, draw, tools)) {
     const std::size_t a = t / kObjects.size();
     const std::size_t o = t % kObjects.size();
     records.push_back(bench_learning::Thumbed(reading, visible, TurnFor(draw, a, o), NameOf(kTools[a], kObjects[o])));
@@ -178,12 +181,14 @@ inline std::vector<FeedbackRecord> Log(std::size_t count, VocabularyMiner::Readi
   return records;
 }
 
-// A labelled corpus of `count` turns of the same shape.
-inline std::vector<RatchetCase> Corpus(std::size_t count, std::uint64_t seed = 6161) {
+// A labelled corpus of `count` turns of the same shape over `tools` of the
+// tools.
+inline std::vector<RatchetCase> Corpus(std::size_t count, std::uint64_t seed = 6161,
+                                       std::size_t tools = kTools.size() * kObjects.size()) {
   Draw draw(seed);
   std::vector<RatchetCase> corpus;
   std::size_t i = 0;
-  for (const std::size_t t : Order(count, draw)) {
+  for (const std::size_t t : Order(count, draw, tools)) {
     const std::size_t a = t / kObjects.size();
     const std::size_t o = t % kObjects.size();
     RatchetCase labelled;

@@ -57,11 +57,12 @@ Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::str
                                                                              : vocabulary);
   reading.catalogue_ = inputs.Catalogue;
   reading.visible_ = like.visible_;
-  // A copy, not the table itself: a table keeps the views each reader makes
-  // of it, a bounded number, and every trial's reader makes its own. Made
-  // at the first answer: a trial none of whose reached cases could add
-  // support is asked none.
-  reading.like_table_ = like.table_ != nullptr ? like.table_ : like.like_table_;
+  // The table itself, shared: a table keeps the views readers make of it
+  // under what they read of the reader (its closed-class words), which no
+  // mined row changes, so a trial's reader finds the view `like`'s reader
+  // made and makes none (a copy of the table and a view of it cost a
+  // trial about a quarter of its time on 150 tools).
+  reading.table_ = like.table_;
   return reading;
 }
 
@@ -78,10 +79,6 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   std::string key = MemoKey(agent, turn);
   if (const auto found = memo_.find(key); found != memo_.end()) return found->second;
   const std::vector<std::string>& visible = Visible(agent);
-  if (table_ == nullptr) {
-    table_ = std::make_shared<TermTable>(*like_table_);
-    like_table_.reset();
-  }
   Selection answer = Selector::Select(*table_, turn, visible, host_.get(), agent);
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
 }
@@ -101,10 +98,6 @@ void Reading::Read(const std::vector<std::pair<std::string_view, std::string_vie
   }
   if (progress != nullptr) progress->Step(turns.size() - missing.size());
   if (missing.empty()) return;
-  if (table_ == nullptr) {
-    table_ = std::make_shared<TermTable>(*like_table_);
-    like_table_.reset();
-  }
   // The vocabulary's reader is made here, once, so that the threads only
   // look it up.
   host_->Reader();

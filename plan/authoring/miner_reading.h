@@ -7,7 +7,8 @@
 // A reading belongs to one thread: its memo grows without a lock. Several
 // threads may read one at once only where every answer they ask of it has
 // been read before they start (then Answer only looks it up); a reading
-// made Beside it copies what it takes. Errors: a client text the vocabulary
+// made Beside it shares its term table (which any number of threads may
+// read) and copies the rest it takes. Errors: a client text the vocabulary
 // reader refuses (kFormat) and the term table's errors pass to the caller; a
 // missing catalogue is an argument error naming "inputs".
 #pragma once
@@ -84,8 +85,8 @@ class Reading {
   static Reading Of(const MinerInputs& inputs, std::string_view vocabulary);
   // The same as Of, for a reading of the same inputs: without a lexicon the
   // term table is made from the catalogue alone (no vocabulary reaches
-  // it), so `like`'s table is copied, at the first answer, rather than
-  // built again (150 tools: about 1 ms a reading).
+  // it), so `like`'s table is shared, with the views readers keep of it,
+  // rather than built again (150 tools: about 1 ms a reading).
   static Reading Beside(const Reading& like, const MinerInputs& inputs, std::string_view vocabulary);
 
   // Takes `from`'s answers (a reading of the same inputs) for every turn
@@ -134,7 +135,7 @@ class Reading {
   const OrdinalSet& Declared(std::string_view agent);
 
   const HostVocabulary& Host() const { return *host_; }
-  const TermTable& Table() const { return table_ != nullptr ? *table_ : *like_table_; }
+  const TermTable& Table() const { return *table_; }
   const kiv::Catalogue& Catalogue() const { return *catalogue_; }
 
  private:
@@ -147,10 +148,8 @@ class Reading {
   const std::vector<std::string>& Visible(std::string_view agent);
 
   std::unique_ptr<HostVocabulary> host_;
-  // The reading's own table, or, until its first answer, the table of the
-  // reading it was made beside (kept alive here), of the same rows.
-  std::shared_ptr<TermTable> table_;
-  std::shared_ptr<TermTable> like_table_;
+  // The reading's table, shared with the readings made beside it.
+  std::shared_ptr<const TermTable> table_;
   const kiv::Catalogue* catalogue_ = nullptr;
   std::map<std::string, Selection, OrdinalLess> memo_;
   VisibleMemo visible_;

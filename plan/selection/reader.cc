@@ -2,7 +2,6 @@
 
 #include "plan/selection/forms_memo.h"
 
-#include <atomic>
 #include <cstddef>
 
 #include "plan/vocabulary/word_lists.h"
@@ -36,15 +35,21 @@ Words SplitAtSpaces(std::string_view phrase) {
   }
 }
 
-std::uint64_t NextSerial() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+// The words, each after its length, so that no two lists share a text.
+std::string WrittenOut(const std::vector<std::string>& words) {
+  std::string text = std::to_string(words.size()) + ";";
+  for (const std::string& word : words) {
+    text += std::to_string(word.size());
+    text += ':';
+    text += word;
+  }
+  return text;
 }
 
 }  // namespace
 
 Reader::Reader(const HostVocabulary& vocabulary)
-    : vocabulary_(&vocabulary), serial_(NextSerial()), forms_cache_(std::make_shared<reading::FormsCache>()),
+    : vocabulary_(&vocabulary), forms_cache_(std::make_shared<reading::FormsCache>()),
       vocabulary_forms_(std::make_shared<reading::FormsCache>(false)) {
   const auto& senses = vocabulary.Senses();
   Senses.reserve(senses.size());
@@ -63,6 +68,7 @@ Reader::Reader(const HostVocabulary& vocabulary)
   }
 
   VolitionalWords = Concatenated(Volitional, vocabulary.Wanting());
+  view_key_ = WrittenOut(VolitionalWords);
   Demanding = vocabulary.Demanding();
   Openers = vocabulary.Openers();
   Light = vocabulary.Light();

@@ -708,9 +708,14 @@ class Reader final : public Vocabulary::WordReading {
   bool MayStartDate(std::string_view word) const;
 
   const HostVocabulary* vocabulary_;
-  // A number no other reader of the process has: the views kept with a
-  // table are the views of one reader.
-  std::uint64_t serial_;
+  // What the views this reader makes of a table read of the reader: its
+  // closed-class words, the fixed lists with VolitionalWords (the
+  // vocabulary's wanting words), written out. Readers alike in them make
+  // alike views, so the views kept with a table are kept under it and
+  // shared: a vocabulary miner's trial readers (one per candidate row, on
+  // one table) reuse the view of the reader they were made beside rather
+  // than each make their own (150 tools: an eighth of a trial's time).
+  std::string view_key_;
   // Views of Months, Relative and Periods: the request's vocabulary may
   // name thousands, so keyed per process.
   std::unordered_set<std::string_view, WordHash> date_words_;

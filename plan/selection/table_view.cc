@@ -3,7 +3,6 @@
 #include "plan/selection/table_view.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <string_view>
 #include <unordered_set>
@@ -22,12 +21,12 @@ const std::vector<std::string>& NoVerbs() {
   return none;
 }
 
-// The text a view is kept under: the reader's serial number, the kind, and
-// each visible name after its length, so no two inputs share a key.
-std::string KeyOf(std::uint64_t reader, Reader::ViewOf kind, std::span<const std::string> visible) {
-  std::string key(sizeof reader + 1, '\0');
-  std::memcpy(key.data(), &reader, sizeof reader);
-  key[sizeof reader] = kind == Reader::ViewOf::Reading ? 'r' : 's';
+// The text a view is kept under: what the reader's views read of it (its
+// view key, which says where it ends), the kind, and each visible name
+// after its length, so no two inputs share a key.
+std::string KeyOf(std::string_view reader, Reader::ViewOf kind, std::span<const std::string> visible) {
+  std::string key(reader);
+  key += kind == Reader::ViewOf::Reading ? 'r' : 's';
   for (const std::string& name : visible) {
     key += std::to_string(name.size());
     key += ':';
@@ -208,10 +207,10 @@ std::shared_ptr<const TableView> Reader::Viewed(const Table& table, std::span<co
       (kept->Count() != 0 && &*kept->begin() != table.Rows.data())) {
     return make(nullptr);
   }
-  std::string key = KeyOf(serial_, kind, visible);
+  std::string key = KeyOf(view_key_, kind, visible);
   if (std::shared_ptr<const void> found = kept->View(key)) return std::static_pointer_cast<const TableView>(found);
   const std::shared_ptr<const void> other =
-      kept->View(KeyOf(serial_, kind == ViewOf::Reading ? ViewOf::Shown : ViewOf::Reading, visible));
+      kept->View(KeyOf(view_key_, kind == ViewOf::Reading ? ViewOf::Shown : ViewOf::Reading, visible));
   std::shared_ptr<const TableView> made = make(static_cast<const TableView*>(other.get()));
   return std::static_pointer_cast<const TableView>(kept->KeepView(std::move(key), std::move(made), bytes));
 }

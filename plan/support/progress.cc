@@ -25,7 +25,10 @@ void ProgressMeter::Detail(std::string detail) {
 
 ProgressStep ProgressMeter::StepOf(std::uint64_t done) {
   detail_told_ = true;
-  ProgressStep step{stage_, done, total_};
+  ProgressStep step;
+  step.Stage = stage_;
+  step.Done = done;
+  step.Total = total_;
   step.Detail = detail_;
   step.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
   return step;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/cluster_log.h"
 #include "plan/authoring/vocabulary_miner_testing.h"
 #include "plan/catalogue/router/intents_verbs.h"
 #include "plan/support/errors.h"
@@ -216,6 +217,35 @@ TEST_F(VocabularyMinerTest, ShortenedScoringEqualsReadingEveryCase) {
     EXPECT_EQ(shortened.TuningAfter, plain.TuningAfter);
     EXPECT_EQ(shortened.HeldOutAfter, plain.HeldOutAfter);
     EXPECT_EQ(shortened.Unfixed.size(), plain.Unfixed.size());
+  }
+}
+
+// On a small log that clusters as an intent log does (each tool's turns
+// drawing on a pool of words of its own, so that a row reaches many open
+// cases), mining on the reached cases takes, to the byte, what scoring every
+// case takes, on one thread and on several.
+TEST_F(VocabularyMinerTest, AClusteredLogMinesAsEveryCaseScored) {
+  MinerInputs inputs = bench_learning::LogInputs();
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  constexpr std::size_t kTools = 6;
+  const FeedbackCases feedback = FeedbackCases::From(bench_cluster::Log(60, shipped, 61, kTools));
+  inputs.Corpus = bench_cluster::Corpus(30, 6161, kTools);
+  const auto mined = [&](bool every_case, int threads) {
+    VocabularyMiner::Testing::ScoreEveryCase(every_case);
+    inputs.Threads = threads;
+    const MineResult result = VocabularyMiner::Mine(feedback, inputs);
+    VocabularyMiner::Testing::ScoreEveryCase(false);
+    std::string text = result.Vocabulary;
+    for (const MinedRow& row : result.Accepted) text += "accepted " + row.Key() + " " + std::to_string(row.Support) + "\n";
+    for (const MinedRow& row : result.Refused) text += "refused " + row.Key() + "\n";
+    for (const FeedbackCase& labelled : result.Unfixed) text += "unfixed " + labelled.Digest + "\n";
+    return std::make_pair(text, result.Accepted.size());
+  };
+  const auto [every, taken] = mined(true, 1);
+  EXPECT_GT(taken, 2u);
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+    EXPECT_EQ(mined(false, threads).first, every);
   }
 }
 

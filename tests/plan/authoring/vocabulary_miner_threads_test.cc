@@ -185,9 +185,10 @@ TEST_F(VocabularyMinerThreadsTest, ProgressIsToldAndChangesNoRow) {
         }
         if (ends) {
           EXPECT_EQ(steps[i].Done, steps[i].Total);
-          if (stages[i] == "judging rows")
+          if (stages[i] == "judging rows") {
             EXPECT_NE(quiet.find("accepted " + details[i].substr(0, details[i].find(' ')) + "\n"), std::string::npos)
                 << details[i];
+          }
         }
       }
       std::vector<std::string> expected = {"generating candidates", "scoring candidates", "judging rows"};
