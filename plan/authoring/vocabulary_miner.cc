@@ -325,10 +325,12 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
       judged_rows.fetch_add(1, std::memory_order_relaxed);
       judged_open.fetch_add(open.size(), std::memory_order_relaxed);
       if (std::ssize(open) < min_support) return;
+      // Reading stops once the cases left cannot bring the support up to
+      // the least: the row is unfit whatever they read.
       OrdinalSet fixed;
-      for (const FeedbackCase* labelled : open) {
-        if (past(at)) return;
-        if (trial->Right(*labelled)) fixed.insert(labelled->Digest);
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        if (past(at) || std::ssize(fixed) + std::ssize(open) - static_cast<std::ptrdiff_t>(i) < min_support) return;
+        if (trial->Right(*open[i])) fixed.insert(open[i]->Digest);
       }
       if (std::ssize(fixed) < min_support) return;
       for (const std::uint32_t c : reached) {

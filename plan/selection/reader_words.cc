@@ -2,6 +2,9 @@
 // the verb test, each reading the tables the reader built from its
 // vocabulary (irregular verbs, volitional words, senses).
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <unordered_set>
 #include <string_view>
@@ -46,9 +49,72 @@ const std::unordered_set<std::string_view>& FixedClosedClass() {
   return words;
 }
 
+// The forms caches KeepVocabularyForms made, by the words it was given in
+// the order given (each after its length): readers of vocabularies alike
+// in those words share one rather than each make their own (a vocabulary
+// miner makes a reader for each candidate row, and none changes them;
+// making the forms was a twentieth of a trial). Held weakly, and at most
+// kKept texts at once: a new text past them is not kept.
+class VocabularyFormsKept {
+ public:
+  static constexpr std::size_t kKept = 32;
+  struct Made {
+    std::shared_ptr<const reading::FormsCache> forms;
+    bool whole = false;
+  };
+  static VocabularyFormsKept& Process() {
+    static VocabularyFormsKept kept;
+    return kept;
+  }
+  std::optional<Made> Find(const std::string& words) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const auto found = kept_.find(words);
+    if (found == kept_.end()) return std::nullopt;
+    std::shared_ptr<const reading::FormsCache> forms = found->second.forms.lock();
+    if (forms == nullptr) return std::nullopt;
+    return Made{std::move(forms), found->second.whole};
+  }
+  void Keep(const std::string& words, const Made& made) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (kept_.size() >= kKept) std::erase_if(kept_, [](const auto& item) { return item.second.forms.expired(); });
+    if (kept_.size() >= kKept) return;
+    kept_.insert_or_assign(words, Held{made.forms, made.whole});
+  }
+
+ private:
+  struct Held {
+    std::weak_ptr<const reading::FormsCache> forms;
+    bool whole = false;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Held> kept_;
+};
+
+void Write(std::string& text, std::string_view word) {
+  text += std::to_string(word.size());
+  text += ':';
+  text += word;
+}
+
 }  // namespace
 
 void Reader::KeepVocabularyForms() {
+  // The words kept below, in their order: what the cache made of them
+  // depends on nothing else.
+  std::string words;
+  for (const std::string& word : VolitionalWords) Write(words, word);
+  words += '|';
+  for (const auto& [form, base] : Irregular) {
+    Write(words, form);
+    Write(words, base);
+  }
+  words += '|';
+  for (const auto& [verb, groups] : sense_groups_) Write(words, verb);
+  if (const std::optional<VocabularyFormsKept::Made> made = VocabularyFormsKept::Process().Find(words)) {
+    vocabulary_forms_ = made->forms;
+    vocabulary_forms_whole_ = made->whole;
+    return;
+  }
   auto kept = std::make_shared<reading::FormsCache>(false);
   bool whole = true;
   const auto keep = [&](std::string_view word) {
@@ -61,6 +127,7 @@ void Reader::KeepVocabularyForms() {
   for (const auto& [verb, groups] : sense_groups_) keep(verb);
   vocabulary_forms_ = std::move(kept);
   vocabulary_forms_whole_ = function_words_kept;
+  VocabularyFormsKept::Process().Keep(words, {vocabulary_forms_, vocabulary_forms_whole_});
 }
 
 bool Reader::ClosedClassWord(std::string_view word) const {

@@ -73,9 +73,17 @@ TEST(TableViewTest, KeptWithItsTableForOneReaderAndVisibleSet) {
   const std::vector<std::string> fewer = {"move_file"};
   EXPECT_NE(reader.Viewed(table, fewer, Reader::ViewOf::Reading), first);
 
-  // Another reader of the same words has views of its own.
+  // Another reader of the same closed-class words finds the same views,
+  // whatever else its vocabulary holds; one whose wanting words differ
+  // (they are function words to a view) has views of its own.
   const std::unique_ptr<HostVocabulary> other_vocabulary = HostVocabulary::Default();
-  const auto other = other_vocabulary->Reader()->Viewed(table, kVisible, Reader::ViewOf::Reading);
+  EXPECT_EQ(other_vocabulary->Reader()->Viewed(table, kVisible, Reader::ViewOf::Reading), first);
+  const std::unique_ptr<HostVocabulary> kin =
+      HostVocabulary::Parse(std::string_view(R"({"version":1,"kin":{"file":["file","document"]}})"));
+  EXPECT_EQ(kin->Reader()->Viewed(table, kVisible, Reader::ViewOf::Reading), first);
+  const std::unique_ptr<HostVocabulary> wanting =
+      HostVocabulary::Parse(std::string_view(R"({"version":1,"wanting":["crave"]})"));
+  const auto other = wanting->Reader()->Viewed(table, kVisible, Reader::ViewOf::Reading);
   EXPECT_NE(other, first);
   EXPECT_EQ(NamesOf(other->Rows), NamesOf(first->Rows));
 
