@@ -6,26 +6,31 @@
 // open; the long-tailed log spreads its words thinly. Here each tool has a
 // pool of 24 made-up content words of its own, drawn by Zipf's law within
 // the pool (exponent 1.0), and shares a pool of 12 with the tools on its
-// object and one of 8 with the tools of its action (related tools); a turn
-// holds an opener, a determiner or two and a link from a common stock of
-// function words, three to six content words (two in three from its own
-// pool, the rest from the shared ones), and now and then the tool's action
-// or object, as written or in another word of it.
+// object and one of 8 with the tools of its action (related tools). A turn
+// holds an opener, its action (as written six turns in eight, in another
+// word one in eight, else a content word), now and then a function word
+// from a common stock of 24, two to four content words (two in three from
+// its own pool, the rest from the shared ones), its object (as written six
+// in eight, in another word one in eight) and now and then a number.
 // Each turn is answered at L1 by the built-in vocabulary alone, as a host
 // collects it, thumbed up when right and down with the meant tool
 // otherwise. The tools take turns in a shuffled order, so that 15,000
 // records give each of the 150 tools 100 turns.
 //
-// Its figures (BM_ClusterLogShape of bench/miner_scale_bench.cc, seed 61),
-// beside the long-tailed log's:
-//   15,000 records: 8.0 words a turn; 4,776 distinct words, 0 of them
-//     used once; 10,463 thumbs down (70 %), each carrying the corrected
-//     tool, and 4,537 up. (Long-tailed: 8.0 words a turn, 5,860 distinct,
+// Its figures (BM_ClusterLogShape and BM_MineClusterLog of
+// bench/miner_scale_bench.cc, seed 61), beside the long-tailed log's:
+//   15,000 records: 7.9 words a turn; 4,786 distinct words, 401 of them
+//     used once; 10,349 thumbs down (69 %), each carrying the corrected
+//     tool, and 4,651 up. (Long-tailed: 8.0 words a turn, 5,860 distinct,
 //     2,681 used once, 10,501 down.)
-//   1,000 records: 8.0 words a turn; 3,683 distinct words; 703 down.
-//   The open cases a judged row reaches (BM_MineClusterLog's
-//     open_per_judged), on 1,000 records: 5.6 here, 1.3 on the long-tailed
-//     log; on 4,000 records: 20.9 here, 2.3 there.
+//   1,000 records: 7.9 words a turn; 1,789 distinct words, 1,017 used
+//     once; 688 down, 312 up.
+//   The open cases (Confirmed tuning cases answered wrongly) a judged row
+//     reaches, on the mean (open_per_judged, on 8 threads): 1,000 records
+//     3.8 (long-tailed 4.3), 2,000 records 6.0, 4,000 records 9.5
+//     (long-tailed 9.4). A row on a pool word reaches the turns of its tool
+//     still open, so the figure grows with the turns a tool has; at these
+//     sizes it grows as the long-tailed log's does.
 // Everything comes from a fixed seed: the same arguments give the same log,
 // byte for byte.
 #pragma once

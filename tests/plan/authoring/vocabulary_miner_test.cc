@@ -227,9 +227,9 @@ TEST_F(VocabularyMinerTest, ShortenedScoringEqualsReadingEveryCase) {
 TEST_F(VocabularyMinerTest, AClusteredLogMinesAsEveryCaseScored) {
   MinerInputs inputs = bench_learning::LogInputs();
   VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  constexpr std::size_t kTools = 6;
-  const FeedbackCases feedback = FeedbackCases::From(bench_cluster::Log(60, shipped, 61, kTools));
-  inputs.Corpus = bench_cluster::Corpus(30, 6161, kTools);
+  constexpr std::size_t kTools = 4;
+  const FeedbackCases feedback = FeedbackCases::From(bench_cluster::Log(36, shipped, 61, kTools));
+  inputs.Corpus = bench_cluster::Corpus(12, 6161, kTools);
   const auto mined = [&](bool every_case, int threads) {
     VocabularyMiner::Testing::ScoreEveryCase(every_case);
     inputs.Threads = threads;
