@@ -101,6 +101,35 @@
 //     From 1,000 records on 8 threads the CPU grows 45 times for 15 times
 //     the records (n^1.4; n log n allows 21). 2,000 records: 11.5 s (56 s
 //     of CPU), 93 rows taken, as before.
+// On the clustered log of bench/cluster_log.h (each tool's turns drawing on
+// a small pool of its own words, as an intent log's do), with a 3,000-case
+// corpus of the same shape:
+//   BM_ClusterLogShape/1000, /15000: the log's figures, as its header states.
+//   BM_MineClusterLog/1000/1 .. /15000/0: mining at sizes, on one thread and
+//     on every hardware thread. Its open_per_judged counter (as the rounds')
+//     is the mean number of open cases (Confirmed tuning cases the
+//     vocabulary then in use answers wrongly) a row judged with a trial
+//     reaches, and judged the rows so judged. Measured on a machine shared
+//     with four other builds (load average 8 to 26 on 8 cores), so wall
+//     times are loose and the CPU seconds the firmer figure: before trial
+//     readers shared their table, 1,000 records on one thread took 167 s of
+//     CPU (under a sampling profiler; scoring the candidates three quarters
+//     of it), 2,000 records on 8 threads 188 s of wall clock and 211 s of
+//     CPU (17,918 candidates, 86 rows taken, 763 wrong tuning answers to
+//     538). A trial then spent a quarter of its time copying the term table
+//     and making its own view of it, and a twentieth making the forms of its
+//     vocabulary's function words; both are now shared with the current
+//     reading (a view is kept under what it reads of a reader, its
+//     closed-class words, which no mined row changes), and a judged row's
+//     reading stops once its open cases left cannot make its support.
+//     Then: 1,000 records on one thread 106 s of CPU (under the profiler),
+//     2,000 records on 8 threads 120 s (177 s of CPU), the same rows taken;
+//     4,000 records on 8 threads 190 s (437 s of CPU; 33,199 candidates,
+//     177 rows taken, 1,565 wrong tuning answers to 1,003; the long-tailed
+//     log's 4,000 records beside it 162 s, 442 s of CPU).
+//   BM_WholeClusterRound/2000/0, /15000/0: BM_WholeRound's round on this log.
+//     Target: 15,000 records within 10 minutes on 8 cores.
+//     ROUND_FIGURES
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>

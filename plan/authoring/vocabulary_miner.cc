@@ -23,6 +23,7 @@ std::atomic<bool> score_every_case{false};
 // The threads the candidates are judged on where the inputs leave it open;
 // 0 is one per hardware thread.
 std::atomic<int> support_threads{0};
+// What the last run's judging read (Testing::Judged).
 std::atomic<std::uint64_t> judged_rows{0};
 std::atomic<std::uint64_t> judged_open{0};
 
@@ -278,9 +279,10 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
   };
   // The judging tells the highest rank reached; a rank judged past a row
   // taken is judged again, so the count may rest while the ranks after a
-  // row are judged once more. Its rate varies a hundredfold (a rank after
-  // a row taken is judged against a new vocabulary, a rank before none is
-  // seldom read), so it tells the rows taken and the time spent too.
+  // row are judged once more. Its pace varies a hundredfold (ranks of too
+  // little first support pass unread until a row is taken, and are read
+  // after it; a rank reaching many open cases reads them all), so it tells
+  // the rows taken and the time spent too.
   progress.Begin("judging rows", ranking.size(), Taken(0));
   if (plain) {
     for (const Ranked& ranked : ranking) {

@@ -1,7 +1,7 @@
-// For tests only: makes Mine score every row by reading every tuning and
-// corpus case, so that its results can be compared with the shortened
-// scoring it uses otherwise, and sets the threads it scores on. Not for
-// concurrent use.
+// For tests and benchmarks only: makes Mine score every row by reading
+// every tuning and corpus case, so that its results can be compared with
+// the shortened scoring it uses otherwise, sets the threads it scores on,
+// and tells what its judging read. Not for concurrent use.
 #pragma once
 
 #include <cstdint>
