@@ -122,14 +122,29 @@
 //     reading (a view is kept under what it reads of a reader, its
 //     closed-class words, which no mined row changes), and a judged row's
 //     reading stops once its open cases left cannot make its support.
-//     Then: 1,000 records on one thread 106 s of CPU (under the profiler),
-//     2,000 records on 8 threads 120 s (177 s of CPU), the same rows taken;
-//     4,000 records on 8 threads 190 s (437 s of CPU; 33,199 candidates,
-//     177 rows taken, 1,565 wrong tuning answers to 1,003; the long-tailed
-//     log's 4,000 records beside it 162 s, 442 s of CPU).
+//     With the table and its views shared: 1,000 records on one thread
+//     106 s of CPU (under the profiler), 2,000 records on 8 threads 120 s
+//     (177 s of CPU), the same rows taken; 4,000 records on 8 threads 190 s
+//     (437 s of CPU; 33,199 candidates, 177 rows taken, 1,565 wrong tuning
+//     answers to 1,003; the long-tailed log's 4,000 records beside it
+//     162 s, 442 s of CPU).
 //   BM_WholeClusterRound/2000/0, /15000/0: BM_WholeRound's round on this log.
-//     Target: 15,000 records within 10 minutes on 8 cores.
-//     ROUND_FIGURES
+//     Target: 15,000 records within 10 minutes on 8 cores; its counters add
+//     each miner stage's CPU seconds on every thread (<stage>_cpu_s).
+//     15,000 records (15,069 cases, 100,579 candidates; 556 rows taken,
+//     5,776 wrong tuning answers to 3,243; not applied, a gate does not
+//     hold), with every lever above, on 8 threads of a machine shared with
+//     other builds (load average 8 to 13): 1,090 s of wall clock and
+//     4,484 s of CPU. Mining 1,049 s of wall clock (reading answers 3.3 s,
+//     generating candidates 1.4 s, scoring candidates 231 s, judging rows
+//     764 s; 79 s of CPU on the calling thread), the gates 38 s, reading
+//     the log 0.8 s, the baseline 1.2 s, the ledger 0.1 s. A judged row
+//     reached 32.3 open cases on the mean (9.5 at 4,000 records): each
+//     is read with the row's trial reader, and a row is judged again
+//     after the first row taken, so judging grows as the open cases a
+//     pool word reaches do. Not within the target on a shared machine;
+//     4,484 s of CPU over 8 cores is 9.3 minutes each, at the target's
+//     edge even on idle ones.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>
@@ -172,14 +187,15 @@ std::string LogText(const std::vector<FeedbackRecord>& records) {
   return log;
 }
 
-// The wall-clock seconds of each stage the miner tells, from its first
-// step told to its last (the rows run once), as counters named after the
-// stage: "scoring candidates" is scoring_candidates_s.
+// The wall-clock and CPU seconds (every thread's) of each stage the miner
+// tells, from its first step told to its last (the rows run once), as
+// counters named after the stage: "scoring candidates" gives
+// scoring_candidates_s and scoring_candidates_cpu_s.
 class StageClock {
  public:
   ProgressFunction Listener() {
     return [this](const ProgressStep& step) {
-      const double now = Seconds(CLOCK_MONOTONIC);
+      const Span now{Seconds(CLOCK_MONOTONIC), Seconds(CLOCK_PROCESS_CPUTIME_ID)};
       spans_.try_emplace(std::string(step.Stage), now, now).first->second.second = now;
     };
   }
@@ -187,12 +203,17 @@ class StageClock {
     for (const auto& [stage, span] : spans_) {
       std::string name = stage;
       std::replace(name.begin(), name.end(), ' ', '_');
-      state.counters[name + "_s"] = span.second - span.first;
+      state.counters[name + "_s"] = span.second.wall - span.first.wall;
+      state.counters[name + "_cpu_s"] = span.second.cpu - span.first.cpu;
     }
   }
 
  private:
-  std::map<std::string, std::pair<double, double>> spans_;
+  struct Span {
+    double wall;
+    double cpu;
+  };
+  std::map<std::string, std::pair<Span, Span>> spans_;
 };
 
 // The rows the judging stage of the last run judged (a trial read) and the
