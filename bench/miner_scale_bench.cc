@@ -127,7 +127,10 @@
 //     (177 s of CPU), the same rows taken; 4,000 records on 8 threads 190 s
 //     (437 s of CPU; 33,199 candidates, 177 rows taken, 1,565 wrong tuning
 //     answers to 1,003; the long-tailed log's 4,000 records beside it
-//     162 s, 442 s of CPU).
+//     162 s, 442 s of CPU). With every lever, 2,000 records on 8 threads
+//     of a machine less loaded (load average 5 to 7): 40.6 s (143 s of
+//     CPU; scoring 11.1 s of wall clock and 61 s of CPU, judging 16.3 s
+//     and 68 s), the same 86 rows taken and 538 wrong answers after.
 //   BM_WholeClusterRound/2000/0, /15000/0: BM_WholeRound's round on this log.
 //     Target: 15,000 records within 10 minutes on 8 cores; its counters add
 //     each miner stage's CPU seconds on every thread (<stage>_cpu_s).
