@@ -134,6 +134,10 @@ Words CuesOf(Idiom idiom, const HostVocabulary& host) {
   }
 }
 
+// Every word an idiom list read word by word needs in the turn
+// (WordCuesOf's), each with its place: the bit of Reach::cues_in_.
+constexpr std::string_view kCues[] = {"what", "how", "is", "does", "are", "which"};
+
 // The words an idiom needs in the turn before it reads this list word by
 // word, none where it asks none: the clause must open with "what" for the
 // what-happened verbs, with "how" for the how-doing words, with "is",
@@ -177,6 +181,10 @@ bool RestAlike(const HostVocabulary& a, const HostVocabulary& b) {
   for (std::size_t i = 0; i < a.Irregular().size(); ++i)
     if (a.Irregular()[i].Form() != b.Irregular()[i].Form() || a.Irregular()[i].Base() != b.Irregular()[i].Base())
       return false;
+  for (std::size_t i = 0; i < a.QuestionForms().size(); ++i)
+    if (a.QuestionForms()[i].Phrase() != b.QuestionForms()[i].Phrase() ||
+        a.QuestionForms()[i].Canonical() != b.QuestionForms()[i].Canonical())
+      return false;
   using List = const std::vector<std::string>& (HostVocabulary::*)() const;
   static constexpr List kLists[] = {
       &HostVocabulary::Wanting,    &HostVocabulary::Demanding,   &HostVocabulary::Openers,
@@ -199,6 +207,79 @@ bool RestAlike(const HostVocabulary& a, const HostVocabulary& b) {
          a.Sequences().Between() == b.Sequences().Between();
 }
 
+// The spellings under which the reader may read a text's words, as the
+// index files a turn's: by the slips a word may be read with (none, one,
+// two), the near spellings of its words; and every spelling of them
+// without slips. A word's spellings are made once however many texts hold
+// it.
+class TextKeys {
+ public:
+  explicit TextKeys(const Selector::Reader& forms) : forms_(forms) {}
+
+  struct Keys {
+    std::array<std::unordered_set<std::string>, kSlips + 1> near;
+    std::unordered_set<std::string> exact;
+  };
+
+  Keys Of(const Words& pieces) {
+    Keys keys;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const std::string& piece = pieces[i];
+      Add(piece, SlipsIn(piece), keys);
+      // Two neighbours the reader may read as one word (rejoined when
+      // together over five units, or across an apostrophe: "what's" is
+      // read "whats").
+      if (i + 1 < pieces.size()) {
+        const std::string joined = piece + pieces[i + 1];
+        Add(joined, joined.size() > kJoinedOver ? SlipsIn(joined) : 0, keys);
+      }
+      // A long word the reader may read as two run together: each head and
+      // tail of it, as written and in its forms.
+      if (piece.size() > kJoinedOver)
+        for (std::size_t cut = 1; cut < piece.size(); ++cut) {
+          Add(piece.substr(0, cut), 0, keys);
+          Add(piece.substr(cut), 0, keys);
+        }
+    }
+    return keys;
+  }
+
+  // The word's spellings without slips (ExactKeys).
+  const Words& Exact(const std::string& word) {
+    auto [at, fresh] = exact_of_.try_emplace(word);
+    if (fresh) at->second = ExactKeys(word, forms_);
+    return at->second;
+  }
+
+ private:
+  // A word is filed with as many slips as the reader may read in it: a
+  // word of `n` units, and so its stem and forms, under SlipsIn(n); and as
+  // it is, without slips.
+  void Add(const std::string& piece, int slips, Keys& keys) {
+    const Words& spellings = Exact(piece);
+    keys.exact.insert(spellings.begin(), spellings.end());
+    auto [at, fresh] = slipped_of_[static_cast<std::size_t>(slips)].try_emplace(piece);
+    if (fresh) {
+      std::unordered_set<std::string> slipped;
+      for (const std::string& key : spellings) Deletions(key, slips, slipped);
+      at->second.assign(slipped.begin(), slipped.end());
+    }
+    keys.near[static_cast<std::size_t>(slips)].insert(at->second.begin(), at->second.end());
+  }
+
+  const Selector::Reader& forms_;
+  std::unordered_map<std::string, Words> exact_of_;
+  std::array<std::unordered_map<std::string, Words>, kSlips + 1> slipped_of_;
+};
+
+// The words of the reading verb, folded.
+Words VerbWords(const HostVocabulary& host) {
+  Words verb;
+  for (std::string& word : CutAtSpaces(Normaliser::Folded(host.ReadingVerb())))
+    if (!word.empty()) verb.push_back(std::move(word));
+  return verb;
+}
+
 }  // namespace
 
 Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const Selector::Reader> forms,
@@ -212,63 +293,22 @@ Reach::Reach(const std::vector<std::string_view>& turns, std::shared_ptr<const S
       declared_.insert(row.To.begin(), row.To.end());
     }
   texts_.reserve(turns.size());
-  // A word's spellings, and those with its slips, made once however many
-  // turns hold it.
-  std::unordered_map<std::string, Words> exact_of;
-  std::array<std::unordered_map<std::string, Words>, kSlips + 1> slipped_of;
-  const auto exact_keys = [&](const std::string& word) -> const Words& {
-    auto [at, fresh] = exact_of.try_emplace(word);
-    if (fresh) at->second = ExactKeys(word, *forms_);
-    return at->second;
-  };
+  TextKeys spellings(*forms_);
   for (std::uint32_t c = 0; c < turns.size(); ++c) {
     texts_.push_back(ToLowerInvariant(turns[c]));
     const Words pieces = Pieces(texts_.back());
-    std::array<std::unordered_set<std::string>, kSlips + 1> keys;
-    std::unordered_set<std::string> exact;
-    // A word is filed with as many slips as the reader may read in it: a
-    // word of `n` units, and so its stem and forms, under SlipsIn(n); and
-    // as it is, without slips.
-    const auto add = [&](const std::string& piece, int slips) {
-      const Words& spellings = exact_keys(piece);
-      exact.insert(spellings.begin(), spellings.end());
-      auto [at, fresh] = slipped_of[static_cast<std::size_t>(slips)].try_emplace(piece);
-      if (fresh) {
-        std::unordered_set<std::string> slipped;
-        for (const std::string& key : spellings) Deletions(key, slips, slipped);
-        at->second.assign(slipped.begin(), slipped.end());
-      }
-      keys[static_cast<std::size_t>(slips)].insert(at->second.begin(), at->second.end());
-    };
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      const std::string& piece = pieces[i];
-      add(piece, SlipsIn(piece));
-      // Two neighbours the reader may read as one word (rejoined when
-      // together over five units, or across an apostrophe: "what's" is
-      // read "whats").
-      if (i + 1 < pieces.size()) {
-        const std::string joined = piece + pieces[i + 1];
-        add(joined, joined.size() > kJoinedOver ? SlipsIn(joined) : 0);
-      }
-      // A long word the reader may read as two run together: each head and
-      // tail of it, as written and in its forms.
-      if (piece.size() > kJoinedOver)
-        for (std::size_t cut = 1; cut < piece.size(); ++cut) {
-          add(piece.substr(0, cut), 0);
-          add(piece.substr(cut), 0);
-        }
-    }
-    for (std::size_t slips = 0; slips < keys.size(); ++slips)
-      for (const std::string& key : keys[slips]) cases_of_[slips][key].push_back(c);
-    for (const std::string& key : exact) exact_cases_of_[key].push_back(c);
+    const TextKeys::Keys keys = spellings.Of(pieces);
+    for (std::size_t slips = 0; slips < keys.near.size(); ++slips)
+      for (const std::string& key : keys.near[slips]) cases_of_[slips][key].push_back(c);
+    for (const std::string& key : keys.exact) exact_cases_of_[key].push_back(c);
     if (!has_kin_index_) continue;
     // The words a kin group may be asked about: those naming no declared
     // term of the case's tools, and two neighbours read as one word.
     std::unordered_set<std::string> kin_keys;
     const auto add_kin = [&](const std::string& word) {
       if (reading::NamesTerm(*forms_, word, *declared[c])) return;
-      const Words& spellings = exact_keys(word);
-      kin_keys.insert(spellings.begin(), spellings.end());
+      const Words& exact = spellings.Exact(word);
+      kin_keys.insert(exact.begin(), exact.end());
     };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       add_kin(pieces[i]);
@@ -344,6 +384,56 @@ void Reach::Rebase(const HostVocabulary& current) {
   for (const Idiom idiom : {kWhatHappened, kSummarise, kHowDoing, kRelation}) AddAll(CuesOf(idiom, current), cues);
   link(cues, {current.ReadingVerb()});
   relations_ = std::move(relations);
+  WriteCues(current);
+}
+
+std::uint8_t Reach::CuesIn(const std::string& text) {
+  auto [at, fresh] = cues_in_.try_emplace(text, 0);
+  if (!fresh) return at->second;
+  // The text read as a turn's words are, by the keys a cue is looked up
+  // with (Reached).
+  const TextKeys::Keys keys = TextKeys(*forms_).Of(Pieces(ToLowerInvariant(text)));
+  for (std::size_t k = 0; k < std::size(kCues); ++k) {
+    bool held = false;
+    for (int slips = 0; slips <= kSlips && !held; ++slips)
+      for (const std::string& key : KeysOf(kCues[k], slips).near)
+        held = held || keys.near[static_cast<std::size_t>(slips)].contains(key);
+    for (const std::string& key : KeysOf(kCues[k], 0).exact) held = held || keys.exact.contains(key);
+    if (held) at->second = static_cast<std::uint8_t>(at->second | (1U << k));
+  }
+  return at->second;
+}
+
+void Reach::WriteCues(const HostVocabulary& current) {
+  cue_writers_.clear();
+  if (!has_kin_index_) return;
+  const Words verb = VerbWords(current);
+  // Marks the cases as holding each cue of `cues`: those holding the
+  // span's words (as typed: rows are matched so), or every case.
+  const auto write = [&](std::uint8_t cues, const std::string& span, bool every) {
+    if (cues == 0) return;
+    std::vector<char> holding(texts_.size(), every ? 1 : 0);
+    if (!every) Spanned(CutAtSpaces(span), true, verb, holding);
+    for (std::size_t k = 0; k < std::size(kCues); ++k) {
+      if ((cues & (1U << k)) == 0) continue;
+      std::vector<char>& marks = cue_writers_[std::string(kCues[k])];
+      marks.resize(texts_.size(), 0);
+      for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | holding[c]);
+    }
+  };
+  // A term, phrase or question row puts its target in place of the words
+  // it matches before the idioms are read, and its target is read as typed
+  // words are (never rewritten by a row again).
+  for (const HostTerm& row : current.Terms()) write(CuesIn(row.To()), row.From(), false);
+  for (const HostPhrase& row : current.Phrases()) write(CuesIn(row.Canonical()), row.Phrase(), false);
+  for (const VocabularyQuestion& form : current.QuestionForms())
+    write(CuesIn(form.Canonical()), form.Phrase(), false);
+  // A kin group reads a token as its declared words, and a phrasal verb
+  // its two words as the verb it reads as, wherever a row may have written
+  // them: one whose words hold a cue counts as writing it into every turn.
+  for (const VocabularyGroup& group : current.Kin())
+    for (const std::string& word : group.Words()) write(CuesIn(word), {}, true);
+  for (const VocabularyPhrasal& row : current.Phrasal()) write(CuesIn(row.ReadsAs()), {}, true);
 }
 
 std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVocabulary& trial) const {
@@ -549,9 +639,7 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
   // near that verb reaches every turn, and a span may begin with it. An
   // idiom's cued words are read only in a clause opening with a cue, never
   // with that verb.
-  Words verb;
-  for (std::string& word : CutAtSpaces(Normaliser::Folded(current.ReadingVerb())))
-    if (!word.empty()) verb.push_back(std::move(word));
+  const Words verb = VerbWords(current);
   for (const std::string& word : verb) {
     const int slips = SlipsIn(word);
     // The verb's spellings with its slips, and as they are.
@@ -577,32 +665,41 @@ std::vector<std::uint32_t> Reach::Of(const HostVocabulary& current, const HostVo
   for (const auto& [cues, word] : cued) {
     holding.assign(texts_.size(), 0);
     Reached(word, holding);
+    // A cue is held by the turns near it and by those a current row
+    // rewrites into holding it.
     near.assign(texts_.size(), 0);
-    for (const std::string& cue : cues) Reached(cue, near);
+    for (const std::string& cue : cues) {
+      Reached(cue, near);
+      if (const auto written = cue_writers_.find(cue); written != cue_writers_.end())
+        for (std::size_t c = 0; c < near.size(); ++c) near[c] = static_cast<char>(near[c] | written->second[c]);
+    }
     for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | (holding[c] & near[c]));
   }
-  for (const auto& [span, as_written] : spans) {
-    // The cases near every word of the span (holding it, where it is read
-    // as written); a word of characters the reader cuts at alone (an "&")
-    // is not indexed, and a word of the reading verb stands before every
-    // turn read as a noun phrase: they ask nothing of the turn.
-    holding.assign(texts_.size(), 1);
-    for (const std::string& word : span) {
-      if (Pieces(ToLowerInvariant(word)).empty()) continue;
-      if (std::find(verb.begin(), verb.end(), word) != verb.end()) continue;
-      near.assign(texts_.size(), 0);
-      if (as_written) {
-        Holding(word, near);
-      } else {
-        Reached(word, near);
-      }
-      for (std::size_t c = 0; c < holding.size(); ++c) holding[c] = static_cast<char>(holding[c] & near[c]);
-    }
-    for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | holding[c]);
-  }
+  for (const auto& [span, as_written] : spans) Spanned(span, as_written, verb, marks);
   for (std::uint32_t c = 0; c < marks.size(); ++c)
     if (marks[c] != 0) all.push_back(c);
   return all;
+}
+
+void Reach::Spanned(const std::vector<std::string>& span, bool as_written, const std::vector<std::string>& verb,
+                    std::vector<char>& marks) const {
+  // The cases near every word of the span (holding it, where it is read as
+  // written); a word of characters the reader cuts at alone (an "&") is not
+  // indexed, and a word of the reading verb stands before every turn read
+  // as a noun phrase: they ask nothing of the turn.
+  std::vector<char> holding(texts_.size(), 1), near;
+  for (const std::string& word : span) {
+    if (Pieces(ToLowerInvariant(word)).empty()) continue;
+    if (std::find(verb.begin(), verb.end(), word) != verb.end()) continue;
+    near.assign(texts_.size(), 0);
+    if (as_written) {
+      Holding(word, near);
+    } else {
+      Reached(word, near);
+    }
+    for (std::size_t c = 0; c < holding.size(); ++c) holding[c] = static_cast<char>(holding[c] & near[c]);
+  }
+  for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = static_cast<char>(marks[c] | holding[c]);
 }
 
 void Reach::Reached(std::string_view word, std::vector<char>& marks) const {

@@ -31,7 +31,11 @@
 //    and particle stand in the turn;
 //  - the idiom lists read word by word after a cue (the what-happened
 //    verbs, the how-doing words, the is-right adjectives and fillers, the
-//    relation verbs) are read only in a turn holding the cue;
+//    relation verbs) are read only in a turn holding the cue, where the
+//    turn is read after the current rows have rewritten it: a turn holding
+//    the words of a term, phrase or question row whose target holds the
+//    cue holds it too (and every turn, where a kin group or phrasal verb
+//    reads as the cue);
 //  - a list read whole is read as its first word and the first word the
 //    case's tools declare (the judging verbs aside, matched against the
 //    actions alone): a change leaving both as they were reaches nothing.
@@ -127,6 +131,14 @@ class Reach {
   // Whether the word, in one of its forms, is an action or object term of
   // the table.
   bool Declared(std::string_view word) const;
+  // Marks the cases holding every word of the span: near it, or as typed
+  // where `as_written`; the words of the reading verb `verb` ask nothing.
+  void Spanned(const std::vector<std::string>& span, bool as_written, const std::vector<std::string>& verb,
+               std::vector<char>& marks) const;
+  // The idiom cues the text holds, read as a turn's words are: a bit each.
+  std::uint8_t CuesIn(const std::string& text);
+  // Fills cue_writers_ from the current vocabulary's rows.
+  void WriteCues(const HostVocabulary& current);
 
   std::shared_ptr<const Selector::Reader> forms_;
   bool has_declared_ = false;
@@ -149,6 +161,14 @@ class Reach {
   std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> kin_cases_of_;
   // The cases' declared terms, each set once.
   std::vector<OrdinalSet> views_;
+  // Where each case's declared terms are known: each idiom cue a current
+  // row can write (a term, phrase or question row whose target holds it, a
+  // kin group or phrasal verb whose words do) to a mark for each case the
+  // row can rewrite into holding it.
+  std::unordered_map<std::string, std::vector<char>, TextHash, std::equal_to<>> cue_writers_;
+  // The cues a row's target holds (CuesIn), by target, kept from one
+  // current vocabulary to the next.
+  std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>> cues_in_;
 };
 
 }  // namespace kiv::VocabularyMiner

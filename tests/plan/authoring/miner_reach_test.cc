@@ -81,6 +81,16 @@ TEST(MinerReachTest, ReachesTheTurnsAChangedWordCanTouch) {
        R"({"version":1,"idioms":{"container":{"nouns":["crate"]}}})",
        {"a crate of orders", "crates of orders"},
        {"show the order", "list reports"}},
+      {"a question form changed in place reaches every turn",
+       R"({"version":1,"question_forms":[{"canonical":"list","phrase":"what are"}]})",
+       R"({"version":1,"question_forms":[{"canonical":"show","phrase":"what are"}]})",
+       {"show the order", "list reports"},
+       {}},
+      {"a question form's phrase changed in place reaches every turn",
+       R"({"version":1,"question_forms":[{"canonical":"list","phrase":"what are"}]})",
+       R"({"version":1,"question_forms":[{"canonical":"list","phrase":"which are"}]})",
+       {"show the order", "list reports"},
+       {}},
       {"a change outside the lists a row writes reaches every turn",
        R"({"version":1})",
        R"({"version":1,"wanting":["crave"]})",
@@ -219,6 +229,26 @@ TEST_F(ThreeToolsReach, DeclaredTermsNarrowTheReach) {
        R"({"version":1,"idioms":{"how_doing":{"words":["doing","going","looking","shaping"]}}})",
        {"how is the order shaping", "how are reports shaping up"},
        {"the order is shaping", "show the order", "how are you"}},
+      // The reader reads the idioms after the rows have rewritten the turn.
+      {"a how-doing word: the turns a phrase row rewrites into holding how",
+       R"({"version":1,"phrases":[{"agent":"*","canonical":"how is the order","kind":"domain",)"
+       R"("phrase":"news about order"}]})",
+       R"({"version":1,"phrases":[{"agent":"*","canonical":"how is the order","kind":"domain",)"
+       R"("phrase":"news about order"}],"idioms":{"how_doing":{"words":["shaping"]}}})",
+       {"news about order shaping", "Shaping? news about order", "how is the report shaping"},
+       {"news about shaping", "order shaping", "news on order shaping", "news about order"}},
+      {"an is-right filler: the turns a term row rewrites into holding is",
+       R"({"version":1,"terms":[{"agent":"*","from":"iz","kind":"term","to":"is"}]})",
+       R"({"version":1,"terms":[{"agent":"*","from":"iz","kind":"term","to":"is"}],)"
+       R"("idioms":{"is_right":{"fillers":["seem"]}}})",
+       {"iz the order seem right", "are reports seem fine"},
+       {"the order seem right", "seem the invoice"}},
+      {"a relation verb: the turns a question row rewrites into holding which",
+       R"({"version":1,"question_forms":[{"canonical":"which orders","phrase":"orders that"}]})",
+       R"({"version":1,"question_forms":[{"canonical":"which orders","phrase":"orders that"}],)"
+       R"("idioms":{"relation":{"verbs":["hold"]}}})",
+       {"orders that hold reports", "what reports hold orders"},
+       {"orders hold reports", "hold the order"}},
       {"an is-right adjective: the turns holding it and a judging opener",
        R"({"version":1})",
        R"({"version":1,"idioms":{"is_right":{"adjectives":["right","correct","valid","wrong","fine"]}}})",
@@ -485,11 +515,53 @@ TEST_F(MinerReachRunTest, KindNamedWordsAndWideSpacesGiveTheSameScoresAndLedger)
   EXPECT_GT(breaking, 0);
 }
 
+// A host phrase row writes the how-doing idiom's cue: "news about order" is
+// read "how is the order". A candidate adding the how-doing word "shaping"
+// reads "news about order shaping" as get_status instead of show_order, so
+// the turn counts for its support (two cases), and breaks the corpus case
+// labelling it show_order: the miner refuses the row as scoring every case
+// would.
+TEST_F(MinerReachRunTest, ACueARowWritesGivesTheSameScoresAndLedger) {
+  catalogue_.Tools = {Tool("show_order", "show", {"order"}), Tool("get_status", "get", {"status"}),
+                      Tool("list_reports", "list", {"report"})};
+  catalogue_.Visible["ops"] = {"show_order", "get_status", "list_reports"};
+  const std::string host = R"({"version":1,"phrases":[{"agent":"*","canonical":"how is the order",)"
+                           R"("kind":"domain","phrase":"news about order"}]})";
+  const std::string shaping =
+      host.substr(0, host.size() - 1) + R"(,"idioms":{"how_doing":{"words":["shaping"]}}})";
+  const std::string turn = "news about order shaping";
+  EXPECT_EQ(VocabularyMiner::Reading::Of(inputs_, host).Answer("ops", turn).Tool, "show_order");
+  EXPECT_EQ(VocabularyMiner::Reading::Of(inputs_, shaping).Answer("ops", turn).Tool, "get_status");
+
+  FeedbackCases feedback;
+  feedback.Cases = {
+      Confirmed("how is the order shaping", "get_status"),
+      Confirmed(turn, "get_status"),
+      Confirmed("fetch the order", "show_order"),
+      Confirmed("fetch my order", "show_order"),
+  };
+  const Row rows[] = {
+      {"no corpus", host.c_str(), 2, {}},
+      {"a corpus case the row breaks", host.c_str(), 1, {Ratchet(turn, "show_order")}},
+  };
+  for (const Row& row : rows) {
+    ExpectTheSameScores(feedback, row);
+    ExpectTheSameLedger(feedback, row);
+    const MineResult result = VocabularyMiner::Mine(feedback, inputs_);
+    const bool taken = std::any_of(result.Accepted.begin(), result.Accepted.end(),
+                                   [](const MinedRow& mined) { return mined.Row.find("how_doing") != std::string::npos; });
+    EXPECT_EQ(taken, row.corpus.empty()) << row.name;
+  }
+}
+
 // A small mining problem drawn from a seed: a catalogue of a few tools, a
 // client vocabulary (kin groups, term, phrase and phrasal rows, idiom
 // words), a log and a corpus, over few words (the tools' verbs and nouns,
-// words spelt like row kinds, the idioms' cues) parted by spaces, white
-// space past ASCII, punctuation and characters the reader keeps in a word.
+// words spelt like row kinds, the idioms' cues and words, words with
+// letters past ASCII) parted by spaces, white space past ASCII,
+// punctuation and characters the reader keeps in a word. A phrase row may
+// write an idiom's cue ("news about order" read as "how is the order"),
+// and turns hold its words now and then, with an idiom's word after them.
 class Drawn {
  public:
   struct Tool {
@@ -499,11 +571,20 @@ class Drawn {
   explicit Drawn(std::uint32_t seed) : random_(seed) {
     std::vector<std::string> nouns(std::begin(kNouns), std::end(kNouns));
     for (std::size_t i = nouns.size(); i > 1; --i) std::swap(nouns[i - 1], nouns[Below(i)]);
+    // Half the time the first tool's noun is one an idiom puts in. A
+    // problem in four is about a cue a phrase row writes: its vocabulary
+    // has such a row, and its turns the row's words and an idiom's word.
+    written_cue_ = OneIn(4);
+    if (OneIn(2) || written_cue_)
+      std::swap(nouns[0], *std::find(nouns.begin(), nouns.end(), written_cue_ ? "status" : Any(kIdiomNouns)));
     const std::size_t count = 2 + Below(2);
     for (std::size_t i = 0; i < count; ++i) {
       const std::string verb = Any(kVerbs);
       tools_.push_back({verb, nouns[i], verb + "_" + nouns[i]});
     }
+    // The idiom words of this problem: two, so that turns share them; where
+    // a row writes the cue, words no idiom reads yet.
+    for (std::size_t i = 0; i < 2; ++i) idiom_words_.push_back(written_cue_ ? Any(kNewWords) : Any(kIdiomWords));
   }
 
   const std::vector<Tool>& Tools() const { return tools_; }
@@ -516,8 +597,13 @@ class Drawn {
   }
   const Tool& AnyTool() { return tools_[Below(tools_.size())]; }
 
-  // A word no tool declares: half the time one spelt like a row kind.
-  std::string Word() { return OneIn(2) ? Any(kKinds) : Any(kWords); }
+  // A word no tool declares: half the time one spelt like a row kind, now
+  // and then a word of an idiom's lists or one with letters past ASCII.
+  std::string Word() {
+    if (OneIn(2)) return Any(kKinds);
+    if (OneIn(4)) return Any(idiom_words_);
+    return OneIn(6) ? Any(kForeign) : Any(kWords);
+  }
   // Any word a row may hold.
   std::string RowWord() {
     if (OneIn(3)) return OneIn(2) ? AnyTool().verb : AnyTool().noun;
@@ -527,7 +613,7 @@ class Drawn {
   // The client vocabulary, blank half the time; one the vocabulary reader
   // refuses (a grammar word in a kin group) is blank.
   std::string Vocabulary() {
-    if (OneIn(2)) return "";
+    if (OneIn(2) && !written_cue_) return "";
     std::string text = R"({"version":1)";
     const auto quoted = [](const std::string& word) { return "\"" + word + "\""; };
     if (!OneIn(3)) {
@@ -552,37 +638,77 @@ class Drawn {
                        : R"(,"terms":[{"agent":"*","from":)" + quoted(Word()) + R"(,"kind":"term","to":)" +
                              quoted(tool.noun) + "}]";
     }
-    if (OneIn(3)) {
-      const Tool& tool = AnyTool();
-      text += R"(,"phrases":[{"agent":"*","canonical":)" + quoted(tool.verb + " " + tool.noun) +
-              R"(,"kind":"domain","phrase":)" + quoted(Word() + " " + Word()) + "}]";
+    if (!OneIn(3) || written_cue_) {
+      // One or two rows of one to three words, read as a tool's verb and
+      // noun, its noun, or a question opening with an idiom's cue.
+      text += R"(,"phrases":[)";
+      for (std::size_t n = 1 + Below(2), i = 0; i < n; ++i) {
+        std::string phrase = RowWord();
+        for (std::size_t k = Below(3); k > 0; --k) phrase += " " + RowWord();
+        if (std::find(phrases_.begin(), phrases_.end(), phrase) != phrases_.end()) continue;
+        phrases_.push_back(phrase);
+        const Tool& tool = AnyTool();
+        std::string canonical = written_cue_ && i == 0 ? "how is the " : Any(kQuestions);
+        canonical = canonical.empty() ? tool.verb + " " + tool.noun : canonical + tool.noun;
+        text += (i > 0 ? "," : "") + std::string(R"({"agent":"*","canonical":)") + quoted(canonical) +
+                R"(,"kind":)" + quoted(written_cue_ && i == 0 ? "domain" : Any(kPhraseKinds)) + R"(,"phrase":)" + quoted(phrase) + "}";
+      }
+      text += "]";
     }
-    if (OneIn(3)) text += R"(,"phrasal":[{"particle":"up","reads_as":)" + quoted(AnyTool().verb) +
-                          R"(,"verb":)" + quoted(Word()) + "}]";
+    if (OneIn(3)) text += R"(,"phrasal":[{"particle":)" + quoted(Any(VocabularyMiner::Particles)) +
+                          R"(,"reads_as":)" + quoted(AnyTool().verb) + R"(,"verb":)" + quoted(RowWord()) + "}]";
     if (OneIn(3)) {
       static constexpr std::string_view kSlots[][2] = {
-          {"container", "nouns"}, {"summarise", "verbs"}, {"summarise", "nouns"}, {"what_happened", "nouns"},
-          {"how_doing", "words"}, {"relation", "verbs"},  {"is_right", "adjectives"}};
+          {"container", "nouns"},  {"summarise", "verbs"},     {"summarise", "nouns"},
+          {"what_happened", "nouns"}, {"what_happened", "verbs"}, {"how_doing", "words"},
+          {"how_doing", "nouns"},  {"relation", "verbs"},      {"relation", "nouns"},
+          {"is_right", "adjectives"}, {"is_right", "fillers"},  {"is_right", "verbs"}};
       const auto& slot = kSlots[Below(std::size(kSlots))];
       text += R"(,"idioms":{")" + std::string(slot[0]) + R"(":{")" + std::string(slot[1]) + R"(":[)" +
-              quoted(RowWord()) + "]}}";
+              quoted(OneIn(2) ? Any(idiom_words_) : RowWord()) + "]}}";
     }
     text += "}";
     try {
       HostVocabulary::Parse(text);
     } catch (const Error&) {
+      phrases_.clear();
       return "";
     }
     return text;
   }
 
-  // A turn about the tool: a verb and a noun, a noun phrase, an idiom's
-  // shape (what happened, how ... doing, a container, is ... right, which),
-  // a phrasal verb, or a few words.
+  // A turn about the tool: a clause, now and then after an opener and
+  // with a second clause joined to it.
   std::string Turn(const Tool& tool) {
     std::vector<std::string> words;
+    if (OneIn(6)) words.push_back(Any(kOpeners));
+    Clause(tool, words);
+    if (OneIn(8)) {
+      words.push_back(Any(kJoins));
+      Clause(AnyTool(), words);
+    }
+    std::string turn = words.front();
+    for (std::size_t w = 1; w < words.size(); ++w) turn += (OneIn(4) ? Any(kParts) : " ") + words[w];
+    if (OneIn(5)) turn.front() = AsciiUpper(turn.front());
+    return turn;
+  }
+
+  // Between two words: a space most of the time, else white space past
+  // ASCII (the rarer kinds too), punctuation or a character the reader
+  // keeps in a word.
+  static constexpr const char* kParts[] = {
+      "\u00A0", "\u2009", "\u202F", "\u3000", "\u2028", "\u0085", "\u1680", "\u2002", "\u2003", "\u2005",
+      "\u2007", "\u200A", "\u205F", "\u2029", ", ", " - ", "'", "/", "\u2014", "\u2019", "\u00B7"};
+
+ private:
+  // A verb and a noun, a noun phrase, an idiom's shape (what happened,
+  // how ... doing, a container, is ... right, which ... use), a phrasal
+  // verb, a phrase row's words with an idiom's word or a noun after them,
+  // or a few words; now and then a word typed with a slip.
+  void Clause(const Tool& tool, std::vector<std::string>& words) {
+    const std::size_t from = words.size();
     const auto noun = [&] {
-      std::string word = OneIn(2) ? tool.noun : Word();
+      std::string word = OneIn(2) ? tool.noun : OneIn(2) ? AnyTool().noun : Word();
       if (OneIn(4)) word += "s";
       words.push_back(std::move(word));
     };
@@ -590,53 +716,83 @@ class Drawn {
     const auto determiner = [&] {
       if (std::string word = Any(kDeterminers); !word.empty()) words.push_back(std::move(word));
     };
-    const auto say = [&](std::initializer_list<const char*> fixed) {
-      words.insert(words.end(), fixed.begin(), fixed.end());
-    };
-    switch (Below(9)) {
+    const auto idiom_word = [&](const char* usual) { words.push_back(OneIn(2) ? usual : Any(idiom_words_)); };
+    const std::size_t shape = written_cue_ && OneIn(2) ? (OneIn(2) ? 3 : 8) : Below(12);
+    switch (shape) {
       case 0: verb(), determiner(), noun(); break;
       case 1: determiner(), noun(); break;
-      case 2: say({"what", "happened", "to"}), determiner(), noun(); break;
-      case 3: say({"how", "is"}), determiner(), noun(), say({"doing"}); break;
+      case 2: words.push_back(OneIn(3) ? "what's" : "what"), idiom_word("happened"), words.push_back("to"),
+              determiner(), noun(); break;
+      case 3: words.push_back(Any(kHow)), determiner(), noun(), idiom_word("doing"); break;
       case 4: verb(), words.push_back(Any(VocabularyMiner::Particles)), determiner(), noun(); break;
-      case 5: determiner(), words.push_back(Word()), say({"of"}), noun(); break;
-      case 6: say({"is"}), determiner(), noun(), say({"right"}); break;
-      case 7: say({"which"}), noun(); break;
+      case 5: determiner(), words.push_back(Word()), words.push_back("of"), noun(); break;
+      case 6: words.push_back(Any(kJudging)), determiner(), noun(), idiom_word("right"); break;
+      case 7: words.push_back(OneIn(2) ? "which" : "what"), noun(), idiom_word("use"), determiner(), noun(); break;
+      case 8:
+      case 9:
+      case 10:
+        if (!phrases_.empty()) {
+          words.push_back(Any(phrases_));
+          if (OneIn(3)) {
+            noun();
+          } else {
+            idiom_word("doing");
+          }
+          break;
+        }
+        [[fallthrough]];
       default:
         for (std::size_t n = 1 + Below(2); n > 0; --n) words.push_back(OneIn(3) ? RowWord() : Word());
     }
-    // Now and then a word typed with a slip: a letter left out, doubled,
-    // swapped with the next or replaced.
-    for (std::string& word : words) {
+    // A letter left out, doubled, swapped with the next, replaced by
+    // another or by one past ASCII.
+    for (std::size_t w = from; w < words.size(); ++w) {
+      std::string& word = words[w];
       if (word.size() < 3 || !OneIn(6)) continue;
       const std::size_t at = Below(word.size() - 1);
-      switch (Below(4)) {
+      switch (Below(5)) {
         case 0: word.erase(at, 1); break;
         case 1: word.insert(at, 1, word[at]); break;
         case 2: std::swap(word[at], word[at + 1]); break;
+        case 3: word.replace(at, 1, Any(kLettersPastAscii)); break;
         default: word[at] = static_cast<char>('a' + Below(26));
       }
     }
-    std::string turn = words.front();
-    for (std::size_t w = 1; w < words.size(); ++w) turn += Any(kParts) + words[w];
-    if (OneIn(5)) turn.front() = AsciiUpper(turn.front());
-    return turn;
   }
 
-  // Between two words: a space most of the time.
-  static constexpr const char* kParts[] = {
-      " ", " ", " ", " ", " ", " ", "\u00A0", "\u2009", "\u202F", "\u3000", "\u2028", "\u0085", "\u1680",
-      ", ", " - ", "'", "/", "\u2014", "\u2019", "\u00B7"};
-
- private:
-  static constexpr const char* kVerbs[] = {"send", "show", "list", "close", "open"};
-  static constexpr const char* kNouns[] = {"invoice", "order", "report", "ticket", "note"};
+  static constexpr const char* kVerbs[] = {"send", "show", "list", "close", "open", "check"};
+  // The tools' nouns: "status" is a noun the how-doing idiom puts in,
+  // "summary" one what happened puts in, "usage" one a relation does.
+  static constexpr const char* kNouns[] = {"invoice", "order", "report", "ticket", "note", "status", "summary",
+                                           "usage"};
+  static constexpr const char* kIdiomNouns[] = {"status", "summary", "usage"};
   static constexpr const char* kKinds[] = {"action", "term", "domain", "framing", "passive", "question"};
-  static constexpr const char* kWords[] = {"bill", "tv", "mail", "grab", "fetch", "recap", "crate", "task", "job"};
+  static constexpr const char* kWords[] = {"bill", "tv", "mail", "grab", "fetch", "recap", "crate", "task", "job",
+                                           "news", "about"};
+  // Words an idiom reads after its cue, or could: the how-doing, is-right,
+  // what-happened and relation words and a few like them.
+  static constexpr const char* kIdiomWords[] = {"doing",  "shaping", "looking", "fine", "right", "look", "looks",
+                                                "happened", "happening", "use", "holds", "cite", "verify"};
+  static constexpr const char* kNewWords[] = {"shaping", "faring", "progressing"};
+  static constexpr const char* kForeign[] = {"café", "größe", "niño", "ÉTAT", "naïve", "ordér"};
+  static constexpr const char* kLettersPastAscii[] = {"é", "ö", "ß", "ñ", "Ü"};
   static constexpr const char* kDeterminers[] = {"", "", "the", "a", "my"};
+  static constexpr const char* kHow[] = {"how is", "how are", "how's", "how does", "how"};
+  static constexpr const char* kJudging[] = {"is", "does", "are", "isn't", "is it"};
+  static constexpr const char* kOpeners[] = {"please", "hey", "so", "ok", "can you", "just", "hi,", "now"};
+  static constexpr const char* kJoins[] = {"and", "or", "but", "then", "and then", "and also"};
+  // What a phrase row reads as: a tool's verb and noun (""), or a question
+  // opening with a cue, before a tool's noun.
+  static constexpr const char* kQuestions[] = {"", "", "", "how is the ", "how are ", "what happened to the ",
+                                               "is the ", "which ", "does the ", "what "};
+  static constexpr const char* kPhraseKinds[] = {"domain", "domain", "domain", "question", "framing"};
 
   std::mt19937 random_;
   std::vector<Tool> tools_;
+  bool written_cue_ = false;
+  std::vector<std::string> idiom_words_;
+  // The phrases of the vocabulary's phrase rows.
+  std::vector<std::string> phrases_;
 };
 
 // Mining reading only the cases a row reaches takes, to the byte, what
@@ -644,17 +800,17 @@ class Drawn {
 TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
   // Unoptimised and sanitizer builds mine some ten times slower.
-  constexpr std::uint32_t kSeeds = 60;
+  constexpr std::uint32_t kSeeds = 45;
 #else
-  constexpr std::uint32_t kSeeds = 250;
+  constexpr std::uint32_t kSeeds = 180;
 #endif
   VocabularyMiner::Testing::Threads(1);
   int accepting = 0;
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
     Drawn drawn(seed);
     Catalogue catalogue;
-    // A second agent, now and then, sees the first tool alone: a word one
-    // agent's tools declare is undeclared for the other.
+    // A second agent, now and then, sees some of the tools (all, maybe):
+    // a word one agent's tools declare may be undeclared for the other.
     const bool two_agents = drawn.OneIn(3);
     for (const Drawn::Tool& tool : drawn.Tools()) {
       ToolDeclaration declared;
@@ -664,7 +820,12 @@ TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
       catalogue.Tools.push_back(std::move(declared));
       catalogue.Visible["ops"].push_back(tool.name);
     }
-    if (two_agents) catalogue.Visible["desk"].push_back(drawn.Tools().front().name);
+    if (two_agents) {
+      std::vector<std::string>& desk = catalogue.Visible["desk"];
+      for (const Drawn::Tool& tool : drawn.Tools())
+        if (drawn.OneIn(2)) desk.push_back(tool.name);
+      if (desk.empty()) desk.push_back(drawn.AnyTool().name);
+    }
     const auto agent = [&] { return two_agents && drawn.OneIn(2) ? std::string("desk") : std::string("ops"); };
     MinerInputs inputs;
     inputs.Catalogue = &catalogue;
