@@ -548,8 +548,9 @@ TEST_F(MinerReachRunTest, ACueARowWritesGivesTheSameScoresAndLedger) {
     ExpectTheSameScores(feedback, row);
     ExpectTheSameLedger(feedback, row);
     const MineResult result = VocabularyMiner::Mine(feedback, inputs_);
-    const bool taken = std::any_of(result.Accepted.begin(), result.Accepted.end(),
-                                   [](const MinedRow& mined) { return mined.Row.find("how_doing") != std::string::npos; });
+    const bool taken = std::any_of(result.Accepted.begin(), result.Accepted.end(), [](const MinedRow& mined) {
+      return mined.Row.find("how_doing") != std::string::npos;
+    });
     EXPECT_EQ(taken, row.corpus.empty()) << row.name;
   }
 }
@@ -579,7 +580,8 @@ class Drawn {
       std::swap(nouns[0], *std::find(nouns.begin(), nouns.end(), written_cue_ ? "status" : Any(kIdiomNouns)));
     const std::size_t count = 2 + Below(2);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string verb = Any(kVerbs);
+      // A tool that reads: the how-doing idiom's status is asked of it.
+      const std::string verb = written_cue_ && i == 0 ? "get" : Any(kVerbs);
       tools_.push_back({verb, nouns[i], verb + "_" + nouns[i]});
     }
     // The idiom words of this problem: two, so that turns share them; where
@@ -643,15 +645,20 @@ class Drawn {
       // noun, its noun, or a question opening with an idiom's cue.
       text += R"(,"phrases":[)";
       for (std::size_t n = 1 + Below(2), i = 0; i < n; ++i) {
-        std::string phrase = RowWord();
-        for (std::size_t k = Below(3); k > 0; --k) phrase += " " + RowWord();
+        // Where the problem is about a written cue, its first row is of
+        // words no tool declares, read as asking how a tool's noun (not the
+        // status the idiom puts in) is doing.
+        const bool writing = written_cue_ && i == 0;
+        std::string phrase = writing ? Word() : RowWord();
+        for (std::size_t k = Below(3); k > 0; --k) phrase += " " + (writing ? Word() : RowWord());
         if (std::find(phrases_.begin(), phrases_.end(), phrase) != phrases_.end()) continue;
         phrases_.push_back(phrase);
-        const Tool& tool = AnyTool();
-        std::string canonical = written_cue_ && i == 0 ? "how is the " : Any(kQuestions);
+        const Tool& tool = writing ? tools_[1] : AnyTool();
+        std::string canonical = writing ? "how is the " : Any(kQuestions);
         canonical = canonical.empty() ? tool.verb + " " + tool.noun : canonical + tool.noun;
         text += (i > 0 ? "," : "") + std::string(R"({"agent":"*","canonical":)") + quoted(canonical) +
-                R"(,"kind":)" + quoted(written_cue_ && i == 0 ? "domain" : Any(kPhraseKinds)) + R"(,"phrase":)" + quoted(phrase) + "}";
+                R"(,"kind":)" + quoted(writing ? "domain" : Any(kPhraseKinds)) + R"(,"phrase":)" + quoted(phrase) +
+                "}";
       }
       text += "]";
     }
@@ -717,13 +724,21 @@ class Drawn {
       if (std::string word = Any(kDeterminers); !word.empty()) words.push_back(std::move(word));
     };
     const auto idiom_word = [&](const char* usual) { words.push_back(OneIn(2) ? usual : Any(idiom_words_)); };
-    const std::size_t shape = written_cue_ && OneIn(2) ? (OneIn(2) ? 3 : 8) : Below(12);
+    const std::size_t shape = written_cue_ && !OneIn(4) ? (OneIn(2) ? 3 : 8) : Below(12);
     switch (shape) {
       case 0: verb(), determiner(), noun(); break;
       case 1: determiner(), noun(); break;
       case 2: words.push_back(OneIn(3) ? "what's" : "what"), idiom_word("happened"), words.push_back("to"),
               determiner(), noun(); break;
-      case 3: words.push_back(Any(kHow)), determiner(), noun(), idiom_word("doing"); break;
+      case 3:
+        words.push_back(Any(kHow)), determiner();
+        if (written_cue_) {
+          words.push_back(tools_[1].noun);
+        } else {
+          noun();
+        }
+        idiom_word("doing");
+        break;
       case 4: verb(), words.push_back(Any(VocabularyMiner::Particles)), determiner(), noun(); break;
       case 5: determiner(), words.push_back(Word()), words.push_back("of"), noun(); break;
       case 6: words.push_back(Any(kJudging)), determiner(), noun(), idiom_word("right"); break;
