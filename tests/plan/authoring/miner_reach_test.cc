@@ -244,11 +244,11 @@ TEST_F(ThreeToolsReach, DeclaredTermsNarrowTheReach) {
        {"iz the order seem right", "are reports seem fine"},
        {"the order seem right", "seem the invoice"}},
       {"a relation verb: the turns a question row rewrites into holding which",
-       R"({"version":1,"question_forms":[{"canonical":"which orders","phrase":"orders that"}]})",
-       R"({"version":1,"question_forms":[{"canonical":"which orders","phrase":"orders that"}],)"
+       R"({"version":1,"question_forms":[{"canonical":"which orders","phrase":"list of orders"}]})",
+       R"({"version":1,"question_forms":[{"canonical":"which orders","phrase":"list of orders"}],)"
        R"("idioms":{"relation":{"verbs":["hold"]}}})",
-       {"orders that hold reports", "what reports hold orders"},
-       {"orders hold reports", "hold the order"}},
+       {"list of orders hold reports", "what reports hold orders"},
+       {"orders hold reports", "list orders hold reports", "hold the order"}},
       {"an is-right adjective: the turns holding it and a judging opener",
        R"({"version":1})",
        R"({"version":1,"idioms":{"is_right":{"adjectives":["right","correct","valid","wrong","fine"]}}})",
