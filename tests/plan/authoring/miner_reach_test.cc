@@ -815,9 +815,9 @@ class Drawn {
 TEST(MinerReachSeedsTest, ReadingTheReachedCasesMinesAsReadingEveryCase) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
   // Unoptimised and sanitizer builds mine some ten times slower.
-  constexpr std::uint32_t kSeeds = 45;
+  constexpr std::uint32_t kSeeds = 60;
 #else
-  constexpr std::uint32_t kSeeds = 180;
+  constexpr std::uint32_t kSeeds = 250;
 #endif
   VocabularyMiner::Testing::Threads(1);
   int accepting = 0;
