@@ -8,7 +8,6 @@
 #include <malloc.h>
 
 #include <array>
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -90,14 +89,13 @@ TEST(LexiconHeld, WithItsNearWordIndexASmallMultipleOfItsText) {
     const std::size_t before = InUse();
     std::unique_ptr<Lexicon> lexicon = Lexicon::ReadText(row.text, row.name);
     ASSERT_EQ(lexicon->Lookup().size(), row.words);
-    const auto start = std::chrono::steady_clock::now();
+    // How long the index takes to make (under a second alone, 4 to 9 s
+    // with a map of positions) is a benchmark's figure,
+    // BM_ShortWordsLexiconWithIndex: a time bound here failed a sanitized
+    // build on a loaded machine (56 s).
     const auto index = Selector::NearWordIndex::Of(lexicon->Lookup());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t in_use = InUse() - before;
     EXPECT_LE(lexicon->KeptBytes() + index->Bytes(), kWithIndexPerTextByte * row.text.size());
-    // Made in under a second alone (4 to 9 s with a map of positions); the
-    // bound leaves room for a loaded machine and a debug build.
-    EXPECT_LT(seconds, 30.0);
 #ifndef KIV_HELD_SANITIZED
     EXPECT_LE(in_use, kWithIndexPerTextByte * row.text.size());
 #else
