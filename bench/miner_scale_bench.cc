@@ -131,6 +131,15 @@
 //     of a machine less loaded (load average 5 to 7): 40.6 s (143 s of
 //     CPU; scoring 11.1 s of wall clock and 61 s of CPU, judging 16.3 s
 //     and 68 s), the same 86 rows taken and 538 wrong answers after.
+//     A trial's vocabulary made with less copying since (its merge keeps no
+//     tallies, the merged lists are moved into the vocabulary, a thread's
+//     JSON parser keeps its buffers): 2,000 records on one thread, the two
+//     builds run side by side on a shared machine (load average 5 to 8),
+//     240 s of CPU before and 227 s after (scoring 116 s to 112 s, judging
+//     108 s to 98 s), the same 86 rows taken and 538 wrong answers after;
+//     a trial still builds its own reader from the whole vocabulary (about
+//     a fifth of its time with freeing it) and rewrites each turn it reads
+//     with the host's rows (about a fifth).
 //   BM_WholeClusterRound/2000/0, /15000/0: BM_WholeRound's round on this log.
 //     Target: 15,000 records within 10 minutes on 8 cores; its counters add
 //     each miner stage's CPU seconds on every thread (<stage>_cpu_s).
@@ -338,6 +347,7 @@ void BM_MineClusterLog(benchmark::State& state) {
 }
 BENCHMARK(BM_MineClusterLog)
     ->Args({1000, 1})
+    ->Args({2000, 1})
     ->Args({1000, 0})
     ->Args({2000, 0})
     ->Args({4000, 0})

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "plan/support/errors.h"
 #include "plan/support/text.h"
@@ -503,15 +504,30 @@ JsonDocument JsonDocument::Parse(std::string_view text, std::string_view shallow
   text = WithoutByteOrderMark(text);
   JsonDocument document;
   auto owned = std::make_unique<std::string>(text);
-  simdjson::dom::parser parser;
-  if (simdjson::error_code error = parser.allocate(owned->size(), kMaxJsonDepth + 1))
-    throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
+  // A parser's buffers are kept on each thread for texts of up to 128 KiB:
+  // a vocabulary learning run parses a trial vocabulary of some kilobytes
+  // for each of about 100,000 candidates, and a parser made for each text
+  // cost a fortieth of a trial in the allocator, and slowed the allocations
+  // after it (a large block asked for merges the small free ones). Larger
+  // texts get a parser of their own, so a thread keeps about 2 MiB at most.
+  // The buffers are only grown, never read across texts: what is parsed is
+  // the same either way.
+  constexpr std::size_t kKeptCapacity = std::size_t{128} * 1024;
+  thread_local simdjson::dom::parser kept;
+  std::optional<simdjson::dom::parser> own;
+  const auto parser_for = [&](std::size_t size) -> simdjson::dom::parser& {
+    simdjson::dom::parser& parser = size <= kKeptCapacity ? kept : own.emplace();
+    if (parser.capacity() < size || parser.max_depth() != kMaxJsonDepth + 1)
+      if (simdjson::error_code error = parser.allocate(std::max(size, parser.capacity()), kMaxJsonDepth + 1))
+        throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
+    return parser;
+  };
   simdjson::dom::element root;
-  simdjson::error_code error = parser.parse(*owned).get(root);
+  simdjson::error_code error = parser_for(owned->size()).parse(*owned).get(root);
   std::string plain;
   if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE) {
     plain = WithPlainNumbers(*owned);
-    error = parser.parse(plain).get(root);
+    error = parser_for(plain.size()).parse(plain).get(root);
   }
   if (error) throw Error(ErrorKind::kJsonReading, ReadingMessage(error));
   document.root_ = JsonDocumentBuilder(*owned, shallow).Build(root);

@@ -44,11 +44,9 @@ std::unique_ptr<HostVocabulary> HostVocabulary::Parse(std::optional<std::string_
   // validation leaves a draft as it was, so the validated default draft made
   // once serves as the merge's default, and the plan road does not read the
   // built-in text again on every request.
-  std::vector<VocabularyFile::Count> counts;
-  VocabularyFile::Draft merged =
-      VocabularyFile::Merge(DefaultDraft(), VocabularyFile::Read(*json, true), counts);
+  VocabularyFile::Draft merged = VocabularyFile::Merge(DefaultDraft(), VocabularyFile::Read(*json, true));
   VocabularyFile::Validate(merged);
-  return VocabularyFile::Build(merged);
+  return VocabularyFile::Build(std::move(merged));
 }
 
 std::string HostVocabulary::Canonical() const { return VocabularyFile::Canonical(*this); }

@@ -147,11 +147,16 @@ class VocabularyFile {
   // Lays `client` over `defaults`; `counts` receives the tallies in report
   // order. Neither input changes; the client's row objects are shared.
   static Draft Merge(const Draft& defaults, const Draft& client, std::vector<Count>& counts);
+  // The same draft without the tallies.
+  static Draft Merge(const Draft& defaults, const Draft& client);
 
   // ---- Validation and building ----
 
   static void Validate(const Draft& merged);
   static std::unique_ptr<HostVocabulary> Build(const Draft& draft);
+  // The same vocabulary, the draft's lists and rows moved into it: the draft
+  // is left unspecified.
+  static std::unique_ptr<HostVocabulary> Build(Draft&& draft);
   static void Fill(const Draft& draft, HostVocabulary& target);
   // Reads `default_json`, merges `client_json` over it when given, validates
   // and builds.

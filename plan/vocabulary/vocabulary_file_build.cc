@@ -1,6 +1,9 @@
 // Building a HostVocabulary from a validated draft, through its setters so
 // that every assignment counts an edit, and the whole road from text to
 // vocabulary.
+#include <type_traits>
+#include <utility>
+
 #include "plan/vocabulary/vocabulary_file.h"
 
 namespace kiv {
@@ -8,19 +11,44 @@ namespace {
 
 using Draft = VocabularyFile::Draft;
 
-VocabularyIdiom Idiom(const Draft& draft, std::string_view name) {
+// Every helper below reads a draft kept (const Draft: its values copied)
+// or one given up (Draft: its values moved out, each read once).
+template <typename D>
+std::vector<std::string> Take(D& draft, std::string_view path) {
+  auto found = draft.Lists.find(path);
+  if (found == draft.Lists.end()) return {};
+  if constexpr (std::is_const_v<D>) {
+    return found->second;
+  } else {
+    return std::move(found->second);
+  }
+}
+
+// A value of the draft, copied or moved as Take.
+template <typename D, typename T>
+decltype(auto) Pass(T& value) {
+  if constexpr (std::is_const_v<D>) {
+    return static_cast<const T&>(value);
+  } else {
+    return std::move(value);
+  }
+}
+
+template <typename D>
+VocabularyIdiom Idiom(D& draft, std::string_view name) {
   std::string prefix = "idioms." + std::string(name) + ".";
   VocabularyIdiom idiom;
-  idiom.SetVerbs(VocabularyFile::L(draft, prefix + "verbs"));
-  idiom.SetNouns(VocabularyFile::L(draft, prefix + "nouns"));
-  idiom.SetWords(VocabularyFile::L(draft, prefix + "words"));
-  idiom.SetPhrases(VocabularyFile::L(draft, prefix + "phrases"));
-  idiom.SetAdjectives(VocabularyFile::L(draft, prefix + "adjectives"));
-  idiom.SetFillers(VocabularyFile::L(draft, prefix + "fillers"));
+  idiom.SetVerbs(Take(draft, prefix + "verbs"));
+  idiom.SetNouns(Take(draft, prefix + "nouns"));
+  idiom.SetWords(Take(draft, prefix + "words"));
+  idiom.SetPhrases(Take(draft, prefix + "phrases"));
+  idiom.SetAdjectives(Take(draft, prefix + "adjectives"));
+  idiom.SetFillers(Take(draft, prefix + "fillers"));
   return idiom;
 }
 
-VocabularyIdioms Idioms(const Draft& draft) {
+template <typename D>
+VocabularyIdioms Idioms(D& draft) {
   VocabularyIdioms idioms;
   idioms.SetWhatHappened(Idiom(draft, "what_happened"));
   idioms.SetSummarise(Idiom(draft, "summarise"));
@@ -33,9 +61,10 @@ VocabularyIdioms Idioms(const Draft& draft) {
   return idioms;
 }
 
-VocabularyParameterKinds ParameterKinds(const Draft& draft) {
+template <typename D>
+VocabularyParameterKinds ParameterKinds(D& draft) {
   auto l = [&draft](std::string_view name) {
-    return VocabularyFile::L(draft, "parameter_kinds." + std::string(name));
+    return Take(draft, "parameter_kinds." + std::string(name));
   };
   VocabularyParameterKinds kinds;
   kinds.SetIdentity(l("identity"));
@@ -50,9 +79,10 @@ VocabularyParameterKinds ParameterKinds(const Draft& draft) {
   return kinds;
 }
 
-VocabularyDates Dates(const Draft& draft) {
+template <typename D>
+VocabularyDates Dates(D& draft) {
   auto l = [&draft](std::string_view name) {
-    return VocabularyFile::L(draft, "dates." + std::string(name));
+    return Take(draft, "dates." + std::string(name));
   };
   VocabularyDates dates;
   dates.SetMonths(l("months"));
@@ -66,16 +96,18 @@ VocabularyDates Dates(const Draft& draft) {
   return dates;
 }
 
-VocabularySequences Sequences(const Draft& draft) {
+template <typename D>
+VocabularySequences Sequences(D& draft) {
   VocabularySequences sequences;
-  sequences.SetSequencers(VocabularyFile::L(draft, "sequences.sequencers"));
-  sequences.SetBetween(VocabularyFile::L(draft, "sequences.between"));
+  sequences.SetSequencers(Take(draft, "sequences.sequencers"));
+  sequences.SetBetween(Take(draft, "sequences.between"));
   return sequences;
 }
 
-VocabularyHarness Harness(const Draft& draft) {
+template <typename D>
+VocabularyHarness Harness(D& draft) {
   auto l = [&draft](std::string_view name) {
-    return VocabularyFile::L(draft, "harness." + std::string(name));
+    return Take(draft, "harness." + std::string(name));
   };
   VocabularyGrid grid;
   grid.SetFrames(l("grid.frames"));
@@ -102,25 +134,28 @@ std::vector<std::string> VocabularyFile::L(const Draft& draft, std::string_view 
   return found == draft.Lists.end() ? std::vector<std::string>() : found->second;
 }
 
-void VocabularyFile::Fill(const Draft& draft, HostVocabulary& target) {
+namespace {
+
+template <typename D>
+void FillFrom(D& draft, HostVocabulary& target) {
   target.SetSlips(draft.Slips.value_or(false));
   target.SetStructuralRules(draft.Structural.value_or(false));
 
   std::vector<VocabularySense> senses;
-  for (const auto& [name, group] : draft.Senses) {
+  for (auto& [name, group] : draft.Senses) {
     VocabularySense& sense = senses.emplace_back();
     sense.SetName(name);
     sense.SetReads(group.Reads);
     sense.SetPlain(group.Plain.value_or(false));
-    sense.SetVerbs(group.Verbs);
+    sense.SetVerbs(Pass<D>(group.Verbs));
   }
   target.SetSenses(std::move(senses));
 
   std::vector<VocabularyGroup> kin;
-  for (const auto& [name, words] : draft.Kin) {
+  for (auto& [name, words] : draft.Kin) {
     VocabularyGroup& group = kin.emplace_back();
     group.SetName(name);
-    group.SetWords(words);
+    group.SetWords(Pass<D>(words));
   }
   target.SetKin(std::move(kin));
 
@@ -151,38 +186,49 @@ void VocabularyFile::Fill(const Draft& draft, HostVocabulary& target) {
 
   target.SetReadingVerb(draft.ReadingVerb.value_or(""));
 
-  target.SetWanting(L(draft, "wanting"));
-  target.SetDemanding(L(draft, "demanding"));
-  target.SetOpeners(L(draft, "openers"));
-  target.SetLight(L(draft, "light"));
-  target.SetGeneric(L(draft, "generic"));
-  target.SetAttributes(L(draft, "attributes"));
-  target.SetGetting(L(draft, "getting"));
-  target.SetEnumerating(L(draft, "enumerating"));
-  target.SetNaming(L(draft, "naming"));
-  target.SetContaining(L(draft, "containing"));
-  target.SetFiles(L(draft, "files"));
+  target.SetWanting(Take(draft, "wanting"));
+  target.SetDemanding(Take(draft, "demanding"));
+  target.SetOpeners(Take(draft, "openers"));
+  target.SetLight(Take(draft, "light"));
+  target.SetGeneric(Take(draft, "generic"));
+  target.SetAttributes(Take(draft, "attributes"));
+  target.SetGetting(Take(draft, "getting"));
+  target.SetEnumerating(Take(draft, "enumerating"));
+  target.SetNaming(Take(draft, "naming"));
+  target.SetContaining(Take(draft, "containing"));
+  target.SetFiles(Take(draft, "files"));
   target.SetIdioms(Idioms(draft));
   target.SetParameterKinds(ParameterKinds(draft));
   target.SetDates(Dates(draft));
-  target.SetCurrencyUnits(L(draft, "currency_units"));
-  target.SetFraming(L(draft, "framing"));
-  target.SetCalculations(L(draft, "calculations"));
-  target.SetComparisons(L(draft, "comparisons"));
-  target.SetDrawing(L(draft, "drawing"));
-  target.SetEgress(L(draft, "egress"));
-  target.SetDestinations(L(draft, "destinations"));
+  target.SetCurrencyUnits(Take(draft, "currency_units"));
+  target.SetFraming(Take(draft, "framing"));
+  target.SetCalculations(Take(draft, "calculations"));
+  target.SetComparisons(Take(draft, "comparisons"));
+  target.SetDrawing(Take(draft, "drawing"));
+  target.SetEgress(Take(draft, "egress"));
+  target.SetDestinations(Take(draft, "destinations"));
   target.SetSequences(Sequences(draft));
   target.SetHarness(Harness(draft));
 
-  target.SetTerms(draft.Terms);
-  target.SetPhrases(draft.Phrases);
+  target.SetTerms(Pass<D>(draft.Terms));
+  target.SetPhrases(Pass<D>(draft.Phrases));
 }
+
+}  // namespace
+
+void VocabularyFile::Fill(const Draft& draft, HostVocabulary& target) { FillFrom(draft, target); }
 
 std::unique_ptr<HostVocabulary> VocabularyFile::Build(const Draft& draft) {
   auto vocabulary = std::make_unique<HostVocabulary>(false);
   Fill(draft, *vocabulary);
   vocabulary->SetWarnings(draft.Warnings);
+  return vocabulary;
+}
+
+std::unique_ptr<HostVocabulary> VocabularyFile::Build(Draft&& draft) {
+  auto vocabulary = std::make_unique<HostVocabulary>(false);
+  FillFrom(draft, *vocabulary);
+  vocabulary->SetWarnings(std::move(draft.Warnings));
   return vocabulary;
 }
 

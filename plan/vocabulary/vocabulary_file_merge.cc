@@ -327,8 +327,13 @@ void ApplyRemovals(const Draft& client, Draft& result, Tallies& tallies) {
 
 }  // namespace
 
-VocabularyFile::Draft VocabularyFile::Merge(const Draft& defaults, const Draft& client,
-                                            std::vector<Count>& counts) {
+namespace {
+
+// The merged draft; with `counts`, the tallies of every class too. The
+// tallies change nothing of the draft: a merge that only builds a
+// vocabulary leaves out the 68 classes' measures before and after (about a
+// third of a merge's time over the built-in default).
+Draft MergeDrafts(const Draft& defaults, const Draft& client, std::vector<Count>* counts) {
   Draft result;
   result.Client = false;
   result.Slips = client.Slips.value_or(true);
@@ -336,17 +341,22 @@ VocabularyFile::Draft VocabularyFile::Merge(const Draft& defaults, const Draft& 
   CopyDefault(defaults, result);
 
   Tallies tallies;
-  for (std::string_view path : kStructured) tallies[path].Default = Measure(result, path);
-  for (const ListClass& list : Lists()) tallies[list.Path].Default = Measure(result, list.Path);
+  if (counts != nullptr) {
+    for (std::string_view path : kStructured) tallies[path].Default = Measure(result, path);
+    for (const VocabularyFile::ListClass& list : VocabularyFile::Lists())
+      tallies[list.Path].Default = Measure(result, list.Path);
+  }
 
   std::set<std::string, OrdinalLess> replaced_senses;
   ApplyReplacements(client, result, tallies, replaced_senses);
   AddSenses(client, result, tallies, replaced_senses);
   AddRows(client, result, tallies);
   ApplyRemovals(client, result, tallies);
+  if (counts == nullptr) return result;
 
   for (std::string_view path : kStructured) tallies[path].Merged = Measure(result, path);
-  for (const ListClass& list : Lists()) tallies[list.Path].Merged = Measure(result, list.Path);
+  for (const VocabularyFile::ListClass& list : VocabularyFile::Lists())
+    tallies[list.Path].Merged = Measure(result, list.Path);
   for (const auto& [name, words] : result.Kin)
     if (Count* count = tallies.Find("kin." + name)) count->Merged = static_cast<int32_t>(words.size());
   for (const auto& [name, group] : result.Senses)
@@ -360,10 +370,21 @@ VocabularyFile::Draft VocabularyFile::Merge(const Draft& defaults, const Draft& 
   tallies.WithGroups("kin", ordered);
   ordered.push_back(tallies["phrasal"]);
   ordered.push_back(tallies["irregular"]);
-  for (const ListClass& list : Lists()) ordered.push_back(tallies[list.Path]);
+  for (const VocabularyFile::ListClass& list : VocabularyFile::Lists()) ordered.push_back(tallies[list.Path]);
   ordered.push_back(tallies["question_forms"]);
-  counts = std::move(ordered);
+  *counts = std::move(ordered);
   return result;
+}
+
+}  // namespace
+
+VocabularyFile::Draft VocabularyFile::Merge(const Draft& defaults, const Draft& client,
+                                            std::vector<Count>& counts) {
+  return MergeDrafts(defaults, client, &counts);
+}
+
+VocabularyFile::Draft VocabularyFile::Merge(const Draft& defaults, const Draft& client) {
+  return MergeDrafts(defaults, client, nullptr);
 }
 
 }  // namespace kiv
