@@ -1,6 +1,7 @@
 // Reads arbitrary bytes with the planning library's JSON reader. A read
 // either fails with a JSON reading error or gives a document whose root raw
-// text is the input without its surrounding blanks, and which the reply
+// text is the input without a leading byte-order mark (which the reader
+// skips) and its surrounding blanks, and which the reply
 // writer turns into pure ASCII that reads back to the same values.
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ void Check(bool holds) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string_view Trimmed(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
