@@ -298,34 +298,46 @@ void CountShape(benchmark::State& state, const std::vector<FeedbackRecord>& reco
   state.counters["up"] = static_cast<double>(records.size() - down);
 }
 
-// The shape of the long-tailed log.
-void BM_TailLogShape(benchmark::State& state) {
+// A generated log beside its corpus: the long-tailed one or the clustered
+// one, each at its own seeds.
+struct BenchLog {
+  std::vector<FeedbackRecord> (*log)(std::size_t count, VocabularyMiner::Reading& reading);
+  std::vector<RatchetCase> (*corpus)(std::size_t count);
+};
+const BenchLog kTailLog{[](std::size_t count, VocabularyMiner::Reading& reading) { return bench_tail::Log(count, reading); },
+                        [](std::size_t count) { return bench_tail::Corpus(count); }};
+const BenchLog kClusterLog{
+    [](std::size_t count, VocabularyMiner::Reading& reading) { return bench_cluster::Log(count, reading); },
+    [](std::size_t count) { return bench_cluster::Corpus(count); }};
+
+// The shape of a log at the size of the first argument.
+void LogShape(benchmark::State& state, const BenchLog& made) {
   VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(bench_learning::LogInputs(), "");
   std::vector<FeedbackRecord> records;
-  for (auto _ : state) records = bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped);
+  for (auto _ : state) records = made.log(static_cast<std::size_t>(state.range(0)), shipped);
   CountShape(state, records);
 }
+
+// Mining a log at the size of the first argument, on the threads of the
+// second, with a 3,000-case corpus of the same shape.
+void MineLog(benchmark::State& state, const BenchLog& made) {
+  MinerInputs inputs = bench_learning::LogInputs();
+  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
+  const FeedbackCases feedback = FeedbackCases::From(made.log(static_cast<std::size_t>(state.range(0)), shipped));
+  inputs.Corpus = made.corpus(3000);
+  MineCounted(state, feedback, inputs);
+}
+
+// The shape of the long-tailed log.
+void BM_TailLogShape(benchmark::State& state) { LogShape(state, kTailLog); }
 BENCHMARK(BM_TailLogShape)->Arg(1000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The shape of the clustered log.
-void BM_ClusterLogShape(benchmark::State& state) {
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(bench_learning::LogInputs(), "");
-  std::vector<FeedbackRecord> records;
-  for (auto _ : state) records = bench_cluster::Log(static_cast<std::size_t>(state.range(0)), shipped);
-  CountShape(state, records);
-}
+void BM_ClusterLogShape(benchmark::State& state) { LogShape(state, kClusterLog); }
 BENCHMARK(BM_ClusterLogShape)->Arg(1000)->Arg(15000)->Unit(benchmark::kSecond)->Iterations(1);
 
-// Mining the long-tailed log at a size, on the threads of the second
-// argument, with a 3,000-case corpus of the same shape.
-void BM_MineTailLog(benchmark::State& state) {
-  MinerInputs inputs = bench_learning::LogInputs();
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  const FeedbackCases feedback =
-      FeedbackCases::From(bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped));
-  inputs.Corpus = bench_tail::Corpus(3000);
-  MineCounted(state, feedback, inputs);
-}
+// Mining the long-tailed log.
+void BM_MineTailLog(benchmark::State& state) { MineLog(state, kTailLog); }
 BENCHMARK(BM_MineTailLog)
     ->Args({1000, 1})
     ->Args({2000, 1})
@@ -335,16 +347,8 @@ BENCHMARK(BM_MineTailLog)
     ->Args({15000, 0})
     ->Apply(RunOnce);
 
-// Mining the clustered log at a size, on the threads of the second
-// argument, with a 3,000-case corpus of the same shape.
-void BM_MineClusterLog(benchmark::State& state) {
-  MinerInputs inputs = bench_learning::LogInputs();
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  const FeedbackCases feedback =
-      FeedbackCases::From(bench_cluster::Log(static_cast<std::size_t>(state.range(0)), shipped));
-  inputs.Corpus = bench_cluster::Corpus(3000);
-  MineCounted(state, feedback, inputs);
-}
+// Mining the clustered log.
+void BM_MineClusterLog(benchmark::State& state) { MineLog(state, kClusterLog); }
 BENCHMARK(BM_MineClusterLog)
     ->Args({1000, 1})
     ->Args({2000, 1})
@@ -444,27 +448,24 @@ BENCHMARK(BM_WholeRound)
     ->Args({15000, 0})
     ->Apply(RunOnce);
 
-// The same round on the long-tailed log, with its 3,000-case corpus.
-void BM_WholeTailRound(benchmark::State& state) {
+// The round on a generated log, with its 3,000-case corpus.
+void LogRound(benchmark::State& state, const BenchLog& made) {
   MinerInputs inputs = bench_learning::LogInputs();
-  inputs.Corpus = bench_tail::Corpus(3000);
+  inputs.Corpus = made.corpus(3000);
   VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  const std::string log = LogText(bench_tail::Log(static_cast<std::size_t>(state.range(0)), shipped));
+  const std::string log = LogText(made.log(static_cast<std::size_t>(state.range(0)), shipped));
   Round(state, log, inputs);
 }
+
+// The same round on the long-tailed log.
+void BM_WholeTailRound(benchmark::State& state) { LogRound(state, kTailLog); }
 BENCHMARK(BM_WholeTailRound)
     ->Args({2000, 0})
     ->Args({15000, 0})
     ->Apply(RunOnce);
 
-// The same round on the clustered log, with its 3,000-case corpus.
-void BM_WholeClusterRound(benchmark::State& state) {
-  MinerInputs inputs = bench_learning::LogInputs();
-  inputs.Corpus = bench_cluster::Corpus(3000);
-  VocabularyMiner::Reading shipped = VocabularyMiner::Reading::Of(inputs, "");
-  const std::string log = LogText(bench_cluster::Log(static_cast<std::size_t>(state.range(0)), shipped));
-  Round(state, log, inputs);
-}
+// The same round on the clustered log.
+void BM_WholeClusterRound(benchmark::State& state) { LogRound(state, kClusterLog); }
 BENCHMARK(BM_WholeClusterRound)
     ->Args({2000, 0})
     ->Args({15000, 0})
