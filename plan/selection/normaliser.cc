@@ -94,16 +94,17 @@ std::vector<Normaliser::Word> Normaliser::Split(std::string_view utterance) {
   return words;
 }
 
-std::vector<Normaliser::Reading> Normaliser::ReadingsFor(const HostVocabulary& vocabulary, std::string_view agent) {
-  std::vector<Reading> readings;
-  const auto for_agent = [agent](const std::string& row_agent) { return row_agent == "*" || row_agent == agent; };
+namespace {
+
+// The readings of the rows whose agent `takes`, in ReadingsFor's order.
+template <typename Takes>
+std::vector<Normaliser::Reading> ReadingsOf(const HostVocabulary& vocabulary, Takes takes) {
+  std::vector<Normaliser::Reading> readings;
   for (const HostTerm& row : vocabulary.Terms()) {
-    if (for_agent(row.Agent())) {
-      readings.push_back({CutAtSpaces(row.From()), row.To(), "lexicon", row.Kind(), row.Agent()});
-    }
+    if (takes(row.Agent())) readings.push_back({CutAtSpaces(row.From()), row.To(), "lexicon", row.Kind(), row.Agent()});
   }
   for (const HostPhrase& row : vocabulary.Phrases()) {
-    if (for_agent(row.Agent())) {
+    if (takes(row.Agent())) {
       readings.push_back({CutAtSpaces(row.Phrase()), row.Canonical(), "phrases", row.Kind(), row.Agent()});
     }
   }
@@ -116,6 +117,25 @@ std::vector<Normaliser::Reading> Normaliser::ReadingsFor(const HostVocabulary& v
     }
   }
   return readings;
+}
+
+}  // namespace
+
+std::vector<Normaliser::Reading> Normaliser::ReadingsFor(const HostVocabulary& vocabulary, std::string_view agent) {
+  return ReadingsOf(vocabulary, [agent](const std::string& row_agent) { return row_agent == "*" || row_agent == agent; });
+}
+
+Normaliser::ReadingIndex Normaliser::IndexOf(const HostVocabulary& vocabulary) {
+  ReadingIndex index;
+  index.Readings = ReadingsOf(vocabulary, [](const std::string&) { return true; });
+  // A span's words are never empty, so a reading with an empty word (a
+  // doubled space in its row) never matches.
+  for (std::size_t r = 0; r < index.Readings.size(); ++r) {
+    const std::vector<std::string>& words = index.Readings[r].Words;
+    index.Longest = std::max(index.Longest, words.size());
+    index.ByWords[Joined(words)].push_back(r);
+  }
+  return index;
 }
 
 int Normaliser::Strength(const Reading& reading) { return (reading.Agent != "*" ? 2 : 0) + reading.Rank(); }

@@ -14,16 +14,18 @@
 // All functions are static, pure apart from appending to the `applied` list
 // they are given, and safe to call from several threads on a vocabulary that
 // nobody edits. Rewrite costs the turn's words times the square of the
-// longest reading's length, plus the readings themselves, whatever the
-// number of rows. Nothing here raises an error.
+// longest reading's length, whatever the number of rows (the reader indexes
+// them once). Nothing here raises an error.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/support/text.h"
+#include "plan/support/word_hash.h"
 
 namespace kiv {
 
@@ -61,6 +63,17 @@ struct Normaliser {
     std::string Describe() const;
   };
 
+  // Every agent's readings of a vocabulary (ReadingsFor's order, no row
+  // left out), indexed by their words joined with blanks, each index list in
+  // reading order, and the most words a reading has. A reader makes it once
+  // (Selector::Reader::Rewritings), so that a turn finds its readings with
+  // one lookup a span rather than gathering the rows again.
+  struct ReadingIndex {
+    std::vector<Reading> Readings;
+    std::unordered_map<std::string, std::vector<std::size_t>, WordHash, std::equal_to<>> ByWords;
+    std::size_t Longest = 0;
+  };
+
   static constexpr std::string_view RequestMarker = "please";
   // The modal frames of a passive request, in the order they are tried.
   static constexpr std::array<std::string_view, 7> PassiveFrames = {
@@ -86,6 +99,10 @@ struct Normaliser {
   static std::string Rewrite(std::string_view utterance, const HostVocabulary* vocabulary, std::string_view agent,
                              const OrdinalSet& declared, const OrdinalSet& actions,
                              const OrdinalSet& parameterWords, std::vector<std::string>* applied);
+  // The same, by the reader of the vocabulary to rewrite with.
+  static std::string Rewrite(std::string_view utterance, const Selector::Reader& reader, std::string_view agent,
+                             const OrdinalSet& declared, const OrdinalSet& actions,
+                             const OrdinalSet& parameterWords, std::vector<std::string>* applied);
 
   // Blanks trimmed at both ends, inner runs of blanks made one space, A to Z
   // lower-cased; every other character kept.
@@ -97,6 +114,8 @@ struct Normaliser {
   // The readings for the agent: its term rows, its phrase rows and, with
   // structural rules on, the framing phrases and question forms.
   static std::vector<Reading> ReadingsFor(const HostVocabulary& vocabulary, std::string_view agent);
+  // Every agent's readings, indexed.
+  static ReadingIndex IndexOf(const HostVocabulary& vocabulary);
 
   // 2 for a reading of one agent, plus its rank.
   static int Strength(const Reading& reading);

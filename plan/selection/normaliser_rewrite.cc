@@ -3,7 +3,6 @@
 // place at each position.
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "plan/selection/normaliser.h"
@@ -180,31 +179,29 @@ std::string Normaliser::Rewrite(std::string_view utterance, const HostVocabulary
                                 const OrdinalSet& parameterWords, std::vector<std::string>* applied) {
   if (utterance.empty()) return {};
   const HostVocabulary& host = vocabulary != nullptr ? *vocabulary : HostVocabulary::Shared();
-  const std::shared_ptr<const Selector::Reader> reader = host.Reader();
+  return Rewrite(utterance, *host.Reader(), agent, declared, actions, parameterWords, applied);
+}
+
+std::string Normaliser::Rewrite(std::string_view utterance, const Selector::Reader& reader, std::string_view agent,
+                                const OrdinalSet& declared, const OrdinalSet& actions,
+                                const OrdinalSet& parameterWords, std::vector<std::string>* applied) {
+  if (utterance.empty()) return {};
+  const HostVocabulary& host = reader.Vocabulary();
   std::vector<Word> words = Split(utterance);
   if (host.StructuralRules()) words = Passive(words, actions, applied);
 
-  const std::vector<Reading> readings = ReadingsFor(host, agent);
-  std::size_t longest = 0;
-  // The readings by their words joined with blanks, each list in reading
-  // order, so that a span finds its readings in one lookup whatever the
-  // number of rows. A span's words are never empty, so a reading with an
-  // empty word (a doubled space in its row) never matches.
-  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> by_words;
-  for (std::size_t r = 0; r < readings.size(); ++r) {
-    longest = std::max(longest, readings[r].Words.size());
-    const std::vector<std::string>& reading_words = readings[r].Words;
-    std::string key = reading_words.front();
-    for (std::size_t k = 1; k < reading_words.size(); ++k) key += " " + reading_words[k];
-    by_words[key].push_back(r);
-  }
+  // Every agent's readings: those of another agent are passed over where a
+  // span finds them.
+  const ReadingIndex& index = reader.Rewritings();
+  const std::vector<Reading>& readings = index.Readings;
+  const auto for_agent = [agent](const Reading& reading) { return reading.Agent == "*" || reading.Agent == agent; };
   std::vector<signed char> applies(readings.size(), -1);  // Applies, once per reading
   const auto reading_applies = [&](std::size_t r) {
-    if (applies[r] < 0) applies[r] = Applies(readings[r], declared, actions, *reader) ? 1 : 0;
+    if (applies[r] < 0) applies[r] = Applies(readings[r], declared, actions, reader) ? 1 : 0;
     return applies[r] == 1;
   };
 
-  const std::vector<bool> values = Values(words, parameterWords, *reader);
+  const std::vector<bool> values = Values(words, parameterWords, reader);
   // Negative words per clause, kept up to date as spans are replaced; a span
   // never crosses a clause end, so clauses keep their bounds.
   std::vector<std::size_t> clause_of(words.size());
@@ -227,7 +224,8 @@ std::string Normaliser::Rewrite(std::string_view utterance, const HostVocabulary
     }
     std::size_t used = readings.size();
     std::size_t used_length = 0;
-    for (std::size_t length = std::min(longest, words.size() - i); length >= 1 && used == readings.size(); --length) {
+    for (std::size_t length = std::min(index.Longest, words.size() - i); length >= 1 && used == readings.size();
+         --length) {
       if (!Spans(words, static_cast<int>(i), static_cast<int>(length))) continue;
       if (std::any_of(values.begin() + static_cast<long>(i), values.begin() + static_cast<long>(i + length),
                       [](bool value) { return value; })) {
@@ -235,12 +233,12 @@ std::string Normaliser::Rewrite(std::string_view utterance, const HostVocabulary
       }
       std::string key = words[i].Folded;
       for (std::size_t k = 1; k < length; ++k) key += " " + words[i + k].Folded;
-      const auto matching = by_words.find(key);
-      if (matching == by_words.end()) continue;
+      const auto matching = index.ByWords.find(key);
+      if (matching == index.ByWords.end()) continue;
       std::vector<std::size_t> candidates;
       for (const std::size_t r : matching->second) {
         const Reading& reading = readings[r];
-        if (!reading_applies(r)) continue;
+        if (!for_agent(reading) || !reading_applies(r)) continue;
         if (reading.Source == "structural" && negatives[clause_of[i]] > 0) continue;
         candidates.push_back(r);
       }

@@ -3,6 +3,7 @@
 // request, the confirmation asked before a write named only by its object,
 // and the finishing of every answer with its sources and question.
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 #include <unordered_set>
 
@@ -224,8 +225,14 @@ Selection Reader::Select(const Table& table, std::string_view utterance, std::sp
 std::string Reader::HostRewrite(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                                 std::string_view agent, std::vector<std::string>& applied) const {
   const std::shared_ptr<const TableView> shown = Viewed(table, visible, ViewOf::Shown);
-  return Normaliser::Rewrite(utterance, &Vocabulary(), agent, shown->DeclaredTerms, shown->ActionTerms,
-                             shown->ParameterWords, &applied);
+  return Normaliser::Rewrite(utterance, *this, agent, shown->DeclaredTerms, shown->ActionTerms, shown->ParameterWords,
+                             &applied);
+}
+
+const Normaliser::ReadingIndex& Reader::Rewritings() const {
+  std::call_once(rewritings_made_,
+                 [this] { rewritings_ = std::make_unique<const Normaliser::ReadingIndex>(Normaliser::IndexOf(Vocabulary())); });
+  return *rewritings_;
 }
 
 bool Reader::HostsAlike(const Table& table, std::string_view a, std::string_view b,

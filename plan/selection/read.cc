@@ -22,8 +22,10 @@ bool Meets(const std::vector<std::string>& terms, const OrdinalSet& words) {
 
 std::vector<std::string> SortedNames(const Reader::Rows& rows) {
   std::vector<std::string> names;
+  names.reserve(rows.size());
   for (const ToolTerms* row : rows) names.push_back(row->Name);
-  std::sort(names.begin(), names.end(), OrdinalLess{});
+  // A reading view's rows stand in name order already.
+  if (!std::is_sorted(names.begin(), names.end(), OrdinalLess{})) std::sort(names.begin(), names.end(), OrdinalLess{});
   return names;
 }
 

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -30,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "plan/selection/normaliser.h"
 #include "plan/selection/slip_sequences.h"
 #include "plan/selection/word_set.h"
 #include "plan/selection/selection.h"
@@ -93,6 +95,9 @@ class Reader final : public Vocabulary::WordReading {
 
   // The vocabulary the reader was built from.
   const HostVocabulary& Vocabulary() const { return *vocabulary_; }
+  // Every agent's rewriting readings of the vocabulary, indexed: made on
+  // first use (thread-safe), then only read.
+  const Normaliser::ReadingIndex& Rewritings() const;
 
   std::vector<Words> Senses;  // each sense's verbs, in order
   std::vector<bool> Reads;    // each sense's Reads flag, parallel to Senses
@@ -708,6 +713,8 @@ class Reader final : public Vocabulary::WordReading {
   bool MayStartDate(std::string_view word) const;
 
   const HostVocabulary* vocabulary_;
+  mutable std::once_flag rewritings_made_;
+  mutable std::unique_ptr<const Normaliser::ReadingIndex> rewritings_;
   // What the views this reader makes of a table read of the reader: its
   // closed-class words, the fixed lists with VolitionalWords (the
   // vocabulary's wanting words), written out. Readers alike in them make

@@ -127,6 +127,21 @@ TEST_F(RewriteTest, StrongestRowWins) {
   EXPECT_EQ(applied_.size(), 1u);
 }
 
+TEST_F(RewriteTest, AnotherAgentsRowsArePassedOver) {
+  // The longer span is another agent's row: the shorter one of this agent
+  // and every agent is read instead, and the other agent reads its own.
+  vocabulary_.SetTerms({Term("action", "purge", "delete")});
+  vocabulary_.SetPhrases({Phrase("action", "purge the file", "remove", "billing")});
+  const OrdinalSet actions = Words({"delete", "remove"});
+  EXPECT_EQ(Rewrite("purge the file", actions, actions, "ops"), "delete the file");
+  EXPECT_EQ(applied_, List{"lexicon:action purge -> delete"});
+  EXPECT_EQ(Rewrite("purge the file", actions, actions, "billing"), "remove");
+  EXPECT_EQ(applied_, List{"phrases:action purge the file -> remove"});
+  // A row added after a rewrite is read by the next one.
+  vocabulary_.SetTerms({Term("action", "purge", "delete"), Term("action", "wipe", "delete", "ops")});
+  EXPECT_EQ(Rewrite("wipe it", actions, actions, "ops"), "delete it");
+}
+
 TEST_F(RewriteTest, LongestSpanFirstAndTheToolsOwnWordsKept) {
   vocabulary_.SetPhrases({Phrase("domain", "money owed", "invoice"), Phrase("domain", "money", "payment")});
   const OrdinalSet declared = Words({"invoice", "payment", "show"});
