@@ -346,19 +346,26 @@ Reach::Keys Reach::KeysOf(std::string_view word, int slips) const {
 
 void Reach::Rebase(const HostVocabulary& current) {
   Relations relations;
+  // A vocabulary gains a row at a time: about as many keys as the last.
+  relations.links_of.reserve(relations_.links_of.size());
+  relations.links.reserve(relations_.links.size() + 1);
+  relations.kin.reserve(relations_.kin.size() + 1);
+  std::vector<std::string> keys;
   const auto link = [&](Words words, const Words& from, bool kin = false) {
     const auto id = static_cast<std::uint32_t>(relations.links.size());
     relations.links.push_back(std::move(words));
     relations.kin.push_back(kin ? 1 : 0);
-    std::unordered_set<std::string> keys;
+    keys.clear();
     for (const std::string& word : from) {
-      for (const std::string& piece : Pieces(ToLowerInvariant(word))) {
-        keys.insert(piece);
-        keys.insert(Stemmer::Stem(piece));
-        for (const std::string& form : forms_->Forms(piece)) keys.insert(ToLowerInvariant(form));
+      for (std::string& piece : Pieces(ToLowerInvariant(word))) {
+        keys.push_back(Stemmer::Stem(piece));
+        for (const std::string& form : forms_->Forms(piece)) keys.push_back(ToLowerInvariant(form));
+        keys.push_back(std::move(piece));
       }
     }
-    for (const std::string& key : keys) relations.links_of[key].push_back(id);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (std::string& key : keys) relations.links_of[std::move(key)].push_back(id);
   };
   // A kin group: any of its words reaches them all.
   for (const VocabularyGroup& group : current.Kin()) link(group.Words(), group.Words(), true);

@@ -67,6 +67,14 @@ Reading Reading::Beside(const Reading& like, const MinerInputs& inputs, std::str
 }
 
 void Reading::KeepAnswers(Reading&& from, const std::vector<std::pair<std::string_view, std::string_view>>& stale) {
+  // Into a reading that has read nothing yet (as one just made), the whole
+  // memo moves at once and only the stale answers go back.
+  if (memo_.empty()) {
+    memo_.swap(from.memo_);
+    for (const auto& [agent, turn] : stale)
+      if (auto node = memo_.extract(MemoKey(agent, turn))) from.memo_.insert(std::move(node));
+    return;
+  }
   std::unordered_set<std::string> dropped;
   for (const auto& [agent, turn] : stale) dropped.insert(MemoKey(agent, turn));
   for (auto at = from.memo_.begin(); at != from.memo_.end();) {
