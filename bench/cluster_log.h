@@ -28,9 +28,10 @@
 //   The open cases (Confirmed tuning cases answered wrongly) a judged row
 //     reaches, on the mean (open_per_judged, on 8 threads): 1,000 records
 //     3.8 (long-tailed 4.3), 2,000 records 6.0, 4,000 records 9.5
-//     (long-tailed 9.4). A row on a pool word reaches the turns of its tool
-//     still open, so the figure grows with the turns a tool has; at these
-//     sizes it grows as the long-tailed log's does.
+//     (long-tailed 9.4), 15,000 records 32.3 (long-tailed 20.2). A row on a
+//     pool word reaches the turns of its tool still open, so the figure
+//     grows with the turns a tool has; up to 4,000 records it grows as the
+//     long-tailed log's does, and past them faster.
 // Everything comes from a fixed seed: the same arguments give the same log,
 // byte for byte.
 #pragma once

@@ -100,7 +100,16 @@
 //     clock: scoring 49 s, judging 127 s; the gates 7.3 s), the same rows.
 //     From 1,000 records on 8 threads the CPU grows 45 times for 15 times
 //     the records (n^1.4; n log n allows 21). 2,000 records: 11.5 s (56 s
-//     of CPU), 93 rows taken, as before.
+//     of CPU), 93 rows taken, as before. Once the reach took in the cues a
+//     row writes and a noun phrase was read with its own words, the round
+//     took 538 s on 8 idle threads (3,314 s of CPU; scoring 142 s, judging
+//     333 s, the gates 34 s; a judged row reached 20.2 open cases), the
+//     same rows. Each host rewrite then gathered the vocabulary's rows into
+//     readings and hashed them again, for every turn read, so a turn cost
+//     more with every row taken; a reader now indexes them once. With that
+//     and the serial steps between rows taken made lighter (below): 316 s
+//     (1,954 s of CPU; scoring 106 s, judging 172 s, the gates 14 s), the
+//     same 398 rows and 3,606 wrong answers after.
 // On the clustered log of bench/cluster_log.h (each tool's turns drawing on
 // a small pool of its own words, as an intent log's do), with a 3,000-case
 // corpus of the same shape:
@@ -156,7 +165,20 @@
 //     after the first row taken, so judging grows as the open cases a
 //     pool word reaches do. Not within the target on a shared machine;
 //     4,484 s of CPU over 8 cores is 9.3 minutes each, at the target's
-//     edge even on idle ones.
+//     edge even on idle ones. On 8 idle threads: 808 s (4,636 s of CPU;
+//     scoring 140 s, judging 585 s and 3,493 s of CPU). Two costs grew
+//     with the rows taken rather than with the log: each host rewrite
+//     gathered the vocabulary's rows into readings and hashed them again,
+//     for every turn read (a reader now indexes them once), and between
+//     rows taken, while the threads waited, the new reading took the kept
+//     answers one by one (about 18,000 moved 556 times; it now takes them
+//     whole and gives back the stale ones) and the reach keyed its links
+//     through a hashed set each. With these, threads that stop at the first
+//     rank past the row found rather than counting through the rest, and a
+//     reading that asks its vocabulary for the reader once: 314 s on 8 idle
+//     threads (1,885 s of CPU; mining 302 s: scoring 80 s and 630 s of CPU,
+//     judging 186 s and 1,204 s of CPU; the gates 10.7 s), the same 556
+//     rows and 3,243 wrong answers after.
 // The counters give the cases, the candidates, the rows accepted and the
 // wrong tuning answers before and after.
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "plan/catalogue/router.h"
 #include "plan/evaluation/ratchet.h"
 #include "plan/evaluation/ratchet_baseline.h"
-#include "plan/selection/selector.h"
+#include "plan/selection/reader.h"
 #include "plan/support/errors.h"
 #include "plan/support/parallel_loop.h"
 #include "plan/support/text.h"
@@ -87,7 +87,7 @@ const Selection& Reading::Answer(std::string_view agent, std::string_view turn) 
   std::string key = MemoKey(agent, turn);
   if (const auto found = memo_.find(key); found != memo_.end()) return found->second;
   const std::vector<std::string>& visible = Visible(agent);
-  Selection answer = Selector::Select(*table_, turn, visible, host_.get(), agent);
+  Selection answer = HostReader().Select(*table_, turn, visible, agent);
   return memo_.emplace(std::move(key), std::move(answer)).first->second;
 }
 
@@ -106,15 +106,19 @@ void Reading::Read(const std::vector<std::pair<std::string_view, std::string_vie
   }
   if (progress != nullptr) progress->Step(turns.size() - missing.size());
   if (missing.empty()) return;
-  // The vocabulary's reader is made here, once, so that the threads only
-  // look it up.
-  host_->Reader();
+  // The vocabulary's reader is made here, once, for the threads to share.
+  const Selector::Reader& reader = HostReader();
   std::vector<Selection> answers(missing.size());
   ParallelFor(0, missing.size(), workers, [&](std::size_t i) {
-    answers[i] = Selector::Select(*table_, missing[i]->second, *visible[i], host_.get(), missing[i]->first);
+    answers[i] = reader.Select(*table_, missing[i]->second, *visible[i], missing[i]->first);
     if (progress != nullptr) progress->Step();
   });
   for (std::size_t i = 0; i < missing.size(); ++i) memo_.emplace(std::move(keys[i]), std::move(answers[i]));
+}
+
+const Selector::Reader& Reading::HostReader() {
+  if (!reader_) reader_ = host_->Reader();
+  return *reader_;
 }
 
 const std::vector<std::string>& Reading::Visible(std::string_view agent) {

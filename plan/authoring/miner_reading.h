@@ -148,6 +148,10 @@ class Reading {
   const std::vector<std::string>& Visible(std::string_view agent);
 
   std::unique_ptr<HostVocabulary> host_;
+  // The reader of host_, which nobody edits, taken once: asking the
+  // vocabulary walks its edit counts.
+  std::shared_ptr<const Selector::Reader> reader_;
+  const Selector::Reader& HostReader();
   // The reading's table, shared with the readings made beside it.
   std::shared_ptr<const TermTable> table_;
   const kiv::Catalogue* catalogue_ = nullptr;

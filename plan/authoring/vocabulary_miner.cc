@@ -354,7 +354,13 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     };
     for (std::size_t from = 0; from < ranking.size();) {
       fit = kNone;
-      ParallelFor(from, ranking.size(), shared ? workers : 1, judge);
+      // Each thread takes the next rank until one is past the lowest found
+      // fit: every later rank is past it too.
+      std::atomic<std::size_t> next{from};
+      const int threads = shared ? workers : 1;
+      ParallelFor(0, static_cast<std::size_t>(threads), threads, [&](std::size_t) {
+        for (std::size_t at = next++; at < ranking.size() && !past(at); at = next++) judge(at);
+      });
       const std::size_t at = fit.load();
       if (at == kNone) break;
       accept(candidates[ranking[at].index], std::move(fit_scored));

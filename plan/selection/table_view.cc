@@ -25,7 +25,11 @@ const std::vector<std::string>& NoVerbs() {
 // view key, which says where it ends), the kind, and each visible name
 // after its length, so no two inputs share a key.
 std::string KeyOf(std::string_view reader, Reader::ViewOf kind, std::span<const std::string> visible) {
-  std::string key(reader);
+  std::size_t size = reader.size() + 1;
+  for (const std::string& name : visible) size += name.size() + 8;
+  std::string key;
+  key.reserve(size);
+  key += reader;
   key += kind == Reader::ViewOf::Reading ? 'r' : 's';
   for (const std::string& name : visible) {
     key += std::to_string(name.size());
