@@ -310,7 +310,6 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     Scored fit_scored;
     const auto past = [&](std::size_t at) { return at > fit.load(std::memory_order_relaxed); };
     const auto judge = [&](std::size_t at) {
-      if (past(at)) return;
       const std::size_t index = ranking[at].index;
       // Refused, or too little support, with the vocabulary still
       // `before`'s.
@@ -354,13 +353,8 @@ MineResult Mine(const FeedbackCases& feedback, const MinerInputs& inputs) {
     };
     for (std::size_t from = 0; from < ranking.size();) {
       fit = kNone;
-      // Each thread takes the next rank until one is past the lowest found
-      // fit: every later rank is past it too.
-      std::atomic<std::size_t> next{from};
-      const int threads = shared ? workers : 1;
-      ParallelFor(0, static_cast<std::size_t>(threads), threads, [&](std::size_t) {
-        for (std::size_t at = next++; at < ranking.size() && !past(at); at = next++) judge(at);
-      });
+      // A thread stops at the first rank past the lowest found fit.
+      ParallelFor(from, ranking.size(), shared ? workers : 1, judge, past);
       const std::size_t at = fit.load();
       if (at == kNone) break;
       accept(candidates[ranking[at].index], std::move(fit_scored));

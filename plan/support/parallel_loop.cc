@@ -8,11 +8,13 @@
 
 namespace kiv {
 
-void ParallelFor(std::size_t first, std::size_t last, int workers, const std::function<void(std::size_t)>& body) {
+void ParallelFor(std::size_t first, std::size_t last, int workers, const std::function<void(std::size_t)>& body,
+                 const std::function<bool(std::size_t)>& past) {
   if (first >= last) return;
+  const auto going = [&](std::size_t i) { return i < last && !(past && past(i)); };
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), last - first);
   if (count <= 1) {
-    for (std::size_t i = first; i < last; ++i) body(i);
+    for (std::size_t i = first; going(i); ++i) body(i);
     return;
   }
   std::atomic<std::size_t> next{first};
@@ -21,7 +23,7 @@ void ParallelFor(std::size_t first, std::size_t last, int workers, const std::fu
   pool.reserve(count);
   const auto work = [&](std::size_t worker) {
     try {
-      for (std::size_t i = next++; i < last; i = next++) body(i);
+      for (std::size_t i = next++; going(i); i = next++) body(i);
     } catch (...) {
       failures[worker] = std::current_exception();
       next = last;

@@ -17,6 +17,11 @@ namespace kiv {
 // Calls body(i) for every i from `first` to `last` - 1 on at most `workers`
 // threads (never more threads than indices); with one worker or one index,
 // in order on the calling thread.
-void ParallelFor(std::size_t first, std::size_t last, int workers, const std::function<void(std::size_t)>& body);
+//
+// With `past`, a worker that takes an index past(i) holds for stops there
+// without calling the body: for a search whose later indices are moot once
+// one is found, `past` must then hold for every index after it.
+void ParallelFor(std::size_t first, std::size_t last, int workers, const std::function<void(std::size_t)>& body,
+                 const std::function<bool(std::size_t)>& past = {});
 
 }  // namespace kiv

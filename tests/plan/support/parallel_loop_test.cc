@@ -32,6 +32,31 @@ TEST(ParallelLoopTest, OneWorkerRunsInOrderOnTheCallingThread) {
   EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
+TEST(ParallelLoopTest, NoIndexPastTheStopRuns) {
+  // The stop moves down as indices run, as a search's lowest find does.
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    std::atomic<std::size_t> stop{1000};
+    std::vector<std::atomic<int>> seen(1000);
+    ParallelFor(
+        0, 1000, workers,
+        [&](std::size_t i) {
+          ++seen[i];
+          if (i % 100 == 37) {
+            std::size_t was = stop.load();
+            while (i < was && !stop.compare_exchange_weak(was, i)) {
+            }
+          }
+        },
+        [&](std::size_t i) { return i > stop.load(); });
+    EXPECT_EQ(stop, 37u);
+    for (std::size_t i = 0; i <= 37; ++i) EXPECT_EQ(seen[i], 1) << i;
+    if (workers == 1) {
+      for (std::size_t i = 38; i < seen.size(); ++i) EXPECT_EQ(seen[i], 0) << i;
+    }
+  }
+}
+
 TEST(ParallelLoopTest, AFailureReachesTheCaller) {
   for (int workers : {1, 4}) {
     SCOPED_TRACE(workers);
