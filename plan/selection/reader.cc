@@ -38,11 +38,7 @@ Words SplitAtSpaces(std::string_view phrase) {
 // The words, each after its length, so that no two lists share a text.
 std::string WrittenOut(const std::vector<std::string>& words) {
   std::string text = std::to_string(words.size()) + ";";
-  for (const std::string& word : words) {
-    text += std::to_string(word.size());
-    text += ':';
-    text += word;
-  }
+  for (const std::string& word : words) AppendSized(text, word);
   return text;
 }
 

@@ -90,26 +90,20 @@ class VocabularyFormsKept {
   std::unordered_map<std::string, Held> kept_;
 };
 
-void Write(std::string& text, std::string_view word) {
-  text += std::to_string(word.size());
-  text += ':';
-  text += word;
-}
-
 }  // namespace
 
 void Reader::KeepVocabularyForms() {
   // The words kept below, in their order: what the cache made of them
   // depends on nothing else.
   std::string words;
-  for (const std::string& word : VolitionalWords) Write(words, word);
+  for (const std::string& word : VolitionalWords) AppendSized(words, word);
   words += '|';
   for (const auto& [form, base] : Irregular) {
-    Write(words, form);
-    Write(words, base);
+    AppendSized(words, form);
+    AppendSized(words, base);
   }
   words += '|';
-  for (const auto& [verb, groups] : sense_groups_) Write(words, verb);
+  for (const auto& [verb, groups] : sense_groups_) AppendSized(words, verb);
   if (const std::optional<VocabularyFormsKept::Made> made = VocabularyFormsKept::Process().Find(words)) {
     vocabulary_forms_ = made->forms;
     vocabulary_forms_whole_ = made->whole;

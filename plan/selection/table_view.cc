@@ -31,11 +31,7 @@ std::string KeyOf(std::string_view reader, Reader::ViewOf kind, std::span<const 
   key.reserve(size);
   key += reader;
   key += kind == Reader::ViewOf::Reading ? 'r' : 's';
-  for (const std::string& name : visible) {
-    key += std::to_string(name.size());
-    key += ':';
-    key += name;
-  }
+  for (const std::string& name : visible) AppendSized(key, name);
   return key;
 }
 

@@ -124,6 +124,15 @@ std::string Concat(std::initializer_list<std::string_view> pieces);
 // gives "a", "", "b"; "" gives one empty piece.
 std::vector<std::string> CutAtSpaces(std::string_view text);
 
+// Appends the piece after its length and a colon ("3:abc"), so that texts
+// written piece by piece never share a text for different pieces: the form
+// of the keys that caches file lists of words under.
+inline void AppendSized(std::string& text, std::string_view piece) {
+  text += std::to_string(piece.size());
+  text += ':';
+  text += piece;
+}
+
 // The words joined by single spaces: the inverse of CutAtSpaces.
 std::string Spaced(std::span<const std::string> words);
 inline std::string Spaced(std::vector<std::string>::const_iterator begin,

@@ -5,6 +5,7 @@
 
 #include "plan/support/cache_limits.h"
 #include "plan/support/held_bytes.h"
+#include "plan/support/text.h"
 
 namespace kiv {
 namespace {
@@ -111,17 +112,12 @@ Rung ToolTerms::Reach(const OrdinalSet& spoken_actions, const OrdinalSet& spoken
 std::string ToolTerms::TieKey() const {
   // Each element with its length before it, so no two sets share a text.
   std::string key;
-  const auto append = [&key](std::string_view bytes) {
-    key += std::to_string(bytes.size());
-    key += ':';
-    key += bytes;
-  };
-  for (const std::string& term : SetOf(Does)) append(term);
+  for (const std::string& term : SetOf(Does)) AppendSized(key, term);
   key += '|';
-  for (const std::string& term : SetOf(To)) append(term);
+  for (const std::string& term : SetOf(To)) AppendSized(key, term);
   key += '|';
   for (const std::u16string& units : CaseFreeSetOf(Needs))
-    append(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)));
+    AppendSized(key, std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)));
   return key;
 }
 
