@@ -99,6 +99,9 @@ bool OpensWith(std::string_view text, std::string_view continuation) {
          text[continuation.size()] == ' ';
 }
 
+// What stands between the typed and the read words of a slip line.
+constexpr std::string_view kSlipArrow = " -> ";
+
 // The tokens of a text, clause after clause.
 std::vector<std::string> TokensOf(std::string_view text) {
   std::vector<std::string> conjoined;
@@ -149,8 +152,23 @@ bool Reader::ReadsOwnWord(const Table& table, std::string_view text, const Selec
   const bool apart = tokens.size() > verb_tokens.size() &&
                      std::equal(verb_tokens.begin(), verb_tokens.end(), tokens.begin());
   const std::size_t own = apart ? verb_tokens.size() : 1;
+  // A token the reading read as another word (a slip, a respelling, two
+  // words joined or one split) names what it was read as: "the shwo" read
+  // as "show the show" names the show.
+  const auto names_object = [&](const std::string& token) {
+    if (Contains(behind.ObjectWords, token)) return true;
+    return std::any_of(behind.Slips.begin(), behind.Slips.end(), [&](const std::string& slip) {
+      const std::size_t arrow = slip.find(kSlipArrow);
+      if (arrow == std::string::npos) return false;
+      const std::vector<std::string> typed = CutAtSpaces(std::string_view(slip).substr(0, arrow));
+      const std::vector<std::string> as_read = CutAtSpaces(std::string_view(slip).substr(arrow + kSlipArrow.size()));
+      return Contains(typed, token) && std::any_of(as_read.begin(), as_read.end(), [&](const std::string& word) {
+               return Contains(behind.ObjectWords, word);
+             });
+    });
+  };
   return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(std::min(own, tokens.size())), tokens.end(),
-                     [&](const std::string& token) { return Contains(behind.ObjectWords, token); });
+                     names_object);
 }
 
 bool Reader::OffersSlip(const Selection& answer) {
@@ -260,7 +278,38 @@ bool Reader::ShownAlike(std::string_view a, std::string_view b) {
 
 namespace {
 thread_local Reader::HostReadings* host_readings = nullptr;
+thread_local Reader::PutVerb* put_verbs = nullptr;
 }  // namespace
+
+Reader::PutVerb::PutVerb(const Reader& reader, std::vector<std::vector<std::string>> spellings)
+    : reader_(reader), previous_(put_verbs), spellings_(std::move(spellings)) {
+  // The longest first: a host may write the verb in more words than it was put.
+  std::stable_sort(spellings_.begin(), spellings_.end(),
+                   [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  put_verbs = this;
+}
+
+Reader::PutVerb::~PutVerb() { put_verbs = previous_; }
+
+bool Reader::PutVerb::Active(const Reader& reader) {
+  for (const PutVerb* put = put_verbs; put != nullptr; put = put->previous_) {
+    if (&put->reader_ == &reader) return true;
+  }
+  return false;
+}
+
+std::size_t Reader::PutVerb::Opening(const Reader& reader, const std::vector<std::string>& tokens) {
+  for (const PutVerb* put = put_verbs; put != nullptr; put = put->previous_) {
+    if (&put->reader_ != &reader) continue;
+    for (const std::vector<std::string>& verb : put->spellings_) {
+      if (!verb.empty() && tokens.size() >= verb.size() && std::equal(verb.begin(), verb.end(), tokens.begin())) {
+        return verb.size();
+      }
+    }
+    return 0;
+  }
+  return 0;
+}
 
 Reader::HostReadings::HostReadings(const Reader& reader) : reader_(reader), previous_(host_readings) {
   host_readings = this;
@@ -313,7 +362,11 @@ void Reader::HostReadings::KeepMarked(std::string_view text, const Parsed& parse
 
 Selection Reader::Hosted(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const {
-  HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom ? HostReadings::For(*this) : nullptr;
+  // A reading behind a verb the reader put there differs from the same
+  // text typed, so it is neither kept nor taken from the kept ones.
+  HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom && !PutVerb::Active(*this)
+                           ? HostReadings::For(*this)
+                           : nullptr;
   if (kept == nullptr || !kept->Fits(table, visible, agent)) return HostedAfresh(table, utterance, visible, agent);
   const std::string text(utterance);
   if (const auto known = kept->readings_.find(text); known != kept->readings_.end()) {
@@ -455,7 +508,7 @@ std::optional<Selection> Reader::Shown(const Table& table, std::string_view utte
   for (std::string_view continuation : Selector::Continuations) {
     if (OpensWith(text, continuation)) text.erase(0, continuation.size() + 1);
   }
-  Selection result = Hosted(table, ReadingVerb + " " + text, visible, agent);
+  Selection result = ReadBehindVerb(table, text, visible, agent);
   if (result.IsNone()) return std::nullopt;
   if ((result.IsResolved() || !result.Missing.empty()) && result.MatchedTerms <= 1 && result.Reached > Rung::L3) {
     return std::nullopt;
@@ -466,6 +519,26 @@ std::optional<Selection> Reader::Shown(const Table& table, std::string_view utte
   result.Verbal = false;
   result.Rewrites.push_back("english:idiom noun phrase -> " + ReadingVerb);
   return result;
+}
+
+Selection Reader::ReadBehindVerb(const Table& table, std::string_view text, std::span<const std::string> visible,
+                                 std::string_view agent) const {
+  const std::string read = ReadingVerb + " " + std::string(text);
+  // Where the verb names no object of the rows, nothing it could be taken
+  // for changes, and the reading is the typed text's (kept as that is).
+  std::vector<std::vector<std::string>> spellings{TokensOf(ReadingVerb)};
+  if (Rewrites(Vocabulary())) {
+    std::vector<std::string> applied;
+    spellings.push_back(TokensOf(HostRewrite(table, ReadingVerb, visible, agent, applied)));
+  }
+  const std::shared_ptr<const TableView> view = Viewed(table, visible, ViewOf::Reading);
+  const bool names_object = std::any_of(spellings.begin(), spellings.end(), [&](const std::vector<std::string>& verb) {
+    return std::any_of(verb.begin(), verb.end(),
+                       [&](const std::string& token) { return reading::NamesTerm(*this, token, view->ObjectTerms); });
+  });
+  if (!names_object) return Hosted(table, read, visible, agent);
+  const PutVerb put(*this, std::move(spellings));
+  return Hosted(table, read, visible, agent);
 }
 
 OrdinalMap<std::string> Reader::ValuesFor(const Table& table, std::string_view utterance,

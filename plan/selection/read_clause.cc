@@ -136,10 +136,22 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   const std::vector<FormsMemo::Entry*> entries = memo.EntriesOf(tokens);
   auto entry = [&](int at) -> FormsMemo::Entry& { return *entries[static_cast<std::size_t>(at)]; };
   auto closedAt = [&](int at) { return memo.ClosedClass(entry(at)); };
+  // A verb the reader put before the turn is the verb only, while the turn
+  // names an object of its own; alone it reads as the verb's words would
+  // typed.
+  int put = std::min(state.putVerb, n);
+  const auto namedFrom = [&](int from) {
+    for (int i = from; i < n; ++i) {
+      if (!closedAt(i) && memo.Names(entry(i), objectTerms)) return true;
+    }
+    return false;
+  };
+  if (put > 0 && !namedFrom(put)) put = 0;
+  auto objectAt = [&](int at) { return at >= put && memo.Names(entry(at), objectTerms); };
 
   int firstObject = n;
   for (int i = 0; i < n; ++i) {
-    if (!closedAt(i) && memo.Names(entry(i), objectTerms)) {
+    if (!closedAt(i) && objectAt(i)) {
       firstObject = i;
       break;
     }
@@ -159,16 +171,18 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     return at->second;
   };
 
-  // The spoken action and object words.
+  // The spoken action and object words, and the places that spoke objects.
   OrdinalSet spokenActions;
   OrdinalSet spokenObjects;
+  std::vector<std::pair<int, std::string_view>> objectForms;  // place and form, views of the memo's forms
   const std::vector<char> determined = Reader::DeterminedEach(tokens, std::min(n, firstObject + 1));
   for (int i = 0; i < n; ++i) {
     const bool counts =
         i <= firstObject && !determined[static_cast<std::size_t>(i)] && (!named || i != firstObject);
     // Most words of a long clause name neither: told by the memo's kept
     // answer, with no walk of their forms.
-    if (!memo.Names(entry(i), objectTerms) && !(counts && memo.Names(entry(i), actionTerms))) continue;
+    const bool object = objectAt(i);
+    if (!object && !(counts && memo.Names(entry(i), actionTerms))) continue;
     const bool asked =
         i >= 2 && In(Selector::Auxiliaries, token(i - 2)) && In(Selector::Pronouns, token(i - 1));
     const bool referred = i >= 1 && i + 1 < n && (token(i + 1) == "it" || token(i + 1) == "them");
@@ -177,27 +191,36 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     for (const std::string& form : memo.Of(entry(i))) {
       if (counts && actionTerms.contains(form)) spokenActions.insert(form);
       // An attribute word speaks an object only where some row declares it one.
-      if (objectTerms.contains(form) && ((!asked && !referred) || i <= firstObject) && !participle &&
+      if (object && objectTerms.contains(form) && ((!asked && !referred) || i <= firstObject) && !participle &&
           i < container && (!attribute || declaredByRow(form))) {
         spokenObjects.insert(form);
+        objectForms.emplace_back(i, form);
       }
     }
   }
 
-  // Compound words: an object word that ends a run of words.
-  OrdinalSet compoundWords;
-  for (int i = 0; i < n; ++i) {
-    if (closedAt(i) || Valued(token(i))) continue;
-    if ((i + 1 >= n || closedAt(i + 1) || Valued(token(i + 1))) && memo.Names(entry(i), objectTerms)) {
-      AddObjectForms(memo.Of(entry(i)), objectTerms, compoundWords);
+  // Compound words: an object word that ends a run of words; head words:
+  // the object words of the clause's head. Each but the word at `skip`.
+  const auto compoundWordsBut = [&](int skip) {
+    OrdinalSet words;
+    for (int i = 0; i < n; ++i) {
+      if (i == skip || closedAt(i) || Valued(token(i))) continue;
+      if ((i + 1 >= n || closedAt(i + 1) || Valued(token(i + 1))) && objectAt(i)) {
+        AddObjectForms(memo.Of(entry(i)), objectTerms, words);
+      }
     }
-  }
-  // Head words: the object words of the clause's head.
-  OrdinalSet headWords;
-  const int head = reader.Head(tokens, &objectTerms, &actionTerms, &state.joiners);
-  for (int i = 0; i < head && i < n; ++i) {
-    if (memo.Names(entry(i), objectTerms)) AddObjectForms(memo.Of(entry(i)), objectTerms, headWords);
-  }
+    return words;
+  };
+  const int head = reader.Head(tokens, &objectTerms, &actionTerms, &state.joiners, put);
+  const auto headWordsBut = [&](int skip) {
+    OrdinalSet words;
+    for (int i = 0; i < head && i < n; ++i) {
+      if (i != skip && objectAt(i)) AddObjectForms(memo.Of(entry(i)), objectTerms, words);
+    }
+    return words;
+  };
+  const OrdinalSet compoundWords = compoundWordsBut(-1);
+  const OrdinalSet headWords = headWordsBut(-1);
 
   int verbAt = -1;
   bool specific = false;
@@ -241,8 +264,29 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     leadsWithObject = lead == firstObject && !anyVerbal;
   }
 
-  Witness(state, clause, entries, spokenActions, spokenObjects, verbAt);
+  // The verb's word may be an object word too ("show the ticket" where one
+  // tool gets shows). A row read through the verb's sense takes its action
+  // at the verb's place, so while the clause speaks an object elsewhere
+  // that word is not also the row's object: such a row's object evidence,
+  // and the answer's, is read without it. Alone ("show") the word is the
+  // object.
+  const auto atVerb = [verbAt](const std::pair<int, std::string_view>& spoken) { return spoken.first == verbAt; };
+  const bool verbApart = verbAt >= 0 && std::any_of(objectForms.begin(), objectForms.end(), atVerb) &&
+                         !std::all_of(objectForms.begin(), objectForms.end(), atVerb);
+  OrdinalSet objectsApart;
+  OrdinalSet headApart;
+  OrdinalSet compoundApart;
+  if (verbApart) {
+    for (const auto& [at, form] : objectForms) {
+      if (at != verbAt) objectsApart.emplace(form);
+    }
+    headApart = headWordsBut(verbAt);
+    compoundApart = compoundWordsBut(verbAt);
+  }
+
+  Witness(state, clause, entries, spokenActions, verbApart ? objectsApart : spokenObjects, verbAt);
   if (spokenActions.empty() && spokenObjects.empty()) return;
+
   const bool headless = !spokenObjects.empty() && reader.UnknownHead(tokens, verbAt, objectTerms, actionTerms);
   if (spokenActions.empty() && Reader::About(tokens, firstObject)) return;
 
@@ -321,6 +365,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
     const ToolTerms* row;
     int sense;
     bool objHit;
+    bool apart;  // its action is at the verb's place, its object elsewhere
   };
   std::vector<Judged> passing;
   bool exact = false;
@@ -353,11 +398,12 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
   for (std::size_t k = 0; k < visits; ++k) {
     const ToolTerms* row = state.reading[all_rows ? k : static_cast<std::size_t>(reached[k])];
     const bool actHit = Meets(row->Does, spokenActions);
-    const bool objHit = Meets(row->To, spokenObjects);
     if (specific && !actHit) continue;
     if (headless && !actHit) continue;
     const int sense = actHit ? static_cast<int>(Reader::Nearness::Exact)
                              : static_cast<int>(reader.SenseOf(*row, senses));
+    const bool apart = verbApart && !actHit && sense > 0;
+    const bool objHit = Meets(row->To, apart ? objectsApart : spokenObjects);
     const bool unspoken = spokenActions.empty() && senses.empty();
     if (!unspoken && sense == 0) continue;
     if (sense == 0 && !objHit) continue;
@@ -373,7 +419,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
                          !(actionFirst == actionLast && objectFirst == objectLast && actionFirst == objectFirst);
       if (!split) continue;
     }
-    passing.push_back({row, sense, objHit});
+    passing.push_back({row, sense, objHit, apart});
     exact = exact || sense == static_cast<int>(Reader::Nearness::Exact);
   }
 
@@ -394,14 +440,22 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       found.row = row;
       const auto anyTerm = [](const std::string&) { return true; };
       const auto anyToken = [](FormsMemo::Entry&) { return true; };
+      const OrdinalSet& objects = judged.apart ? objectsApart : spokenObjects;
       found.matched = spoken.Count({&row->Does, &row->To}, anyTerm,
                                    [&](FormsMemo::Entry& e) { return !memo.ClosedClass(e); });
-      found.reached = row->Reach(spokenActions, spokenObjects);
-      found.parts = row->PartsNamed(spokenObjects);
-      found.share = row->ObjectCoverage(spokenObjects);
-      found.headParts = row->PartsNamed(headWords);
+      // A verb's word counted at its place as one of the row's object
+      // terms is none where the row takes it as the verb only.
+      const auto verbOnly = [&](int at) {
+        return !closedAt(at) && ShareForm(memo.Of(entry(at)), row->To) && !ShareForm(memo.Of(entry(at)), row->Does);
+      };
+      for (int at = 0; at < put && at < n; ++at) found.matched -= verbOnly(at) ? 1 : 0;
+      if (judged.apart && verbAt >= put && verbOnly(verbAt)) --found.matched;
+      found.reached = row->Reach(spokenActions, objects);
+      found.parts = row->PartsNamed(objects);
+      found.share = row->ObjectCoverage(objects);
+      found.headParts = row->PartsNamed(judged.apart ? headApart : headWords);
       found.phraseParts = row->PartsNamed(phraseWords);
-      found.compoundParts = row->PartsNamed(compoundWords);
+      found.compoundParts = row->PartsNamed(judged.apart ? compoundApart : compoundWords);
       found.acted = spoken.Count(
           {&row->Does}, [&](const std::string& term) { return spokenActions.contains(term); }, anyToken);
       found.told = row->Describes.empty() ? 0 : spoken.Count({&row->Describes}, anyTerm, anyToken);

@@ -66,6 +66,9 @@ struct ReadState {
   // Made on the second clause of a reading of many rows.
   std::unique_ptr<RowsReached> rowsReached;
   int clausesRead = 0;
+  // How many first tokens of the clause being read are a verb the reader
+  // put there: they name no object.
+  int putVerb = 0;
 
   std::vector<Candidate> candidates;  // in order of first admission
   // The place of each candidate by its row's name, kept while the clauses

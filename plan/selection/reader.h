@@ -316,9 +316,10 @@ class Reader final : public Vocabulary::WordReading {
   std::vector<Clause> Rejoin(std::vector<Clause> clauses, const std::vector<std::string>& conjoined,
                              const OrdinalSet* actions, const OrdinalSet* objects) const;
   bool Opens(const std::vector<std::string>& tokens, const OrdinalSet& actions) const;
-  // The index where the head of a clause ends.
+  // The index where the head of a clause ends. Words before `from` name no
+  // object (a verb the reader put there).
   int Head(const std::vector<std::string>& tokens, const OrdinalSet* objects, const OrdinalSet* actions,
-           const OrdinalSet* joiners) const;
+           const OrdinalSet* joiners, int from = 0) const;
   bool Continues(const std::vector<std::string>& tokens, int at, const OrdinalSet& objects,
                  const OrdinalSet* joiners) const;
   // Whether a clause asks the tools for something (by the fixed order of
@@ -647,6 +648,10 @@ class Reader final : public Vocabulary::WordReading {
   // once: a turn may read one text twice (a noun phrase tried as a request
   // by the reader, then asked again by the session). Nothing outlives it.
   class HostReadings;
+  // While one lives on a thread, the reading verb this reader put before a
+  // verbless turn (Shown) is known as the reader's own: a reading whose
+  // first clause opens with it takes it as the verb, never as an object.
+  class PutVerb;
   Selection HostedAfresh(const Table& table, std::string_view utterance, std::span<const std::string> visible,
                          std::string_view agent) const;
   // Whether the host's rewrites read the two texts alike: the vocabulary
@@ -668,6 +673,10 @@ class Reader final : public Vocabulary::WordReading {
   // that does not apply and `typed` stands.
   std::optional<Selection> Shown(const Table& table, std::string_view utterance, const Selection& typed,
                                  std::span<const std::string> visible, std::string_view agent) const;
+  // The text read (through Hosted) behind the reading verb put before it,
+  // the verb taken as the verb only (PutVerb).
+  Selection ReadBehindVerb(const Table& table, std::string_view text, std::span<const std::string> visible,
+                           std::string_view agent) const;
   // Whether `behind`, the reading (through Hosted) of `text` put behind the
   // reading verb, matched a term with a word of the text itself, by its
   // place: not the verb's place, and not a word of the text spelt like the
@@ -754,6 +763,27 @@ class Reader final : public Vocabulary::WordReading {
   // a word it lacks then has no irregular base and is no function word.
   bool vocabulary_forms_whole_ = false;
   void KeepVocabularyForms();
+};
+
+class Reader::PutVerb {
+ public:
+  // `spellings`: the verb's tokens as each reading may open with them (as
+  // put, and as the host's rewrites write the verb alone).
+  PutVerb(const Reader& reader, std::vector<std::vector<std::string>> spellings);
+  ~PutVerb();
+  PutVerb(const PutVerb&) = delete;
+  PutVerb& operator=(const PutVerb&) = delete;
+
+  // Whether one lives on this thread for the reader.
+  static bool Active(const Reader& reader);
+  // How many of the clause's first tokens are the verb put there: 0 when
+  // none lives or the clause does not open with the verb.
+  static std::size_t Opening(const Reader& reader, const std::vector<std::string>& tokens);
+
+ private:
+  const Reader& reader_;
+  PutVerb* previous_;
+  std::vector<std::vector<std::string>> spellings_;
 };
 
 class Reader::HostReadings {

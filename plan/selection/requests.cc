@@ -37,7 +37,7 @@ static_assert(AllWithin(Selector::Relatives, Selector::Pronouns, Selector::WhWor
 }  // namespace
 
 int Selector::Reader::Head(const std::vector<std::string>& tokens, const OrdinalSet* objects,
-                           const OrdinalSet* actions, const OrdinalSet* joiners) const {
+                           const OrdinalSet* actions, const OrdinalSet* joiners, int from) const {
   if (tokens.empty()) return 0;
   const int count = static_cast<int>(tokens.size());
   if (objects == nullptr) return count;
@@ -68,7 +68,7 @@ int Selector::Reader::Head(const std::vector<std::string>& tokens, const Ordinal
         if (In(Selector::Determiners, tokens[static_cast<std::size_t>(j)])) return j;
       }
     }
-    if (memo.Names(entry, *objects)) object_seen = true;
+    if (i >= from && memo.Names(entry, *objects)) object_seen = true;
   }
   return count;
 }

@@ -83,8 +83,12 @@ TEST(PipelineTest, Answers) {
 // phrase at all, so the turn stays unread. The turn's words are told from
 // the verb's by their place: a noun of the turn spelt like the verb ("the
 // show") reads when it names an object, and stays unread when it names only
-// the verb's action again. Small catalogues of a "show" tool beside others,
-// at every rung of the ladder.
+// the verb's action again; a slip of the turn's own word is the turn's own.
+// A reading verb that is also a tool's object ("show", "list", "view",
+// "display") is the verb only where the turn names another object: put
+// before a verbless turn or typed at the verb's place, it does not win the
+// tool of its own name. Small catalogues of such tools beside others, at
+// every rung of the ladder.
 TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsAtEveryRung) {
   KIV_NEED_SHIPPED_LEXICON();
   static const std::unique_ptr<Lexicon> lexicon = Lexicon::Read(test_paths::ShippedLexicon());
@@ -97,6 +101,21 @@ TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsAtEveryRung) {
     return Extractor::ReadModelText(std::string(R"({"version":"1","tools":[)") + tools +
                                         R"(],"agents":[{"name":"a","allowed_tools":[)" + allowed + "]}]}",
                                     "catalogue.json");
+  };
+  // Read-only tools but those that send or delete, all seen by agent "a".
+  const auto named = [](std::initializer_list<const char*> names) {
+    std::string tools;
+    std::string allowed;
+    for (const char* name : names) {
+      const std::string_view tool(name);
+      const bool writes = tool.starts_with("send") || tool.starts_with("delete");
+      tools += std::string(tools.empty() ? "" : ",") + R"({"name":")" + name + R"(",)" +
+               (writes ? R"("destructive":true})" : R"("read_only":true})");
+      allowed += std::string(allowed.empty() ? "" : ",") + "\"" + name + "\"";
+    }
+    return Extractor::ReadModelText(
+        R"({"version":"1","tools":[)" + tools + R"(],"agents":[{"name":"a","allowed_tools":[)" + allowed + "]}]}",
+        "catalogue.json");
   };
   const std::vector<Host> hosts{
       {"mine", Extractor::ReadModel(std::string(KIV_TEST_DATA) + "/authoring/mine/catalogue.json"), "ops"},
@@ -113,6 +132,13 @@ TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsAtEveryRung) {
              R"({"name":"send_invoice","destructive":true})",
              R"("list_shows","show_order","send_invoice")"),
        "a"},
+      {"a show and tickets", named({"get_show", "get_ticket", "send_invoice"}), "a"},
+      {"shows and a ticket", named({"list_shows", "get_ticket", "send_invoice"}), "a"},
+      {"a show and ticket lists", named({"get_show", "list_tickets", "send_invoice"}), "a"},
+      {"to-do", named({"get_list", "get_task", "delete_list"}), "a"},
+      {"a view and tickets", named({"get_view", "get_ticket", "send_invoice"}), "a"},
+      {"a view and orders", named({"get_view", "list_orders"}), "a"},
+      {"a display and tickets", named({"get_display", "get_ticket"}), "a"},
   };
   struct Row {
     const char* host;
@@ -146,6 +172,53 @@ TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsAtEveryRung) {
       {"shows", "my show", "list_shows"},
       {"shows", "tv show", "list_shows"},
       {"shows", "hello world", ""},
+      // A slip of the turn's own word names what it was read as.
+      {"a show", "the shwo", "get_show"},
+      {"a show", "my shwo", "get_show"},
+      {"a show", "the shwo tonight", "get_show"},
+      {"a show", "shwo", "get_show"},
+      {"a show", "hello world total", ""},
+      {"shows", "the shwo", "list_shows"},
+      {"shows", "tv shwo", "list_shows"},
+      // The reading verb is a tool's object too: the turn's object wins.
+      {"a show and tickets", "the ticket", "get_ticket"},
+      {"a show and tickets", "a ticket", "get_ticket"},
+      {"a show and tickets", "the open ticket", "get_ticket"},
+      {"a show and tickets", "\"abc\" ticket", "get_ticket"},
+      {"a show and tickets", "show the ticket", "get_ticket"},
+      {"a show and tickets", "show me the ticket", "get_ticket"},
+      {"a show and tickets", "show my ticket", "get_ticket"},
+      {"a show and tickets", "get the ticket", "get_ticket"},
+      {"a show and tickets", "display the ticket", "get_ticket"},
+      {"a show and tickets", "show", "get_show"},
+      {"a show and tickets", "shows", "get_show"},
+      {"a show and tickets", "the show", "get_show"},
+      {"a show and tickets", "my show", "get_show"},
+      {"a show and tickets", "\"abc\" show", "get_show"},
+      {"shows and a ticket", "the ticket", "get_ticket"},
+      {"shows and a ticket", "a ticket", "get_ticket"},
+      {"shows and a ticket", "the open ticket", "get_ticket"},
+      {"shows and a ticket", "the shows", "list_shows"},
+      {"a show and ticket lists", "the tickets", "list_tickets"},
+      {"a show and ticket lists", "show the tickets", "list_tickets"},
+      {"a show and ticket lists", "show all tickets", "list_tickets"},
+      {"to-do", "list the tasks", "get_task"},
+      {"to-do", "list my tasks", "get_task"},
+      {"to-do", "list tasks", "get_task"},
+      {"to-do", "show the tasks", "get_task"},
+      {"to-do", "list", "get_list"},
+      {"to-do", "the list", "get_list"},
+      {"to-do", "my list", "get_list"},
+      {"to-do", "show the list", "get_list"},
+      {"to-do", "list the lists", "get_list"},
+      {"to-do", "delete the list", "delete_list"},
+      {"a view and tickets", "view the ticket", "get_ticket"},
+      {"a view and tickets", "view", "get_view"},
+      {"a view and tickets", "the view", "get_view"},
+      {"a view and tickets", "show the view", "get_view"},
+      {"a view and orders", "view the orders", "list_orders"},
+      {"a display and tickets", "display the ticket", "get_ticket"},
+      {"a display and tickets", "display", "get_display"},
   };
   for (const Rung rung : {Rung::L0, Rung::L1, Rung::L2, Rung::L3, Rung::L4, Rung::L5}) {
     for (const Host& host : hosts) {
@@ -164,8 +237,9 @@ TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsAtEveryRung) {
           EXPECT_TRUE(answer.Rewrites.empty());
         } else {
           EXPECT_EQ(answer.Outcome(), "resolved");
-          // Read by a word the turn holds.
-          const std::vector<std::string> words = SplitAt(row.turn, ' ');
+          // Read by a word the turn holds, or by what a slip of one reads as.
+          std::vector<std::string> words = SplitAt(row.turn, ' ');
+          for (const std::string& slip : answer.Slips) words.push_back(SplitAt(slip, ' ').back());
           EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& word) {
             return std::find(answer.MatchedWords.begin(), answer.MatchedWords.end(), word) != answer.MatchedWords.end();
           }));
@@ -201,6 +275,8 @@ TEST(PipelineTest, ANounPhraseIsReadByTheTurnsOwnWordsWhenTheHostRewritesTheVerb
   for (const Row& row : std::vector<Row>{{"my view", "view_views"},
                                          {"the view", "view_views"},
                                          {"my show", "view_views"},
+                                         {"my veiw", "view_views"},
+                                         {"the viwe", "view_views"},
                                          {"blorp", ""},
                                          {"hello world", ""}}) {
     SCOPED_TRACE(row.turn);
