@@ -1,9 +1,15 @@
-// The bounded parallel loop: every index once, whatever the worker count,
-// and a worker's failure rethrown on the caller's thread.
+// The bounded parallel loop: every index once, whatever the worker count
+// and however many of its threads could start, and a worker's failure
+// rethrown on the caller's thread.
 #include "plan/support/parallel_loop.h"
 
 #include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +77,45 @@ TEST(ParallelLoopTest, AFailureReachesTheCaller) {
     // the indices they hold.
     if (workers == 1) {
       EXPECT_EQ(ran, 11);
+    }
+  }
+}
+
+// A process that may run no more threads (`ulimit -u`) fails the start with
+// EAGAIN; the loop then runs on the threads it has, the caller's at least.
+TEST(ParallelLoopTest, ThreadsThatCannotStartLeaveEveryIndexToTheOthers) {
+  struct Row {
+    const char* name;
+    int starts;  // how many worker threads start before the rest fail
+  };
+  constexpr Row rows[] = {{"no thread starts", 0}, {"one thread starts", 1}, {"three threads start", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int started = 0;
+    const WorkerStarter start = [&](std::function<void()> work) {
+      if (started == row.starts) throw std::system_error(EAGAIN, std::generic_category(), "thread");
+      ++started;
+      return std::thread(std::move(work));
+    };
+    std::vector<std::atomic<int>> seen(1000);
+    std::mutex held;
+    std::set<std::thread::id> threads;
+    std::vector<std::size_t> order;
+    ParallelFor(
+        0, seen.size(), 8,
+        [&](std::size_t i) {
+          ++seen[i];
+          const std::lock_guard<std::mutex> lock(held);
+          threads.insert(std::this_thread::get_id());
+          order.push_back(i);
+        },
+        {}, start);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << i;
+    EXPECT_LE(threads.size(), static_cast<std::size_t>(row.starts) + 1);
+    if (row.starts == 0) {
+      // Only the calling thread: every index in order, there.
+      EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+      for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], i);
     }
   }
 }
