@@ -2,6 +2,9 @@
 // runtime. The first argument names a verb; the rest belong to the verb.
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
 #include <string_view>
 
 #include "cli/options.h"
@@ -50,6 +53,33 @@ std::string_view VerbNamed(int argc, char** argv) {
   return {};
 }
 
+// Runs the verb; an exception that reaches here (the verbs answer the
+// library's own errors) is told in one line rather than ending the process
+// by std::terminate. By then the verb's frames are gone, with the memory
+// they held and the files they had begun beside their targets.
+int RunStopping(int argc, char** argv) {
+  const std::string_view verb = VerbNamed(argc, argv);
+  const int shown = static_cast<int>(verb.size());
+  const char* const space = verb.empty() ? "" : " ";
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Told without taking memory.
+    std::fprintf(stderr, "kiv%s%.*s: memory ran out\n", space, shown, verb.data());
+  } catch (const std::exception& error) {
+    std::string what;
+    try {
+      what = kiv::ShownOnOneLine(error.what());
+    } catch (const std::bad_alloc&) {
+      // The line goes out without the failure's own words.
+    }
+    std::fprintf(stderr, "kiv%s%.*s: internal error: %s\n", space, shown, verb.data(), what.c_str());
+  } catch (...) {
+    std::fprintf(stderr, "kiv%s%.*s: internal error: an error of no known kind\n", space, shown, verb.data());
+  }
+  return kiv_cli::kExitStopped;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +87,6 @@ int main(int argc, char** argv) {
   // and clean up after, instead of killing the process part way.
   std::signal(SIGXFSZ, SIG_IGN);
   kiv_cli::TakeStandardStreams();
-  const int status = Run(argc, argv);
+  const int status = RunStopping(argc, argv);
   return kiv_cli::CloseStandardOutput(VerbNamed(argc, argv), status);
 }

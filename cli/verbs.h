@@ -17,6 +17,9 @@ inline constexpr int kExitRefused = 1;
 // single-valued option given twice, a missing required option), an input
 // file that cannot be read or is not JSON, an output that cannot be written.
 inline constexpr int kExitUsage = 2;
+// The run stopped for want of memory, or on a failure of the tool's own
+// rather than of its input (main tells which).
+inline constexpr int kExitStopped = 3;
 
 // A verb receives the arguments after its own name.
 using verb_runner = int (*)(std::span<char* const> arguments);

@@ -6,8 +6,9 @@
 # refuses. Each failure is named on standard error: a broken JSON input by
 # its option, file, line and column; a command-line fault on the line
 # before the usage. `kiv <verb> --help` and `-h` print the verb's usage on
-# standard output with exit 0. Control bytes in a path reach standard
-# error escaped, a NUL included.
+# standard output with exit 0. Memory that runs out is exit 3, said in one
+# line. Control bytes in a path reach standard error escaped, a NUL
+# included.
 # Usage: exit_statuses_test.sh <kiv> <test-data-dir> [<mono-lib>]
 set -u
 kiv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") data=$(cd "$2" && pwd) mono=${3:-}
@@ -439,6 +440,31 @@ for help in --help -h; do
     [ "$(head -c 10 "$w/out")" = "usage: kiv" ] && ! grep -q '"ok"' "$w/out" || fail "kiv $arguments printed: $(cat "$w/out")"
   done
 done
+
+# ---- memory that runs out: one line and exit 3, nothing written ----
+# A corpus of 300000 wordings a pair needs far more than 100 MB of address
+# space. A build whose program cannot even start under that limit (a
+# sanitizer reserves terabytes for itself) has nothing to show here.
+limited() { (ulimit -v 100000 && "$@"); }
+if limited "$kiv" help >/dev/null 2>&1; then
+  mkdir "$w/limited"
+  printf '{}\n' >"$w/limited/kept.json"
+  while IFS='|' read -r said arguments; do
+    [ -n "$said" ] || continue
+    # shellcheck disable=SC2086 # the row's words are the arguments
+    limited timeout 60 "$kiv" $arguments >"$w/out" 2>"$w/err" </dev/null
+    status=$?
+    [ "$status" -eq 3 ] || fail "kiv $arguments under 100 MB exited $status: $(cat "$w/err")"
+    [ "$(cat "$w/err")" = "$said" ] || fail "kiv $arguments under 100 MB said: $(cat "$w/err")"
+    [ ! -s "$w/out" ] || fail "kiv $arguments under 100 MB wrote to standard output"
+    [ "$(ls -A "$w/limited")" = kept.json ] && [ "$(cat "$w/limited/kept.json")" = '{}' ] ||
+      fail "kiv $arguments under 100 MB left $(ls -A "$w/limited")"
+  done <<ROWS
+kiv quality: memory ran out|quality corpus $Q --phrasings 300000 --out $w/limited/new.json
+kiv quality: memory ran out|quality corpus $Q --phrasings 300000 --out $w/limited/kept.json
+kiv quality: memory ran out|quality corpus $Q --phrasings 300000
+ROWS
+fi
 
 # A fault of a document's root value is named so, never as an empty place.
 printf '[]\n' >"$w/array.json"

@@ -1,7 +1,8 @@
 // A lexicon as large as the plan call reads, read under a 4 GB limit on
 // the process's address space: the cap on the file and the memory reading
 // it takes agree. Here rather than among the plan tests because it changes
-// a limit of the whole process while it runs.
+// a limit of the whole process while it runs. And a request that needs more
+// memory than a child process may take: the out-of-memory reply.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "plan/entry/exports.h"
 #include "plan/entry/lexicon_file.h"
+#include "tests/address_limited_child.h"
 #include "tests/plan/entry/plan_call_fixture.h"
 #include "tests/sanitized_build.h"
 
@@ -68,6 +70,23 @@ TEST(LexiconAtTheReadCap, ReadsUnderAFourGigabyteAddressSpaceLimit) {
   Exports::ForgetKept();
   std::filesystem::remove(path);
   EXPECT_NE(reply.find(R"({"ok":true,)"), std::string::npos) << reply.substr(0, 300);
+#endif
+}
+
+TEST(PlanCallUnderAnAddressLimit, MemoryRunningOutIsTheOutOfMemoryReply) {
+#ifdef KIV_SANITIZED
+  GTEST_SKIP() << "a sanitizer reserves terabytes of address space for itself";
+#else
+  // A member of a million numbers in 2 MB of text; read, each is a value of
+  // its own.
+  std::string padding = R"(,"padding":[0)";
+  for (int i = 1; i < 1'000'000; ++i) padding += ",0";
+  padding += R"(],"prompt":"list the invoices for acme")";
+  const std::string request = testing::BillingRequest(padding);
+  EXPECT_EQ(testing::InAddressLimitedChild(std::size_t{8} << 20, [&] { return testing::PlanCall(request); }),
+            R"({"ok":false,"error":"internal error: out of memory"})");
+  // With memory to spare the same request is planned.
+  EXPECT_TRUE(testing::PlanCall(request).starts_with(R"({"ok":true,)"));
 #endif
 }
 

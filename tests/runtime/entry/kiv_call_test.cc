@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "brenmoor_runtime.h"
+#include "tests/address_limited_child.h"
+#include "tests/sanitized_build.h"
 
 namespace {
 
@@ -125,6 +127,24 @@ TEST(KivCallTest, ConcurrentCallsGiveTheSameReplies) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int count : mismatches) EXPECT_EQ(count, 0);
+}
+
+// A request whose reading needs far more memory than the process may take:
+// the error reply, never a crash or a null reply.
+TEST(KivCallTest, MemoryRunningOutIsAnErrorReply) {
+#ifdef KIV_SANITIZED
+  GTEST_SKIP() << "a sanitizer reserves terabytes of address space for itself";
+#else
+  // A million numbers in 2 MB of text; read, each is a value of its own.
+  std::string request = R"({"value":[0)";
+  for (int i = 1; i < 1'000'000; ++i) request += ",0";
+  request += "]}";
+  EXPECT_EQ(kiv::testing::InAddressLimitedChild(std::size_t{8} << 20,
+                                                [&] { return call("argument_digest", request.c_str()); }),
+            R"({"error":"the runtime failed: std::bad_alloc","ok":false})");
+  // With memory to spare the same request is digested.
+  EXPECT_TRUE(call("argument_digest", request.c_str()).starts_with(R"({"ok":true,"result":")"));
+#endif
 }
 
 TEST(KivCallTest, FreeAcceptsNullAndVersionIsConstant) {
