@@ -9,6 +9,9 @@
 
 #include "cli/options.h"
 #include "cli/standard_streams.h"
+#ifdef KIV_HAVE_PLAN
+#include "cli/verb_files.h"
+#endif
 #include "cli/verbs.h"
 #include "plan/support/json_writer.h"
 
@@ -87,6 +90,9 @@ int main(int argc, char** argv) {
   // and clean up after, instead of killing the process part way.
   std::signal(SIGXFSZ, SIG_IGN);
   kiv_cli::TakeStandardStreams();
+#ifdef KIV_HAVE_PLAN
+  kiv_cli::QuietWhileReadingCommandLine({argv + 1, static_cast<std::size_t>(argc > 1 ? argc - 1 : 0)});
+#endif
   const int status = RunStopping(argc, argv);
   return kiv_cli::CloseStandardOutput(VerbNamed(argc, argv), status);
 }

@@ -104,7 +104,38 @@ std::string Quoted(const std::string& path) { return "'" + kiv::ShownOnOneLine(p
 
 constexpr std::string_view kStandard[] = {"standard input", "standard output"};
 
+// Standard error as the process was started with, held while the command
+// line is read with standard error pointed at /dev/null; -1 otherwise.
+int held_error = -1;
+
+// Points standard error at /dev/null (or closes it, should /dev/null not
+// open): nothing said there reaches the file it was.
+void Silence() {
+  const kiv::FileDescriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (null.get() < 0 || ::dup2(null.get(), STDERR_FILENO) < 0) ::close(STDERR_FILENO);
+}
+
 }  // namespace
+
+void QuietWhileReadingCommandLine(std::span<char* const> arguments) {
+  const Identity error = IdentityOfStream(STDERR_FILENO);
+  if (!error.exists) return;
+  const auto names = [&](std::string_view path) { return !path.empty() && Same(error, IdentityOf(std::string(path))); };
+  bool named = Same(error, IdentityOfStream(STDIN_FILENO));
+  if (const std::optional<std::string> shipped = DefaultLexiconFile()) named = named || names(*shipped);
+  for (const std::string_view argument : arguments) {
+    named = named || names(argument);
+    for (std::size_t equals = argument.find('='); !named && equals != std::string_view::npos;
+         equals = argument.find('=', equals + 1))
+      named = names(argument.substr(equals + 1));
+  }
+  if (!named) return;
+  // Kept above the standard numbers and closed on exec. Should no copy be
+  // had, standard error stays silent for the whole run: the file comes
+  // first.
+  held_error = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  Silence();
+}
 
 VerbFiles& VerbFiles::Input(std::string_view option, const std::string& path) {
   if (path == "-") dashed_.emplace_back(option);
@@ -141,6 +172,11 @@ VerbFiles& VerbFiles::StandardOutput() {
 }
 
 bool VerbFiles::Distinct() const {
+  if (held_error >= 0) {
+    ::dup2(held_error, STDERR_FILENO);
+    ::close(held_error);
+    held_error = -1;
+  }
   const auto identity = [](const NamedPath& named) {
     return named.stream < 0 ? IdentityOf(named.path) : IdentityOfStream(named.stream);
   };
@@ -156,8 +192,7 @@ bool VerbFiles::Distinct() const {
   for (std::size_t i = 0; i < outputs_.size(); ++i)
     bound = bound || (error.exists && outputs_[i].stream < 0 && Same(error, outputs[i]));
   if (bound) {
-    const kiv::FileDescriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (null.get() < 0 || ::dup2(null.get(), STDERR_FILENO) < 0) ::close(STDERR_FILENO);
+    Silence();
     return false;
   }
   if (!dashed_.empty()) {

@@ -23,6 +23,12 @@
 // `2>>L` append them to the log); it may be standard output's file
 // (`>log 2>&1`). Since the refusal's message would go into that very file,
 // that refusal is silent: standard error is first pointed at /dev/null.
+// A fault of the command line itself (an unknown option, a bad value, a
+// missing option) is found before the verb's files are known, so standard
+// error cannot yet be judged against them: while the command line is read,
+// standard error that is a regular file named by any argument is pointed at
+// /dev/null (QuietWhileReadingCommandLine), and the file check (Distinct)
+// gives it back before judging it exactly.
 // A file the verb finds only while it reads (the assemblies `kiv tools`
 // resolves) is declared once known, and Distinct is asked again before
 // anything is written.
@@ -72,6 +78,8 @@ class VerbFiles {
   VerbFiles& StandardInput(std::string_view option);
   VerbFiles& StandardOutput();
 
+  // Gives back standard error as the process was started with, should the
+  // command line have been read without it (QuietWhileReadingCommandLine).
   // True when every output names a file of its own, standard error is none
   // of the verb's files and no file option is "-"; otherwise says on
   // standard error (but for standard error's own refusal) which output names
@@ -90,6 +98,16 @@ class VerbFiles {
   std::vector<NamedPath> inputs_, outputs_;
   std::vector<std::string> dashed_;
 };
+
+// Before a verb reads its command line: when standard error is a regular
+// file, and that file is one an argument names (the argument whole, or what
+// follows any '=' in it, as in "--catalogue=c.json" or
+// "--ratchet-baseline NAME=FILE"; known as Distinct knows a file), standard
+// input's file, or the lexicon beside the toolkit, standard error is pointed
+// at /dev/null until the verb's first Distinct. A fault of the command line
+// is then told nowhere rather than into that file; a pipe, a terminal or any
+// other file still hears it.
+void QuietWhileReadingCommandLine(std::span<char* const> arguments);
 
 // Writes each of `files` beside its target, then `standard_output` (when
 // given) to standard output, checked to the end (WriteStandardOutput), and

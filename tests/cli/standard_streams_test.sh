@@ -10,7 +10,7 @@
 # lexicon a plan request names.
 # Usage: standard_streams_test.sh <kiv> <test-data-dir> [<extract-fixtures> <mono-lib>]
 set -u
-kiv=$1 data=$2 fixtures=${3:-} mono=${4:-}
+kiv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") data=$2 fixtures=${3:-} mono=${4:-}
 w=$(mktemp -d)
 trap 'rm -rf "$w"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -125,12 +125,18 @@ grep -qx 'kiv canonical: standard output could not be written: Broken pipe (inpu
 
 # ---- standard error that is one of the verb's files ----
 # Refused before anything is read or written, without a word (it would go
-# into the file); the file stays as it was and no output appears.
+# into the file); the file stays as it was and no output appears. So is a
+# fault of the command line itself, found before the verb's files are known
+# (an unknown option, a bad value, an option twice or empty, a missing
+# option, a second records file, an unknown verb or sub-verb), when standard
+# error is a file an argument names however it is named (--opt=value,
+# NAME=FILE, a link, /dev/fd/N) or standard input's file.
 mkdir "$w/bound"
 cp "$w/cat.json" "$w/log.jsonl" "$w/cases.json" "$w/req.json" "$w/bound/"
 head -1 "$w/log.jsonl" >"$w/bound/records.jsonl"
 echo '{"b":1}' >"$w/bound/doc.json"
 echo '{}' >"$w/bound/old.json"
+ln -s cat.json "$w/bound/link.json"
 while IFS='|' read -r file command; do
   [ -n "$file" ] || continue
   before=$(cksum <"$file")
@@ -150,7 +156,33 @@ $w/bound/old.json|canonical $w/bound/doc.json --out $w/bound/old.json 2>>$w/boun
 $w/bound/cases.json|ratchet --cases $w/bound/cases.json --catalogue $w/cat.json --rung L1 $lex 2<>$w/bound/cases.json
 $w/bound/req.json|plan $w/bound/req.json 2<>$w/bound/req.json
 $w/bound/req.json|call version $w/bound/req.json 2>>$w/bound/req.json
+$w/bound/cat.json|intents --catalogue $w/bound/cat.json $lex --rung L9 2<>$w/bound/cat.json
+$w/bound/log.jsonl|feedback append --log $w/bound/log.jsonl $w/bound/records.jsonl $w/bound/records.jsonl 2>>$w/bound/log.jsonl
+$w/bound/old.json|intents --catalogue $w/bound/cat.json $lex --out $w/bound/old.json --bogus 2>>$w/bound/old.json
+$w/bound/cat.json|intents --catalogue $w/bound/cat.json --catalogue $w/bound/cat.json $lex 2>>$w/bound/cat.json
+$w/bound/cat.json|intents --catalogue=$w/bound/cat.json $lex --out= 2>>$w/bound/cat.json
+$w/bound/cases.json|ratchet --cases $w/bound/cases.json --catalogue $w/cat.json $lex 2>>$w/bound/cases.json
+$w/bound/cases.json|vocabulary gate $L --ratchet-baseline=plain=$w/bound/cases.json --bogus 2>>$w/bound/cases.json
+$w/bound/cat.json|intents --catalogue $w/bound/link.json $lex --threads 2x 2>>$w/bound/cat.json
+$w/bound/cat.json|intents --catalogue /dev/fd/3 $lex --rung L9 3<$w/bound/cat.json 2>>$w/bound/cat.json
+$w/bound/log.jsonl|feedback apend --log $w/bound/log.jsonl 2>>$w/bound/log.jsonl
+$w/bound/cat.json|$w/bound/cat.json 2>>$w/bound/cat.json
+$w/bound/records.jsonl|feedback append --log $w/bound/new.json --bogus <$w/bound/records.jsonl 2>>$w/bound/records.jsonl
 ROWS
+# The same fault is told where standard error is a pipe, or a file no
+# argument names.
+said="kiv intents: --rung 'L9' is no rung L0 to L5"
+# shellcheck disable=SC2086 # $lex is the option and its value
+"$kiv" intents --catalogue "$w/bound/cat.json" $lex --rung L9 2>&1 >/dev/null | grep -qxF "$said" ||
+  fail "the fault was not told into a pipe"
+# shellcheck disable=SC2086
+"$kiv" intents --catalogue "$w/bound/cat.json" $lex --rung L9 2>"$w/err"
+[ $? -eq 2 ] && grep -qxF "$said" "$w/err" || fail "the fault was not told into a file: $(cat "$w/err")"
+# A file an argument names that is none of the verb's files (a --split
+# value, here) hears a run that reads its command line whole.
+(cd "$w/bound" && : >all && "$kiv" feedback cases --log log.jsonl --split all >/dev/null 2>>all) ||
+  fail "feedback cases with standard error on its --split value's file failed"
+grep -q '^kiv feedback cases: [0-9]* case(s) of ' "$w/bound/all" || fail "feedback cases said: $(cat "$w/bound/all")"
 # Standard error may share standard output's file.
 "$kiv" canonical "$w/bound/doc.json" >"$w/shared" 2>&1 || fail "standard error on standard output's file refused"
 [ "$(cat "$w/shared")" = '{"b":1}' ] || fail "canonical wrote $(cat "$w/shared")"
