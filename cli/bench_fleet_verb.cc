@@ -13,6 +13,7 @@
 #ifdef KIV_HAVE_PLAN
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +31,40 @@
 #include "plan/evaluation/ratchet_case.h"
 #include "plan/evaluation/write_tools.h"
 #include "plan/support/files.h"
+#include "plan/support/json.h"
 #include "plan/support/json_writer.h"
+#include "plan/support/text.h"
 
 namespace kiv_cli {
+namespace {
+
+// The text of the JSON file `option` names, read by `check` as the library
+// will read it, so that a refusal names the option and the file.
+std::string ReadChecked(std::string_view option, const std::string& path,
+                        const std::function<void(const std::string&)>& check) {
+  std::string text = ReadJsonInput(option, path);
+  NamingFile(option, path, [&] { check(text); }, &text);
+  return text;
+}
+
+// Refuses `text` unless its root is an object holding the array `member`:
+// the library reads any other configurations or held-out text as holding
+// nothing (no competitors, no shapes), which for a file the command line
+// names would report a failure as a success.
+void RequireList(const std::string& text, std::string_view member, std::string_view what) {
+  const kiv::JsonDocument document = kiv::JsonDocument::Parse(text);
+  if (!document.root().is_object()) kiv::Ratchet::Refuse("", "an object");
+  const kiv::JsonValue* list = document.root().Find(member);
+  if (list == nullptr || !list->is_array()) kiv::Ratchet::Refuse(kiv::JsonPointerChild("", member), what);
+}
+
+// Reads a grammar report for its refusals; the shapes are not kept.
+void CheckShapes(const std::string& text) {
+  kiv::OrdinalSet shapes;
+  (void)kiv::BenchFleet::Shapes(text, shapes);
+}
+
+}  // namespace
 
 int run_bench_fleet(std::span<char* const> arguments) {
   constexpr std::string_view kVerb = "bench fleet";
@@ -85,10 +117,18 @@ int run_bench_fleet(std::span<char* const> arguments) {
     const std::string evaluation = ReadInput("--evaluation", evaluation_path);
     options.Evaluation =
         Named("--evaluation", evaluation_path, [&] { return kiv::Ratchet::ReadCases(evaluation); }, &evaluation);
-    for (const std::string& path : pooled_paths) options.PooledReports.push_back(ReadJsonInput("--pooled", path));
-    if (!held_out_path.empty()) options.HeldOutReport = ReadJsonInput("--held-out", held_out_path);
+    for (const std::string& path : pooled_paths)
+      options.PooledReports.push_back(ReadChecked("--pooled", path, CheckShapes));
+    if (!held_out_path.empty())
+      options.HeldOutReport = ReadChecked("--held-out", held_out_path, [](const std::string& text) {
+        RequireList(text, "shapes", "an array of shapes");
+        CheckShapes(text);
+      });
     if (!configurations_path.empty())
-      options.Configurations = ReadJsonInput("--configurations", configurations_path);
+      options.Configurations = ReadChecked("--configurations", configurations_path, [](const std::string& text) {
+        RequireList(text, "configurations", "an array of configurations");
+        kiv::BenchFleet::CheckConfigurations(text);
+      });
     options.Date = date;
     ProgressLines lines(kVerb, progress);
     if (lines.On()) {

@@ -162,6 +162,8 @@ double Accuracy(const BenchFleetOptions& options, std::string_view vocabulary) {
   return report.Cases == 0 ? 0.0 : static_cast<double>(report.Correct) / report.Cases;
 }
 
+void CheckConfigurations(std::string_view text) { (void)ReadConfigurations(text); }
+
 bool Shapes(std::string_view report, OrdinalSet& into) {
   if (TrimWhiteSpace(report).empty()) return true;
   const JsonDocument document = JsonDocument::Parse(report);

@@ -74,6 +74,12 @@ RatchetReport Score(const BenchFleetOptions& options, std::string_view vocabular
 // no cases.
 double Accuracy(const BenchFleetOptions& options, std::string_view vocabulary);
 
+// Reads a configurations text as Run does, for its refusals only (an "id"
+// that is no string, a flag that is no boolean, an accuracy beyond a
+// double's range, text that is not JSON), so that a caller holding the text
+// from a file can name the file with them.
+void CheckConfigurations(std::string_view text);
+
 // Reads one grammar report, adds its shapes to `into` and tells whether it
 // holds nothing but shapes: only the report's own members and the entries'
 // own members, every shape word in the grammar alphabet, and no free text in

@@ -40,8 +40,38 @@ kept "a bad week"
 printf '{"configurations":[{"id":5}]}' >"$work/configurations.json"
 status 1 "configurations of the wrong kind" "${base[@]}" "${rest[@]}" --configurations "$work/configurations.json" \
   --out "$work/kept.json"
-grep -q '/configurations/0/id: expected a string' "$work/err" || fail "no pointer for a bad configuration"
+grep -qF "/configurations/0/id: expected a string, in --configurations '$work/configurations.json'" "$work/err" ||
+  fail "no pointer or file for a bad configuration: $(cat "$work/err")"
 kept "bad configurations"
+# A file of the wrong kind would read as holding nothing; it is refused
+# with its option and file named. One row a line: the option, the file's
+# text, what standard error says before ", in <option> '<file>'".
+while IFS='|' read -r option text said; do
+  [ -n "$option" ] || continue
+  printf '%s\n' "$text" >"$work/wrong.json"
+  status 1 "$option $text" "${base[@]}" --week "$data/week1.jsonl" "$option" "$work/wrong.json" --out "$work/kept.json"
+  grep -qxF "kiv bench fleet: $said, in $option '$work/wrong.json' (json_reading)" "$work/err" ||
+    fail "$option $text said: $(cat "$work/err")"
+  kept "$option $text"
+done <<ROWS
+--configurations|7|the document's root: expected an object
+--configurations|[]|the document's root: expected an object
+--configurations|null|the document's root: expected an object
+--configurations|{"configurations": 7}|/configurations: expected an array of configurations
+--configurations|{"configs": []}|/configurations: expected an array of configurations
+--held-out|7|the document's root: expected an object
+--held-out|null|the document's root: expected an object
+--held-out|{"shapes": 7}|/shapes: expected an array of shapes
+--held-out|{"shapes": [{"shape": 5}]}|/shapes/0/shape: expected a string
+--pooled|{"shapes": [{"shape": 5}]}|/shapes/0/shape: expected a string
+ROWS
+# Empty lists are lists: no competitors, no held-out shapes.
+printf '{"configurations": []}\n' >"$work/no-configurations.json"
+printf '{"shapes": []}\n' >"$work/no-shapes.json"
+status 0 "empty lists" "${base[@]}" --week "$data/week1.jsonl" --configurations "$work/no-configurations.json" \
+  --held-out "$work/no-shapes.json"
+grep -q '"competitors":\[\]' "$work/out" && grep -q '"held_out_shapes":0' "$work/out" ||
+  fail "empty lists read as $(cat "$work/out")"
 printf '{' >"$work/pooled.json"
 status 2 "a pooled report that is not JSON" "${fleet[@]}" --pooled "$work/pooled.json" --out "$work/kept.json"
 grep -qF -- "--pooled '$work/pooled.json': not valid JSON at line 1, column 2" "$work/err" ||
