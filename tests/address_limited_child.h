@@ -16,6 +16,15 @@
 
 namespace kiv::testing {
 
+// A JSON array of a million zeros: 2 MB of text, each a value of its own
+// once read, so that reading it takes many times the text.
+inline std::string MillionZeros() {
+  std::string text = "[0";
+  text.reserve(2'000'001);
+  for (int i = 1; i < 1'000'000; ++i) text += ",0";
+  return text + "]";
+}
+
 // What `call` returned in a child limited to its size at the fork plus
 // `margin` bytes, or "<child ...>" saying how the child ended when it gave
 // no answer (a crash, an abort).

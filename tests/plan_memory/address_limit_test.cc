@@ -77,16 +77,14 @@ TEST(PlanCallUnderAnAddressLimit, MemoryRunningOutIsTheOutOfMemoryReply) {
 #ifdef KIV_SANITIZED
   GTEST_SKIP() << "a sanitizer reserves terabytes of address space for itself";
 #else
-  // A member of a million numbers in 2 MB of text; read, each is a value of
-  // its own.
-  std::string padding = R"(,"padding":[0)";
-  for (int i = 1; i < 1'000'000; ++i) padding += ",0";
-  padding += R"(],"prompt":"list the invoices for acme")";
-  const std::string request = testing::BillingRequest(padding);
-  EXPECT_EQ(testing::InAddressLimitedChild(std::size_t{8} << 20, [&] { return testing::PlanCall(request); }),
+  // A member the plan call has no use for, read all the same.
+  const std::string request =
+      testing::BillingRequest(R"(,"padding":)" + testing::MillionZeros() + R"(,"prompt":"list the invoices for acme")");
+  const auto plan = [&] { return testing::PlanCall(request); };
+  EXPECT_EQ(testing::InAddressLimitedChild(std::size_t{8} << 20, plan),
             R"({"ok":false,"error":"internal error: out of memory"})");
   // With memory to spare the same request is planned.
-  EXPECT_TRUE(testing::PlanCall(request).starts_with(R"({"ok":true,)"));
+  EXPECT_TRUE(plan().starts_with(R"({"ok":true,)"));
 #endif
 }
 

@@ -135,15 +135,12 @@ TEST(KivCallTest, MemoryRunningOutIsAnErrorReply) {
 #ifdef KIV_SANITIZED
   GTEST_SKIP() << "a sanitizer reserves terabytes of address space for itself";
 #else
-  // A million numbers in 2 MB of text; read, each is a value of its own.
-  std::string request = R"({"value":[0)";
-  for (int i = 1; i < 1'000'000; ++i) request += ",0";
-  request += "]}";
-  EXPECT_EQ(kiv::testing::InAddressLimitedChild(std::size_t{8} << 20,
-                                                [&] { return call("argument_digest", request.c_str()); }),
+  const std::string request = R"({"value":)" + kiv::testing::MillionZeros() + "}";
+  const auto digest = [&] { return call("argument_digest", request.c_str()); };
+  EXPECT_EQ(kiv::testing::InAddressLimitedChild(std::size_t{8} << 20, digest),
             R"({"error":"the runtime failed: std::bad_alloc","ok":false})");
   // With memory to spare the same request is digested.
-  EXPECT_TRUE(call("argument_digest", request.c_str()).starts_with(R"({"ok":true,"result":")"));
+  EXPECT_TRUE(digest().starts_with(R"({"ok":true,"result":")"));
 #endif
 }
 
