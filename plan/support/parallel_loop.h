@@ -1,9 +1,9 @@
 // The library's one bounded parallel loop: the ladder search's probe
-// scoring, the typo arm's reading of turns and the miner's judging all run
-// on it. Each index is handed to exactly one worker, taken in rising order
-// from a shared counter; the body must write only what belongs to its own
-// index (a result slot), so that the outcome never depends on the number of
-// workers.
+// scoring, the typo arm's reading of turns and the miner's reading and
+// judging all run on it. Each index is handed to exactly one worker, taken
+// in rising order from a shared counter; the body must write only what
+// belongs to its own index (a result slot), so that the outcome never
+// depends on the number of workers.
 //
 // The calling thread is the first worker; the others are threads started
 // for the loop. A thread that cannot start (the process may run no more,
