@@ -155,20 +155,21 @@ bool Reader::ReadsOwnWord(const Table& table, std::string_view text, const Selec
   // A token the reading read as another word (a slip, a respelling, two
   // words joined or one split) names what it was read as: "the shwo" read
   // as "show the show" names the show.
-  const auto names_object = [&](const std::string& token) {
-    if (Contains(behind.ObjectWords, token)) return true;
-    return std::any_of(behind.Slips.begin(), behind.Slips.end(), [&](const std::string& slip) {
-      const std::size_t arrow = slip.find(kSlipArrow);
-      if (arrow == std::string::npos) return false;
-      const std::vector<std::string> typed = CutAtSpaces(std::string_view(slip).substr(0, arrow));
-      const std::vector<std::string> as_read = CutAtSpaces(std::string_view(slip).substr(arrow + kSlipArrow.size()));
-      return Contains(typed, token) && std::any_of(as_read.begin(), as_read.end(), [&](const std::string& word) {
-               return Contains(behind.ObjectWords, word);
-             });
-    });
-  };
+  std::vector<std::string> slipped;  // typed words read as a matched object
+  for (const std::string& slip : behind.Slips) {
+    const std::size_t arrow = slip.find(kSlipArrow);
+    if (arrow == std::string::npos) continue;
+    const std::vector<std::string> read_as = CutAtSpaces(std::string_view(slip).substr(arrow + kSlipArrow.size()));
+    if (std::none_of(read_as.begin(), read_as.end(),
+                     [&](const std::string& word) { return Contains(behind.ObjectWords, word); })) {
+      continue;
+    }
+    for (std::string& word : CutAtSpaces(std::string_view(slip).substr(0, arrow))) slipped.push_back(std::move(word));
+  }
   return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(std::min(own, tokens.size())), tokens.end(),
-                     names_object);
+                     [&](const std::string& token) {
+                       return Contains(behind.ObjectWords, token) || Contains(slipped, token);
+                     });
 }
 
 bool Reader::OffersSlip(const Selection& answer) {
@@ -291,22 +292,18 @@ Reader::PutVerb::PutVerb(const Reader& reader, std::vector<std::vector<std::stri
 
 Reader::PutVerb::~PutVerb() { put_verbs = previous_; }
 
-bool Reader::PutVerb::Active(const Reader& reader) {
+const Reader::PutVerb* Reader::PutVerb::For(const Reader& reader) {
   for (const PutVerb* put = put_verbs; put != nullptr; put = put->previous_) {
-    if (&put->reader_ == &reader) return true;
+    if (&put->reader_ == &reader) return put;
   }
-  return false;
+  return nullptr;
 }
 
-std::size_t Reader::PutVerb::Opening(const Reader& reader, const std::vector<std::string>& tokens) {
-  for (const PutVerb* put = put_verbs; put != nullptr; put = put->previous_) {
-    if (&put->reader_ != &reader) continue;
-    for (const std::vector<std::string>& verb : put->spellings_) {
-      if (!verb.empty() && tokens.size() >= verb.size() && std::equal(verb.begin(), verb.end(), tokens.begin())) {
-        return verb.size();
-      }
+std::size_t Reader::PutVerb::Opening(const std::vector<std::string>& tokens) const {
+  for (const std::vector<std::string>& verb : spellings_) {
+    if (!verb.empty() && tokens.size() >= verb.size() && std::equal(verb.begin(), verb.end(), tokens.begin())) {
+      return verb.size();
     }
-    return 0;
   }
   return 0;
 }
@@ -364,7 +361,7 @@ Selection Reader::Hosted(const Table& table, std::string_view utterance, std::sp
                          std::string_view agent) const {
   // A reading behind a verb the reader put there differs from the same
   // text typed, so it is neither kept nor taken from the kept ones.
-  HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom && !PutVerb::Active(*this)
+  HostReadings* kept = utterance.size() >= HostReadings::kKeptFrom && PutVerb::For(*this) == nullptr
                            ? HostReadings::For(*this)
                            : nullptr;
   if (kept == nullptr || !kept->Fits(table, visible, agent)) return HostedAfresh(table, utterance, visible, agent);
@@ -536,8 +533,8 @@ Selection Reader::ReadBehindVerb(const Table& table, std::string_view text, std:
     return std::any_of(verb.begin(), verb.end(),
                        [&](const std::string& token) { return reading::NamesTerm(*this, token, view->ObjectTerms); });
   });
-  if (!names_object) return Hosted(table, read, visible, agent);
-  const PutVerb put(*this, std::move(spellings));
+  std::optional<PutVerb> put;
+  if (names_object) put.emplace(*this, std::move(spellings));
   return Hosted(table, read, visible, agent);
 }
 

@@ -67,8 +67,9 @@ Selection Reader::Read(const Table& table, std::string_view utterance, std::span
   }
 
   // A verb the reader put before the turn opens the first clause.
+  const PutVerb* const verb = PutVerb::For(*this);
   const std::size_t put =
-      state.parsed.Clauses.empty() ? 0 : PutVerb::Opening(*this, state.parsed.Clauses.front().Tokens);
+      verb == nullptr || state.parsed.Clauses.empty() ? 0 : verb->Opening(state.parsed.Clauses.front().Tokens);
   for (const Clause& clause : state.parsed.Clauses) {
     state.putVerb = &clause == &state.parsed.Clauses.front() ? static_cast<int>(put) : 0;
     if (IsRequest(clause, state.parsed.DeclaredTerms(), &state.parsed.ActionTerms(), state.lemmas)) {

@@ -448,7 +448,7 @@ void ReadClause(ReadState& state, const Selector::Clause& clause) {
       const auto verbOnly = [&](int at) {
         return !closedAt(at) && ShareForm(memo.Of(entry(at)), row->To) && !ShareForm(memo.Of(entry(at)), row->Does);
       };
-      for (int at = 0; at < put && at < n; ++at) found.matched -= verbOnly(at) ? 1 : 0;
+      for (int at = 0; at < put; ++at) found.matched -= verbOnly(at) ? 1 : 0;
       if (judged.apart && verbAt >= put && verbOnly(verbAt)) --found.matched;
       found.reached = row->Reach(spokenActions, objects);
       found.parts = row->PartsNamed(objects);

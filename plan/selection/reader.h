@@ -774,11 +774,11 @@ class Reader::PutVerb {
   PutVerb(const PutVerb&) = delete;
   PutVerb& operator=(const PutVerb&) = delete;
 
-  // Whether one lives on this thread for the reader.
-  static bool Active(const Reader& reader);
+  // The innermost one living on this thread for the reader, or null.
+  static const PutVerb* For(const Reader& reader);
   // How many of the clause's first tokens are the verb put there: 0 when
-  // none lives or the clause does not open with the verb.
-  static std::size_t Opening(const Reader& reader, const std::vector<std::string>& tokens);
+  // the clause does not open with the verb.
+  std::size_t Opening(const std::vector<std::string>& tokens) const;
 
  private:
   const Reader& reader_;
